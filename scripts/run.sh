@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the client and the sample server, starts the server on 127.0.0.1:8650 and opens the
+# client against it (under a virtual display when there is none).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" -DQM_BUILD_TESTS=OFF
+build_dir="${BUILD_DIR:-$root/build}"
+
+"$build_dir/tools/sample-server/sample-server" --port "${QM_PORT:-8650}" &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+sleep 0.5
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/src/zento" "$@"
+else
+  "$build_dir/src/zento" "$@"
+fi

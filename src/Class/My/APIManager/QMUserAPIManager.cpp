@@ -1,0 +1,268 @@
+#include "QMUserAPIManager.h"
+
+#include "QMConst.h"
+#include "QMCredentialStore.h"
+#include "QMLog.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMRootModel.h"
+#include "QMStringExtension.h"
+#include "QMUserDefaults.h"
+
+namespace {
+
+const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
+
+// Inserts a key only when the value exists: a missing argument leaves its key out of the form.
+void put(QVariantMap &form, const QString &key, const QString &value)
+{
+    if (!value.isNull())
+        form.insert(key, value);
+}
+
+// The server's message under a key, as text for a toast.
+QString answerText(const QJsonValue &answer, const QString &key)
+{
+    const QJsonValue v = answer.toObject().value(key);
+    return v.isUndefined() || v.isNull() ? QString() : QMJson::stored(v);
+}
+
+void forgetStoredCredentials()
+{
+    QSettings *defaults = QMUserDefaults::standard();
+    defaults->setValue(kUserLoginStatus, false);
+    defaults->remove(kUserPsw);
+    defaults->remove(kUserName);
+    defaults->sync();
+    QMCredentialStore::removePassword();
+}
+
+// Refused and failed logins log the account out the same way; a failure also empties the token.
+void clearSessionAfterLogin(bool emptyToken)
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setIsLogin(false);
+    for (auto setter : {&QMLoignModel::setUid, &QMLoignModel::setGroupImg, &QMLoignModel::setGroupName,
+                        &QMLoignModel::setTell, &QMLoignModel::setEmail, &QMLoignModel::setLogo,
+                        &QMLoignModel::setUsername})
+        (s->*setter)(QStringLiteral(""));
+    for (auto setter : {&QMLoignModel::setMoney, &QMLoignModel::setTicket, &QMLoignModel::setIntegral,
+                        &QMLoignModel::setExperience, &QMLoignModel::setIsChannel})
+        (s->*setter)(QStringLiteral("0"));
+    if (emptyToken)
+        s->setToken(QStringLiteral(""));
+    forgetStoredCredentials();
+}
+
+void timeoutFailure(const QMError &error, const QMFailureBlock &fail)
+{
+    QMProgressHUD::hideHUD();
+    QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+    if (fail)
+        fail(error);
+}
+
+// The shape shared by the code requests, registrations and recovery calls: blocking spinner,
+// POST, answer logged, then the call's own reading of `status`.
+void postAccountCall(QVariantMap form, const QString &title, const QString &answerTitle,
+                     std::function<void(const QJsonValue &)> onAnswer, QMFailureBlock fail)
+{
+    QMProgressHUD::showProgressCircleHUD();
+    QMLog(title);
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [answerTitle, onAnswer = std::move(onAnswer)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            QMLog(answerTitle.arg(QMLogDescription(answer)));
+            onAnswer(answer);
+        },
+        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail); });
+}
+
+void codeRequest(const QString &phone, const QString &type, const QString &name, QMVoidBlock success,
+                 QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("getcode"));
+    put(form, QStringLiteral("email"), phone);
+    form.insert(QStringLiteral("type"), type);
+    form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + type));
+    postAccountCall(
+        form, QStringLiteral("*** %1 HTTPRequest ***").arg(name), QStringLiteral(" %1 return Parameter %2").arg(name, QStringLiteral("%1")),
+        [success](const QJsonValue &answer) {
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                QMProgressHUD::showMsgWithoutView(kCodeSentMsg);
+                if (success)
+                    success();
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
+            }
+        },
+        std::move(fail));
+}
+
+void registrationAnswer(const QJsonValue &answer, const QString &password, const QMVoidBlock &success)
+{
+    if (QMJson::status(answer) == 1) {
+        QMUserAPIManager::fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), password);
+        if (success)
+            success();
+    } else {
+        QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+    }
+}
+
+} // namespace
+
+void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, const QString &password)
+{
+    const QJsonObject content = QMJson::object(contentValue);
+    auto unchanged = [&](const char *key) { return QMJson::stored(content.value(QLatin1String(key))); };
+    auto textForm = [&](const char *key) { return QMJson::text(content.value(QLatin1String(key))); };
+
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setUid(unchanged("uid"));
+    s->setUsername(unchanged("username"));
+    s->setEmail(textForm("email"));
+    s->setGroupName(textForm("groupName"));
+    s->setTell(textForm("tell"));
+    s->setLogo(textForm("logo"));
+    s->setGroupImg(textForm("groupImg"));
+    s->setMoney(unchanged("money"));
+    s->setTicket(unchanged("quanmoney"));
+    s->setIntegral(unchanged("count_credit"));
+    s->setExperience(unchanged("count_experience"));
+    s->setIsChannel(unchanged("isunion"));
+    s->setAllOrder(unchanged("ordernum"));
+    s->setAllEarnings(unchanged("profit"));
+    s->setToken(unchanged("token"));
+    s->setIsLogin(true);
+
+    QSettings *defaults = QMUserDefaults::standard();
+    defaults->setValue(kUserName, s->username());
+    QMCredentialStore::writePassword(password);
+    defaults->setValue(kUserLoginStatus, true);
+    defaults->sync();
+}
+
+void QMUserAPIManager::fetchUserLoginWithAutoLogin(bool autoLogin, const QString &name, const QString &psw,
+                                                   QMVoidBlock success, QMFailureBlock fail)
+{
+    if (!autoLogin)
+        QMProgressHUD::showProgressCircleHUD();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("login"));
+    put(form, QStringLiteral("username"), name);
+    put(form, QStringLiteral("password"), psw);
+    form.insert(QStringLiteral("sign"), stringToMD5(signPart(psw) + kQMSignKey()));
+    QMLog(QStringLiteral("*** Login HTTPRequest ***"));
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [autoLogin, psw, success = std::move(success)](const QJsonValue &answer) {
+            if (!autoLogin)
+                QMProgressHUD::hideHUD();
+            QMLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
+                if (success)
+                    success();
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+                clearSessionAfterLogin(false);
+            }
+        },
+        [autoLogin, fail = std::move(fail)](const QMError &error) {
+            if (!autoLogin)
+                QMProgressHUD::hideHUD();
+            QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+            clearSessionAfterLogin(true);
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMUserAPIManager::getPhoneRegisterCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail)
+{
+    codeRequest(phone, kPhoneRegisterGetCodeType, QStringLiteral("PhoneRegisterGetCode"), std::move(success), std::move(fail));
+}
+
+void QMUserAPIManager::getFindPswPhoneCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail)
+{
+    codeRequest(phone, kFindPswGetCodeType, QStringLiteral("FindPswPhoneGetCode"), std::move(success), std::move(fail));
+}
+
+void QMUserAPIManager::phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
+                                              const QString &name, const QString &idCode, QMVoidBlock success,
+                                              QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("register"));
+    put(form, QStringLiteral("username"), phone);
+    put(form, QStringLiteral("password"), psw);
+    put(form, QStringLiteral("verify_code"), code);
+    put(form, QStringLiteral("realname"), name);
+    put(form, QStringLiteral("idnum"), idCode);
+    form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey()));
+    postAccountCall(
+        form, QStringLiteral("*** PhoneRegister HTTPRequest ***"), QStringLiteral(" PhoneRegister return Parameter %1"),
+        [psw, success](const QJsonValue &answer) { registrationAnswer(answer, psw, success); }, std::move(fail));
+}
+
+void QMUserAPIManager::registerwithUserName(const QString &userName, const QString &email, const QString &psw,
+                                            const QString &idName, const QString &idCode, QMVoidBlock success,
+                                            QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("register"));
+    put(form, QStringLiteral("username"), userName);
+    put(form, QStringLiteral("password"), psw);
+    put(form, QStringLiteral("email"), email);
+    put(form, QStringLiteral("realname"), idName);
+    put(form, QStringLiteral("idnum"), idCode);
+    form.insert(QStringLiteral("sign"), stringToMD5(signPart(userName) + kQMSignKey()));
+    postAccountCall(
+        form, QStringLiteral("*** Register HTTPRequest ***"), QStringLiteral(" Register return Parameter %1"),
+        [psw, success](const QJsonValue &answer) { registrationAnswer(answer, psw, success); }, std::move(fail));
+}
+
+void QMUserAPIManager::fetchNextRessetVCWithPhone(const QString &phone, const QString &code, QMVoidBlock success,
+                                                  QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("getpassword"));
+    put(form, QStringLiteral("mobile"), phone);
+    put(form, QStringLiteral("verify_code"), code);
+    postAccountCall(
+        form, QStringLiteral("*** FindPswNext HTTPRequest ***"), QStringLiteral(" FindPswNext return Parameter %1"),
+        [success](const QJsonValue &answer) {
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                if (success)
+                    success();
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+            }
+        },
+        std::move(fail));
+}
+
+void QMUserAPIManager::resetPswWithPhone(const QString &phone, const QString &code, const QString &psw,
+                                         QMVoidBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("getpassword"));
+    put(form, QStringLiteral("mobile"), phone);
+    put(form, QStringLiteral("verify_code"), code);
+    put(form, QStringLiteral("password"), psw);
+    form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + signPart(code)));
+    postAccountCall(
+        form, QStringLiteral("*** ResetPsw HTTPRequest ***"), QStringLiteral(" ResetPsw return Parameter %1"),
+        [success](const QJsonValue &answer) {
+            if (QMJson::status(answer) == 1 && success)
+                success();
+            QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
+        },
+        std::move(fail));
+}

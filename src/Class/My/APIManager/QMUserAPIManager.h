@@ -1,0 +1,32 @@
+#pragma once
+
+#include "QMHTTPSessionManager.h"
+#include "QMRootAPIManager.h"
+
+#include <functional>
+
+using QMVoidBlock = std::function<void()>;
+
+// The account calls: login, text-message codes, both registrations, password recovery. The only
+// writer of the whole login session and of the stored credentials.
+class QMUserAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchUserLoginWithAutoLogin(bool autoLogin, const QString &name, const QString &psw,
+                                            QMVoidBlock success, QMFailureBlock fail);
+    static void getPhoneRegisterCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail);
+    static void getFindPswPhoneCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail);
+    static void phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
+                                       const QString &name, const QString &idCode, QMVoidBlock success,
+                                       QMFailureBlock fail);
+    static void registerwithUserName(const QString &userName, const QString &email, const QString &psw,
+                                     const QString &idName, const QString &idCode, QMVoidBlock success,
+                                     QMFailureBlock fail);
+    static void fetchNextRessetVCWithPhone(const QString &phone, const QString &code, QMVoidBlock success,
+                                           QMFailureBlock fail);
+    static void resetPswWithPhone(const QString &phone, const QString &code, const QString &psw,
+                                  QMVoidBlock success, QMFailureBlock fail);
+
+    // The session fill of an accepted login or registration, and the stored credentials.
+    static void fillSessionFromContent(const QJsonValue &content, const QString &password);
+};

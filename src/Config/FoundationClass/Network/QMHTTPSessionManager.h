@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// What a failed request reports: the transport's error code, an HTTP status when one came, and a
+// readable message.
+struct QMError
+{
+    int code = 0;
+    int httpStatus = 0;
+    QString message;
+};
+
+using QMSuccessBlock = std::function<void(const QJsonValue &answer)>;
+using QMFailureBlock = std::function<void(const QMError &error)>;
+
+// The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
+// form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
+// inside an answer.
+class QMHTTPSessionManager
+{
+public:
+    static QNetworkReply *GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
+    static QNetworkReply *POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
+
+    // Writes the debug line of a request: type 0 GET, 1 POST; secrets are masked.
+    static void sendURLLogWithRequestType(int type, const QVariantMap &parameters);
+    // The debug line's URL text: endpoint, "?", the pairs joined by "&".
+    static QString URLStringForLog(const QVariantMap &parameters);
+
+    // Percent-encoded form of the pairs, keys in ascending order.
+    static QByteArray formEncode(const QVariantMap &parameters);
+
+    static bool isNetwork();
+    // 0 unknown, 1 not reachable, 2 mobile data, 3 Wi-Fi (a wired link reports as Wi-Fi).
+    static void networkStatusWithBlock(const std::function<void(int)> &block);
+    static void cancelAllRequest();
+
+    // The per-request time-out, 30 seconds unless a test shortens it.
+    static int timeoutInterval();
+    static void setTimeoutInterval(int milliseconds);
+
+    static QNetworkAccessManager *sharedClient();
+};

@@ -1,0 +1,333 @@
+#include "QMProgressHUD.h"
+
+#include "QMConst.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+constexpr int kToastMaxTextWidth = 250;
+constexpr int kToastPadX = 20;
+constexpr int kToastPadY = 10;
+constexpr int kToastRadius = 20;
+constexpr int kFadeMs = 300;
+constexpr int kToastStayMs = 1200;
+constexpr int kSpinnerBox = 100;
+const QString kLoadingText = QStringLiteral("加载中...");
+
+void runOnGuiThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), std::move(work), Qt::QueuedConnection);
+}
+
+// A toast: bold white text on a dark rounded box, centred; a tap dismisses it at once.
+class QMToast : public QLabel
+{
+public:
+    QMToast(const QString &text, QWidget *parent) : QLabel(parent)
+    {
+        setObjectName(QStringLiteral("QMToast"));
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(16);
+        setFont(f);
+        setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        const QFontMetrics fm(f);
+        QRect r = fm.boundingRect(QRect(0, 0, kToastMaxTextWidth, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
+        resize(r.width() + 2 * kToastPadX, r.height() + 2 * kToastPadY);
+        m_effect = new QGraphicsOpacityEffect(this);
+        m_effect->setOpacity(0.0);
+        setGraphicsEffect(m_effect);
+    }
+
+    void present()
+    {
+        recentre();
+        show();
+        raise();
+        fade(1.0, [] {});
+        QTimer::singleShot(kFadeMs + kToastStayMs, this, [this] { dismiss(); });
+    }
+
+    void dismiss()
+    {
+        if (m_dismissing)
+            return;
+        m_dismissing = true;
+        fade(0.0, [this] { deleteLater(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.75f));
+        p.drawRoundedRect(rect(), kToastRadius, kToastRadius);
+        QLabel::paintEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *) override
+    {
+        m_dismissing = true;
+        deleteLater();
+    }
+
+private:
+    void recentre()
+    {
+        if (QWidget *w = parentWidget())
+            move((w->width() - width()) / 2, (w->height() - height()) / 2);
+    }
+    void fade(qreal to, std::function<void()> done)
+    {
+        auto *a = new QPropertyAnimation(m_effect, "opacity", this);
+        a->setDuration(kFadeMs);
+        a->setEndValue(to);
+        QObject::connect(a, &QPropertyAnimation::finished, this, std::move(done));
+        a->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    QGraphicsOpacityEffect *m_effect = nullptr;
+    bool m_dismissing = false;
+};
+
+} // namespace
+
+// The spinner: a black box with a turning indicator and "加载中..." over a clear full-window mask
+// that takes the mouse (blocking) or lets it through.
+class QMHUDSpinner : public QWidget
+{
+public:
+    explicit QMHUDSpinner(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("QMHUDSpinner"));
+        m_timer.setInterval(80);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+    void setBlocking(bool blocking)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents, !blocking);
+    }
+    void present()
+    {
+        if (QWidget *w = parentWidget())
+            setGeometry(w->rect());
+        show();
+        raise();
+        m_timer.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect box((width() - kSpinnerBox) / 2, (height() - kSpinnerBox) / 2, kSpinnerBox, kSpinnerBox);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(box, 10, 10);
+        const QPointF c(box.center().x(), box.top() + 38);
+        for (int i = 0; i < 12; ++i) {
+            p.save();
+            p.translate(c);
+            p.rotate(m_angle + i * 30);
+            QColor col(Qt::white);
+            col.setAlphaF(0.15 + 0.85 * (i / 11.0));
+            p.setBrush(col);
+            p.drawRoundedRect(QRectF(-1.5, -16, 3, 8), 1.5, 1.5);
+            p.restore();
+        }
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.drawText(QRect(box.left(), box.top() + 62, box.width(), 24), Qt::AlignCenter, kLoadingText);
+    }
+    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent *e) override { e->accept(); }
+    void wheelEvent(QWheelEvent *e) override { e->accept(); }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+QMProgressHUD *QMProgressHUD::shareQMProgressHUD()
+{
+    static QMProgressHUD *hud = [] {
+        auto *h = new QMProgressHUD;
+        h->moveToThread(QCoreApplication::instance() ? QCoreApplication::instance()->thread() : h->thread());
+        return h;
+    }();
+    return hud;
+}
+
+const QString &QMProgressHUD::loadingText()
+{
+    return kLoadingText;
+}
+
+void QMProgressHUD::setHostWindow(QWidget *window)
+{
+    shareQMProgressHUD()->m_host = window;
+}
+
+QWidget *QMProgressHUD::host() const
+{
+    if (m_host)
+        return m_host;
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget *w : tops) {
+        if (w->isVisible() && w->isWindow() && !w->inherits("QMenu"))
+            return w;
+    }
+    return nullptr;
+}
+
+void QMProgressHUD::showMsgWithoutView(const QString &message)
+{
+    showHUDPublicMethodWithHUDType(0, message);
+}
+
+void QMProgressHUD::showProgressCircleHUD()
+{
+    showHUDPublicMethodWithHUDType(1, QString());
+}
+
+void QMProgressHUD::showAnimationHUD()
+{
+    showHUDPublicMethodWithHUDType(2, QString());
+}
+
+void QMProgressHUD::showNoNetworkMsg()
+{
+    showMsgWithoutView(kQMNoNetworkMsg);
+}
+
+void QMProgressHUD::showHUDPublicMethodWithHUDType(unsigned type, const QString &message)
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    switch (type) {
+    case 0:
+        runOnGuiThread([hud, message] { hud->showToastNow(message); });
+        break;
+    case 1:
+        runOnGuiThread([hud] { hud->showSpinnerNow(true); });
+        break;
+    case 2:
+        runOnGuiThread([hud] { hud->showSpinnerNow(false); });
+        break;
+    default:
+        break;
+    }
+}
+
+void QMProgressHUD::hideHUD()
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    runOnGuiThread([hud] { hud->hideSpinnerNow(); });
+}
+
+void QMProgressHUD::showToastNow(const QString &message)
+{
+    if (QWidget *w = host()) {
+        auto *toast = new QMToast(message, w);
+        toast->present();
+    }
+    emit messageShown(message);
+}
+
+void QMProgressHUD::showSpinnerNow(bool blocking)
+{
+    QWidget *w = host();
+    if (m_spinner && m_spinner->parentWidget() != w) {
+        m_spinner->deleteLater();
+        m_spinner = nullptr;
+    }
+    if (w && !m_spinner)
+        m_spinner = new QMHUDSpinner(w);
+    if (m_spinner) {
+        m_spinner->setBlocking(blocking);
+        m_spinner->present();
+    }
+    if (blocking && !m_blocking)
+        qApp->installEventFilter(this);
+    else if (!blocking && m_blocking)
+        qApp->removeEventFilter(this);
+    m_blocking = blocking;
+    emit spinnerShown(blocking ? 1 : 2);
+}
+
+void QMProgressHUD::hideSpinnerNow()
+{
+    const bool wasShown = m_spinner || m_blocking;
+    if (m_blocking)
+        qApp->removeEventFilter(this);
+    m_blocking = false;
+    if (m_spinner) {
+        m_spinner->hide();
+        m_spinner->deleteLater();
+        m_spinner = nullptr;
+    }
+    if (wasShown)
+        emit spinnerHidden();
+}
+
+bool QMProgressHUD::eventFilter(QObject *watched, QEvent *event)
+{
+    // The mask stops the mouse by covering the window; keys would still reach the focused field.
+    if (m_blocking) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool QMProgressHUD::isSpinnerVisible()
+{
+    auto *hud = shareQMProgressHUD();
+    return hud->m_spinner && hud->m_spinner->isVisible();
+}
+
+bool QMProgressHUD::isSpinnerBlocking()
+{
+    return shareQMProgressHUD()->m_blocking;
+}
+
+QWidget *QMProgressHUD::spinnerWidget()
+{
+    return shareQMProgressHUD()->m_spinner;
+}
+
+QList<QWidget *> QMProgressHUD::toastWidgets()
+{
+    QList<QWidget *> out;
+    if (QWidget *w = shareQMProgressHUD()->host()) {
+        const auto labels = w->findChildren<QLabel *>(QStringLiteral("QMToast"));
+        for (QLabel *l : labels)
+            out << l;
+    }
+    return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QWidget>
+class QMHUDSpinner;
+
+// The application's one channel for short messages and waiting indicators: toasts, and a spinner
+// with "加载中..." that blocks input (type 1) or lets it through (type 2). Every operation may be
+// called from any thread; drawing happens later on the GUI thread.
+class QMProgressHUD : public QObject
+{
+    Q_OBJECT
+public:
+    static QMProgressHUD *shareQMProgressHUD();
+
+    static void showMsgWithoutView(const QString &message);
+    static void showProgressCircleHUD();
+    static void showAnimationHUD();
+    static void showHUDPublicMethodWithHUDType(unsigned type, const QString &message);
+    static void hideHUD();
+    static void showNoNetworkMsg();
+
+    // The window the HUD draws on; without one it uses the active or first visible window.
+    static void setHostWindow(QWidget *window);
+
+    // What is shown now.
+    static bool isSpinnerVisible();
+    static bool isSpinnerBlocking();
+    static QWidget *spinnerWidget();
+    static QList<QWidget *> toastWidgets();
+
+    static const QString &loadingText();
+
+signals:
+    void messageShown(const QString &message);
+    void spinnerShown(unsigned type);
+    void spinnerHidden();
+
+private:
+    QMProgressHUD() = default;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *host() const;
+    void showToastNow(const QString &message);
+    void showSpinnerNow(bool blocking);
+    void hideSpinnerNow();
+
+    QPointer<QWidget> m_host;
+    QPointer<QMHUDSpinner> m_spinner;
+    bool m_blocking = false;
+};

@@ -1,0 +1,102 @@
+#include "QMRootModel.h"
+
+#include "QMStringExtension.h"
+
+#include <QJsonDocument>
+#include <cmath>
+
+QString QMRootModel::jsonKeyForField(const QByteArray &field)
+{
+    if (field == "ID")
+        return QStringLiteral("id");
+    if (field == "Description")
+        return QStringLiteral("description");
+    return QString::fromLatin1(field);
+}
+
+namespace QMJson {
+
+namespace {
+QString numberText(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+        return QString::number(static_cast<long long>(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+} // namespace
+
+QString stored(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Undefined:
+        return QString();
+    case QJsonValue::Null:
+        return QStringLiteral("<null>");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QJsonValue::Double:
+        if (value.toInteger(LLONG_MIN) != LLONG_MIN || value.toDouble() == double(LLONG_MIN))
+            return QString::number(value.toInteger());
+        return numberText(value.toDouble());
+    case QJsonValue::String: {
+        const QString s = value.toString();
+        return s.isNull() ? QStringLiteral("") : s; // "" stays apart from a missing value
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+QString text(const QJsonValue &value)
+{
+    return value.isUndefined() ? QStringLiteral("(null)") : stored(value);
+}
+
+QJsonObject object(const QJsonValue &answer, const QString &key)
+{
+    const QJsonValue v = key.isEmpty() ? answer : answer.toObject().value(key);
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QJsonArray array(const QJsonValue &answer, const QString &key)
+{
+    const QJsonValue v = answer.toObject().value(key);
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+long long status(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return kQMStatusMalformed;
+    const QJsonValue v = answer.toObject().value(QStringLiteral("status"));
+    if (v.isDouble())
+        return static_cast<long long>(v.toDouble());
+    if (v.isString())
+        return integerValue(v.toString());
+    if (v.isBool())
+        return v.toBool() ? 1 : 0;
+    return 0;
+}
+
+} // namespace QMJson
+
+void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
+{
+    for (int i = 0; i < meta.propertyCount(); ++i) {
+        const QMetaProperty p = meta.property(i);
+        if (p.metaType().id() != QMetaType::QString)
+            continue;
+        const QJsonValue v = json.value(QMRootModel::jsonKeyForField(p.name()));
+        if (v.isUndefined() || v.isNull())
+            continue;
+        const QString value = QMJson::stored(v);
+        // MEMBER properties skip a write that compares equal, and a null QString equals "": pass
+        // through another value first so an empty text is kept apart from a missing key.
+        if (value.isEmpty())
+            p.writeOnGadget(gadget, QStringLiteral(" "));
+        p.writeOnGadget(gadget, value);
+    }
+}

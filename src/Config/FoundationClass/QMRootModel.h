@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMetaProperty>
+#include <QString>
+
+// The base of every record. Records are Q_GADGETs whose fields are QString Q_PROPERTYs named like
+// their JSON keys; `ID` and `Description` read "id" and "description". A field whose key is
+// missing (or JSON null) stays a null QString.
+class QMRootModel
+{
+    Q_GADGET
+public:
+    // The key-renaming table every record inherits.
+    static QString jsonKeyForField(const QByteArray &field);
+};
+
+namespace QMJson {
+
+// A JSON value as the stored text of a record or session field: numbers as decimal text, a
+// boolean as "1"/"0", a JSON null as "<null>", a missing value as a null QString.
+QString stored(const QJsonValue &value);
+// A JSON value formatted as text ("%@"): as stored(), but a missing value reads "(null)".
+QString text(const QJsonValue &value);
+// The object under a key of a decoded answer, or an empty object when the answer or the value
+// is not an object: a malformed answer then reads as one with missing keys.
+QJsonObject object(const QJsonValue &answer, const QString &key = QString());
+QJsonArray array(const QJsonValue &answer, const QString &key);
+// `status` read as an integer: a missing key reads 0 (as the server's clients always did), text
+// reads its leading number, and an answer that is not an object reads kQMStatusMalformed, a value
+// that is neither success nor refusal.
+inline constexpr long long kQMStatusMalformed = -1;
+long long status(const QJsonValue &answer);
+
+} // namespace QMJson
+
+// Fills every QString property of a gadget from a JSON object.
+void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json);
+
+template<typename T>
+T QMModelFromJSON(const QJsonObject &json)
+{
+    T record;
+    QMMapObject(T::staticMetaObject, &record, json);
+    return record;
+}
+
+// One record per object element; elements that are not objects are skipped.
+template<typename T>
+QList<T> QMModelsFromJSON(const QJsonArray &array)
+{
+    QList<T> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (v.isObject())
+            out.append(QMModelFromJSON<T>(v.toObject()));
+    }
+    return out;
+}

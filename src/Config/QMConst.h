@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// Build-time configuration of the client. The endpoint comes from the CMake cache variable
+// QM_DOMAIN_NAME; the signing key is a setting so a deployment can change it without a rebuild.
+
+// The one web API endpoint (ends with "/api.php").
+QString kQMDomainName();
+// Points the client at another endpoint: used by the test fixtures and the benchmarks, which start
+// the sample server on a free port.
+void QMSetDomainName(const QString &endpoint);
+
+inline const QString kQMVersion_API = QStringLiteral("210");
+
+// The six-digit signing key shared with the server; settings key "Config/SignKey".
+QString kQMSignKey();
+inline const QString kQMDefaultSignKey = QStringLiteral("618273");
+
+// Stored login state (key-value store keys).
+inline const QString kUserLoginStatus = QStringLiteral("userLoginStatus");
+inline const QString kUserName = QStringLiteral("userName");
+inline const QString kUserPsw = QStringLiteral("userPsw");
+
+// Text-message code types of the account calls.
+inline const QString kPhoneRegisterGetCodeType = QStringLiteral("3");
+inline const QString kFindPswGetCodeType = QStringLiteral("7");
+
+// Wording.
+inline const QString kQMBehaviorCoinName = QStringLiteral("平台币");
+inline const QString kQMBehaviorTicketName = QStringLiteral("代金券");
+inline const QString kQMMainTitle_APP = QStringLiteral("Zento");
+
+inline const QString AliPayUrlScheme = QStringLiteral("com.qm.fendix.alipay");
+
+inline const QString kNotificationGameCommentSuccess = QStringLiteral("kNotificationGameCommentSuccess");
+
+// Geometry.
+inline constexpr int kGlobalMargin = 10;
+inline constexpr int kQMDefaultWindowWidth = 375;
+inline constexpr int kQMDefaultWindowHeight = 667;
+
+// Colours.
+inline constexpr int kQMThemeBlueRGB[3] = {0, 114, 193};
+inline constexpr int kQMLineGreyRGB[3] = {242, 242, 242};
+
+// Common HUD texts.
+inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");
+inline const QString kQMNoNetworkMsg = QStringLiteral("网络连接失败,请检查网络");

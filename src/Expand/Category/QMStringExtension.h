@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Helpers on text values, shared by every area. A null QString stands for "no value at all".
+
+// Lower-case hexadecimal MD5 of the UTF-8 bytes (up to the first zero byte).
+QString stringToMD5(const QString &text);
+// YES for "", "<null>" (a JSON null read as text); NO for a missing value and for blanks.
+bool isEmpty(const QString &text);
+bool checkPhone(const QString &text);
+bool checkEmail(const QString &text);
+bool checkIdCard(const QString &text);
+// Current Unix time in whole seconds as decimal text.
+QString currentDate();
+// A Unix time (text) formatted: 0 "MM-dd", 1 "yyyy-MM-dd", 2 "yyyy-MM-dd HH:mm:ss", else the
+// locale's medium date and short time.
+QString timestampChangeTimeType(const QString &timestamp, int type);
+// A server image path as a URL under the endpoint's root; full http(s) URLs are kept as they are.
+QString imgNameIsDomainName(const QString &path);
+// The path of a file in the application's Documents folder.
+QString getHomeDirectoryFileWithFileName(const QString &fileName);
+// Parameters with `ac`, sorted by key with numeric comparison, joined as "k=v&k=v".
+QString stringToSignWithAC(const QString &ac, const QVariantMap &parameters);
+
+// The reads of a text's leading number that the server's values need: "35.9" gives 35,
+// "3元" gives 3, "abc" gives 0; floatValue("1.2.3") gives 1.2.
+long long integerValue(const QString &text);
+double floatValue(const QString &text);
+
+// A value as it takes part in a signed text: a missing value reads "(null)".
+QString signPart(const QString &value);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// The program's debug log: one line per call on stderr, "%s (%s:%d)%s\t%s\n\n" with the time,
+// source file name, line, function and message.
+void QMWriteLog(const char *file, int line, const char *function, const QString &message);
+// The time stamp of a log line: week-based year, 12-hour clock, milliseconds.
+QString QMLogTimestamp(const QDateTime &when);
+// A JSON answer as log text, with every "token" value masked so no secret reaches the log.
+QString QMLogDescription(const QJsonValue &value);
+// Keys whose values never reach the log (passwords and the request token).
+bool QMLogIsSecretKey(const QString &key);
+inline const QString kQMLogMask = QStringLiteral("******");
+
+#define QMLog(message) QMWriteLog(__FILE__, __LINE__, Q_FUNC_INFO, (message))

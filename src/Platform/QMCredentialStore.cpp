@@ -1,0 +1,69 @@
+#include "QMCredentialStore.h"
+
+#include "QMConst.h"
+#include "QMLog.h"
+
+#include <QCoreApplication>
+#include <qt6keychain/keychain.h>
+
+namespace {
+QString &serviceOverride()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+QString QMCredentialStore::serviceName()
+{
+    return serviceOverride().isEmpty() ? QStringLiteral("Zento") : serviceOverride();
+}
+
+void QMCredentialStore::setServiceName(const QString &name)
+{
+    serviceOverride() = name;
+}
+
+void QMCredentialStore::writePassword(const QString &password, std::function<void(bool)> done)
+{
+    auto *job = new QKeychain::WritePasswordJob(serviceName(), QCoreApplication::instance());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(kUserPsw);
+    job->setTextData(password);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *j) {
+        if (j->error() != QKeychain::NoError)
+            QMLog(QStringLiteral("keychain unavailable, password not stored: %1").arg(j->errorString()));
+        if (done)
+            done(j->error() == QKeychain::NoError);
+    });
+    job->start();
+}
+
+void QMCredentialStore::readPassword(std::function<void(bool, const QString &)> done)
+{
+    auto *job = new QKeychain::ReadPasswordJob(serviceName(), QCoreApplication::instance());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(kUserPsw);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *j) {
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(j);
+        const bool ok = read->error() == QKeychain::NoError;
+        if (done)
+            done(ok, ok ? read->textData() : QString());
+    });
+    job->start();
+}
+
+void QMCredentialStore::removePassword(std::function<void()> done)
+{
+    auto *job = new QKeychain::DeletePasswordJob(serviceName(), QCoreApplication::instance());
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    job->setKey(kUserPsw);
+    QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *) {
+        if (done)
+            done();
+    });
+    job->start();
+}

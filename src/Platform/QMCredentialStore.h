@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Where the stored password ("userPsw") lives: the system keychain (Secret Service), never the
+// settings file. Where no keychain service runs, nothing is stored and reads report failure.
+class QMCredentialStore
+{
+public:
+    static void writePassword(const QString &password, std::function<void(bool ok)> done = {});
+    static void readPassword(std::function<void(bool ok, const QString &password)> done);
+    static void removePassword(std::function<void()> done = {});
+    static QString serviceName();
+    // Another keychain service name (each test executable keeps its own).
+    static void setServiceName(const QString &name);
+};

@@ -1,0 +1,375 @@
+#include "QMTestSupport.h"
+
+#include "QMConst.h"
+#include "QMHTTPSessionManager.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+
+namespace {
+
+struct CallResult
+{
+    bool succeeded = false;
+    bool failed = false;
+};
+
+// Runs one account call and waits until its request has been answered and handled.
+template<typename Call>
+CallResult runCall(QMSampleServer &server, Call call)
+{
+    auto result = std::make_shared<CallResult>();
+    const auto before = server.requests().size();
+    call([result] { result->succeeded = true; }, [result](const QMError &) { result->failed = true; });
+    qmWaitUntil([&] { return server.requests().size() > before; });
+    qmSettle(100);
+    return *result;
+}
+
+QMLoignModel *session()
+{
+    return QMLoignModel::shareQMLogin();
+}
+
+bool storedFlag()
+{
+    return QMUserDefaults::standard()->value(kUserLoginStatus).toBool();
+}
+
+} // namespace
+
+class AccountRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+    CallResult login(const QString &name, const QString &psw, bool autoLogin = false)
+    {
+        return runCall(**server, [&](auto ok, auto fail) {
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, psw, ok, fail);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+        QVERIFY2(qmKeychainAvailable(), "the tests run under a private keyring (scripts/test.sh)");
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+
+    void loginAccepted()
+    {
+        QMToastRecorder toasts;
+        QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const auto r = login("player1", "123456");
+        QVERIFY(r.succeeded);
+        QCOMPARE(spinner.count(), 1);
+        QCOMPARE(spinner.at(0).at(0).toUInt(), 1u);
+
+        const auto sent = (*server)->requestsFor("login").last();
+        QCOMPARE(sent.method, QString("POST"));
+        QCOMPARE(sent.value("username"), QString("player1"));
+        QCOMPARE(sent.value("password"), QString("123456"));
+        QCOMPARE(sent.value("sign"), stringToMD5("123456" + kQMSignKey()));
+        QVERIFY(!sent.has("uid"));
+
+        QVERIFY(session()->isLogin());
+        QCOMPARE(session()->uid(), QString("1000"));
+        QCOMPARE(session()->username(), QString("player1"));
+        QCOMPARE(session()->money(), QString("120"));
+        QCOMPARE(session()->ticket(), QString("35.5"));
+        QCOMPARE(session()->integral(), QString("80"));
+        QCOMPARE(session()->experience(), QString("240"));
+        QCOMPARE(session()->isChannel(), QString("0"));
+        QVERIFY(!session()->token().isEmpty());
+        QVERIFY(storedFlag());
+        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        // The password goes to the keychain, never to the settings file.
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw));
+        bool found = false;
+        QCOMPARE(qmStoredPassword(&found), QString("123456"));
+        QVERIFY(found);
+        QVERIFY(toasts.messages().isEmpty());
+
+        // Later requests carry the new token.
+        QVariantMap p{{"ac", "ping"}};
+        qmSend(false, p);
+        QCOMPARE((*server)->requests().last().value("token"), session()->token());
+    }
+
+    void loginRefusedKeepsToken()
+    {
+        QVERIFY(login("player1", "123456").succeeded);
+        const QString token = session()->token();
+        QMToastRecorder toasts;
+        const auto r = login("player1", "wrong-password");
+        QVERIFY(!r.succeeded);
+        QVERIFY(!r.failed);
+        QVERIFY(toasts.waitFor("用户名或密码错误"));
+        QVERIFY(!session()->isLogin());
+        QCOMPARE(session()->token(), token);
+        QCOMPARE(session()->uid(), QString(""));
+        QCOMPARE(session()->username(), QString(""));
+        for (const QString &v : {session()->money(), session()->ticket(), session()->integral(), session()->experience(), session()->isChannel()})
+            QCOMPARE(v, QString("0"));
+        QVERIFY(!storedFlag());
+        QVERIFY(QMUserDefaults::standard()->contains(kUserLoginStatus));
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+        bool found = true;
+        qmStoredPassword(&found);
+        QVERIFY(!found);
+    }
+
+    void loginFailureEmptiesToken_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("manual") << false;
+        QTest::newRow("silent") << true;
+    }
+    void loginFailureEmptiesToken()
+    {
+        QFETCH(bool, autoLogin);
+        QVERIFY(login("player1", "123456").succeeded);
+        QMCannedAnswer broken;
+        broken.httpStatus = 500;
+        broken.body = "oops";
+        (*server)->setCannedAnswer("login", "", broken);
+        QMToastRecorder toasts;
+        QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const auto r = login("player1", "123456", autoLogin);
+        QVERIFY(r.failed);
+        QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+        QCOMPARE(spinner.count(), autoLogin ? 0 : 1);
+        QCOMPARE(session()->token(), QString(""));
+        QVERIFY(!session()->token().isNull());
+        QVERIFY(!session()->isLogin());
+        QVERIFY(!storedFlag());
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+
+        QVariantMap p{{"ac", "ping"}};
+        qmSend(false, p);
+        QVERIFY((*server)->requests().last().has("token"));
+        QCOMPARE((*server)->requests().last().value("token"), QString(""));
+    }
+
+    void loginOtherAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false;
+        QTest::newRow("no status") << QByteArray(R"({"info":"who?"})") << true;
+        QTest::newRow("array answer") << QByteArray(R"([1,2,3])") << false;
+        QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false;
+    }
+    void loginOtherAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, clears);
+        QMCannedAnswer canned;
+        canned.body = body;
+        (*server)->setCannedAnswer("login", "", canned);
+        QMToastRecorder toasts;
+        const auto r = login("player1", "123456");
+        QCOMPARE(r.failed, false);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        if (clears) {
+            QVERIFY(!r.succeeded);
+            QVERIFY(toasts.waitFor("who?"));
+            QCOMPARE(session()->uid(), QString(""));
+        } else if (QTest::currentDataTag() == QByteArray("content not an object")) {
+            // Accepted, with every key missing: the text-form fields read "(null)".
+            QVERIFY(r.succeeded);
+            QVERIFY(session()->uid().isNull());
+            QCOMPARE(session()->email(), QString("(null)"));
+        } else {
+            QVERIFY(!r.succeeded);
+            QVERIFY(toasts.messages().isEmpty());
+            QVERIFY(session()->uid().isNull());
+        }
+    }
+
+    void missingEmailReadsNullText()
+    {
+        QMCannedAnswer canned;
+        canned.body = R"({"status":1,"content":{"uid":7,"username":"u7","token":"t7","money":12.5}})";
+        (*server)->setCannedAnswer("login", "", canned);
+        QVERIFY(login("u7", "secret1").succeeded);
+        QCOMPARE(session()->uid(), QString("7"));
+        QCOMPARE(session()->money(), QString("12.5"));
+        QCOMPARE(session()->email(), QString("(null)"));
+        QVERIFY(session()->ticket().isNull());
+    }
+
+    void codeRequests_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("register new phone") << true << "13912345678" << true << "验证码已发送,请您注意查收!";
+        QTest::newRow("register known phone") << true << "13800138000" << false << "该手机号已注册";
+        QTest::newRow("recover known phone") << false << "13800138000" << true << "验证码已发送,请您注意查收!";
+        QTest::newRow("recover unknown phone") << false << "13912345678" << false << "该手机号未注册";
+    }
+    void codeRequests()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QString, phone);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QMToastRecorder toasts;
+        const auto r = runCall(**server, [&](auto ok, auto fail) {
+            if (registration)
+                QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, ok, fail);
+            else
+                QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, ok, fail);
+        });
+        const QString type = registration ? "3" : "7";
+        const auto sent = (*server)->requestsFor("getcode").last();
+        QCOMPARE(sent.method, QString("POST"));
+        QCOMPARE(sent.value("email"), phone);
+        QCOMPARE(sent.value("type"), type);
+        QCOMPARE(sent.value("sign"), stringToMD5(phone + kQMSignKey() + type));
+        QCOMPARE(r.succeeded, accepted);
+        QVERIFY(toasts.waitFor(message));
+    }
+
+    void registrations_data()
+    {
+        QTest::addColumn<bool>("byPhone");
+        QTest::newRow("user name") << false;
+        QTest::newRow("phone") << true;
+    }
+    void registrations()
+    {
+        QFETCH(bool, byPhone);
+        CallResult r;
+        if (byPhone) {
+            const QString phone = "13711112222";
+            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, ok, fail); });
+            const QString code = (*server)->codeFor(phone, "3");
+            r = runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::phoneRegisterwithPhone(phone, code, "pass-word", "张三", "123456789012345", ok, fail);
+            });
+            const auto sent = (*server)->requestsFor("register").last();
+            QCOMPARE(sent.value("username"), phone);
+            QCOMPARE(sent.value("verify_code"), code);
+            QCOMPARE(sent.value("realname"), QString("张三"));
+            QCOMPARE(sent.value("idnum"), QString("123456789012345"));
+            QCOMPARE(sent.value("sign"), stringToMD5(phone + kQMSignKey()));
+            QVERIFY(!sent.has("email"));
+        } else {
+            r = runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::registerwithUserName("newplayer", "new@example.com", "pass-word", QString(), QString(), ok, fail);
+            });
+            const auto sent = (*server)->requestsFor("register").last();
+            QCOMPARE(sent.value("username"), QString("newplayer"));
+            QCOMPARE(sent.value("email"), QString("new@example.com"));
+            QVERIFY(!sent.has("realname")); // a missing argument leaves its key out
+            QCOMPARE(sent.value("sign"), stringToMD5("newplayer" + kQMSignKey()));
+        }
+        QVERIFY(r.succeeded);
+        QVERIFY(session()->isLogin());
+        QVERIFY(storedFlag());
+        QCOMPARE(qmStoredPassword(), QString("pass-word"));
+    }
+
+    void refusedRegistrationKeepsLogin_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"info":"用户名已存在"})");
+        QTest::newRow("status 3") << QByteArray(R"({"status":3,"info":"用户名已存在"})");
+    }
+    void refusedRegistrationKeepsLogin()
+    {
+        QFETCH(QByteArray, body);
+        QVERIFY(login("player1", "123456").succeeded);
+        QMCannedAnswer canned;
+        canned.body = body;
+        (*server)->setCannedAnswer("register", "", canned);
+        QMToastRecorder toasts;
+        const auto r = runCall(**server, [&](auto ok, auto fail) {
+            QMUserAPIManager::registerwithUserName("player1", "a@b.cn", "123456", "", "", ok, fail);
+        });
+        QVERIFY(!r.succeeded);
+        QVERIFY(toasts.waitFor("用户名已存在"));
+        QCOMPARE(session()->username(), QString("player1"));
+        QVERIFY(storedFlag());
+    }
+
+    void passwordRecovery()
+    {
+        const QString phone = "13800138000";
+        runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, ok, fail); });
+        const QString code = (*server)->codeFor(phone, "7");
+
+        QMToastRecorder toasts;
+        auto r = runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(phone, "000000", ok, fail); });
+        QVERIFY(!r.succeeded);
+        QVERIFY(toasts.waitFor("验证码错误"));
+        auto sent = (*server)->requestsFor("getpassword").last();
+        QVERIFY(!sent.has("sign"));
+        QCOMPARE(sent.value("mobile"), phone);
+
+        r = runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(phone, code, ok, fail); });
+        QVERIFY(r.succeeded);
+
+        // The reset calls success first, then shows the server's message.
+        QStringList order;
+        auto conn = QObject::connect(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::messageShown,
+                                     [&](const QString &m) { order << "toast:" + m; });
+        runCall(**server, [&](auto, auto fail) {
+            QMUserAPIManager::resetPswWithPhone(phone, code, "brand-new", [&] { order << "success"; }, fail);
+        });
+        QObject::disconnect(conn);
+        QCOMPARE(order, QStringList({"success", "toast:密码重置成功"}));
+        sent = (*server)->requestsFor("getpassword").last();
+        QCOMPARE(sent.value("password"), QString("brand-new"));
+        QCOMPARE(sent.value("sign"), stringToMD5(phone + kQMSignKey() + code));
+        QVERIFY(login(phone, "brand-new").succeeded);
+    }
+
+    void failuresShowTimeout()
+    {
+        QMSetDomainName("http://127.0.0.1:1/api.php");
+        QMToastRecorder toasts;
+        bool failed = false;
+        QMUserAPIManager::getPhoneRegisterCodeWithPhone("13912345678", nullptr, [&](const QMError &) { failed = true; });
+        QTRY_VERIFY(failed);
+        QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+        QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
+        QMSetDomainName((*server)->endpoint());
+    }
+
+    void signKeyIsASetting()
+    {
+        QCOMPARE(kQMSignKey(), kQMDefaultSignKey);
+        QMUserDefaults::standard()->setValue("Config/SignKey", "111111");
+        QCOMPARE(kQMSignKey(), QString("111111"));
+        // The server still uses the built-in key: the sign no longer matches and login is refused.
+        QMToastRecorder toasts;
+        QVERIFY(!login("player1", "123456").succeeded);
+        QVERIFY(toasts.waitFor("签名错误"));
+    }
+
+    void logNeverHoldsSecrets()
+    {
+        const QString log = qmCaptureStderr([&] { login("player1", "123456"); });
+        QVERIFY(log.contains("*** Login HTTPRequest ***"));
+        QVERIFY(log.contains(" login return Parameter"));
+        QVERIFY(!log.contains("123456"));
+        QVERIFY(!log.contains(session()->token()));
+    }
+};
+
+QM_TEST(AccountRequestsTest)
+#include "tst_account.moc"

@@ -1,0 +1,115 @@
+#include "QMTestSupport.h"
+
+#include "QMRootModel.h"
+
+#include <QJsonDocument>
+
+namespace {
+class SampleRecord : public QMRootModel
+{
+    Q_GADGET
+    Q_PROPERTY(QString ID MEMBER ID)
+    Q_PROPERTY(QString Description MEMBER Description)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString star MEMBER star)
+    Q_PROPERTY(QString size MEMBER size)
+    Q_PROPERTY(QString flag MEMBER flag)
+public:
+    QString ID, Description, name, star, size, flag;
+};
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+} // namespace
+
+class MapperTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyTable()
+    {
+        const auto r = QMModelFromJSON<SampleRecord>(
+            obj(R"({"id": 42, "description": "d", "name": "n", "star": 35.5, "flag": true, "other": 1})"));
+        QCOMPARE(r.ID, QString("42"));
+        QCOMPARE(r.Description, QString("d"));
+        QCOMPARE(r.name, QString("n"));
+        QCOMPARE(r.star, QString("35.5"));
+        QCOMPARE(r.flag, QString("1"));
+        QVERIFY(r.size.isNull());
+    }
+
+    void missingNullAndEmptyStayApart()
+    {
+        const auto r = QMModelFromJSON<SampleRecord>(obj(R"({"name": "", "star": null})"));
+        QVERIFY(!r.name.isNull());
+        QVERIFY(r.name.isEmpty());
+        QVERIFY(r.star.isNull());
+        QVERIFY(r.ID.isNull());
+    }
+
+    void listsSkipNonObjects()
+    {
+        const auto list = QMModelsFromJSON<SampleRecord>(
+            QJsonDocument::fromJson(R"([{"id": 1}, "text", 3, null, [1], {"id": "2"}])").array());
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).ID, QString("1"));
+        QCOMPARE(list.at(1).ID, QString("2"));
+    }
+
+    void storedText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("formatted");
+        QTest::newRow("text") << QByteArray(R"({"v": "abc"})") << "abc" << "abc";
+        QTest::newRow("integer") << QByteArray(R"({"v": 1700000000123})") << "1700000000123" << "1700000000123";
+        QTest::newRow("decimal") << QByteArray(R"({"v": 0.1})") << "0.1" << "0.1";
+        QTest::newRow("negative") << QByteArray(R"({"v": -3})") << "-3" << "-3";
+        QTest::newRow("null") << QByteArray(R"({"v": null})") << "<null>" << "<null>";
+        QTest::newRow("missing") << QByteArray(R"({})") << QString() << "(null)";
+    }
+    void storedText()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, stored);
+        QFETCH(QString, formatted);
+        const QJsonValue v = QJsonDocument::fromJson(json).object().value("v");
+        QCOMPARE(QMJson::stored(v), stored);
+        QCOMPARE(QMJson::stored(v).isNull(), stored.isNull());
+        QCOMPARE(QMJson::text(v), formatted);
+    }
+
+    void status_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qlonglong>("status");
+        QTest::newRow("one") << QByteArray(R"({"status": 1})") << 1LL;
+        QTest::newRow("zero") << QByteArray(R"({"status": 0})") << 0LL;
+        QTest::newRow("other") << QByteArray(R"({"status": 3})") << 3LL;
+        QTest::newRow("text one") << QByteArray(R"({"status": "1"})") << 1LL;
+        QTest::newRow("text word") << QByteArray(R"({"status": "ok"})") << 0LL;
+        QTest::newRow("missing") << QByteArray(R"({"msg": "x"})") << 0LL;
+        QTest::newRow("array answer") << QByteArray(R"([{"status": 1}])") << QMJson::kQMStatusMalformed;
+    }
+    void status()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qlonglong, status);
+        const QJsonDocument d = QJsonDocument::fromJson(json);
+        const QJsonValue v = d.isObject() ? QJsonValue(d.object()) : QJsonValue(d.array());
+        QCOMPARE(QMJson::status(v), status);
+    }
+
+    void wrongTypesReadAsMissing()
+    {
+        const QJsonValue answer = QJsonDocument::fromJson(R"({"content": [1, 2], "list": {"a": 1}})").object();
+        QVERIFY(QMJson::object(answer, "content").isEmpty());
+        QVERIFY(QMJson::array(answer, "list").isEmpty());
+        QVERIFY(QMJson::object(QJsonValue(3), "content").isEmpty());
+    }
+};
+
+QM_TEST(MapperTest)
+#include "tst_mapper.moc"

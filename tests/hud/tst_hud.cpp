@@ -1,0 +1,143 @@
+#include "QMTestSupport.h"
+
+#include "QMConst.h"
+#include "QMProgressHUD.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+class HUDTest : public QObject
+{
+    Q_OBJECT
+    QWidget *window = nullptr;
+    QPushButton *button = nullptr;
+    QLineEdit *field = nullptr;
+    int clicks = 0;
+
+private slots:
+    void initTestCase()
+    {
+        window = qmTestWindow();
+        auto *layout = new QVBoxLayout(window);
+        button = new QPushButton("tap", window);
+        field = new QLineEdit(window);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        window->activateWindow();
+    }
+    void init()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 4000);
+        QMProgressHUD::hideHUD();
+        QTest::qWait(20);
+        clicks = 0;
+        field->clear();
+    }
+
+    void blockingSpinnerStopsTapsAndKeys()
+    {
+        QMProgressHUD::showProgressCircleHUD();
+        QVERIFY(!QMProgressHUD::isSpinnerVisible()); // drawn later, on the event loop
+        QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
+        QVERIFY(QMProgressHUD::isSpinnerBlocking());
+        QCOMPARE(QMProgressHUD::spinnerWidget()->geometry(), window->rect());
+
+        // A click lands on the mask, not on the button under it.
+        const QPoint p = button->mapTo(window, button->rect().center());
+        QWidget *hit = window->childAt(p);
+        QCOMPARE(hit, QMProgressHUD::spinnerWidget());
+        QTest::mouseClick(hit, Qt::LeftButton, {}, QMProgressHUD::spinnerWidget()->mapFrom(window, p));
+        QCOMPARE(clicks, 0);
+
+        field->setFocus();
+        QTest::keyClicks(field, "abc");
+        QCOMPARE(field->text(), QString());
+
+        QMProgressHUD::hideHUD();
+        QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
+        QTest::keyClicks(field, "abc");
+        QCOMPARE(field->text(), QString("abc"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    void passThroughSpinner()
+    {
+        QMProgressHUD::showAnimationHUD();
+        QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
+        QVERIFY(!QMProgressHUD::isSpinnerBlocking());
+        const QPoint p = button->mapTo(window, button->rect().center());
+        QCOMPARE(window->childAt(p), button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QTest::keyClicks(field, "x");
+        QCOMPARE(field->text(), QString("x"));
+    }
+
+    void oneHideEndsManyShows()
+    {
+        QMProgressHUD::showProgressCircleHUD();
+        QMProgressHUD::showAnimationHUD(); // replaces the mask only
+        QMProgressHUD::showProgressCircleHUD();
+        QMProgressHUD::hideHUD(); // queued after the shows
+        QTest::qWait(30);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
+        QMProgressHUD::hideHUD(); // nothing to hide
+        QTest::qWait(30);
+        QCOMPARE(hidden.count(), 0);
+    }
+
+    void toasts()
+    {
+        QMToastRecorder rec;
+        QMProgressHUD::showMsgWithoutView("第一条");
+        QMProgressHUD::showNoNetworkMsg();
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 2);
+        QCOMPARE(rec.messages(), QStringList({"第一条", kQMNoNetworkMsg}));
+        for (QWidget *t : QMProgressHUD::toastWidgets()) {
+            QVERIFY((t->geometry().center() - window->rect().center()).manhattanLength() <= 2);
+            QVERIFY(t->width() <= 250 + 40);
+        }
+        // They leave by themselves after about 1.2 s plus the fades.
+        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 4000);
+    }
+
+    void tapDismissesToast()
+    {
+        QMProgressHUD::showMsgWithoutView("tap me");
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QTest::mouseClick(QMProgressHUD::toastWidgets().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 200);
+    }
+
+    void fromAnotherThread()
+    {
+        QMToastRecorder rec;
+        QThread *t = QThread::create([] {
+            QMProgressHUD::showMsgWithoutView("from a worker");
+            QMProgressHUD::showAnimationHUD();
+        });
+        t->start();
+        t->wait();
+        delete t;
+        QVERIFY(rec.waitFor("from a worker"));
+        QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
+        QMProgressHUD::hideHUD();
+    }
+
+    void longTextWraps()
+    {
+        QMProgressHUD::showMsgWithoutView(QString(200, QChar(0x4E2D)));
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QWidget *t = QMProgressHUD::toastWidgets().first();
+        QVERIFY(t->width() <= 290);
+        QVERIFY(t->height() > 60);
+    }
+};
+
+QM_TEST(HUDTest)
+#include "tst_hud.moc"

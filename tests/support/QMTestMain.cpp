@@ -1,0 +1,56 @@
+#include "QMTestSupport.h"
+
+#include "QMCredentialStore.h"
+#include "QMUserDefaults.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <cstdio>
+
+namespace {
+struct Registered
+{
+    const char *name;
+    std::function<QObject *()> factory;
+};
+QList<Registered> &registry()
+{
+    static QList<Registered> r;
+    return r;
+}
+} // namespace
+
+int qmRegisterTest(const char *name, std::function<QObject *()> factory)
+{
+    registry().append({name, std::move(factory)});
+    return int(registry().size());
+}
+
+int main(int argc, char *argv[])
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("zento-tests"));
+    // Test executables run in parallel: each keeps its own settings file and keychain entry.
+    const QString own = QFileInfo(app.applicationFilePath()).fileName() + QLatin1Char('-')
+                        + QString::number(QCoreApplication::applicationPid());
+    QTemporaryDir settingsDir;
+    QMUserDefaults::setFilePath(settingsDir.filePath(QStringLiteral("defaults.ini")));
+    QMCredentialStore::setServiceName(QStringLiteral("zento-tests-") + own);
+    // QM_TEST_CLASS=Name runs one class only; other arguments go to QTest as usual.
+    const QByteArray only = qgetenv("QM_TEST_CLASS");
+    int failed = 0;
+    int run = 0;
+    for (const Registered &r : registry()) {
+        if (!only.isEmpty() && only != r.name)
+            continue;
+        std::unique_ptr<QObject> test(r.factory());
+        ++run;
+        if (QTest::qExec(test.get(), argc, argv) != 0)
+            ++failed;
+    }
+    std::printf("%d test classes: %d passed, %d failed\n", run, run - failed, failed);
+    return failed == 0 ? 0 : 1;
+}

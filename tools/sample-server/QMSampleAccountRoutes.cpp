@@ -1,0 +1,134 @@
+// Account calls: login, text-message codes, both registrations, password recovery.
+#include "QMSampleServer.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUuid>
+
+namespace {
+
+QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &a)
+{
+    Q_UNUSED(server)
+    return QJsonObject{
+        {QStringLiteral("uid"), a.uid},
+        {QStringLiteral("username"), a.username},
+        {QStringLiteral("email"), a.email},
+        {QStringLiteral("groupName"), QStringLiteral("青铜玩家")},
+        {QStringLiteral("tell"), a.tell},
+        {QStringLiteral("logo"), a.logo},
+        {QStringLiteral("groupImg"), QStringLiteral("/images/group-bronze.png")},
+        {QStringLiteral("money"), a.money},
+        {QStringLiteral("quanmoney"), a.quanmoney},
+        {QStringLiteral("count_credit"), a.credit},
+        {QStringLiteral("count_experience"), a.experience},
+        {QStringLiteral("isunion"), a.isunion},
+        {QStringLiteral("ordernum"), QStringLiteral("0")},
+        {QStringLiteral("profit"), QStringLiteral("0.00")},
+        {QStringLiteral("token"), a.token},
+    };
+}
+
+QJsonObject loggedIn(const QMSampleServer &server, QMSampleAccount &a)
+{
+    a.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("登录成功")},
+                       {QStringLiteral("content"), accountContent(server, a)}};
+}
+
+QJsonObject refusedInfo(const QString &info)
+{
+    return QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("info"), info}, {QStringLiteral("msg"), info}};
+}
+
+bool isPhone(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
+    return re.match(s).hasMatch();
+}
+
+} // namespace
+
+void QMRegisterAccountRoutes(QMSampleServer &server)
+{
+    QMSampleAccount &player = server.addAccount(QStringLiteral("player1"), QStringLiteral("123456"));
+    player.email = QStringLiteral("player1@example.com");
+    player.money = QStringLiteral("120");
+    player.quanmoney = QStringLiteral("35.5");
+    player.credit = QStringLiteral("80");
+    player.experience = QStringLiteral("240");
+    QMSampleAccount &phone = server.addAccount(QStringLiteral("13800138000"), QStringLiteral("654321"));
+    phone.tell = QStringLiteral("13800138000");
+
+    server.addHandler(QStringLiteral("login"), [&server](const QMRecordedRequest &r) {
+        QJsonObject refused;
+        if (!server.signMatches(r, r.value(QStringLiteral("password")) + server.signKey(), &refused))
+            return refusedInfo(QStringLiteral("签名错误"));
+        QMSampleAccount *a = server.accountByName(r.value(QStringLiteral("username")));
+        if (!a || a->password != r.value(QStringLiteral("password")))
+            return refusedInfo(QStringLiteral("用户名或密码错误"));
+        return loggedIn(server, *a);
+    });
+
+    server.addHandler(QStringLiteral("getcode"), [&server](const QMRecordedRequest &r) {
+        const QString phone = r.value(QStringLiteral("email"));
+        const QString type = r.value(QStringLiteral("type"));
+        QJsonObject refused;
+        if (!server.signMatches(r, phone + server.signKey() + type, &refused))
+            return refused;
+        if (!isPhone(phone))
+            return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
+        const bool known = server.accountByName(phone) != nullptr;
+        if (type == QLatin1String("3") && known)
+            return QMSampleServer::refusal(QStringLiteral("该手机号已注册"));
+        if (type == QLatin1String("7") && !known)
+            return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
+        const QString code = server.issueCode(phone, type);
+        QTextStream(stdout) << "sample-server: code " << code << " sent to " << phone << Qt::endl;
+        return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证码已发送")}};
+    });
+
+    server.addHandler(QStringLiteral("register"), [&server](const QMRecordedRequest &r) {
+        const QString name = r.value(QStringLiteral("username"));
+        const bool byPhone = r.has(QStringLiteral("verify_code"));
+        if (!server.signMatches(r, name + server.signKey(), nullptr))
+            return refusedInfo(QStringLiteral("签名错误"));
+        if (name.isEmpty() || r.value(QStringLiteral("password")).size() < 6)
+            return refusedInfo(QStringLiteral("用户名或密码不符合要求"));
+        if (server.accountByName(name))
+            return refusedInfo(QStringLiteral("用户名已存在"));
+        if (byPhone) {
+            const QString code = server.codeFor(name, QStringLiteral("3"));
+            if (code.isEmpty() || code != r.value(QStringLiteral("verify_code")))
+                return refusedInfo(QStringLiteral("验证码错误"));
+        }
+        QMSampleAccount &a = server.addAccount(name, r.value(QStringLiteral("password")));
+        a.email = r.value(QStringLiteral("email"));
+        if (byPhone)
+            a.tell = name;
+        return loggedIn(server, a);
+    });
+
+    server.addHandler(QStringLiteral("getpassword"), [&server](const QMRecordedRequest &r) {
+        const QString phone = r.value(QStringLiteral("mobile"));
+        const QString code = r.value(QStringLiteral("verify_code"));
+        const bool codeOk = !code.isEmpty() && server.codeFor(phone, QStringLiteral("7")) == code;
+        if (!r.has(QStringLiteral("password"))) {
+            if (!codeOk)
+                return refusedInfo(QStringLiteral("验证码错误"));
+            return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证通过")}};
+        }
+        QJsonObject refused;
+        if (!server.signMatches(r, phone + server.signKey() + code, &refused))
+            return refused;
+        if (!codeOk)
+            return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+        QMSampleAccount *a = server.accountByName(phone);
+        if (!a)
+            return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
+        a->password = r.value(QStringLiteral("password"));
+        a->token.clear();
+        return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};
+    });
+}

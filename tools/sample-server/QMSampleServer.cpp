@@ -1,0 +1,262 @@
+#include "QMSampleServer.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+QMap<QString, QString> decodeForm(const QByteArray &encoded, QMap<QString, QString> into)
+{
+    for (const QByteArray &pair : encoded.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray k = eq < 0 ? pair : pair.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        into.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(k)), QString::fromUtf8(QByteArray::fromPercentEncoding(v)));
+    }
+    return into;
+}
+
+QString methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    default:
+        return QStringLiteral("OTHER");
+    }
+}
+
+// A simple picture for every name: a coloured card with a lighter disc, the colour from the name.
+QByteArray pictureFor(const QString &name)
+{
+    const uint h = qHash(name);
+    QImage img(160, 160, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv(int(h % 360), 150, 210));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv(int((h / 7) % 360), 90, 250));
+    p.drawEllipse(QRect(40, 40, 80, 80));
+    p.end();
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
+void writeAnswer(QHttpServerResponder &responder, const QMCannedAnswer &a)
+{
+    responder.write(a.body, {{"Content-Type", a.contentType}},
+                    static_cast<QHttpServerResponder::StatusCode>(a.httpStatus));
+}
+
+} // namespace
+
+QMSampleServer::QMSampleServer(QObject *parent)
+    : QObject(parent), m_http(std::make_unique<QHttpServer>()), m_signKey(QStringLiteral("618273"))
+{
+    m_http->route(QStringLiteral("/api.php"), [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+        QMRecordedRequest r;
+        r.method = methodName(req.method());
+        r.path = req.url().path();
+        r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
+        r.rawBody = req.body();
+        r.contentType = req.value("Content-Type");
+        r.form = decodeForm(r.rawQuery, {});
+        if (req.method() == QHttpServerRequest::Method::Post)
+            r.form = decodeForm(r.rawBody, r.form);
+        m_requests.append(r);
+        emit requestReceived(r);
+
+        QMCannedAnswer answer;
+        bool canned = false;
+        for (const QString &key : {r.ac() + QLatin1Char('/') + r.op(), r.ac() + QLatin1Char('/')}) {
+            auto it = m_canned.find(key);
+            if (it == m_canned.end())
+                continue;
+            answer = it->answer;
+            canned = true;
+            if (it->remaining > 0 && --it->remaining == 0)
+                m_canned.erase(it);
+            break;
+        }
+        if (!canned)
+            answer.body = QJsonDocument(dispatch(r)).toJson(QJsonDocument::Compact);
+
+        if (answer.dropConnection) {
+            QPointer<QTcpSocket> socket = responder.socket();
+            QTimer::singleShot(0, this, [socket] {
+                if (socket)
+                    socket->abort();
+            });
+            // The responder goes without writing; the socket is closed next.
+            auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(0, this, [keep] {});
+            return;
+        }
+        if (answer.delayMs > 0) {
+            auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QPointer<QTcpSocket> socket = keep->socket();
+            QTimer::singleShot(answer.delayMs, this, [keep, socket, answer] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    writeAnswer(*keep, answer);
+            });
+            return;
+        }
+        writeAnswer(responder, answer);
+    });
+    m_http->route(QStringLiteral("/images/<arg>"), [](const QString &file, const QHttpServerRequest &) {
+        QString name = file;
+        name.remove(QLatin1String(".png"));
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), pictureFor(name));
+    });
+    QMRegisterSampleRoutes(*this);
+}
+
+QMSampleServer::~QMSampleServer() = default;
+
+quint16 QMSampleServer::listen(quint16 port)
+{
+    m_port = m_http->listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QString QMSampleServer::rootURL() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString QMSampleServer::endpoint() const
+{
+    return rootURL() + QStringLiteral("/api.php");
+}
+
+QString QMSampleServer::imageURL(const QString &name) const
+{
+    return rootURL() + QStringLiteral("/images/") + name + QStringLiteral(".png");
+}
+
+void QMSampleServer::addHandler(const QString &ac, Handler handler)
+{
+    m_handlers.insert(ac, std::move(handler));
+}
+
+QList<QMRecordedRequest> QMSampleServer::requestsFor(const QString &ac, const QString &op) const
+{
+    QList<QMRecordedRequest> out;
+    for (const auto &r : m_requests) {
+        if (r.ac() == ac && (op.isEmpty() || r.op() == op))
+            out << r;
+    }
+    return out;
+}
+
+void QMSampleServer::setCannedAnswer(const QString &ac, const QString &op, const QMCannedAnswer &answer, int times)
+{
+    m_canned.insert(ac + QLatin1Char('/') + op, Canned{answer, times});
+}
+
+QJsonObject QMSampleServer::dispatch(const QMRecordedRequest &request)
+{
+    const auto it = m_handlers.constFind(request.ac());
+    if (it == m_handlers.constEnd())
+        return refusal(QStringLiteral("未知操作"));
+    return (*it)(request);
+}
+
+QString QMSampleServer::md5(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QJsonObject QMSampleServer::refusal(const QString &msg)
+{
+    return QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("msg"), msg}, {QStringLiteral("info"), msg}};
+}
+
+bool QMSampleServer::signMatches(const QMRecordedRequest &request, const QString &plain, QJsonObject *refused) const
+{
+    if (request.value(QStringLiteral("sign")) == md5(plain))
+        return true;
+    if (refused)
+        *refused = refusal(QStringLiteral("签名错误"));
+    return false;
+}
+
+QMSampleAccount *QMSampleServer::accountByName(const QString &username)
+{
+    for (auto &a : m_accounts) {
+        if (a->username == username)
+            return a.get();
+    }
+    return nullptr;
+}
+
+QMSampleAccount *QMSampleServer::accountByUid(const QString &uid)
+{
+    for (auto &a : m_accounts) {
+        if (a->uid == uid)
+            return a.get();
+    }
+    return nullptr;
+}
+
+QMSampleAccount *QMSampleServer::accountByToken(const QString &token)
+{
+    if (token.isEmpty())
+        return nullptr;
+    for (auto &a : m_accounts) {
+        if (a->token == token)
+            return a.get();
+    }
+    return nullptr;
+}
+
+QMSampleAccount &QMSampleServer::addAccount(const QString &username, const QString &password)
+{
+    auto a = std::make_shared<QMSampleAccount>();
+    a->uid = QString::number(m_nextUid++);
+    a->username = username;
+    a->password = password;
+    a->logo = QStringLiteral("/images/avatar-%1.png").arg(a->uid);
+    m_accounts.append(a);
+    return *a;
+}
+
+QMSampleAccount *QMSampleServer::authorisedAccount(const QMRecordedRequest &request)
+{
+    QMSampleAccount *a = accountByToken(request.value(QStringLiteral("token")));
+    if (!a || a->uid != request.value(QStringLiteral("uid")))
+        return nullptr;
+    return a;
+}
+
+QString QMSampleServer::issueCode(const QString &phone, const QString &type)
+{
+    const QString code = QString::number(100000 + (qHash(phone + type + QString::number(m_codes.size())) % 900000));
+    m_codes.insert(phone + QLatin1Char('/') + type, code);
+    return code;
+}
+
+QString QMSampleServer::codeFor(const QString &phone, const QString &type) const
+{
+    return m_codes.value(phone + QLatin1Char('/') + type);
+}

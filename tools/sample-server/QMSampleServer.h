@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QHttpServer;
+
+// One request as it reached the server.
+struct QMRecordedRequest
+{
+    QString method;            // "GET" or "POST"
+    QString path;
+    QByteArray rawQuery;       // as sent, still percent-encoded
+    QByteArray rawBody;        // as sent
+    QByteArray contentType;
+    QMap<QString, QString> form; // query and body pairs, decoded
+
+    QString value(const QString &key) const { return form.value(key); }
+    bool has(const QString &key) const { return form.contains(key); }
+    QString ac() const { return form.value(QStringLiteral("ac")); }
+    QString op() const { return form.value(QStringLiteral("op")); }
+};
+
+// A made-up answer for a call, to test how the client takes bad answers.
+struct QMCannedAnswer
+{
+    int httpStatus = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    int delayMs = 0;
+    bool dropConnection = false; // close the connection without answering
+};
+
+// A registered account of the sample server.
+struct QMSampleAccount
+{
+    QString uid;
+    QString username;
+    QString password;
+    QString email;
+    QString tell;
+    QString token;
+    QString money = QStringLiteral("0");
+    QString quanmoney = QStringLiteral("0");
+    QString credit = QStringLiteral("0");
+    QString experience = QStringLiteral("0");
+    QString isunion = QStringLiteral("0");
+    QString logo;
+};
+
+// The sample web API: serves every call the client makes from seeded data, checks signs, and
+// records each request. Areas add their calls with addHandler (see QMSampleRoutes.cpp).
+class QMSampleServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<QJsonObject(const QMRecordedRequest &request)>;
+
+    explicit QMSampleServer(QObject *parent = nullptr);
+    ~QMSampleServer() override;
+
+    // Listens on loopback; 0 picks a free port. Returns the port, or 0 on failure.
+    quint16 listen(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString endpoint() const;
+    QString rootURL() const;
+
+    void addHandler(const QString &ac, Handler handler);
+
+    QList<QMRecordedRequest> requests() const { return m_requests; }
+    QList<QMRecordedRequest> requestsFor(const QString &ac, const QString &op = QString()) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // Answers the call (`ac`, and `op` unless empty) with a canned answer until cleared;
+    // `times` > 0 limits it to that many requests.
+    void setCannedAnswer(const QString &ac, const QString &op, const QMCannedAnswer &answer, int times = 0);
+    void clearCannedAnswers() { m_canned.clear(); }
+
+    QString signKey() const { return m_signKey; }
+    void setSignKey(const QString &key) { m_signKey = key; }
+    // The lower-case MD5 that a sign must equal.
+    static QString md5(const QString &text);
+    // `status` 0 with a message, for a refused call.
+    static QJsonObject refusal(const QString &msg);
+    // Checks `sign` against the MD5 of the expected text; fills `refused` when it does not match.
+    bool signMatches(const QMRecordedRequest &request, const QString &plain, QJsonObject *refused) const;
+
+    // Accounts.
+    QMSampleAccount *accountByName(const QString &username);
+    QMSampleAccount *accountByUid(const QString &uid);
+    QMSampleAccount *accountByToken(const QString &token);
+    QMSampleAccount &addAccount(const QString &username, const QString &password);
+    // The account whose token the request carries, when it is the one `uid` names.
+    QMSampleAccount *authorisedAccount(const QMRecordedRequest &request);
+    // Text-message codes sent to a phone, by code type.
+    QString issueCode(const QString &phone, const QString &type);
+    QString codeFor(const QString &phone, const QString &type) const;
+
+    // Pictures served under /images/NAME.png.
+    QString imageURL(const QString &name) const;
+
+signals:
+    void requestReceived(const QMRecordedRequest &request);
+
+private:
+    struct Canned
+    {
+        QMCannedAnswer answer;
+        int remaining = 0;
+    };
+    QJsonObject dispatch(const QMRecordedRequest &request);
+
+    std::unique_ptr<QHttpServer> m_http;
+    quint16 m_port = 0;
+    QString m_signKey;
+    QHash<QString, Handler> m_handlers;
+    QList<QMRecordedRequest> m_requests;
+    QMap<QString, Canned> m_canned;
+    QList<std::shared_ptr<QMSampleAccount>> m_accounts;
+    QHash<QString, QString> m_codes;
+    int m_nextUid = 1000;
+};
+
+// Every call the sample server serves, area by area.
+void QMRegisterSampleRoutes(QMSampleServer &server);
