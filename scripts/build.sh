@@ -4,5 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]' || true
+# TARGETS (space-separated) builds only those targets.
+target_args=()
+for t in ${TARGETS:-}; do target_args+=(--target "$t"); done
+cmake --build "$build_dir" -j"$(nproc)" "${target_args[@]}" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]' || true
 test "${PIPESTATUS[0]}" -eq 0

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" -DQM_BUILD_TESTS=OFF
+TARGETS="zento sample-server" "$root/scripts/build.sh"
 build_dir="${BUILD_DIR:-$root/build}"
 
 "$build_dir/tools/sample-server/sample-server" --port "${QM_PORT:-8650}" &

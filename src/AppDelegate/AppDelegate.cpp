@@ -3,8 +3,9 @@
 #include "QMConst.h"
 #include "QMProgressHUD.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "QMRootTabBarController.h"
+#include "QMScreen.h"
+
 #include <QWidget>
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
@@ -17,12 +18,13 @@ AppDelegate::~AppDelegate()
 bool AppDelegate::didFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments)
-    m_window = new QWidget;
+    auto *root = new QMRootTabBarController;
+    m_window = root;
     m_window->setWindowTitle(kQMMainTitle_APP);
+    QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
     m_window->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    auto *layout = new QVBoxLayout(m_window);
-    layout->addWidget(new QLabel(kQMMainTitle_APP, m_window), 0, Qt::AlignCenter);
     QMProgressHUD::setHostWindow(m_window);
+    root->loadViewIfNeeded();
     m_window->show();
     return true;
 }

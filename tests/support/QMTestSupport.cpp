@@ -178,3 +178,11 @@ bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
         QTest::qWait(5);
     return condition();
 }
+
+void qmSaveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !widget)
+        return;
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

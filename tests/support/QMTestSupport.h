@@ -71,3 +71,7 @@ QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs = 1500
 
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// Saves a picture of `widget` as NAME.png in $QM_SCREENSHOT_DIR, when that is set (for a look by
+// eye; nothing is compared).
+void qmSaveScreenshot(QWidget *widget, const QString &name);

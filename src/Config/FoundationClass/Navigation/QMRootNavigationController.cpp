@@ -1,0 +1,485 @@
+#include "QMRootNavigationController.h"
+
+#include "QMBarButtonItem.h"
+#include "QMConst.h"
+#include "QMScreen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+
+namespace {
+constexpr int kBarSideInset = 16;
+constexpr int kBarItemHeight = 44;
+constexpr int kDragSlop = 8;
+// A drag that ends past this share of the width pops.
+constexpr double kDragPopShare = 0.3;
+
+const QColor &themeBlue()
+{
+    static const QColor c(kQMThemeBlueRGB[0], kQMThemeBlueRGB[1], kQMThemeBlueRGB[2]);
+    return c;
+}
+} // namespace
+
+// ---- QMNavigationBar --------------------------------------------------------------------------
+
+QMNavigationBar::QMNavigationBar(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_left(new QWidget(this)), m_right(new QWidget(this))
+{
+    setObjectName(QStringLiteral("navigationBar"));
+    m_title->setObjectName(QStringLiteral("navigationTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPixelSize(20);
+    m_title->setFont(f);
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, themeBlue());
+    m_title->setPalette(pal);
+    m_leftLayout = new QHBoxLayout(m_left);
+    m_rightLayout = new QHBoxLayout(m_right);
+    for (QHBoxLayout *l : {m_leftLayout, m_rightLayout}) {
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+    }
+}
+
+void QMNavigationBar::showItemsOf(QMViewController *vc)
+{
+    auto clear = [](QHBoxLayout *l) {
+        while (QLayoutItem *item = l->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
+            }
+            delete item;
+        }
+    };
+    // Items belong to their screen: hand them back before showing others.
+    clear(m_leftLayout);
+    clear(m_rightLayout);
+    if (m_titleView) {
+        m_titleView->hide();
+        m_titleView->setParent(nullptr);
+    }
+    m_titleView = nullptr;
+    if (!vc) {
+        m_title->clear();
+        return;
+    }
+    for (QWidget *w : vc->leftBarItems()) {
+        m_leftLayout->addWidget(w);
+        w->show();
+    }
+    for (QWidget *w : vc->rightBarItems()) {
+        m_rightLayout->addWidget(w);
+        w->show();
+    }
+    m_title->setText(vc->title());
+    m_title->setVisible(!vc->titleView());
+    if (vc->titleView()) {
+        m_titleView = vc->titleView();
+        m_titleView->setParent(this);
+        m_titleView->show();
+    }
+    relayout();
+}
+
+void QMNavigationBar::relayout()
+{
+    const int top = height() - kBarItemHeight;
+    const QSize ls = m_left->sizeHint();
+    const QSize rs = m_right->sizeHint();
+    // The back item sits 10 points further left than the usual inset.
+    m_left->setGeometry(kBarSideInset - QMRootNavigationController::kBackItemShift, top + (kBarItemHeight - ls.height()) / 2,
+                        ls.width(), ls.height());
+    m_right->setGeometry(width() - kBarSideInset - rs.width(), top + (kBarItemHeight - rs.height()) / 2, rs.width(), rs.height());
+    const int side = qMax(ls.width(), rs.width()) + kBarSideInset + 4;
+    const QRect middle(side, top, qMax(0, width() - 2 * side), kBarItemHeight);
+    m_title->setGeometry(middle);
+    if (m_titleView)
+        m_titleView->setGeometry(middle);
+}
+
+void QMNavigationBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void QMNavigationBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(248, 248, 248));
+    p.setPen(QColor(kQMLineGreyRGB[0] - 40, kQMLineGreyRGB[1] - 40, kQMLineGreyRGB[2] - 40));
+    p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+// ---- QMRootNavigationController ---------------------------------------------------------------
+
+QMRootNavigationController::QMRootNavigationController(QMViewController *root, QWidget *parent)
+    : QMViewController(parent), m_bar(new QMNavigationBar(this))
+{
+    setObjectName(QStringLiteral("QMRootNavigationController"));
+    if (root) {
+        root->setParent(this);
+        root->setNavigationController(this);
+        root->hide();
+        m_stack.append(root);
+        connect(root, &QMViewController::titleChanged, this, [this, root] {
+            if (topViewController() == root)
+                m_bar->showItemsOf(root);
+        });
+        connect(root, &QMViewController::navigationItemChanged, this, [this, root] {
+            if (topViewController() == root)
+                m_bar->showItemsOf(root);
+        });
+    }
+}
+
+QMRootNavigationController::~QMRootNavigationController()
+{
+    qApp->removeEventFilter(this);
+}
+
+void QMRootNavigationController::viewDidLoad()
+{
+    // The drag that pops listens to the whole application, so it starts anywhere on the screen.
+    qApp->installEventFilter(this);
+    m_bar->showItemsOf(topViewController());
+}
+
+QRect QMRootNavigationController::contentRect() const
+{
+    const int barHeight = QMScreen::navigationBarHeight();
+    return QRect(0, barHeight, width(), qMax(0, height() - barHeight));
+}
+
+void QMRootNavigationController::resizeEvent(QResizeEvent *event)
+{
+    QMViewController::resizeEvent(event);
+    m_bar->setGeometry(0, 0, width(), QMScreen::navigationBarHeight());
+    if (!m_transitioning && m_drag != DragState::Dragging) {
+        for (const auto &vc : m_stack) {
+            if (vc)
+                vc->setGeometry(contentRect());
+        }
+    }
+}
+
+QList<QMViewController *> QMRootNavigationController::viewControllers() const
+{
+    QList<QMViewController *> out;
+    for (const auto &vc : m_stack) {
+        if (vc)
+            out << vc.data();
+    }
+    return out;
+}
+
+QMViewController *QMRootNavigationController::topViewController() const
+{
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (*it)
+            return it->data();
+    }
+    return nullptr;
+}
+
+bool QMRootNavigationController::wantsBottomBar() const
+{
+    const QMViewController *top = topViewController();
+    return !top || !top->hidesBottomBarWhenPushed();
+}
+
+void QMRootNavigationController::viewWillAppear(bool animated)
+{
+    if (QMViewController *top = topViewController()) {
+        top->setGeometry(contentRect());
+        top->show();
+        top->beginAppearance(animated);
+        m_bar->showItemsOf(top);
+    }
+}
+
+void QMRootNavigationController::viewDidAppear(bool animated)
+{
+    if (QMViewController *top = topViewController())
+        top->endAppearance(animated);
+}
+
+void QMRootNavigationController::viewWillDisappear(bool animated)
+{
+    if (QMViewController *top = topViewController())
+        top->beginDisappearance(animated);
+}
+
+void QMRootNavigationController::viewDidDisappear(bool animated)
+{
+    if (QMViewController *top = topViewController())
+        top->endDisappearance(animated);
+}
+
+void QMRootNavigationController::pushViewController(QMViewController *vc, bool animated)
+{
+    if (!vc)
+        return;
+    if (m_transitioning && m_animation)
+        m_animation->setCurrentTime(m_animation->totalDuration()); // finish the running slide first
+    QMViewController *from = topViewController();
+    if (from) {
+        vc->setHidesBottomBarWhenPushed(true);
+        QList<QWidget *> left;
+        QPointer<QMRootNavigationController> self(this);
+        left << QMBarButtonItem::zp_itemWithimage(QStringLiteral("icon_back"), QStringLiteral("icon_back"), [self] {
+            if (self)
+                self->backClick();
+        });
+        left.append(vc->leftBarItems());
+        vc->setLeftBarItems(left);
+    }
+    vc->setParent(this);
+    vc->setNavigationController(this);
+    m_stack.append(vc);
+    connect(vc, &QMViewController::titleChanged, this, [this, vc] {
+        if (topViewController() == vc)
+            m_bar->showItemsOf(vc);
+    });
+    connect(vc, &QMViewController::navigationItemChanged, this, [this, vc] {
+        if (topViewController() == vc)
+            m_bar->showItemsOf(vc);
+    });
+    if (!isViewLoaded() || !isVisible()) {
+        // Not on screen: no slide, no appearance calls beyond loading later.
+        if (from)
+            from->hide();
+        vc->setGeometry(contentRect());
+        vc->hide();
+        m_bar->showItemsOf(vc);
+        emit willShowViewController(vc);
+        emit didShowViewController(vc);
+        return;
+    }
+    transition(from, vc, true, animated, {});
+}
+
+QMViewController *QMRootNavigationController::popViewControllerAnimated(bool animated)
+{
+    if (m_transitioning && m_animation)
+        m_animation->setCurrentTime(m_animation->totalDuration());
+    const QList<QMViewController *> vcs = viewControllers();
+    if (vcs.size() < 2)
+        return nullptr;
+    QMViewController *from = vcs.last();
+    QMViewController *to = vcs.at(vcs.size() - 2);
+    transition(from, to, false, animated && isVisible(), {from});
+    return from;
+}
+
+void QMRootNavigationController::popToRootViewControllerAnimated(bool animated)
+{
+    if (m_transitioning && m_animation)
+        m_animation->setCurrentTime(m_animation->totalDuration());
+    const QList<QMViewController *> vcs = viewControllers();
+    if (vcs.size() < 2)
+        return;
+    QList<QMViewController *> removed = vcs.mid(1);
+    transition(vcs.last(), vcs.first(), false, animated && isVisible(), removed);
+}
+
+void QMRootNavigationController::backClick()
+{
+    popViewControllerAnimated(true);
+}
+
+void QMRootNavigationController::transition(QMViewController *from, QMViewController *to, bool forward, bool animated,
+                                            QList<QMViewController *> removed, int startOffset)
+{
+    m_transitioning = true;
+    const QRect r = contentRect();
+    const int w = r.width();
+    emit willShowViewController(to);
+    if (!forward) {
+        // Popped screens leave the stack at once, so the bar and the tab shell read the new top.
+        for (QMViewController *vc : removed)
+            m_stack.removeAll(QPointer<QMViewController>(vc));
+    }
+    if (from)
+        from->beginDisappearance(animated);
+    to->setGeometry(r);
+    to->show();
+    to->beginAppearance(animated);
+    m_bar->showItemsOf(to);
+    if (forward)
+        to->raise();
+    else if (from)
+        from->raise();
+    m_bar->raise();
+
+    if (!animated || !from) {
+        finishTransition(from, to, removed);
+        return;
+    }
+    auto *group = new QParallelAnimationGroup(this);
+    auto slide = [&](QWidget *widget, QPoint a, QPoint b) {
+        auto *anim = new QPropertyAnimation(widget, "pos", group);
+        anim->setDuration(kTransitionMs);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        anim->setStartValue(a);
+        anim->setEndValue(b);
+        group->addAnimation(anim);
+    };
+    if (forward) {
+        slide(to, QPoint(r.x() + w, r.y()), r.topLeft());
+        slide(from, r.topLeft(), QPoint(r.x() - w / 3, r.y()));
+    } else {
+        slide(from, QPoint(r.x() + startOffset, r.y()), QPoint(r.x() + w, r.y()));
+        slide(to, QPoint(r.x() - w / 3 + startOffset / 3, r.y()), r.topLeft());
+    }
+    QPointer<QMViewController> pf(from), pt(to);
+    connect(group, &QParallelAnimationGroup::finished, this, [this, pf, pt, removed] {
+        finishTransition(pf, pt, removed);
+    });
+    m_animation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QMRootNavigationController::finishTransition(QMViewController *from, QMViewController *to,
+                                                  QList<QMViewController *> removed)
+{
+    const QRect r = contentRect();
+    if (from) {
+        from->hide();
+        from->move(r.topLeft());
+        from->endDisappearance(true);
+    }
+    if (to) {
+        to->move(r.topLeft());
+        to->endAppearance(true);
+    }
+    for (QMViewController *vc : removed) {
+        if (vc && vc != to) {
+            vc->hide();
+            vc->deleteLater();
+        }
+    }
+    m_transitioning = false;
+    emit didShowViewController(to);
+}
+
+// ---- the drag that pops -----------------------------------------------------------------------
+
+bool QMRootNavigationController::dragCanStartAt(QWidget *target) const
+{
+    if (m_stack.size() < 2 || m_transitioning || !isVisible())
+        return false;
+    QMViewController *top = topViewController();
+    if (!top || !target || !top->isAncestorOf(target))
+        return false;
+    // Areas that page sideways keep their own horizontal drags.
+    for (QWidget *w = target; w && w != top; w = w->parentWidget()) {
+        if (w->property("qmHandlesHorizontalDrag").toBool())
+            return false;
+    }
+    return true;
+}
+
+void QMRootNavigationController::updateDrag(int dx)
+{
+    const QList<QMViewController *> vcs = viewControllers();
+    const QRect r = contentRect();
+    const int offset = qBound(0, dx, r.width());
+    vcs.last()->move(r.x() + offset, r.y());
+    QMViewController *below = vcs.at(vcs.size() - 2);
+    below->move(r.x() - r.width() / 3 + offset / 3, r.y());
+}
+
+void QMRootNavigationController::endDrag(int dx)
+{
+    const QList<QMViewController *> vcs = viewControllers();
+    const QRect r = contentRect();
+    QMViewController *top = vcs.last();
+    QMViewController *below = vcs.at(vcs.size() - 2);
+    if (dx > r.width() * kDragPopShare) {
+        below->hide(); // transition shows it again with the appearance calls
+        transition(top, below, false, true, {top}, qBound(0, dx, r.width()));
+    } else {
+        // Not far enough: the screen slides back.
+        auto *anim = new QPropertyAnimation(top, "pos", this);
+        anim->setDuration(kTransitionMs / 2);
+        anim->setEndValue(r.topLeft());
+        QPointer<QMViewController> pb(below);
+        connect(anim, &QPropertyAnimation::finished, this, [pb, r] {
+            if (pb) {
+                pb->hide();
+                pb->move(r.topLeft());
+            }
+        });
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (me->button() == Qt::LeftButton && m_drag == DragState::Idle && dragCanStartAt(target)) {
+            m_drag = DragState::Candidate;
+            m_dragStart = me->globalPosition().toPoint();
+            m_pressTarget = target;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (m_drag == DragState::Idle)
+            break;
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint d = me->globalPosition().toPoint() - m_dragStart;
+        if (m_drag == DragState::Candidate) {
+            if (d.x() > kDragSlop && qAbs(d.x()) > qAbs(d.y())) {
+                m_drag = DragState::Dragging;
+                // The widget under the press must not take the gesture as a click.
+                if (auto *button = qobject_cast<QAbstractButton *>(m_pressTarget.data()))
+                    button->setDown(false);
+                const QList<QMViewController *> vcs = viewControllers();
+                QMViewController *below = vcs.at(vcs.size() - 2);
+                below->setGeometry(contentRect());
+                below->show();
+                vcs.last()->raise();
+                m_bar->raise();
+            } else if (qAbs(d.y()) > kDragSlop) {
+                m_drag = DragState::Idle; // a vertical scroll
+            }
+        }
+        if (m_drag == DragState::Dragging) {
+            updateDrag(d.x());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (m_drag == DragState::Dragging) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            m_drag = DragState::Idle;
+            if (auto *button = qobject_cast<QAbstractButton *>(m_pressTarget.data()))
+                button->setDown(false);
+            endDrag((me->globalPosition().toPoint() - m_dragStart).x());
+            return true;
+        }
+        m_drag = DragState::Idle;
+        break;
+    }
+    default:
+        break;
+    }
+    return QMViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,188 @@
+#include "QMRootTabBarController.h"
+
+#include "QMBarButtonItem.h"
+#include "QMConst.h"
+#include "QMGameViewController.h"
+#include "QMGiftViewController.h"
+#include "QMHomeViewController.h"
+#include "QMImage.h"
+#include "QMLog.h"
+#include "QMMyViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMSearchHelper.h"
+
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+constexpr int kTabIconSide = 26;
+} // namespace
+
+// ---- QMTabBar ---------------------------------------------------------------------------------
+
+QMTabBar::QMTabBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tabBar"));
+}
+
+void QMTabBar::addTab(const QString &title, const QString &image, const QString &selectedImage)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(QStringLiteral("tab_") + title);
+    b->setText(title);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    // Untinted: each state shows its own image file.
+    QIcon icon;
+    icon.addPixmap(QMImage::named(image, QSize(60, 60)), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(QMImage::named(selectedImage, QSize(60, 60)), QIcon::Normal, QIcon::On);
+    b->setIcon(icon);
+    b->setIconSize(QSize(kTabIconSide, kTabIconSide));
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; font-size: 11px; color: rgb(142,142,147); }"
+                                    "QToolButton:checked { color: rgb(%1,%2,%3); }")
+                         .arg(kQMThemeBlueRGB[0])
+                         .arg(kQMThemeBlueRGB[1])
+                         .arg(kQMThemeBlueRGB[2]));
+    const int index = int(m_buttons.size());
+    connect(b, &QToolButton::clicked, this, [this, index] {
+        setCurrentIndex(m_current); // a tap never unchecks: the owner decides
+        emit tabTapped(index);
+    });
+    m_buttons << b;
+    resizeEvent(nullptr);
+}
+
+void QMTabBar::setCurrentIndex(int index)
+{
+    m_current = index;
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setChecked(i == index);
+}
+
+void QMTabBar::resizeEvent(QResizeEvent *)
+{
+    if (m_buttons.isEmpty())
+        return;
+    const int w = width() / int(m_buttons.size());
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons.at(i)->setGeometry(i * w, 1, w, qMin(height() - 1, 49));
+}
+
+void QMTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(248, 248, 248));
+    p.setPen(QColor(200, 200, 200));
+    p.drawLine(0, 0, width(), 0);
+}
+
+// ---- QMRootTabBarController -------------------------------------------------------------------
+
+QMRootTabBarController::QMRootTabBarController(QWidget *parent) : QMViewController(parent), m_tabBar(new QMTabBar(this))
+{
+    setObjectName(QStringLiteral("QMRootTabBarController"));
+    connect(m_tabBar, &QMTabBar::tabTapped, this, &QMRootTabBarController::setSelectedIndex);
+}
+
+void QMRootTabBarController::viewDidLoad()
+{
+    addAllChileVC();
+    setSelectedIndex(0);
+}
+
+void QMRootTabBarController::addAllChileVC()
+{
+    addChildVC(new QMHomeViewController, QStringLiteral("首页"), QStringLiteral("tab_home"), QStringLiteral("tab_home_press"));
+    addChildVC(new QMGameViewController, QStringLiteral("游戏"), QStringLiteral("tab_mg"), QStringLiteral("tab_mg_press"));
+    addChildVC(new QMGiftViewController, QStringLiteral("礼包"), QStringLiteral("tab_soft"), QStringLiteral("tab_soft_press"));
+    addChildVC(new QMMyViewController, QStringLiteral("我的"), QStringLiteral("tab_manage"), QStringLiteral("tab_manage_press"));
+}
+
+void QMRootTabBarController::addChildVC(QMViewController *vc, const QString &title, const QString &image,
+                                        const QString &selectedImage)
+{
+    vc->setTitle(title);
+    m_tabBar->addTab(title, image, selectedImage);
+    auto *nav = new QMRootNavigationController(vc, this);
+    nav->hide();
+    if (!qobject_cast<QMMyViewController *>(vc)) {
+        QPointer<QMRootTabBarController> self(this);
+        QWidget *search = QMBarButtonItem::zp_itemWithimage(QStringLiteral("icon_search"), QStringLiteral("icon_search"), [self] {
+            if (self)
+                self->presentRightSearchViewController();
+        });
+        search->setObjectName(QStringLiteral("searchButton"));
+        vc->setRightBarItems({search});
+    }
+    connect(nav, &QMRootNavigationController::willShowViewController, this, [this] { relayout(); });
+    connect(nav, &QMRootNavigationController::didShowViewController, this, [this] { relayout(); });
+    m_children << nav;
+}
+
+void QMRootTabBarController::presentRightSearchViewController()
+{
+    QMSearchHelper::shareSearchHelper()->pushSearchViewController(selectedViewController());
+    QMLog(QStringLiteral("presentRightSearchViewController:"));
+}
+
+void QMRootTabBarController::setSelectedIndex(int index)
+{
+    loadViewIfNeeded();
+    if (index < 0 || index >= m_children.size())
+        return;
+    if (index == m_selected) {
+        m_tabBar->setCurrentIndex(index);
+        return;
+    }
+    QMRootNavigationController *old = selectedViewController();
+    QMRootNavigationController *now = m_children.at(index);
+    const bool onScreen = isVisible();
+    if (old && onScreen)
+        old->beginDisappearance(false);
+    m_selected = index;
+    m_tabBar->setCurrentIndex(index);
+    relayout();
+    now->show();
+    if (onScreen)
+        now->beginAppearance(false);
+    if (old) {
+        old->hide();
+        if (onScreen)
+            old->endDisappearance(false);
+    }
+    if (onScreen)
+        now->endAppearance(false);
+    emit selectedIndexChanged(index);
+}
+
+void QMRootTabBarController::viewWillAppear(bool animated)
+{
+    if (QMRootNavigationController *nav = selectedViewController())
+        nav->beginAppearance(animated);
+}
+
+void QMRootTabBarController::viewDidAppear(bool animated)
+{
+    if (QMRootNavigationController *nav = selectedViewController())
+        nav->endAppearance(animated);
+}
+
+void QMRootTabBarController::resizeEvent(QResizeEvent *event)
+{
+    QMViewController::resizeEvent(event);
+    relayout();
+}
+
+void QMRootTabBarController::relayout()
+{
+    QMRootNavigationController *nav = selectedViewController();
+    const bool showBar = !nav || nav->wantsBottomBar();
+    const int barHeight = QMScreen::tabBarHeight();
+    m_tabBar->setVisible(showBar);
+    m_tabBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    for (QMRootNavigationController *child : m_children)
+        child->setGeometry(0, 0, width(), showBar ? height() - barHeight : height());
+    m_tabBar->raise();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QMViewController.h"
+
+#include <QList>
+
+class QMRootNavigationController;
+class QToolButton;
+
+// The bar of four tabs at the bottom of the window.
+class QMTabBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QMTabBar(QWidget *parent = nullptr);
+    void addTab(const QString &title, const QString &image, const QString &selectedImage);
+    void setCurrentIndex(int index);
+    int currentIndex() const { return m_current; }
+    QToolButton *button(int index) const { return m_buttons.value(index); }
+    int count() const { return int(m_buttons.size()); }
+
+signals:
+    void tabTapped(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QList<QToolButton *> m_buttons;
+    int m_current = -1;
+};
+
+// The application's root: four tabs, each a navigation stack of its own, with the search button
+// on every tab root but "我的". The tab bar hides under pushed screens.
+class QMRootTabBarController : public QMViewController
+{
+    Q_OBJECT
+public:
+    explicit QMRootTabBarController(QWidget *parent = nullptr);
+
+    void addAllChileVC();
+    void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage);
+    void presentRightSearchViewController();
+
+    QList<QMRootNavigationController *> viewControllers() const { return m_children; }
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    QMRootNavigationController *selectedViewController() const { return m_children.value(m_selected); }
+    QMTabBar *tabBar() const { return m_tabBar; }
+
+signals:
+    void selectedIndexChanged(int index);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void relayout();
+
+    QMTabBar *m_tabBar;
+    QList<QMRootNavigationController *> m_children;
+    int m_selected = -1;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QMRootNavigationController;
+class QMRootTabBarController;
+
+// A screen: a widget with the phone's lifecycle. The view loads lazily — viewDidLoad runs once,
+// when a container first shows the screen (or loadViewIfNeeded is called) — so a screen that is
+// made but never shown sends no request. Containers call the appear and disappear hooks.
+class QMViewController : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+public:
+    explicit QMViewController(QWidget *parent = nullptr);
+
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_viewLoaded; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+
+    // The navigation item: widgets shown on the left and right of the navigation bar.
+    QList<QWidget *> leftBarItems() const { return m_leftItems; }
+    QList<QWidget *> rightBarItems() const { return m_rightItems; }
+    void setLeftBarItems(const QList<QWidget *> &items);
+    void setRightBarItems(const QList<QWidget *> &items);
+    // A widget shown in place of the title.
+    QWidget *titleView() const { return m_titleView; }
+    void setTitleView(QWidget *view);
+
+    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
+    void setHidesBottomBarWhenPushed(bool hide) { m_hidesBottomBar = hide; }
+
+    QMRootNavigationController *navigationController() const;
+    void setNavigationController(QMRootNavigationController *nav);
+    // The tab shell this screen lives in, if any.
+    QMRootTabBarController *tabBarController() const;
+
+    // Container hooks; they run the overridable lifecycle below.
+    void beginAppearance(bool animated);
+    void endAppearance(bool animated);
+    void beginDisappearance(bool animated);
+    void endDisappearance(bool animated);
+    bool isAppeared() const { return m_appeared; }
+
+signals:
+    void titleChanged(const QString &title);
+    void navigationItemChanged();
+
+protected:
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated) }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated) }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated) }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated) }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_viewLoaded = false;
+    bool m_appeared = false;
+    bool m_hidesBottomBar = false;
+    QString m_title;
+    QList<QWidget *> m_leftItems;
+    QList<QWidget *> m_rightItems;
+    QPointer<QWidget> m_titleView;
+    QPointer<QObject> m_navigationController;
+};
