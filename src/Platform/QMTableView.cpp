@@ -1,8 +1,64 @@
 #include "QMTableView.h"
 
-#include <QResizeEvent>
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootTableViewCell.h"
 
-QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new QWidget)
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+constexpr int kSeparatorInset = 15;
+constexpr int kWheelIdleMs = 300;
+const char kReuseIdentifierProperty[] = "qmReuseIdentifier";
+
+// The content widget draws the separator lines under the rows; cells leave their last line free.
+class QMTableContent : public QWidget
+{
+public:
+    explicit QMTableContent(QMTableView *table) : m_table(table) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QColor color = m_table->separatorColor();
+        if (!color.isValid() || m_table->numberOfRows() == 0)
+            return;
+        QPainter p(this);
+        p.setPen(color);
+        const QRect dirty = event->rect();
+        const int top = m_table->rectForRowAtIndexPath(0).top();
+        const int first = qMax(0, (dirty.top() - top) / m_table->rowHeight());
+        for (int row = first; row < m_table->numberOfRows(); ++row) {
+            const QRect r = m_table->rectForRowAtIndexPath(row);
+            if (r.top() > dirty.bottom())
+                break;
+            if (r.bottom() >= dirty.top())
+                p.drawLine(kSeparatorInset, r.bottom(), width(), r.bottom());
+        }
+    }
+
+private:
+    QMTableView *m_table;
+};
+
+int wheelPixels(const QPoint &pixel, const QPoint &angle, bool vertical)
+{
+    if (!pixel.isNull())
+        return vertical ? pixel.y() : pixel.x();
+    // One notch (120) scrolls three lines of 20 points, as a plain scroll area does.
+    return (vertical ? angle.y() : angle.x()) / 2;
+}
+} // namespace
+
+QMTableView::QMTableView(QWidget *parent)
+    : QScrollArea(parent), m_content(new QMTableContent(this)), m_wheelIdle(new QTimer(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -11,10 +67,397 @@ QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new Q
     m_content->setObjectName(QStringLiteral("tableContent"));
     setWidget(m_content);
     m_content->resize(viewport()->size());
+    m_wheelIdle->setSingleShot(true);
+    m_wheelIdle->setInterval(kWheelIdleMs);
+    connect(m_wheelIdle, &QTimer::timeout, this, [this] {
+        m_pullDown = m_pullUp = 0;
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &QMTableView::layoutVisibleRows);
+    // Presses on any widget inside the list start a drag or a row tap.
+    qApp->installEventFilter(this);
+}
+
+QMTableView::~QMTableView() = default;
+
+void QMTableView::setRowHeight(int height)
+{
+    m_rowHeight = qMax(1, height);
+    reloadData();
+}
+
+void QMTableView::setSeparatorColor(const QColor &color)
+{
+    m_separatorColor = color;
+    m_content->update();
+}
+
+void QMTableView::registerCell(const QString &identifier, CellFactory factory)
+{
+    m_factories.insert(identifier, std::move(factory));
+}
+
+QMRootTableViewCell *QMTableView::dequeueReusableCellWithIdentifier(const QString &identifier)
+{
+    QList<QMRootTableViewCell *> &pool = m_pool[identifier];
+    if (!pool.isEmpty())
+        return pool.takeLast();
+    const auto factory = m_factories.constFind(identifier);
+    if (factory == m_factories.constEnd())
+        return nullptr;
+    QMRootTableViewCell *cell = (*factory)();
+    cell->setProperty(kReuseIdentifierProperty, identifier);
+    cell->setParent(m_content);
+    cell->hide();
+    return cell;
+}
+
+void QMTableView::setNumberOfRowsProvider(std::function<int()> provider)
+{
+    m_numberOfRows = std::move(provider);
+}
+
+void QMTableView::setCellProvider(std::function<QMRootTableViewCell *(int row)> provider)
+{
+    m_cellForRow = std::move(provider);
+}
+
+void QMTableView::reloadData()
+{
+    for (int row : m_visible.keys())
+        recycle(row);
+    m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
+    relayout();
+}
+
+void QMTableView::recycle(int row)
+{
+    QMRootTableViewCell *cell = m_visible.take(row);
+    if (!cell)
+        return;
+    // Hiding the focused widget would pass the focus on, and the scroll area would scroll back
+    // to show the next one.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && cell->isAncestorOf(focus))
+        focus->clearFocus();
+    cell->hide();
+    const QString identifier = cell->property(kReuseIdentifierProperty).toString();
+    if (identifier.isEmpty())
+        cell->deleteLater();
+    else
+        m_pool[identifier].append(cell);
+}
+
+QMRootTableViewCell *QMTableView::cellForRowAtIndexPath(int row) const
+{
+    return m_visible.value(row);
+}
+
+QList<QMRootTableViewCell *> QMTableView::visibleCells() const
+{
+    return m_visible.values();
+}
+
+int QMTableView::rowsTop() const
+{
+    return m_headerView ? m_headerView->height() : 0;
+}
+
+int QMTableView::rowsBottom() const
+{
+    return rowsTop() + m_rowCount * m_rowHeight;
+}
+
+QRect QMTableView::rectForRowAtIndexPath(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return QRect();
+    return QRect(0, rowsTop() + row * m_rowHeight, m_content->width(), m_rowHeight);
+}
+
+int QMTableView::indexPathForRowAtPoint(const QPoint &contentPoint) const
+{
+    const int y = contentPoint.y() - rowsTop();
+    if (y < 0 || contentPoint.x() < 0 || contentPoint.x() >= m_content->width())
+        return -1;
+    const int row = y / m_rowHeight;
+    return row < m_rowCount ? row : -1;
+}
+
+void QMTableView::scrollToRowAtIndexPath(int row)
+{
+    const QRect r = rectForRowAtIndexPath(row);
+    if (r.isValid())
+        verticalScrollBar()->setValue(r.top());
+}
+
+void QMTableView::setTableHeaderView(QWidget *view)
+{
+    if (m_headerView && m_headerView != view)
+        m_headerView->deleteLater();
+    m_headerView = view;
+    if (view) {
+        view->setParent(m_content);
+        view->show();
+    }
+    reloadData();
+}
+
+void QMTableView::setTableFooterView(QWidget *view)
+{
+    if (m_footerView && m_footerView != view)
+        m_footerView->deleteLater();
+    m_footerView = view;
+    if (view) {
+        view->setParent(m_content);
+        view->show();
+    }
+    relayout();
+}
+
+QMRefreshHeader *QMTableView::refreshHeader() const
+{
+    return m_refreshHeader;
+}
+
+QMRefreshFooter *QMTableView::refreshFooter() const
+{
+    return m_refreshFooter;
+}
+
+void QMTableView::setRefreshHeader(QMRefreshHeader *header)
+{
+    if (m_refreshHeader && m_refreshHeader != header)
+        m_refreshHeader->deleteLater();
+    m_refreshHeader = header;
+    if (header) {
+        header->setParent(this);
+        connect(header, &QMRefreshComponent::stateChanged, this, &QMTableView::updateHeaderPlacement);
+    }
+    updateHeaderPlacement();
+}
+
+void QMTableView::setRefreshFooter(QMRefreshFooter *footer)
+{
+    if (m_refreshFooter && m_refreshFooter != footer)
+        m_refreshFooter->deleteLater();
+    m_refreshFooter = footer;
+    if (footer)
+        footer->setParent(m_content);
+    relayout();
+}
+
+void QMTableView::relayout()
+{
+    if (m_laying)
+        return;
+    m_laying = true;
+    const int w = viewport()->width();
+    if (m_headerView)
+        m_headerView->setGeometry(0, 0, w, m_headerView->height());
+    int bottom = rowsBottom();
+    if (m_footerView) {
+        m_footerView->setGeometry(0, bottom, w, m_footerView->height());
+        bottom += m_footerView->height();
+    }
+    if (m_refreshFooter) {
+        // Under the last row; an empty list has nothing to load more of, so it shows none.
+        m_refreshFooter->setGeometry(0, bottom, w, QMRefreshFooter::kHeight);
+        m_refreshFooter->setVisible(m_rowCount > 0);
+        if (m_rowCount > 0)
+            bottom += QMRefreshFooter::kHeight;
+    }
+    m_content->resize(w, qMax(bottom, viewport()->height()));
+    m_laying = false;
+    layoutVisibleRows();
+    m_content->update();
+}
+
+void QMTableView::layoutVisibleRows()
+{
+    if (m_laying)
+        return;
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int first = qMax(0, (top - rowsTop()) / m_rowHeight);
+    const int last = qMin(m_rowCount - 1, (bottom - rowsTop()) / m_rowHeight);
+    for (int row : m_visible.keys()) {
+        if (row < first || row > last)
+            recycle(row);
+    }
+    if (!m_cellForRow)
+        return;
+    const int separator = m_separatorColor.isValid() ? 1 : 0;
+    for (int row = first; row <= last; ++row) {
+        if (m_visible.contains(row))
+            continue;
+        QMRootTableViewCell *cell = m_cellForRow(row);
+        if (!cell)
+            continue;
+        if (cell->parentWidget() != m_content)
+            cell->setParent(m_content);
+        const QRect r = rectForRowAtIndexPath(row);
+        cell->setGeometry(r.x(), r.y(), r.width(), r.height() - separator);
+        // Rows stay under the overlays and the footer that share the content widget.
+        cell->lower();
+        cell->show();
+        m_visible.insert(row, cell);
+    }
 }
 
 void QMTableView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    m_content->resize(viewport()->width(), qMax(m_content->height(), viewport()->height()));
+    relayout();
+    updateHeaderPlacement();
+}
+
+void QMTableView::updateHeaderPlacement()
+{
+    int shown = 0;
+    if (m_refreshHeader) {
+        shown = m_refreshHeader->isRefreshing() ? qMax<int>(QMRefreshHeader::kHeight, m_refreshHeader->pullDistance())
+                                                : m_refreshHeader->pullDistance();
+        m_refreshHeader->setGeometry(0, 0, width(), shown);
+        m_refreshHeader->setVisible(shown > 0);
+        m_refreshHeader->raise();
+    }
+    if (viewportMargins().top() != shown)
+        setViewportMargins(0, shown, 0, 0);
+}
+
+void QMTableView::overscroll(int pullDown, int pullUp)
+{
+    if (m_refreshHeader)
+        m_refreshHeader->setPullDistance(pullDown);
+    if (m_refreshFooter)
+        m_refreshFooter->setPullDistance(pullUp);
+    updateHeaderPlacement();
+}
+
+void QMTableView::releasePull()
+{
+    const int down = m_refreshHeader ? m_refreshHeader->pullDistance() : 0;
+    const int up = m_refreshFooter ? m_refreshFooter->pullDistance() : 0;
+    overscroll(0, 0);
+    if (m_refreshHeader && down >= m_refreshHeader->refreshHeight())
+        m_refreshHeader->userDidPull();
+    if (m_refreshFooter && up >= m_refreshFooter->refreshHeight())
+        m_refreshFooter->userDidPull();
+}
+
+void QMTableView::wheelEvent(QWheelEvent *event)
+{
+    const int dy = wheelPixels(event->pixelDelta(), event->angleDelta(), true);
+    const int dx = wheelPixels(event->pixelDelta(), event->angleDelta(), false);
+    if (qAbs(dx) > qAbs(dy)) {
+        event->ignore(); // sideways: a pager around the list takes it
+        return;
+    }
+    event->accept();
+    QScrollBar *bar = verticalScrollBar();
+    m_wheelIdle->start();
+    if (dy > 0) {
+        m_pullUp = 0;
+        if (bar->value() > bar->minimum()) {
+            m_pullDown = 0;
+            bar->setValue(bar->value() - dy);
+            return;
+        }
+        // Wheeling on at the top pulls the list down.
+        m_pullDown += dy;
+        if (m_refreshHeader && m_pullDown >= m_refreshHeader->refreshHeight()) {
+            m_pullDown = 0;
+            m_refreshHeader->userDidPull();
+        }
+    } else if (dy < 0) {
+        m_pullDown = 0;
+        if (bar->value() < bar->maximum()) {
+            m_pullUp = 0;
+            bar->setValue(bar->value() - dy);
+            return;
+        }
+        m_pullUp -= dy;
+        if (m_refreshFooter && m_pullUp >= m_refreshFooter->refreshHeight()) {
+            m_pullUp = 0;
+            m_refreshFooter->userDidPull();
+        }
+    }
+}
+
+bool QMTableView::touchIsOnList(QWidget *target) const
+{
+    return target && isVisible() && (target == viewport() || viewport()->isAncestorOf(target));
+}
+
+bool QMTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QScrollArea::eventFilter(watched, event); // it follows the content's size there
+    if (!watched->isWidgetType())
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint global = me->globalPosition().toPoint();
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        if (me->button() != Qt::LeftButton || !touchIsOnList(static_cast<QWidget *>(watched)))
+            return false;
+        m_drag = Drag::Candidate;
+        m_pressGlobal = global;
+        m_pressValue = verticalScrollBar()->value();
+        m_pressTarget = static_cast<QWidget *>(watched);
+        m_lastTouch = m_content->mapFromGlobal(global);
+        m_pressRow = indexPathForRowAtPoint(m_lastTouch);
+        return false;
+    }
+    case QEvent::MouseMove: {
+        if (m_drag == Drag::Idle)
+            return false;
+        if (!(me->buttons() & Qt::LeftButton)) {
+            m_drag = Drag::Idle; // the release went elsewhere
+            overscroll(0, 0);
+            return false;
+        }
+        const QPoint d = global - m_pressGlobal;
+        if (m_drag == Drag::Candidate) {
+            if (qAbs(d.y()) > kDragSlop && qAbs(d.y()) >= qAbs(d.x())) {
+                m_drag = Drag::Dragging;
+                // The widget under the press must not take the drag as a click.
+                if (auto *button = qobject_cast<QAbstractButton *>(m_pressTarget.data()))
+                    button->setDown(false);
+            } else if (qAbs(d.x()) > kDragSlop) {
+                m_drag = Drag::Idle; // sideways: not ours
+                return false;
+            } else {
+                return false;
+            }
+        }
+        QScrollBar *bar = verticalScrollBar();
+        const int wanted = m_pressValue - d.y();
+        bar->setValue(qBound(bar->minimum(), wanted, bar->maximum()));
+        overscroll(qMax(0, bar->minimum() - wanted), qMax(0, wanted - bar->maximum()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (me->button() != Qt::LeftButton || m_drag == Drag::Idle)
+            return false;
+        const Drag was = m_drag;
+        m_drag = Drag::Idle;
+        if (was == Drag::Dragging) {
+            releasePull();
+            return true;
+        }
+        // A tap: on a row, and not on a control of its own.
+        for (QWidget *w = m_pressTarget; w && w != viewport(); w = w->parentWidget()) {
+            if (qobject_cast<QAbstractButton *>(w))
+                return false;
+        }
+        const int row = indexPathForRowAtPoint(m_content->mapFromGlobal(global));
+        if (row >= 0 && row == m_pressRow)
+            emit didSelectRowAtIndexPath(row);
+        return false;
+    }
+    default:
+        return false;
+    }
 }

@@ -1,19 +1,127 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
 #include <QScrollArea>
+#include <functional>
 
-// The list widget under the list screens: a vertical scroll area whose content widget holds the
-// rows. Overlays of a list screen sit on the content widget, so they scroll with the list.
+class QMRefreshFooter;
+class QMRefreshHeader;
+class QMRefreshComponent;
+class QMRootTableViewCell;
+class QTimer;
+
+// The list widget under the list screens: a vertical scroll area whose content widget holds a
+// header view, rows of one fixed height and a footer view. Only the rows in sight have cells;
+// cells that scroll away go back to a pool per reuse identifier, and the data source fills
+// whichever cell it dequeues. Overlays of a list screen sit on the content widget, so they scroll
+// with the list.
+//
+// The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
+// the list's top or end, never a change of the scroll position that a relayout makes.
 class QMTableView : public QScrollArea
 {
     Q_OBJECT
 public:
+    using CellFactory = std::function<QMRootTableViewCell *()>;
+
     explicit QMTableView(QWidget *parent = nullptr);
+    ~QMTableView() override;
+
     QWidget *contentView() const { return m_content; }
+
+    // Rows.
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
+    // Lines under the rows; an invalid colour draws none.
+    void setSeparatorColor(const QColor &color);
+    QColor separatorColor() const { return m_separatorColor; }
+
+    void registerCell(const QString &identifier, CellFactory factory);
+    template<typename Cell>
+    void registerClass(const QString &identifier)
+    {
+        registerCell(identifier, [] { return new Cell; });
+    }
+    // A pooled cell of that identifier, or a new one; none for an identifier never registered.
+    QMRootTableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
+
+    // The data source. The cell provider is asked again each time a row comes into sight, so a
+    // screen that connects a row's button there uses Qt::UniqueConnection.
+    void setNumberOfRowsProvider(std::function<int()> provider);
+    void setCellProvider(std::function<QMRootTableViewCell *(int row)> provider);
+    void reloadData();
+    int numberOfRows() const { return m_rowCount; }
+
+    // The cell showing `row` now, if it is in sight.
+    QMRootTableViewCell *cellForRowAtIndexPath(int row) const;
+    QList<QMRootTableViewCell *> visibleCells() const;
+    QRect rectForRowAtIndexPath(int row) const;
+    // The row at a point of the content widget, or -1.
+    int indexPathForRowAtPoint(const QPoint &contentPoint) const;
+    // Where the last press on the list landed (content coordinates): a row's button finds its
+    // record from it.
+    QPoint lastTouchLocation() const { return m_lastTouch; }
+    void scrollToRowAtIndexPath(int row);
+
+    void setTableHeaderView(QWidget *view);
+    QWidget *tableHeaderView() const { return m_headerView; }
+    void setTableFooterView(QWidget *view);
+    QWidget *tableFooterView() const { return m_footerView; }
+
+    // The pull-down and load-more controls; the list owns them.
+    void setRefreshHeader(QMRefreshHeader *header);
+    QMRefreshHeader *refreshHeader() const;
+    void setRefreshFooter(QMRefreshFooter *footer);
+    QMRefreshFooter *refreshFooter() const;
+
+    static constexpr int kDragSlop = 8;
+
+signals:
+    void didSelectRowAtIndexPath(int row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void relayout();
+    void layoutVisibleRows();
+    void recycle(int row);
+    int rowsTop() const;
+    int rowsBottom() const;
+    void updateHeaderPlacement();
+    void overscroll(int pullDown, int pullUp);
+    void releasePull();
+    bool touchIsOnList(QWidget *target) const;
+
     QWidget *m_content;
+    int m_rowHeight = 44;
+    int m_rowCount = 0;
+    QColor m_separatorColor = QColor(200, 199, 204);
+    QHash<QString, CellFactory> m_factories;
+    QHash<QString, QList<QMRootTableViewCell *>> m_pool;
+    QMap<int, QMRootTableViewCell *> m_visible;
+    std::function<int()> m_numberOfRows;
+    std::function<QMRootTableViewCell *(int)> m_cellForRow;
+    QPointer<QWidget> m_headerView;
+    QPointer<QWidget> m_footerView;
+    QPointer<QMRefreshHeader> m_refreshHeader;
+    QPointer<QMRefreshFooter> m_refreshFooter;
+    bool m_laying = false;
+
+    // The user's gesture.
+    enum class Drag { Idle, Candidate, Dragging };
+    Drag m_drag = Drag::Idle;
+    QPoint m_pressGlobal;
+    int m_pressValue = 0;
+    QPointer<QWidget> m_pressTarget;
+    int m_pressRow = -1;
+    QPoint m_lastTouch;
+    int m_pullDown = 0;
+    int m_pullUp = 0;
+    QTimer *m_wheelIdle;
 };

@@ -1,0 +1,87 @@
+#include "QMGiftTableViewCell.h"
+
+#include "QMConst.h"
+#include "QMGameTableViewCell.h"
+#include "QMImageLoader.h"
+#include "QMStringExtension.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr int kIconSide = 60;
+constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
+constexpr QSize kButtonSize(60, 28);
+constexpr int kDateType = 1; // "yyyy-MM-dd"
+
+QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    if (grey)
+        l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
+    return l;
+}
+} // namespace
+
+QMGiftTableViewCell::QMGiftTableViewCell(QWidget *parent)
+    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(plainLabel(this, 15, false)),
+      m_adressLabel(plainLabel(this, 12, true)), m_bottomLabel(plainLabel(this, 12, true)),
+      m_giftButton(new QPushButton(QStringLiteral("领 取"), this))
+{
+    m_heardImageView->setObjectName(QStringLiteral("heardImageView"));
+    m_heardImageView->setScaledContents(true);
+    m_packNameLabel->setObjectName(QStringLiteral("packNameLabel"));
+    m_adressLabel->setObjectName(QStringLiteral("adressLabel"));
+    m_bottomLabel->setObjectName(QStringLiteral("bottomLabel"));
+    m_giftButton->setObjectName(QStringLiteral("giftButton"));
+    m_giftButton->setCursor(Qt::PointingHandCursor);
+    m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; font-size: 13px; background: rgb(%1,%2,%3); }")
+                                    .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    resize(kQMDefaultWindowWidth, kQMGameCellHeight);
+}
+
+void QMGiftTableViewCell::resizeEvent(QResizeEvent *event)
+{
+    QMRootTableViewCell::resizeEvent(event);
+    const int right = width() - kGlobalMargin;
+    const int textWidth = qMax(0, right - kButtonSize.width() - kGlobalMargin - kTextLeft);
+    m_heardImageView->setGeometry(kGlobalMargin, (kQMGameCellHeight - kIconSide) / 2, kIconSide, kIconSide);
+    m_packNameLabel->setGeometry(kTextLeft, 10, textWidth, 20);
+    m_adressLabel->setGeometry(kTextLeft, 33, textWidth, 16);
+    m_bottomLabel->setGeometry(kTextLeft, 53, textWidth, 16);
+    m_giftButton->setGeometry(right - kButtonSize.width(), (kQMGameCellHeight - kButtonSize.height()) / 2,
+                              kButtonSize.width(), kButtonSize.height());
+}
+
+QString QMGiftTableViewCell::giftButtonTitle(const QString &isget)
+{
+    return integerValue(isget) != 0 ? QStringLiteral("查 看") : QStringLiteral("领 取");
+}
+
+QString QMGiftTableViewCell::bottomText(const QString &endtime, const QString &nums)
+{
+    // A record without an end time shows no date rather than the start of the epoch.
+    const QString date = endtime.isNull() ? QString() : timestampChangeTimeType(endtime, kDateType);
+    if (nums.isNull())
+        return QStringLiteral("截止:%1").arg(date);
+    return QStringLiteral("截止:%1 剩余:%2").arg(date, nums);
+}
+
+void QMGiftTableViewCell::setCellModel(const QVariant &model)
+{
+    if (model.canConvert<QMGameModel>())
+        setCellModel(model.value<QMGameModel>());
+}
+
+void QMGiftTableViewCell::setCellModel(const QMGameModel &model)
+{
+    QMImageLoader::shared()->setImageWithURL(m_heardImageView, model.logo);
+    m_packNameLabel->setText(model.packname);
+    m_adressLabel->setText(model.addressnum);
+    m_giftButton->setText(giftButtonTitle(model.isget));
+    m_bottomLabel->setText(bottomText(model.endtime, model.nums));
+}

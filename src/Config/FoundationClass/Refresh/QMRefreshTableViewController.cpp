@@ -1,0 +1,128 @@
+#include "QMRefreshTableViewController.h"
+
+#include "QMProgressHUD.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootTableViewCell.h"
+#include "QMTableView.h"
+
+QMRefreshTableViewController::QMRefreshTableViewController(QWidget *parent) : QMRootTableViewController(parent)
+{
+    tableView()->setNumberOfRowsProvider([this] { return numberOfRows(); });
+    tableView()->setCellProvider([this](int row) { return cellForRowAtIndexPath(row); });
+    connect(tableView(), &QMTableView::didSelectRowAtIndexPath, this,
+            [this](int row) { didSelectRowAtIndexPath(row); });
+}
+
+QMRefreshHeader *QMRefreshTableViewController::refreshHeader() const
+{
+    return tableView()->refreshHeader();
+}
+
+QMRefreshFooter *QMRefreshTableViewController::refreshFooter() const
+{
+    return tableView()->refreshFooter();
+}
+
+void QMRefreshTableViewController::viewDidLoad()
+{
+    setupTableView();
+    setupRefresh();
+}
+
+void QMRefreshTableViewController::setupRefresh(bool withHeader, bool withFooter, bool beginNow)
+{
+    if (withHeader)
+        tableView()->setRefreshHeader(QMRefreshHeader::headerWithRefreshingTarget(this, &QMRefreshTableViewController::headerRefresh));
+    if (withFooter)
+        tableView()->setRefreshFooter(QMRefreshFooter::footerWithRefreshingTarget(this, &QMRefreshTableViewController::footRefresh));
+    if (withHeader && beginNow)
+        refreshHeader()->beginRefreshing();
+}
+
+void QMRefreshTableViewController::headerRefresh()
+{
+    if (QMRefreshFooter *footer = refreshFooter())
+        footer->resetNoMoreData();
+    ++m_pullSerial;
+    sendPageRequest(PageRequest{0, m_pullSerial, m_rowsSerial, 0});
+}
+
+void QMRefreshTableViewController::footRefresh()
+{
+    if (prePage() < countPage()) {
+        ++m_moreSerial;
+        sendPageRequest(PageRequest{prePage() + 1, m_pullSerial, m_rowsSerial, m_moreSerial});
+        return;
+    }
+    if (QMRefreshFooter *footer = refreshFooter())
+        footer->endRefreshingWithNoMoreData();
+}
+
+bool QMRefreshTableViewController::isCurrent(const PageRequest &request) const
+{
+    if (request.page == 0)
+        return request.pull == m_pullSerial;
+    // A further page belongs to the rows it was asked for: a newer pull-down, or a first page
+    // that replaced the rows since, makes it stale.
+    return request.pull == m_pullSerial && request.rows == m_rowsSerial;
+}
+
+void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage,
+                                              const std::function<void(bool replace)> &store)
+{
+    if (!isCurrent(request)) {
+        // The footer may still turn for this very request (a pull-down landed meanwhile).
+        QMRefreshFooter *footer = refreshFooter();
+        if (request.page != 0 && request.more == m_moreSerial && footer && footer->isRefreshing())
+            footer->endRefreshing();
+        return;
+    }
+    if (request.page == 0) {
+        if (QMRefreshHeader *header = refreshHeader())
+            header->endRefreshing();
+        if (state == kQMListStateData) {
+            removeNoContentView();
+            setCountPage(totalPage);
+            setPrePage(nextPage);
+            store(true);
+            ++m_rowsSerial;
+            tableView()->reloadData();
+        } else {
+            noContentWarmView();
+        }
+        return;
+    }
+    if (QMRefreshFooter *footer = refreshFooter())
+        footer->endRefreshing();
+    setCountPage(totalPage);
+    setPrePage(request.page);
+    if (state == kQMListStateData)
+        store(false);
+    tableView()->reloadData();
+}
+
+void QMRefreshTableViewController::pageFailed(const PageRequest &request)
+{
+    if (!isCurrent(request)) {
+        QMRefreshFooter *footer = refreshFooter();
+        if (request.page != 0 && request.more == m_moreSerial && footer && footer->isRefreshing())
+            footer->endRefreshing();
+        return;
+    }
+    if (request.page == 0) {
+        setAgainBtnClickBlock([this] {
+            if (QMRefreshHeader *header = refreshHeader())
+                header->beginRefreshing();
+            else
+                headerRefresh();
+        });
+        if (QMRefreshHeader *header = refreshHeader())
+            header->endRefreshing();
+        noNetworkWarnView();
+        return;
+    }
+    if (QMRefreshFooter *footer = refreshFooter())
+        footer->endRefreshing();
+    QMProgressHUD::showNoNetworkMsg();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "QMHTTPSessionManager.h"
+#include "QMListPaging.h"
+#include "QMRootTableViewController.h"
+
+#include <QPointer>
+
+class QMRefreshFooter;
+class QMRefreshHeader;
+class QMRootTableViewCell;
+
+// The paging every long list shares, written once: a pull-down loads the first page and replaces
+// the rows, a pull-up asks the next page while the last one shown is below the reported total,
+// then the footer says there is no more. An empty first page shows the empty view, a failed one
+// the no-network view whose button pulls again; a failed further page shows a toast and is asked
+// again on the next pull-up. An answer overtaken by a newer pull-down is dropped, so no page is
+// lost and no rows come out of order.
+class QMRefreshTableViewController : public QMRootTableViewController
+{
+    Q_OBJECT
+public:
+    explicit QMRefreshTableViewController(QWidget *parent = nullptr);
+
+    QMRefreshHeader *refreshHeader() const;
+    QMRefreshFooter *refreshFooter() const;
+
+    // The header's action: the first page.
+    void headerRefresh();
+    // The footer's action: the next page, or the no-more-data state.
+    void footRefresh();
+
+protected:
+    // The list set-up: the screen's own (setupTableView), then the header and footer, and the
+    // header begins at once, which is the list's first load.
+    void viewDidLoad() override;
+    // Row height, cells, separators: each screen's part of the set-up.
+    virtual void setupTableView() {}
+    // Installs the controls; lists that differ call it from their own viewDidLoad.
+    void setupRefresh(bool withHeader = true, bool withFooter = true, bool beginNow = true);
+
+    // The rows: one per record; the screen fills a cell and acts on a tap.
+    virtual int numberOfRows() const = 0;
+    virtual QMRootTableViewCell *cellForRowAtIndexPath(int row) = 0;
+    virtual void didSelectRowAtIndexPath(int row) { Q_UNUSED(row) }
+
+    // One request out: which page, and which pull-down and rows it was asked for.
+    struct PageRequest
+    {
+        int page = 0;
+        quint64 pull = 0;
+        quint64 rows = 0;
+        quint64 more = 0;
+    };
+    virtual void sendPageRequest(const PageRequest &request) = 0;
+    // The typed list hands its answers back here; `store` puts the records into its array
+    // (replacing them, or appending).
+    void pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage,
+                    const std::function<void(bool replace)> &store);
+    void pageFailed(const PageRequest &request);
+
+private:
+    bool isCurrent(const PageRequest &request) const;
+
+    quint64 m_pullSerial = 0; // every pull-down
+    quint64 m_rowsSerial = 0; // every first page that replaced the rows
+    quint64 m_moreSerial = 0; // every load-more
+};
+
+// A paged list of records of type T. A list screen states its request (fetchPage) and its rows;
+// `dataArray` holds the records shown, in order.
+template<typename T>
+class QMPagedTableViewController : public QMRefreshTableViewController
+{
+public:
+    using QMRefreshTableViewController::QMRefreshTableViewController;
+
+    QList<T> &dataArray() { return m_dataArray; }
+    const QList<T> &dataArray() const { return m_dataArray; }
+
+protected:
+    // Page 0 is the first page (sent without `page`); the callbacks follow the list contract.
+    virtual void fetchPage(int page, QMListSuccessBlock<T> success, QMFailureBlock failure) = 0;
+
+    int numberOfRows() const override { return int(m_dataArray.size()); }
+
+private:
+    void sendPageRequest(const PageRequest &request) final
+    {
+        QPointer<QMPagedTableViewController> self(this);
+        fetchPage(
+            request.page,
+            [self, request](int state, const QList<T> &records, int totalPage, int nextPage) {
+                if (!self)
+                    return;
+                QMPagedTableViewController *list = self.data();
+                list->pageLoaded(request, state, totalPage, nextPage, [list, &records](bool replace) {
+                    if (replace)
+                        list->m_dataArray = records;
+                    else
+                        list->m_dataArray += records;
+                });
+            },
+            [self, request](const QMError &) {
+                if (self)
+                    self->pageFailed(request);
+            });
+    }
+
+    QList<T> m_dataArray;
+};

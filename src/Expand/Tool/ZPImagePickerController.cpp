@@ -1,0 +1,175 @@
+#include "ZPImagePickerController.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+bool g_isEditImage = false;
+constexpr int kJPEGQuality = 50;
+Q_LOGGING_CATEGORY(lcPicker, "zento.imagepicker")
+
+bool isPlainFileName(const QString &identifier)
+{
+    return !identifier.isEmpty() && identifier != QLatin1String(".") && identifier != QLatin1String("..")
+           && !identifier.contains(QLatin1Char('/')) && !identifier.contains(QLatin1Char('\\'));
+}
+} // namespace
+
+ZPImagePickerController::ZPImagePickerController(QObject *parent) : QObject(parent) {}
+
+ZPImagePickerController::ZPImagePickerController(bool isCaches, const QString &identifier, QObject *parent)
+    : QObject(parent), m_isCaches(isCaches), m_identifier(identifier)
+{
+}
+
+ZPImagePickerController::~ZPImagePickerController()
+{
+    qCInfo(lcPicker, "dealloc : %p", static_cast<void *>(this));
+    delete m_picker.data();
+}
+
+void ZPImagePickerController::setIsEditImage(bool edit)
+{
+    g_isEditImage = edit;
+}
+
+bool ZPImagePickerController::isEditImage()
+{
+    return g_isEditImage;
+}
+
+void ZPImagePickerController::setDelegate(QObject *owner, ZPImagePickerControllerDelegate delegate)
+{
+    m_delegateOwner = owner;
+    m_delegate = std::move(delegate);
+}
+
+bool ZPImagePickerController::hasCamera()
+{
+    return false;
+}
+
+QFileDialog *ZPImagePickerController::imagePickerController()
+{
+    if (!m_picker) {
+        m_picker = new QFileDialog;
+        m_picker->setFileMode(QFileDialog::ExistingFile);
+        m_picker->setAcceptMode(QFileDialog::AcceptOpen);
+        m_picker->setOption(QFileDialog::DontUseNativeDialog);
+        m_picker->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        QStringList patterns;
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+        m_picker->setNameFilter(tr("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        QFileDialog *picker = m_picker;
+        connect(m_picker, &QFileDialog::fileSelected, this,
+                [this, picker](const QString &file) { imagePickerController(picker, file); });
+    }
+    return m_picker;
+}
+
+void ZPImagePickerController::selectImageFromCameraSuccess(PickerBlock success, PickerBlock fail)
+{
+    // Without a camera neither callback runs; nothing here can deny camera access.
+    if (!hasCamera())
+        return;
+    Q_UNUSED(fail)
+    if (success)
+        success(imagePickerController());
+}
+
+void ZPImagePickerController::selectImageFromAlbumSuccess(PickerBlock success, PickerBlock fail)
+{
+    // The files of the desktop need no permission: asking is always granted.
+    if (fail)
+        qCInfo(lcPicker, "Authorized");
+    if (success)
+        success(imagePickerController());
+}
+
+void ZPImagePickerController::imagePickerController(QFileDialog *picker, const QString &chosenFile)
+{
+    Q_UNUSED(picker)
+    const QImage chosen(chosenFile);
+    if (chosen.isNull())
+        return; // not a still picture
+    m_image = chosen;
+    qCInfo(lcPicker, "uuu:%s", qPrintable(QUrl::fromLocalFile(chosenFile).toString()));
+    if (!m_delegateOwner)
+        return;
+    if (m_isCaches && !m_identifier.isEmpty()) {
+        if (m_delegate.selectImageFinishedAndCaches) {
+            const bool stored = saveImageToCaches(m_image, m_identifier);
+            m_delegate.selectImageFinishedAndCaches(m_image, m_identifier, stored);
+        }
+        return;
+    }
+    if (m_delegate.selectImageFinished)
+        m_delegate.selectImageFinished(m_image);
+}
+
+QString ZPImagePickerController::cachesFolder()
+{
+    const QString caches = QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0);
+    return caches + QStringLiteral("/zpImageCaches");
+}
+
+QString ZPImagePickerController::fileFor(const QString &identifier)
+{
+    return cachesFolder() + QLatin1Char('/') + identifier;
+}
+
+bool ZPImagePickerController::saveImageToCaches(const QImage &image, const QString &identifier)
+{
+    if (image.isNull())
+        return false;
+    const QString folder = cachesFolder();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder)) {
+            qCWarning(lcPicker, "create cache dir error: %s   path: %s", "mkpath failed", qPrintable(folder));
+            return false;
+        }
+        qCInfo(lcPicker, "creat cache dir success :%s", qPrintable(folder));
+    }
+    if (!isPlainFileName(identifier))
+        return false;
+    return image.save(fileFor(identifier), "JPEG", kJPEGQuality);
+}
+
+QImage ZPImagePickerController::readImageFromCachesIdentifier(const QString &identifier) const
+{
+    if (!isPlainFileName(identifier))
+        return QImage();
+    return QImage(fileFor(identifier));
+}
+
+bool ZPImagePickerController::removeCachePictureForIdentifier(const QString &identifier)
+{
+    if (!isPlainFileName(identifier))
+        return false;
+    const QString file = fileFor(identifier);
+    if (!QFileInfo::exists(file))
+        return false;
+    if (!QFile::remove(file)) {
+        qCWarning(lcPicker, "remove picture for id:%s failure", qPrintable(identifier));
+        return false;
+    }
+    return true;
+}
+
+bool ZPImagePickerController::removeCachePictures()
+{
+    const QString folder = cachesFolder();
+    if (!QFileInfo::exists(folder))
+        return false;
+    if (!QDir(folder).removeRecursively()) {
+        qCWarning(lcPicker, "remove pictures fail , error : %s , path = %s", "removeRecursively failed", qPrintable(folder));
+        return false;
+    }
+    return true;
+}

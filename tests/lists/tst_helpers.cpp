@@ -1,0 +1,455 @@
+#include "QMTestSupport.h"
+
+#include "QMButtonExtension.h"
+#include "QMTextFieldExtension.h"
+#include "QMViewExtension.h"
+#include "ZPImagePickerController.h"
+#include "ZPPlaceholderTextView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+const QString kTitle = QStringLiteral("发送验证码");
+const QString kWait = QStringLiteral("重新发送");
+const QString kBlueSheet = QStringLiteral("QPushButton { background: rgb(0,114,193); color: white; }");
+
+QMCodeCountdown *countdownOf(QAbstractButton *b)
+{
+    return b->findChild<QMCodeCountdown *>();
+}
+} // namespace
+
+class CountdownTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QWidget> window;
+    QPushButton *button = nullptr;
+    int clicks = 0;
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(375, 200);
+        button = new QPushButton(kTitle, window.get());
+        button->setGeometry(100, 50, 120, 40);
+        button->setStyleSheet(kBlueSheet);
+        clicks = 0;
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+    }
+
+    void firstTitle_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("60") << 60 << "重新发送(59)";
+        QTest::newRow("90 shows the count modulo 60") << 90 << "重新发送(29)";
+        QTest::newRow("11") << 11 << "重新发送(10)";
+        QTest::newRow("2") << 2 << "重新发送(01)";
+        QTest::newRow("1 restores at once") << 1 << kTitle;
+        QTest::newRow("0 restores at once") << 0 << kTitle;
+    }
+    void firstTitle()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, title);
+        startTime(button, seconds, kTitle, kWait);
+        QCOMPARE(button->text(), title);
+        const bool counting = title != kTitle;
+        QCOMPARE(button->testAttribute(Qt::WA_TransparentForMouseEvents), counting);
+        QCOMPARE(button->styleSheet() != kBlueSheet, counting);
+        QVERIFY(button->isEnabled());
+    }
+
+    // Sixty seconds tick by tick: 59 down to 01, then the button as it was.
+    void fullCountdown()
+    {
+        startTime(button, 60, kTitle, kWait);
+        QMCodeCountdown *countdown = countdownOf(button);
+        QVERIFY(countdown);
+        QCOMPARE(countdown->timer()->interval(), 1000);
+        QVERIFY(countdown->isRunning());
+        countdown->timer()->stop(); // the test turns the clock by hand
+        QStringList titles{button->text()};
+        for (int i = 0; i < 58; ++i) {
+            countdown->fire();
+            titles << button->text();
+        }
+        QStringList expected;
+        for (int n = 59; n >= 1; --n)
+            expected << QString("重新发送(%1)").arg(n, 2, 10, QLatin1Char('0'));
+        QCOMPARE(titles, expected);
+        QVERIFY(button->styleSheet().contains("rgb(170,170,170)"));
+
+        // Deaf while counting, to a real click and to one sent straight to it.
+        const QPoint centre = button->geometry().center();
+        QVERIFY(window->childAt(centre) != button);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+
+        countdown->fire();
+        QCOMPARE(button->text(), kTitle);
+        QCOMPARE(button->styleSheet(), kBlueSheet);
+        QVERIFY(!button->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(window->childAt(centre), button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    void runsOnTheClock()
+    {
+        button->setStyleSheet(QString());
+        startTime(button, 2, kTitle, kWait);
+        QCOMPARE(button->text(), QString("重新发送(01)"));
+        QTest::qWait(500);
+        QCOMPARE(button->text(), QString("重新发送(01)"));
+        QTRY_COMPARE_WITH_TIMEOUT(button->text(), kTitle, 2000);
+        // A button without a colour of its own gets none back.
+        QCOMPARE(button->styleSheet(), QString());
+        QTRY_VERIFY(!countdownOf(button));
+    }
+
+    void endsWithItsButton()
+    {
+        startTime(button, 60, kTitle, kWait);
+        QPointer<QMCodeCountdown> countdown = countdownOf(button);
+        window.reset();
+        QVERIFY(!countdown);
+    }
+};
+QM_TEST(CountdownTest)
+
+class ViewHelpersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QRect>("frame");
+        // The view starts at (10, 20), 100 × 50.
+        QTest::newRow("x") << "x" << 30 << QRect(30, 20, 100, 50);
+        QTest::newRow("y") << "y" << 40 << QRect(10, 40, 100, 50);
+        QTest::newRow("right keeps the size") << "right" << 300 << QRect(200, 20, 100, 50);
+        QTest::newRow("bottom keeps the size") << "bottom" << 300 << QRect(10, 250, 100, 50);
+        QTest::newRow("width") << "width" << 60 << QRect(10, 20, 60, 50);
+        QTest::newRow("height") << "height" << 70 << QRect(10, 20, 100, 70);
+        QTest::newRow("centerX") << "centerX" << 100 << QRect(50, 20, 100, 50);
+        QTest::newRow("centerY") << "centerY" << 100 << QRect(10, 75, 100, 50);
+    }
+    void geometry()
+    {
+        QFETCH(QString, setter);
+        QFETCH(int, value);
+        QFETCH(QRect, frame);
+        QWidget parent;
+        QWidget view(&parent);
+        view.setGeometry(10, 20, 100, 50);
+        QCOMPARE(zp_right(&view), 110);
+        QCOMPARE(zp_bottom(&view), 70);
+        const QHash<QString, std::function<void()>> set{
+            {"x", [&] { setZp_x(&view, value); }},           {"y", [&] { setZp_y(&view, value); }},
+            {"right", [&] { setZp_right(&view, value); }},   {"bottom", [&] { setZp_bottom(&view, value); }},
+            {"width", [&] { setZp_width(&view, value); }},   {"height", [&] { setZp_height(&view, value); }},
+            {"centerX", [&] { setZp_centerX(&view, value); }}, {"centerY", [&] { setZp_centerY(&view, value); }},
+        };
+        set.value(setter)();
+        QCOMPARE(view.geometry(), frame);
+    }
+
+    void imageOverTitle_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("title");
+        QTest::addColumn<QRect>("imageRect");
+        QTest::addColumn<QRect>("titleRect");
+        // A 100 × 100 button, spacing 6.
+        QTest::newRow("image and title") << QSize(40, 40) << QSize(30, 14) << QRect(30, 20, 40, 40) << QRect(35, 66, 30, 14);
+        // No image: the title sits half the spacing below the centre.
+        QTest::newRow("title only") << QSize(0, 0) << QSize(30, 14) << QRect(50, 40, 0, 0) << QRect(35, 46, 30, 14);
+    }
+    void imageOverTitle()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, title);
+        QFETCH(QRect, imageRect);
+        QFETCH(QRect, titleRect);
+        const QMVerticalButtonLayout layout = zp_verticalImageAndTitleLayout(QRect(0, 0, 100, 100), image, title, 6);
+        QCOMPARE(layout.image, imageRect);
+        QCOMPARE(layout.title, titleRect);
+        QCOMPARE(layout.title.top() - (layout.image.top() + layout.image.height()), 6);
+    }
+
+    void roundedCorners()
+    {
+        QPushButton b("save");
+        b.resize(100, 40);
+        zp_SetBtnBorderRadius(&b);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(!b.mask().contains(QPoint(0, 0)));
+        QVERIFY(b.mask().contains(QPoint(50, 20)));
+        b.resize(200, 40);
+        QVERIFY(b.mask().contains(QPoint(150, 20)));
+        QVERIFY(!b.mask().contains(QPoint(199, 0)));
+    }
+
+    void leftIcon()
+    {
+        QLineEdit field;
+        field.resize(300, 44);
+        zp_SetLeftViewWithImageName(&field, "icon_back");
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        auto *left = field.findChild<QWidget *>("zp_leftView");
+        QVERIFY(left);
+        QCOMPARE(left->geometry(), QRect(0, 12, 30, 20));
+        auto *image = left->findChild<QLabel *>("leftImageView");
+        QCOMPARE(image->geometry(), QRect(10, 0, 20, 20));
+        QVERIFY(!image->pixmap().isNull());
+        QCOMPARE(field.textMargins().left(), 30);
+        field.resize(300, 60);
+        QCOMPARE(left->geometry(), QRect(0, 20, 30, 20));
+    }
+
+    void decimalFieldWithDoneBar()
+    {
+        QWidget window;
+        window.resize(375, 667);
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(20, 100, 200, 40);
+        auto *other = new QLineEdit(&window);
+        other->setGeometry(20, 200, 200, 40);
+        setTextFieldInputAccessoryView(field);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        field->setFocus();
+        QTest::keyClicks(field, "12a.5-b");
+        QCOMPARE(field->text(), QString("12.5"));
+        QVERIFY(field->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+
+        QWidget *bar = inputAccessoryView(field);
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, 667 - 40, 375, 40));
+        auto *done = bar->findChild<QPushButton *>("doneButton");
+        QCOMPARE(done->text(), QString("完成"));
+        QCOMPARE(done->size(), QSize(40, 35));
+        QTest::mouseClick(done, Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(!bar->isVisible());
+
+        // Other fields keep their keyboard and get no bar.
+        other->setFocus();
+        QTest::keyClicks(other, "a1");
+        QCOMPARE(other->text(), QString("a1"));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!inputAccessoryView(other));
+    }
+};
+QM_TEST(ViewHelpersTest)
+
+class PlaceholderTextViewTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsWhileEmpty()
+    {
+        ZPPlaceholderTextView view;
+        view.resize(300, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.placeholder(), QString(""));
+        view.setPlaceholder("说你想说的，做你想做的...");
+        QTRY_VERIFY(view.placeHolderLabel() && view.placeHolderLabel()->isVisible());
+        QLabel *label = view.placeHolderLabel();
+        QCOMPARE(label->text(), QString("说你想说的，做你想做的..."));
+        QCOMPARE(label->property("tag").toInt(), 999);
+        QCOMPARE(label->x(), 8);
+        QCOMPARE(label->y(), 8);
+        QCOMPARE(label->width(), view.viewport()->width() - 16);
+
+        view.setFocus();
+        QTest::keyClick(&view, 'a');
+        QVERIFY(!label->isVisible());
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QVERIFY(label->isVisible()); // at once, no redraw needed
+
+        view.setPlaceholder("说你想说的，做你想做的...");
+        QCOMPARE(view.placeHolderLabel(), label); // an equal text changes nothing
+        view.setPlaceholder("另一个");
+        QVERIFY(!view.placeHolderLabel());
+        QTRY_VERIFY(view.placeHolderLabel() && view.placeHolderLabel()->isVisible());
+        QCOMPARE(view.placeHolderLabel()->text(), QString("另一个"));
+    }
+
+    void noPlaceholderNoLabel()
+    {
+        ZPPlaceholderTextView view;
+        view.resize(300, 120);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPlainText("x");
+        view.clear();
+        QTest::qWait(50);
+        QVERIFY(!view.placeHolderLabel());
+        QVERIFY(!view.viewport()->findChild<QLabel *>());
+    }
+};
+QM_TEST(PlaceholderTextViewTest)
+
+class ImagePickerTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString picture;
+    QString notAPicture;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        picture = dir.filePath("avatar.png");
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        QVERIFY(img.save(picture));
+        notAPicture = dir.filePath("clip.mp4");
+        QFile f(notAPicture);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    void cleanup()
+    {
+        ZPImagePickerController().removeCachePictureForIdentifier(QString("avatar-%1.jpg").arg(QCoreApplication::applicationPid()));
+    }
+
+    void albumHandsOverTheDialogAtOnce_data()
+    {
+        QTest::addColumn<bool>("withFail");
+        QTest::newRow("with fail callback") << true;
+        QTest::newRow("without fail callback") << false;
+    }
+    void albumHandsOverTheDialogAtOnce()
+    {
+        QFETCH(bool, withFail);
+        ZPImagePickerController picker;
+        QFileDialog *given = nullptr;
+        int failed = 0;
+        picker.selectImageFromAlbumSuccess([&](QFileDialog *d) { given = d; },
+                                           withFail ? ZPImagePickerController::PickerBlock([&](QFileDialog *) { ++failed; })
+                                                    : ZPImagePickerController::PickerBlock());
+        QVERIFY(given);
+        QCOMPARE(given, picker.imagePickerController());
+        QCOMPARE(failed, 0);
+    }
+
+    void noCameraNoCallback()
+    {
+        ZPImagePickerController picker;
+        int calls = 0;
+        picker.selectImageFromCameraSuccess([&](QFileDialog *) { ++calls; }, [&](QFileDialog *) { ++calls; });
+        QCOMPARE(calls, 0);
+    }
+
+    // What the delegate hears for a chosen file, by picker kind and by what the delegate offers.
+    void choosing_data()
+    {
+        QTest::addColumn<bool>("caching");
+        QTest::addColumn<bool>("delegateTakesCaches");
+        QTest::addColumn<bool>("pickPicture");
+        QTest::addColumn<QString>("heard");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("plain picker") << false << true << true << "finished" << false;
+        QTest::newRow("caching picker") << true << true << true << "cached" << true;
+        QTest::newRow("caching picker, plain delegate") << true << false << true << "" << false;
+        QTest::newRow("not a picture") << false << true << false << "" << false;
+    }
+    void choosing()
+    {
+        QFETCH(bool, caching);
+        QFETCH(bool, delegateTakesCaches);
+        QFETCH(bool, pickPicture);
+        QFETCH(QString, heard);
+        QFETCH(bool, stored);
+        // Named for this process: test runs share the caches folder.
+        const QString id = QString("avatar-%1.jpg").arg(QCoreApplication::applicationPid());
+        ZPImagePickerController picker(caching, caching ? id : QString());
+        QObject owner;
+        QString got;
+        bool reportedStored = false;
+        ZPImagePickerControllerDelegate delegate;
+        delegate.selectImageFinished = [&](const QImage &image) {
+            QCOMPARE(image.size(), QSize(40, 30));
+            got = "finished";
+        };
+        if (delegateTakesCaches) {
+            delegate.selectImageFinishedAndCaches = [&](const QImage &, const QString &given, bool ok) {
+                QCOMPARE(given, id);
+                got = "cached";
+                reportedStored = ok;
+            };
+        }
+        picker.setDelegate(&owner, delegate);
+        picker.selectImageFromAlbumSuccess([&](QFileDialog *dialog) {
+            dialog->selectFile(pickPicture ? picture : notAPicture);
+            QMetaObject::invokeMethod(dialog, "accept"); // the "Open" button
+        }, {});
+        QCOMPARE(got, heard);
+        QCOMPARE(reportedStored, stored);
+        const QString file = ZPImagePickerController::cachesFolder() + "/" + id;
+        QCOMPARE(QFile::exists(file), stored);
+        if (stored)
+            QCOMPARE(picker.readImageFromCachesIdentifier(id).size(), QSize(40, 30));
+    }
+
+    void cacheFiles()
+    {
+        ZPImagePickerController picker;
+        QImage img(10, 10, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(!picker.saveImageToCaches(img, QString()));
+        QVERIFY(picker.saveImageToCaches(img, "a.jpg"));
+        QVERIFY(!picker.readImageFromCachesIdentifier("a.jpg").isNull());
+        QVERIFY(picker.readImageFromCachesIdentifier("missing.jpg").isNull());
+        // An identifier is a file name in the folder, never a way out of it.
+        QVERIFY(!picker.saveImageToCaches(img, "../escaped.jpg"));
+        QVERIFY(!QFile::exists(ZPImagePickerController::cachesFolder() + "/../escaped.jpg"));
+        QVERIFY(picker.removeCachePictureForIdentifier("a.jpg"));
+        QVERIFY(!picker.removeCachePictureForIdentifier("a.jpg"));
+        QVERIFY(picker.removeCachePictures());
+        QVERIFY(!picker.removeCachePictures());
+    }
+
+    void deliveryNeedsALivingDelegate()
+    {
+        ZPImagePickerController picker;
+        int heard = 0;
+        {
+            QObject owner;
+            picker.setDelegate(&owner, {[&](const QImage &) { ++heard; }, {}});
+        }
+        picker.imagePickerController(picker.imagePickerController(), picture);
+        QCOMPARE(heard, 0);
+        QCOMPARE(picker.image().size(), QSize(40, 30));
+    }
+};
+QM_TEST(ImagePickerTest)
+#include "tst_helpers.moc"

@@ -1,0 +1,361 @@
+#include "QMTestSupport.h"
+
+#include "QMConst.h"
+#include "QMGameModel.h"
+#include "QMGameTableViewCell.h"
+#include "QMHTTPSessionManager.h"
+#include "QMProgressHUD.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRefreshTableViewController.h"
+#include "QMRootModel.h"
+#include "QMTableView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// A list screen as every paged list is written: it states its request and its row, nothing more.
+// It asks the sample server's paged list ("pagedlist") with `pages` pages.
+class TestGameList : public QMPagedTableViewController<QMGameModel>
+{
+public:
+    int pages = 5;
+
+protected:
+    void setupTableView() override
+    {
+        tableView()->setRowHeight(kQMGameCellHeight);
+        tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
+    }
+    QMRootTableViewCell *cellForRowAtIndexPath(int row) override
+    {
+        auto *cell = static_cast<QMGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+        cell->setCellModel(dataArray().at(row));
+        return cell;
+    }
+    void fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure) override
+    {
+        QVariantMap form{{"ac", "pagedlist"}, {"pages", QString::number(pages)}};
+        if (page != 0)
+            form.insert("page", QString::number(page));
+        QMHTTPSessionManager::GETWithParameters(
+            form,
+            [page, success](const QJsonValue &answer) {
+                if (QMJson::status(answer) != 1)
+                    return;
+                const int total = answer.toObject().value("totalpage").toInt();
+                if (total == 0) {
+                    success(kQMListStateEmpty, {}, 0, 0);
+                    return;
+                }
+                success(kQMListStateData, QMModelsFromJSON<QMGameModel>(QMJson::array(answer, "list")), total, page + 1);
+            },
+            failure);
+    }
+};
+
+void wheel(QWidget *target, int angleY, int angleX = 0)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(angleX, angleY), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &ev);
+}
+
+// The user wheels on past the end of the list.
+void pullUp(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    wheel(table->viewport(), -120);
+}
+
+void pullDown(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(0);
+    wheel(table->viewport(), 120);
+}
+
+QStringList ids(const QList<QMGameModel> &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.ID;
+    return out;
+}
+
+QStringList expectedIds(int pages)
+{
+    QStringList out;
+    for (int p = 1; p <= pages; ++p)
+        for (int i = 1; i <= 10; ++i)
+            out << QString("%1-%2").arg(p).arg(i);
+    return out;
+}
+
+// The server's own answer for one page, to hand back late.
+QByteArray pageBody(int page, int pages)
+{
+    QJsonArray list;
+    for (int i = 1; i <= 10; ++i)
+        list.append(QJsonObject{{"id", QString("%1-%2").arg(page).arg(i)}, {"name", "late"}});
+    return QJsonDocument(QJsonObject{{"status", 1}, {"totalpage", pages}, {"list", list}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class PagingTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<TestGameList> list;
+
+    QList<QMRecordedRequest> asked() { return (*server)->requestsFor("pagedlist"); }
+    QStringList pagesAsked()
+    {
+        QStringList out;
+        for (const auto &r : asked())
+            out << (r.has("page") ? r.value("page") : QString("-"));
+        return out;
+    }
+    QMTableView *table() { return list->tableView(); }
+
+    // A list on screen, its first page asked and answered.
+    void open(int pages, bool waitForRows = true)
+    {
+        list = std::make_unique<TestGameList>();
+        list->pages = pages;
+        list->resize(kQMDefaultWindowWidth, 554);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        if (waitForRows)
+            QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        list.reset();
+    }
+
+    void fivePagesAskedInOrder()
+    {
+        open(5);
+        QCOMPARE(pagesAsked(), QStringList({"-"}));
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(table()->numberOfRows(), 10);
+
+        // Reaching the end, and the relayout of a resize, ask nothing: only a pull does.
+        table()->verticalScrollBar()->setValue(table()->verticalScrollBar()->maximum());
+        list->resize(kQMDefaultWindowWidth, 500);
+        QTest::qWait(100);
+        QCOMPARE(asked().size(), 1);
+
+        for (int page = 2; page <= 5; ++page) {
+            pullUp(table());
+            QTRY_COMPARE(list->dataArray().size(), page * 10);
+            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        }
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "3", "4", "5"}));
+        QCOMPARE(ids(list->dataArray()), expectedIds(5));
+        QCOMPARE(list->prePage(), 5);
+        QCOMPARE(list->countPage(), 5);
+
+        pullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QCOMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+        QTest::qWait(100);
+        QCOMPARE(asked().size(), 5);
+        // No more data lasts: the footer does not fire again.
+        pullUp(table());
+        QTest::qWait(50);
+        QCOMPARE(asked().size(), 5);
+    }
+
+    void onePageNeverAsksASecond()
+    {
+        open(1);
+        QCOMPARE(list->countPage(), 1);
+        pullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(), QStringList({"-"}));
+    }
+
+    void emptyFirstPageShowsEmptyViewAndKeepsRows()
+    {
+        open(3);
+        QCOMPARE(list->dataArray().size(), 10);
+        QVERIFY(!list->noContentView());
+
+        list->pages = 0;
+        pullDown(table());
+        QTRY_VERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QCOMPARE(list->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QCOMPARE(list->noContentView()->parentWidget(), table()->contentView());
+        QCOMPARE(list->noContentView()->geometry(), QRect(0, 0, 375, 554));
+        QVERIFY(!list->refreshHeader()->isRefreshing());
+        // The rows and the paging state stay under the overlay.
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(list->countPage(), 3);
+        QCOMPARE(list->prePage(), 1);
+
+        list->pages = 3;
+        pullDown(table());
+        QTRY_VERIFY(!list->noContentView());
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(list->dataArray().size(), 10);
+    }
+
+    void failedFirstPageOffersRetry()
+    {
+        QMCannedAnswer html;
+        html.contentType = "text/html";
+        html.body = "<html>busy</html>";
+        (*server)->setCannedAnswer("pagedlist", "", html, 1);
+        open(2, false);
+        QTRY_VERIFY(list->againBtn() && list->againBtn()->isVisible());
+        QVERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(list->againBtn()->text(), QString("点击重新获取数据"));
+        QCOMPARE(list->dataArray().size(), 0);
+
+        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        QVERIFY(!list->noContentView()); // removed before the retry runs
+        QVERIFY(list->refreshHeader()->isRefreshing());
+        QTRY_COMPARE(list->dataArray().size(), 10);
+        QCOMPARE(pagesAsked(), QStringList({"-", "-"}));
+        QVERIFY(!list->noContentView());
+    }
+
+    void failedFurtherPageToastsAndAsksSamePageAgain()
+    {
+        open(3);
+        QMToastRecorder toasts;
+        QMCannedAnswer broken;
+        broken.httpStatus = 500;
+        broken.body = "oops";
+        (*server)->setCannedAnswer("pagedlist", "", broken, 1);
+        pullUp(table());
+        QVERIFY(toasts.waitFor("网络连接失败,请检查网络"));
+        QVERIFY(!list->refreshFooter()->isRefreshing());
+        QCOMPARE(list->prePage(), 1);
+        QCOMPARE(list->dataArray().size(), 10);
+        QVERIFY(!list->noContentView());
+
+        pullUp(table());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "2"}));
+        QCOMPARE(ids(list->dataArray()), expectedIds(2));
+    }
+
+    void pullDownResetsNoMoreData()
+    {
+        open(2);
+        pullUp(table());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        pullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+
+        pullDown(table());
+        QVERIFY(list->refreshHeader()->isRefreshing());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(list->dataArray().size(), 10);
+
+        pullUp(table());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "-", "2"}));
+    }
+
+    void pullUpWhileFirstPageLoads()
+    {
+        QMCannedAnswer slow;
+        slow.delayMs = 400;
+        slow.body = pageBody(1, 3);
+        (*server)->setCannedAnswer("pagedlist", "", slow, 1);
+        open(3, false);
+        QVERIFY(list->refreshHeader()->isRefreshing());
+        pullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        // It lasts until the next pull-down.
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QCOMPARE(pagesAsked(), QStringList({"-"}));
+    }
+
+    // A further page answered after a newer pull-down has started (or after the first page of
+    // a pull-down that was under way) is dropped: the rows stay the first page, in order.
+    void staleLoadMoreIsDropped_data()
+    {
+        QTest::addColumn<bool>("pullDownFirst");
+        QTest::newRow("pull-down after the load-more") << false;
+        QTest::newRow("load-more during a pull-down") << true;
+    }
+    void staleLoadMoreIsDropped()
+    {
+        QFETCH(bool, pullDownFirst);
+        open(5);
+        QMCannedAnswer latePage;
+        latePage.delayMs = 700;
+        latePage.body = pageBody(2, 5);
+        if (pullDownFirst) {
+            QMCannedAnswer slowFirst;
+            slowFirst.delayMs = 250;
+            slowFirst.body = pageBody(1, 5);
+            (*server)->setCannedAnswer("pagedlist", "", slowFirst, 1);
+            pullDown(table());
+            QTRY_COMPARE(asked().size(), 2);
+            (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
+            pullUp(table());
+            QTRY_COMPARE(asked().size(), 3);
+        } else {
+            (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
+            pullUp(table());
+            QTRY_COMPARE(asked().size(), 2);
+            pullDown(table());
+            QTRY_COMPARE(asked().size(), 3);
+        }
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        // Past the late page's arrival.
+        QTest::qWait(latePage.delayMs + 300);
+        QVERIFY(!list->refreshFooter()->isRefreshing());
+        QCOMPARE(ids(list->dataArray()), expectedIds(1));
+        QCOMPARE(list->prePage(), 1);
+
+        pullUp(table());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QCOMPARE(ids(list->dataArray()), expectedIds(2));
+    }
+
+    void rowsShowTheirRecords()
+    {
+        open(1);
+        auto *cell = qobject_cast<QMGameTableViewCell *>(table()->cellForRowAtIndexPath(0));
+        QVERIFY(cell);
+        QCOMPARE(cell->appNameLabel()->text(), QString("游戏 1-1"));
+        // Only the rows in sight have cells.
+        QVERIFY(table()->visibleCells().size() < 10);
+        QCOMPARE(table()->visibleCells().size(), 554 / kQMGameCellHeight + 1);
+        qmSaveScreenshot(list.get(), "paged-list");
+    }
+};
+QM_TEST(PagingTest)
+#include "tst_paging.moc"

@@ -1,0 +1,228 @@
+#include "QMTestSupport.h"
+
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootTableViewCell.h"
+#include "QMTableView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// A row with a text and a button of its own, as the game and gift rows have.
+class TextCell : public QMRootTableViewCell
+{
+public:
+    TextCell()
+    {
+        label = new QLabel(this);
+        label->setGeometry(0, 0, 200, 40);
+        button = new QPushButton("btn", this);
+        button->setGeometry(300, 5, 60, 30);
+    }
+    QLabel *label;
+    QPushButton *button;
+};
+
+} // namespace
+
+// The list widget under the user's hands: drags and wheels past either end, taps on rows.
+class TableViewTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTableView> table;
+    QStringList rows;
+    int headerFired = 0;
+    int footerFired = 0;
+    QList<int> selected;
+    int buttonTaps = 0;
+    int cellsMade = 0;
+
+    // A drag with the mouse: the pointer moves on the screen while the list under it may shift.
+    void drag(QPoint from, QPoint to)
+    {
+        QWidget *v = table->viewport();
+        const QPoint start = v->mapToGlobal(from);
+        const QPoint end = v->mapToGlobal(to);
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        const int steps = 5;
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(v, v->mapFromGlobal(start + (end - start) * i / steps));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, v->mapFromGlobal(end));
+    }
+    void wheel(int angleY)
+    {
+        QWidget *v = table->viewport();
+        const QPointF pos(v->width() / 2.0, v->height() / 2.0);
+        QWheelEvent ev(pos, v->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &ev);
+    }
+
+private slots:
+    void init()
+    {
+        headerFired = footerFired = buttonTaps = cellsMade = 0;
+        selected.clear();
+        rows.clear();
+        for (int i = 0; i < 30; ++i)
+            rows << QString("row %1").arg(i);
+        table = std::make_unique<QMTableView>();
+        table->resize(375, 400);
+        table->setRowHeight(40);
+        table->registerCell("text", [this] {
+            ++cellsMade;
+            auto *cell = new TextCell;
+            connect(cell->button, &QPushButton::clicked, this, [this] { ++buttonTaps; });
+            return cell;
+        });
+        table->setNumberOfRowsProvider([this] { return int(rows.size()); });
+        table->setCellProvider([this](int row) {
+            auto *cell = static_cast<TextCell *>(table->dequeueReusableCellWithIdentifier("text"));
+            cell->label->setText(rows.at(row));
+            return cell;
+        });
+        table->setRefreshHeader(new QMRefreshHeader([this] { ++headerFired; }));
+        table->setRefreshFooter(new QMRefreshFooter([this] { ++footerFired; }));
+        connect(table.get(), &QMTableView::didSelectRowAtIndexPath, this, [this](int row) { selected << row; });
+        table->reloadData();
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+    }
+    void cleanup()
+    {
+        table.reset();
+    }
+
+    void dragsPastTheEdges_data()
+    {
+        QTest::addColumn<bool>("atEnd");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("headerCount");
+        QTest::addColumn<int>("footerCount");
+        QTest::newRow("pull down far enough") << false << 120 << 1 << 0;
+        QTest::newRow("pull down too little") << false << 40 << 0 << 0;
+        QTest::newRow("pull up far enough") << true << -120 << 0 << 1;
+        QTest::newRow("pull up too little") << true << -30 << 0 << 0;
+        QTest::newRow("scroll inside the list") << true << 100 << 0 << 0;
+    }
+    void dragsPastTheEdges()
+    {
+        QFETCH(bool, atEnd);
+        QFETCH(int, distance);
+        QFETCH(int, headerCount);
+        QFETCH(int, footerCount);
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(atEnd ? bar->maximum() : 0);
+        const QPoint from(100, 200);
+        drag(from, from + QPoint(0, distance));
+        QCOMPARE(headerFired, headerCount);
+        QCOMPARE(footerFired, footerCount);
+        QCOMPARE(table->refreshHeader()->isRefreshing(), headerCount > 0);
+        QCOMPARE(table->refreshFooter()->isRefreshing(), footerCount > 0);
+        QVERIFY(selected.isEmpty()); // a drag is no tap
+        if (!headerCount && !footerCount && !atEnd)
+            QCOMPARE(bar->value(), 0);
+    }
+
+    void headerShowsWhileRefreshing()
+    {
+        QCOMPARE(table->refreshHeader()->isVisible(), false);
+        table->refreshHeader()->beginRefreshing();
+        QCOMPARE(headerFired, 1);
+        QVERIFY(table->refreshHeader()->isVisible());
+        QCOMPARE(table->refreshHeader()->height(), QMRefreshHeader::kHeight);
+        QCOMPARE(table->viewport()->y(), QMRefreshHeader::kHeight);
+        QCOMPARE(table->refreshHeader()->stateTitle(), QString("正在刷新数据中..."));
+        qmSaveScreenshot(table.get(), "list-refreshing");
+        // Begun again from code while it turns: nothing more.
+        table->refreshHeader()->beginRefreshing();
+        QCOMPARE(headerFired, 1);
+        // A pull while it turns asks again (an answer that never came).
+        drag(QPoint(100, 100), QPoint(100, 250));
+        QCOMPARE(headerFired, 2);
+        table->refreshHeader()->endRefreshing();
+        QVERIFY(!table->refreshHeader()->isVisible());
+        QCOMPARE(table->viewport()->y(), 0);
+    }
+
+    void wheelPastTheEdges()
+    {
+        QScrollBar *bar = table->verticalScrollBar();
+        wheel(-120);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(footerFired, 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(footerFired, 0); // reaching the end by itself loads nothing
+        wheel(-120);
+        QCOMPARE(footerFired, 1);
+        wheel(-120);
+        QCOMPARE(footerFired, 1); // one load at a time
+        table->refreshFooter()->endRefreshingWithNoMoreData();
+        wheel(-120);
+        QCOMPARE(footerFired, 1);
+        table->refreshFooter()->resetNoMoreData();
+        wheel(-120);
+        QCOMPARE(footerFired, 2);
+
+        bar->setValue(0);
+        wheel(120);
+        QCOMPARE(headerFired, 1);
+    }
+
+    void sidewaysDragIsLeftAlone()
+    {
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(0);
+        drag(QPoint(50, 200), QPoint(250, 230));
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(headerFired, 0);
+        QVERIFY(selected.isEmpty());
+    }
+
+    void tapsOnRowsAndTheirButtons()
+    {
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(40 * 10 + 5);
+        auto *cell = static_cast<TextCell *>(table->cellForRowAtIndexPath(12));
+        QVERIFY(cell);
+        QCOMPARE(cell->label->text(), QString("row 12"));
+        QTest::mouseClick(cell->label, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(selected, QList<int>({12}));
+
+        // A row's button runs its own action; the screen finds its row from where the press was.
+        QTest::mouseClick(cell->button, Qt::LeftButton);
+        QCOMPARE(buttonTaps, 1);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(table->indexPathForRowAtPoint(table->lastTouchLocation()), 12);
+    }
+
+    void cellsAreReused()
+    {
+        const int inSight = 400 / 40 + 1;
+        QCOMPARE(table->visibleCells().size(), inSight);
+        const int madeBefore = cellsMade;
+        QScrollBar *bar = table->verticalScrollBar();
+        for (int v = 0; v <= bar->maximum(); v += 37)
+            bar->setValue(v);
+        bar->setValue(bar->maximum());
+        // Scrolling through all thirty rows makes no new cells, bar one for a row cut in two.
+        QVERIFY2(cellsMade <= qMax(madeBefore, inSight + 1), qPrintable(QString::number(cellsMade)));
+        auto *last = static_cast<TextCell *>(table->cellForRowAtIndexPath(29));
+        QVERIFY(last);
+        QCOMPARE(last->label->text(), QString("row 29"));
+        QVERIFY(!table->cellForRowAtIndexPath(0));
+
+        rows = {"a", "b"};
+        table->reloadData();
+        QCOMPARE(table->visibleCells().size(), 2);
+        QCOMPARE(static_cast<TextCell *>(table->cellForRowAtIndexPath(1))->label->text(), QString("b"));
+        QVERIFY(table->contentView()->height() >= table->viewport()->height());
+    }
+};
+QM_TEST(TableViewTest)
+#include "tst_tableview.moc"
