@@ -71,9 +71,19 @@ long long status(const QJsonValue &answer)
 {
     if (!answer.isObject())
         return kQMStatusMalformed;
-    const QJsonValue v = answer.toObject().value(QStringLiteral("status"));
-    if (v.isDouble())
-        return static_cast<long long>(v.toDouble());
+    return integer(answer, QStringLiteral("status"));
+}
+
+long long integer(const QJsonValue &answer, const QString &key)
+{
+    const QJsonValue v = answer.toObject().value(key);
+    if (v.isDouble()) {
+        // Out-of-range numbers (1e300, NaN) saturate instead of being undefined to convert.
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return 0;
+        return d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+    }
     if (v.isString())
         return integerValue(v.toString());
     if (v.isBool())

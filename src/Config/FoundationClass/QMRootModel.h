@@ -34,6 +34,9 @@ QJsonArray array(const QJsonValue &answer, const QString &key);
 // that is neither success nor refusal.
 inline constexpr long long kQMStatusMalformed = -1;
 long long status(const QJsonValue &answer);
+// A key of an answer read as an integer (`totalpage`): a missing key, or an answer that is not an
+// object, reads 0; text reads its leading number.
+long long integer(const QJsonValue &answer, const QString &key);
 
 } // namespace QMJson
 

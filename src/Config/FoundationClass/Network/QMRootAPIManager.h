@@ -1,9 +1,59 @@
 #pragma once
 
+#include "QMListPaging.h"
+#include "QMRootModel.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+// One page of a list answer as the list callbacks report it.
+template<typename T>
+struct QMListPage
+{
+    int state = kQMListStateEmpty;
+    QList<T> records;
+    int totalpage = 0;
+    int nextPage = 0;
+};
+
 // The common base of the per-area API managers; each offers static operations that take the
 // request's values and a success and a failure callback.
 class QMRootAPIManager
 {
+public:
+    // A missing value leaves its key out of the form; an empty one is sent empty.
+    static void setFormValue(QVariantMap &form, const QString &key, const QString &value)
+    {
+        if (!value.isNull())
+            form.insert(key, value);
+    }
+    // The first page (0) is asked without a `page` key.
+    static void setFormPage(QVariantMap &form, unsigned long page)
+    {
+        if (page != 0)
+            form.insert(QStringLiteral("page"), QString::number(page));
+    }
+    // A paged answer: with `status` 1, the records under `list` (none when `totalpage` is 0) and
+    // the page after the requested one; any other `status` gives no page.
+    template<typename T>
+    static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page)
+    {
+        if (QMJson::status(answer) != 1)
+            return std::nullopt;
+        QMListPage<T> out;
+        const int total = int(QMJson::integer(answer, QStringLiteral("totalpage")));
+        if (total == 0)
+            return out;
+        out.state = kQMListStateData;
+        out.records = QMModelsFromJSON<T>(QMJson::array(answer, QStringLiteral("list")));
+        out.totalpage = total;
+        out.nextPage = int(page + 1);
+        return out;
+    }
+
 protected:
     QMRootAPIManager() = default;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "QMGameModel.h"
+#include "QMHTTPSessionManager.h"
+#include "QMRootAPIManager.h"
+
+#include <QList>
+#include <functional>
+
+// A page of a game or gift-pack list, as the list screens take it.
+using QMGameListBlock = QMListSuccessBlock<QMGameModel>;
+
+// The games of one order ("dateline", "isrecommend", "viewnum"), page by page.
+class QMGameAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchGameDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail);
+    static void fetchMoreGameDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
+                                           QMFailureBlock fail);
+    static void fetchPublicGameDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
+                                             QMFailureBlock fail);
+};

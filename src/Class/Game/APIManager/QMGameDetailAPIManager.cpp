@@ -1,0 +1,216 @@
+#include "QMGameDetailAPIManager.h"
+
+#include "QMConst.h"
+#include "QMLog.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMStringExtension.h"
+
+namespace {
+
+const QString kCommentAcceptedMsg = QStringLiteral("评论成功,已提交后台审核!");
+
+struct GameDetail
+{
+    std::optional<QMGameDetaiModel> game;
+    QList<QMGameModel> related;
+};
+
+// The detail answer: the game under `list`, its related games under `lovelist`. An answer without
+// a game record has no detail at all, so no page is built from nothing.
+GameDetail gameDetailFromAnswer(const QJsonValue &answer)
+{
+    GameDetail out;
+    const QJsonObject game = QMJson::object(answer, QStringLiteral("list"));
+    if (game.isEmpty())
+        return out;
+    out.game = QMModelFromJSON<QMGameDetaiModel>(game);
+    out.related = QMModelsFromJSON<QMGameModel>(QMJson::array(answer, QStringLiteral("lovelist")));
+    return out;
+}
+
+// The followed flag is the low byte of `status`, as the server's clients always read it; an
+// answer that is not an object reads as one without `status`, so not followed.
+bool followedFromAnswer(const QJsonValue &answer)
+{
+    const long long status = answer.isObject() ? QMJson::status(answer) : 0;
+    return static_cast<signed char>(status & 0xff) != 0;
+}
+
+// The server's message for a toast; a missing one stays null.
+QString messageFromAnswer(const QJsonValue &answer)
+{
+    return QMJson::stored(answer.toObject().value(QStringLiteral("msg")));
+}
+
+QString sessionUid()
+{
+    return QMLoignModel::shareQMLogin()->uid();
+}
+
+// The follow calls sign the key, the user and the game; a missing user or game signs "(null)".
+QString followSign(const QString &uid, const QString &gameID)
+{
+    return stringToMD5(kQMSignKey() + signPart(uid) + signPart(gameID));
+}
+
+} // namespace
+
+void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QString &gameID, QMGameDetailBlock success,
+                                                       QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
+    setFormValue(form, QStringLiteral("appid"), gameID);
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** 游戏详情展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            const long long status = QMJson::status(answer);
+            if (status != 0 && status != 1)
+                return;
+            const GameDetail detail = status == 1 ? gameDetailFromAnswer(answer) : GameDetail();
+            if (!success)
+                return;
+            if (detail.game)
+                success(kQMListStateData, detail.game, detail.related);
+            else
+                success(kQMListStateEmpty, std::nullopt, {});
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMGameDetailAPIManager::isCollectGameWithGameID(const QString &gameID, QMGameFlagBlock success,
+                                                     QMFailureBlock fail)
+{
+    const QString uid = sessionUid();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("common"));
+    form.insert(QStringLiteral("op"), QStringLiteral("chkremind"));
+    setFormValue(form, QStringLiteral("uid"), uid);
+    setFormValue(form, QStringLiteral("appid"), gameID);
+    form.insert(QStringLiteral("sign"), followSign(uid, gameID));
+    QMLog(QStringLiteral("*** 是否关注游戏接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMLog(QStringLiteral("returen 是否关注游戏 %1").arg(QMLogDescription(answer)));
+            if (success)
+                success(followedFromAnswer(answer));
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMGameDetailAPIManager::collectGameWithGameID(const QString &gameID, bool collect, QMGameFlagBlock success,
+                                                   QMFailureBlock fail)
+{
+    const QString uid = sessionUid();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("common"));
+    form.insert(QStringLiteral("op"), collect ? QStringLiteral("remind") : QStringLiteral("delremind"));
+    setFormValue(form, QStringLiteral("appid"), gameID);
+    setFormValue(form, QStringLiteral("uid"), uid);
+    form.insert(QStringLiteral("sign"), followSign(uid, gameID));
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            QMLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
+            if (QMJson::status(answer) == 1) {
+                if (success)
+                    success(true);
+            } else {
+                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+            QMProgressHUD::showNoNetworkMsg();
+        });
+}
+
+void QMGameDetailAPIManager::fetchGameDataCommentWithGameID(const QString &gameID, QMGameCommentListBlock success,
+                                                            QMGameCommentFailureBlock fail)
+{
+    fetchPublicGameDataCommentWithGameID(gameID, 0, std::move(success), std::move(fail));
+}
+
+void QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(const QString &gameID, unsigned long page,
+                                                                QMGameCommentListBlock success,
+                                                                QMGameCommentFailureBlock fail)
+{
+    fetchPublicGameDataCommentWithGameID(gameID, page, std::move(success), std::move(fail));
+}
+
+void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QString &gameID, unsigned long page,
+                                                                  QMGameCommentListBlock success,
+                                                                  QMGameCommentFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("comment"));
+    setFormValue(form, QStringLiteral("appid"), gameID);
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** 游戏评论列表展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success), fail](const QJsonValue &answer) {
+            const auto comments = listPageFromAnswer<QMGameCommentModel>(answer, page);
+            if (!comments) {
+                // The one list whose refusal reaches its caller, with no error.
+                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                if (fail)
+                    fail(std::nullopt);
+                return;
+            }
+            if (success)
+                success(comments->state, comments->records, comments->totalpage, comments->nextPage);
+        },
+        [fail](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMGameDetailAPIManager::submitCommentWithGameID(const QString &gameID, const QString &message,
+                                                     QMVoidBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
+    setFormValue(form, QStringLiteral("appid"), gameID);
+    setFormValue(form, QStringLiteral("message"), message);
+    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** 提交游戏评论接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            QMLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                QMProgressHUD::showMsgWithoutView(kCommentAcceptedMsg);
+                if (success)
+                    success();
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(QMJson::text(answer.toObject().value(QStringLiteral("msg"))));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "QMGameAPIManager.h"
+#include "QMGameCommentModel.h"
+#include "QMGameDetaiModel.h"
+#include "QMHTTPSessionManager.h"
+#include "QMRootAPIManager.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+// The detail of a game (state 2) or none (state 1), with its related games.
+using QMGameDetailBlock = std::function<void(int state, const std::optional<QMGameDetaiModel> &game,
+                                             const QList<QMGameModel> &related)>;
+using QMGameFlagBlock = std::function<void(bool flag)>;
+using QMGameCommentListBlock = QMListSuccessBlock<QMGameCommentModel>;
+// The comment list also fails without an error, after the server refused it.
+using QMGameCommentFailureBlock = std::function<void(const std::optional<QMError> &error)>;
+using QMVoidBlock = std::function<void()>;
+
+// One game's detail, its followed state, following it, and its comments.
+class QMGameDetailAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchInfoDetailWithGameID(const QString &gameID, QMGameDetailBlock success, QMFailureBlock fail);
+
+    static void isCollectGameWithGameID(const QString &gameID, QMGameFlagBlock success, QMFailureBlock fail);
+    // collect: true follows, false unfollows; success always reports true.
+    static void collectGameWithGameID(const QString &gameID, bool collect, QMGameFlagBlock success,
+                                      QMFailureBlock fail);
+
+    static void fetchGameDataCommentWithGameID(const QString &gameID, QMGameCommentListBlock success,
+                                               QMGameCommentFailureBlock fail);
+    static void fetchMoreGameDataCommentWithGameID(const QString &gameID, unsigned long page,
+                                                   QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
+    static void fetchPublicGameDataCommentWithGameID(const QString &gameID, unsigned long page,
+                                                     QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
+
+    static void submitCommentWithGameID(const QString &gameID, const QString &message, QMVoidBlock success,
+                                        QMFailureBlock fail);
+};

@@ -1,0 +1,127 @@
+#include "QMGiftAPIManager.h"
+
+#include "QMLog.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+
+namespace {
+
+// The order of the card box, which is its own call.
+const QString kCardBoxOrder = QStringLiteral("mypacks");
+
+QMGiftDetailModel giftDetailFromAnswer(const QJsonValue &answer)
+{
+    return QMModelFromJSON<QMGiftDetailModel>(QMJson::object(answer, QStringLiteral("content")));
+}
+
+// The claimed code under `content`.`card`; missing stays null.
+QString codeFromAnswer(const QJsonValue &answer)
+{
+    return QMJson::stored(QMJson::object(answer, QStringLiteral("content")).value(QStringLiteral("card")));
+}
+
+QString messageFromAnswer(const QJsonValue &answer)
+{
+    return QMJson::stored(answer.toObject().value(QStringLiteral("msg")));
+}
+
+QString sessionUid()
+{
+    return QMLoignModel::shareQMLogin()->uid();
+}
+
+} // namespace
+
+void QMGiftAPIManager::fetchGiftDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail)
+{
+    fetchPublicGiftDataWithOrder(order, 0, std::move(success), std::move(fail));
+}
+
+void QMGiftAPIManager::fetchMoreGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
+                                                  QMFailureBlock fail)
+{
+    fetchPublicGiftDataWithOrder(order, page, std::move(success), std::move(fail));
+}
+
+void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QString &order, unsigned long page,
+                                                    QMGameListBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    if (order == kCardBoxOrder) {
+        form.insert(QStringLiteral("ac"), order);
+    } else {
+        form.insert(QStringLiteral("ac"), QStringLiteral("packlist"));
+        setFormValue(form, QStringLiteral("order"), order);
+    }
+    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** 礼包列表展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success)](const QJsonValue &answer) {
+            const auto packs = listPageFromAnswer<QMGameModel>(answer, page);
+            if (packs && success)
+                success(packs->state, packs->records, packs->totalpage, packs->nextPage);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success,
+                                                 QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("packdetail"));
+    setFormValue(form, QStringLiteral("packid"), giftID);
+    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** 礼包详情展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                if (success)
+                    success(kQMListStateData, giftDetailFromAnswer(answer));
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                if (success)
+                    success(kQMListStateEmpty, std::nullopt);
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("getcard"));
+    setFormValue(form, QStringLiteral("packid"), giftID);
+    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** 领取礼包接口 ***"));
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                if (success)
+                    success(codeFromAnswer(answer));
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}

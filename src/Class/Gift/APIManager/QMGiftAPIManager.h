@@ -1,0 +1,27 @@
+#pragma once
+
+#include "QMGameAPIManager.h"
+#include "QMGiftDetailModel.h"
+#include "QMHTTPSessionManager.h"
+#include "QMRootAPIManager.h"
+
+#include <functional>
+#include <optional>
+
+// The detail of a pack (state 2) or none (state 1).
+using QMGiftDetailBlock = std::function<void(int state, const std::optional<QMGiftDetailModel> &gift)>;
+using QMGiftCodeBlock = std::function<void(const QString &code)>;
+
+// Gift-pack lists by order, the user's card box (order "mypacks"), a pack's detail and claiming
+// a pack's code. List records are QMGameModel, as in every list.
+class QMGiftAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchGiftDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail);
+    static void fetchMoreGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
+                                           QMFailureBlock fail);
+    static void fetchPublicGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
+                                             QMFailureBlock fail);
+    static void fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success, QMFailureBlock fail);
+    static void getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail);
+};

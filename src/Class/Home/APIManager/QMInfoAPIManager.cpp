@@ -1,0 +1,155 @@
+#include "QMInfoAPIManager.h"
+
+#include "QMLog.h"
+#include "QMProgressHUD.h"
+#include "QMStringExtension.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct InfoHome
+{
+    QList<QMInfoHomeModel> categories;
+    QList<QList<QMInfoADModel>> ads;
+    QList<QList<QMInfoListModel>> articles;
+};
+
+// The categories under `list`, each keeping its raw arrays; their ads and articles become records
+// at the category's index, an empty list where a category has none.
+InfoHome infoHomeFromAnswer(const QJsonValue &answer)
+{
+    InfoHome out;
+    for (const QJsonValue &item : QMJson::array(answer, QStringLiteral("list"))) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject json = item.toObject();
+        auto category = QMModelFromJSON<QMInfoHomeModel>(json);
+        category.newsad = QMJson::array(json, QStringLiteral("newsad"));
+        category.newslist = QMJson::array(json, QStringLiteral("newslist"));
+        out.ads.append(QMModelsFromJSON<QMInfoADModel>(category.newsad));
+        out.articles.append(QMModelsFromJSON<QMInfoListModel>(category.newslist));
+        out.categories.append(category);
+    }
+    return out;
+}
+
+struct InfoDetail
+{
+    QMInfoListModel article;
+    std::optional<QMGameDetaiModel> game;
+    bool hasGame = false;
+};
+
+// The article under `content`; `info` names its game unless it is null, "" or "<null>".
+InfoDetail infoDetailFromAnswer(const QJsonValue &answer)
+{
+    InfoDetail out;
+    out.article = QMModelFromJSON<QMInfoListModel>(QMJson::object(answer, QStringLiteral("content")));
+    const QJsonValue info = answer.toObject().value(QStringLiteral("info"));
+    if (isEmpty(QMJson::stored(info)))
+        return out;
+    out.hasGame = true;
+    if (info.isObject())
+        out.game = QMModelFromJSON<QMGameDetaiModel>(info.toObject());
+    return out;
+}
+
+} // namespace
+
+void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMInfoHomeBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("news"));
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** Info资讯 HTTPRequest ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            if (!success)
+                return;
+            if (QMJson::status(answer) != 1 || QMJson::integer(answer, QStringLiteral("totalpage")) == 0) {
+                success(kQMListStateEmpty, {}, {}, {});
+                return;
+            }
+            const InfoHome home = infoHomeFromAnswer(answer);
+            success(kQMListStateData, home.categories, home.ads, home.articles);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMInfoAPIManager::fetchInfoDataWithClassify(const QString &classify, QMInfoListBlock success, QMFailureBlock fail)
+{
+    fetchPublicInfoDataWithClassify(classify, 0, std::move(success), std::move(fail));
+}
+
+void QMInfoAPIManager::fetchMoreInfoDataWithClassify(const QString &classify, unsigned long page,
+                                                     QMInfoListBlock success, QMFailureBlock fail)
+{
+    fetchPublicInfoDataWithClassify(classify, page, std::move(success), std::move(fail));
+}
+
+void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QString &classify, unsigned long page,
+                                                       QMInfoListBlock success, QMFailureBlock fail)
+{
+    // Without `cid` the request would be the news home's; a category without an id lists nothing,
+    // answered later like any answer.
+    if (classify.isNull()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [success = std::move(success)] {
+                if (success)
+                    success(kQMListStateEmpty, {}, 0, 0);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("news"));
+    form.insert(QStringLiteral("cid"), classify);
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success)](const QJsonValue &answer) {
+            const auto articles = listPageFromAnswer<QMInfoListModel>(answer, page);
+            if (articles && success)
+                success(articles->state, articles->records, articles->totalpage, articles->nextPage);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDetailBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("newsdetail"));
+    setFormValue(form, QStringLiteral("newid"), infoID);
+    QMProgressHUD::showAnimationHUD();
+    QMLog(QStringLiteral("*** Info资讯详情 HTTPRequest ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            if (!success)
+                return;
+            if (QMJson::status(answer) != 1) {
+                success(kQMListStateEmpty, QMInfoListModel(), std::nullopt, false);
+                return;
+            }
+            const InfoDetail detail = infoDetailFromAnswer(answer);
+            success(kQMListStateData, detail.article, detail.game, detail.hasGame);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}

@@ -1,0 +1,554 @@
+#include "QMCatalogTestSupport.h"
+
+#include "QMConst.h"
+#include "QMGameAPIManager.h"
+#include "QMGameDetailAPIManager.h"
+
+namespace {
+
+// What a call handed to its callbacks.
+struct Calls
+{
+    int successes = 0;
+    int failures = 0;
+    int state = 0;
+    int count = -1;
+    int totalpage = -1;
+    int nextPage = -1;
+    bool flag = false;
+    bool failedWithError = false;
+    std::optional<QMGameDetaiModel> game;
+    QList<QMGameModel> games;
+    QList<QMGameCommentModel> comments;
+
+    bool done() const { return successes + failures > 0; }
+    // 0 none, 1 success, 2 failure.
+    int callback() const { return successes ? 1 : failures ? 2 : 0; }
+};
+
+QString signFor(QMSampleServer &server, const QString &uid, const QString &appid)
+{
+    return QMSampleServer::md5(server.signKey() + uid + appid);
+}
+
+} // namespace
+
+class GameRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+    // Sends one call by name with null callbacks (every callback may be absent).
+    void sendWithoutCallbacks(const QString &call, const QString &arg, unsigned long page)
+    {
+        if (call == "list")
+            QMGameAPIManager::fetchPublicGameDataWithOrder(arg, page, nullptr, nullptr);
+        else if (call == "detail")
+            QMGameDetailAPIManager::fetchInfoDetailWithGameID(arg, nullptr, nullptr);
+        else if (call == "followed")
+            QMGameDetailAPIManager::isCollectGameWithGameID(arg, nullptr, nullptr);
+        else if (call == "follow")
+            QMGameDetailAPIManager::collectGameWithGameID(arg, true, nullptr, nullptr);
+        else if (call == "unfollow")
+            QMGameDetailAPIManager::collectGameWithGameID(arg, false, nullptr, nullptr);
+        else if (call == "comments")
+            QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(arg, page, nullptr, nullptr);
+        else if (call == "submit")
+            QMGameDetailAPIManager::submitCommentWithGameID(arg, QStringLiteral("好玩 & 有趣 +1 100%"), nullptr, nullptr);
+    }
+
+    void runList(Calls &calls, const QString &order, unsigned long page, bool expectCallback = true)
+    {
+        qmRunCall([&] {
+            auto ok = [&calls](int state, const QList<QMGameModel> &games, int total, int next) {
+                ++calls.successes;
+                calls.state = state;
+                calls.games = games;
+                calls.count = int(games.size());
+                calls.totalpage = total;
+                calls.nextPage = next;
+            };
+            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            if (page == 0)
+                QMGameAPIManager::fetchGameDataWithOrder(order, ok, fail);
+            else
+                QMGameAPIManager::fetchMoreGameDataWithOrder(order, page, ok, fail);
+        }, [&] { return calls.done(); }, expectCallback);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+
+    void formsSent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantMap>("form");
+        QMSampleServer &s = **server;
+        const QString get = "GET";
+        QTest::newRow("list, first page") << "list" << "dateline" << 0 << false << get
+                                          << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}, {"order", "dateline"}};
+        QTest::newRow("list, page 1") << "list" << "viewnum" << 1 << true << get
+                                      << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}, {"order", "viewnum"}, {"page", "1"}};
+        QTest::newRow("list, no order") << "list" << QString() << 0 << false << get
+                                        << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}};
+        QTest::newRow("detail") << "detail" << "101" << 0 << true << get
+                                << QVariantMap{{"ac", "appdetail"}, {"appid", "101"}};
+        QTest::newRow("followed, logged in") << "followed" << "101" << 0 << true << get
+                                             << QVariantMap{{"ac", "common"}, {"op", "chkremind"}, {"uid", "1000"},
+                                                            {"appid", "101"}, {"sign", signFor(s, "1000", "101")}};
+        // Before any login the uid is left out but signs as "(null)".
+        QTest::newRow("followed, never logged in") << "followed" << "101" << 0 << false << get
+                                                   << QVariantMap{{"ac", "common"}, {"op", "chkremind"}, {"appid", "101"},
+                                                                  {"sign", signFor(s, "(null)", "101")}};
+        QTest::newRow("follow") << "follow" << "102" << 0 << true << get
+                                << QVariantMap{{"ac", "common"}, {"op", "remind"}, {"uid", "1000"}, {"appid", "102"},
+                                               {"sign", signFor(s, "1000", "102")}};
+        QTest::newRow("unfollow") << "unfollow" << "102" << 0 << true << get
+                                  << QVariantMap{{"ac", "common"}, {"op", "delremind"}, {"uid", "1000"}, {"appid", "102"},
+                                                 {"sign", signFor(s, "1000", "102")}};
+        QTest::newRow("comments, first page") << "comments" << "101" << 0 << false << get
+                                              << QVariantMap{{"ac", "comment"}, {"appid", "101"}};
+        QTest::newRow("comments, page 3") << "comments" << "101" << 3 << true << get
+                                          << QVariantMap{{"ac", "comment"}, {"appid", "101"}, {"page", "3"}};
+        // The text goes as typed, also its "&", "+" and "%".
+        QTest::newRow("submit a comment") << "submit" << "104" << 0 << true << get
+                                          << QVariantMap{{"ac", "appdetail"}, {"appid", "104"},
+                                                         {"message", "好玩 & 有趣 +1 100%"}, {"uid", "1000"}};
+    }
+    void formsSent()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, arg);
+        QFETCH(int, page);
+        QFETCH(bool, login);
+        QFETCH(QString, method);
+        QFETCH(QVariantMap, form);
+        if (login)
+            QVERIFY(qmLogin());
+        (*server)->clearRequests();
+        sendWithoutCallbacks(call, arg, unsigned(page));
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
+        qmSettle(100);
+        QCOMPARE((*server)->requests().size(), 1);
+        const QMRecordedRequest sent = (*server)->requests().first();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(qmOwnForm(sent), form);
+        QCOMPARE(sent.value("from"), QString("ios"));
+        QCOMPARE(sent.value("version"), kQMVersion_API);
+    }
+
+    void gameList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalpage");
+        QTest::addColumn<int>("nextPage");
+        QTest::newRow("first page") << QByteArray() << "dateline" << 0 << 1 << 2 << 10 << 3 << 1;
+        QTest::newRow("last page") << QByteArray() << "isrecommend" << 2 << 1 << 2 << 5 << 2 << 3;
+        // totalpage 0 means an empty list, whatever `list` holds.
+        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})") << "x" << 0
+                                     << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << "x" << 4 << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})")
+                                                 << "x" << 2 << 1 << 2 << 1 << 3 << 3;
+        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
+                                           << 1 << 2 << 0 << 2 << 1;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no","totalpage":1,"list":[]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("http 500") << QByteArray("http 500") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+        QTest::newRow("dropped connection") << QByteArray("drop") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+        QTest::newRow("html body") << QByteArray("html") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+    }
+    void gameList()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, order);
+        QFETCH(int, page);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        qmCanAnswer(**server, "cate", "cateinfo", body);
+        QMToastRecorder toasts;
+        QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        runList(calls, order, unsigned(page), callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        QCOMPARE(calls.successes + calls.failures, callback ? 1 : 0);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.count, count);
+            QCOMPARE(calls.totalpage, totalpage);
+            QCOMPARE(calls.nextPage, nextPage);
+        }
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(spinner.count(), 0);
+    }
+
+    void gameListReadsRecords()
+    {
+        Calls calls;
+        runList(calls, "dateline", 0);
+        QCOMPARE(calls.games.size(), 10);
+        const QMGameModel first = calls.games.first();
+        QCOMPARE(first.ID, QString("101"));
+        QCOMPARE(first.name, QString("星河远征"));
+        QCOMPARE(first.star, QString("45"));
+        QCOMPARE(first.downloadcount, QString("123456"));
+        QVERIFY(first.logo.startsWith("/images/"));
+        QVERIFY(first.downurl.startsWith("http://"));
+        QVERIFY(first.packid.isNull()); // keys the answer does not carry stay missing
+    }
+
+    void gameDetail_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("appid");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("related");
+        QTest::newRow("game with related games") << QByteArray() << "101" << 1 << 2 << "星河远征" << 4;
+        QTest::newRow("unknown game") << QByteArray() << "999" << 1 << 1 << QString() << 0;
+        QTest::newRow("no lovelist") << QByteArray(R"({"status":1,"list":{"id":"7","name":"G"}})") << "7" << 1 << 2 << "G" << 0;
+        QTest::newRow("text status") << QByteArray(R"({"status":"1","list":{"id":"7","name":"G"},"lovelist":[{"id":"8"},1]})")
+                                     << "7" << 1 << 2 << "G" << 1;
+        // A status 1 without a game record is no data, never a page built from nothing.
+        QTest::newRow("no list") << QByteArray(R"({"status":1,"lovelist":[{"id":"8"}]})") << "7" << 1 << 1 << QString() << 0;
+        QTest::newRow("list not an object") << QByteArray(R"({"status":1,"list":[{"id":"7"}]})") << "7" << 1 << 1 << QString() << 0;
+        QTest::newRow("empty list object") << QByteArray(R"({"status":1,"list":{}})") << "7" << 1 << 1 << QString() << 0;
+        QTest::newRow("no status") << QByteArray(R"({"list":{"id":"7"}})") << "7" << 1 << 1 << QString() << 0;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"list":{"id":"7"}})") << "7" << 0 << 0 << QString() << 0;
+        QTest::newRow("array answer") << QByteArray(R"([1])") << "7" << 0 << 0 << QString() << 0;
+        QTest::newRow("http 500") << QByteArray("http 500") << "7" << 2 << 0 << QString() << 0;
+        QTest::newRow("dropped connection") << QByteArray("drop") << "7" << 2 << 0 << QString() << 0;
+    }
+    void gameDetail()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, appid);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(QString, name);
+        QFETCH(int, related);
+        qmCanAnswer(**server, "appdetail", "", body);
+        QMToastRecorder toasts;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        qmRunCall([&] {
+            QMGameDetailAPIManager::fetchInfoDetailWithGameID(
+                appid,
+                [&calls](int s, const std::optional<QMGameDetaiModel> &game, const QList<QMGameModel> &games) {
+                    ++calls.successes;
+                    calls.state = s;
+                    calls.game = game;
+                    calls.games = games;
+                },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.game.has_value(), state == 2);
+            if (calls.game)
+                QCOMPARE(calls.game->name, name);
+            QCOMPARE(calls.games.size(), related);
+        }
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toUInt(), 2); // the pass-through spinner
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    void gameDetailReadsRecord()
+    {
+        Calls calls;
+        qmRunCall([&] {
+            QMGameDetailAPIManager::fetchInfoDetailWithGameID("101", [&calls](int, const auto &game, const auto &games) {
+                ++calls.successes;
+                calls.game = game;
+                calls.games = games;
+            }, nullptr);
+        }, [&] { return calls.done(); }, true);
+        QVERIFY(calls.game);
+        const QMGameDetaiModel g = *calls.game;
+        QCOMPARE(g.ID, QString("101"));
+        QCOMPARE(g.isshow, QString("1"));
+        QCOMPARE(g.imgurl.split("@@@").size(), 3);
+        QVERIFY(g.summary.contains("<p>"));
+        QVERIFY(g.wapurl.startsWith("http://"));
+        QVERIFY(g.downurl.startsWith("http://"));
+        QStringList related;
+        for (const auto &m : calls.games)
+            related << m.ID;
+        QCOMPARE(related, QStringList({"107", "113", "119", "102"}));
+    }
+
+    void isFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("not followed (server)") << QByteArray() << 1 << false;
+        QTest::newRow("status 1") << QByteArray(R"({"status":1})") << 1 << true;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"未关注"})") << 1 << false;
+        // The flag is the status's low byte.
+        QTest::newRow("status 2") << QByteArray(R"({"status":2})") << 1 << true;
+        QTest::newRow("status 256") << QByteArray(R"({"status":256})") << 1 << false;
+        QTest::newRow("text status") << QByteArray(R"({"status":"1"})") << 1 << true;
+        QTest::newRow("no status") << QByteArray(R"({"msg":"?"})") << 1 << false;
+        QTest::newRow("array answer") << QByteArray(R"([1])") << 1 << false;
+        QTest::newRow("http 500") << QByteArray("http 500") << 2 << false;
+    }
+    void isFollowed()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, callback);
+        QFETCH(bool, followed);
+        QVERIFY(qmLogin());
+        qmCanAnswer(**server, "common", "chkremind", body);
+        QMToastRecorder toasts;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        qmRunCall([&] {
+            QMGameDetailAPIManager::isCollectGameWithGameID(
+                "105", [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, true);
+        QCOMPARE(calls.callback(), callback);
+        QCOMPARE(calls.flag, followed);
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(shown.count(), 0);
+    }
+
+    void followAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("accepted (server)") << QByteArray() << true << 1 << QStringList();
+        QTest::newRow("logged out (server)") << QByteArray() << false << 0 << QStringList{"请先登录"};
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"关注失败"})") << true << 0 << QStringList{"关注失败"};
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"稍后再试"})") << true << 0 << QStringList{"稍后再试"};
+        QTest::newRow("http 500") << QByteArray("http 500") << true << 2 << QStringList{kQMNoNetworkMsg};
+        QTest::newRow("dropped connection") << QByteArray("drop") << true << 2 << QStringList{kQMNoNetworkMsg};
+    }
+    void followAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, login);
+        QFETCH(int, callback);
+        QFETCH(QStringList, toasts);
+        if (login)
+            QVERIFY(qmLogin());
+        for (const bool follow : {true, false}) {
+            (*server)->clearCannedAnswers();
+            qmCanAnswer(**server, "common", follow ? "remind" : "delremind", body);
+            QMToastRecorder recorder;
+            QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+            Calls calls;
+            qmRunCall([&] {
+                QMGameDetailAPIManager::collectGameWithGameID(
+                    "106", follow, [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
+                    [&calls](const QMError &) { ++calls.failures; });
+            }, [&] { return calls.done(); }, callback != 0);
+            QCOMPARE(calls.callback(), callback);
+            if (callback == 1)
+                QVERIFY(calls.flag);
+            QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
+            qmSettle(50);
+            QCOMPARE(recorder.messages(), toasts);
+            QCOMPARE(shown.count(), 1);
+            QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+        }
+    }
+
+    void followIsKeptPerUser()
+    {
+        QVERIFY(qmLogin());
+        auto followed = [&] {
+            Calls calls;
+            qmRunCall([&] {
+                QMGameDetailAPIManager::isCollectGameWithGameID("108", [&calls](bool f) { ++calls.successes; calls.flag = f; }, nullptr);
+            }, [&] { return calls.done(); }, true);
+            return calls.flag;
+        };
+        auto collect = [&](bool follow) {
+            Calls calls;
+            qmRunCall([&] {
+                QMGameDetailAPIManager::collectGameWithGameID("108", follow, [&calls](bool) { ++calls.successes; }, nullptr);
+            }, [&] { return calls.done(); }, true);
+            return calls.successes == 1;
+        };
+        QVERIFY(!followed());
+        QVERIFY(collect(true));
+        QVERIFY(followed());
+        QVERIFY(qmLogin("13800138000", "654321"));
+        QVERIFY(!followed());
+        QVERIFY(qmLogin());
+        QVERIFY(collect(false));
+        QVERIFY(!followed());
+    }
+
+    void commentList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("appid");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalpage");
+        QTest::addColumn<int>("nextPage");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("first page") << QByteArray() << "101" << 0 << 1 << false << 2 << 10 << 3 << 1 << QStringList();
+        QTest::newRow("page 3") << QByteArray() << "101" << 3 << 1 << false << 2 << 5 << 3 << 4 << QStringList();
+        QTest::newRow("no comments") << QByteArray() << "103" << 0 << 1 << false << 1 << 0 << 0 << 0 << QStringList();
+        // The one list whose refusal shows `msg` and then fails without an error.
+        QTest::newRow("unknown game") << QByteArray() << "999" << 0 << 2 << false << 0 << -1 << -1 << -1
+                                      << QStringList{"游戏不存在"};
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"稍后再试"})") << "101" << 0 << 2 << false << 0
+                                  << -1 << -1 << -1 << QStringList{"稍后再试"};
+        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"message":"m"}]})") << "101" << 0
+                                     << 1 << false << 1 << 0 << 0 << 0 << QStringList();
+        QTest::newRow("http 500") << QByteArray("http 500") << "101" << 0 << 2 << true << 0 << -1 << -1 << -1 << QStringList();
+        QTest::newRow("html body") << QByteArray("html") << "101" << 0 << 2 << true << 0 << -1 << -1 << -1 << QStringList();
+    }
+    void commentList()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, appid);
+        QFETCH(int, page);
+        QFETCH(int, callback);
+        QFETCH(bool, withError);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        QFETCH(QStringList, toasts);
+        qmCanAnswer(**server, "comment", "", body);
+        QMToastRecorder recorder;
+        Calls calls;
+        qmRunCall([&] {
+            auto ok = [&calls](int s, const QList<QMGameCommentModel> &comments, int total, int next) {
+                ++calls.successes;
+                calls.state = s;
+                calls.comments = comments;
+                calls.count = int(comments.size());
+                calls.totalpage = total;
+                calls.nextPage = next;
+            };
+            auto fail = [&calls](const std::optional<QMError> &error) {
+                ++calls.failures;
+                calls.failedWithError = error.has_value();
+            };
+            if (page == 0)
+                QMGameDetailAPIManager::fetchGameDataCommentWithGameID(appid, ok, fail);
+            else
+                QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(appid, unsigned(page), ok, fail);
+        }, [&] { return calls.done(); }, true);
+        QCOMPARE(calls.callback(), callback);
+        QCOMPARE(calls.failedWithError, withError);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.count, count);
+            QCOMPARE(calls.totalpage, totalpage);
+            QCOMPARE(calls.nextPage, nextPage);
+            for (const auto &c : calls.comments) {
+                QVERIFY(!c.message.isEmpty());
+                QVERIFY(!c.username.isEmpty());
+                QVERIFY(c.dateline.toLongLong() > 0);
+            }
+        }
+        QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
+        QCOMPARE(recorder.messages(), toasts);
+    }
+
+    void submitComment_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("accepted (server)") << QByteArray() << true << 1 << QStringList{"评论成功,已提交后台审核!"};
+        QTest::newRow("logged out (server)") << QByteArray() << false << 0 << QStringList{"请先登录"};
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"含有敏感词"})") << true << 0 << QStringList{"含有敏感词"};
+        // The refusal's message is formatted as text: a missing one reads "(null)".
+        QTest::newRow("status 0 without msg") << QByteArray(R"({"status":0})") << true << 0 << QStringList{"(null)"};
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"稍后"})") << true << 0 << QStringList();
+        QTest::newRow("array answer") << QByteArray(R"([])") << true << 0 << QStringList();
+        QTest::newRow("http 500") << QByteArray("http 500") << true << 2 << QStringList();
+    }
+    void submitComment()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, login);
+        QFETCH(int, callback);
+        QFETCH(QStringList, toasts);
+        if (login)
+            QVERIFY(qmLogin());
+        qmCanAnswer(**server, "appdetail", "", body);
+        QMToastRecorder recorder;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        qmRunCall([&] {
+            QMGameDetailAPIManager::submitCommentWithGameID(
+                "104", "这个游戏真的很好玩", [&calls] { ++calls.successes; }, [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
+        qmSettle(50);
+        QCOMPARE(recorder.messages(), toasts);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    // A new comment waits for review: its author sees it first in the list, nobody else does.
+    void newCommentShowsToItsAuthorOnly()
+    {
+        QVERIFY(qmLogin());
+        bool accepted = false;
+        QMGameDetailAPIManager::submitCommentWithGameID("110", "审核中的新评论", [&] { accepted = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return accepted; }));
+        auto firstComment = [&] {
+            Calls calls;
+            qmRunCall([&] {
+                QMGameDetailAPIManager::fetchGameDataCommentWithGameID(
+                    "110", [&calls](int, const QList<QMGameCommentModel> &c, int, int) { ++calls.successes; calls.comments = c; },
+                    nullptr);
+            }, [&] { return calls.done(); }, true);
+            return calls.comments.isEmpty() ? QMGameCommentModel() : calls.comments.first();
+        };
+        const QMGameCommentModel own = firstComment();
+        QCOMPARE(own.message, QString("审核中的新评论"));
+        QCOMPARE(own.username, QString("player1"));
+        QVERIFY(qmLogin("13800138000", "654321"));
+        QVERIFY(firstComment().message != QString("审核中的新评论"));
+    }
+};
+
+QM_TEST(GameRequestsTest)
+#include "tst_games.moc"

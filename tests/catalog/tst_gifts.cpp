@@ -1,0 +1,330 @@
+#include "QMCatalogTestSupport.h"
+
+#include "QMConst.h"
+#include "QMGiftAPIManager.h"
+
+namespace {
+
+struct Calls
+{
+    int successes = 0;
+    int failures = 0;
+    int state = 0;
+    int count = -1;
+    int totalpage = -1;
+    int nextPage = -1;
+    QList<QMGameModel> packs;
+    std::optional<QMGiftDetailModel> detail;
+    QString code;
+
+    bool done() const { return successes + failures > 0; }
+    int callback() const { return successes ? 1 : failures ? 2 : 0; }
+};
+
+} // namespace
+
+class GiftRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+    Calls list(const QString &order, unsigned long page, bool expectCallback = true)
+    {
+        Calls calls;
+        qmRunCall([&] {
+            auto ok = [&calls](int state, const QList<QMGameModel> &packs, int total, int next) {
+                ++calls.successes;
+                calls.state = state;
+                calls.packs = packs;
+                calls.count = int(packs.size());
+                calls.totalpage = total;
+                calls.nextPage = next;
+            };
+            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            if (page == 0)
+                QMGiftAPIManager::fetchGiftDataWithOrder(order, ok, fail);
+            else
+                QMGiftAPIManager::fetchMoreGiftDataWithOrder(order, page, ok, fail);
+        }, [&] { return calls.done(); }, expectCallback);
+        return calls;
+    }
+
+    Calls claim(const QString &packid, bool expectCallback = true)
+    {
+        Calls calls;
+        qmRunCall([&] {
+            QMGiftAPIManager::getGiftWithGiftID(
+                packid, [&calls](const QString &code) { ++calls.successes; calls.code = code; },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, expectCallback);
+        return calls;
+    }
+
+    Calls detail(const QString &packid, bool expectCallback = true)
+    {
+        Calls calls;
+        qmRunCall([&] {
+            QMGiftAPIManager::fetchGiftDetailWithGiftID(
+                packid,
+                [&calls](int state, const std::optional<QMGiftDetailModel> &gift) {
+                    ++calls.successes;
+                    calls.state = state;
+                    calls.detail = gift;
+                },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, expectCallback);
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+
+    void formsSent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("uid"); // "none": never logged in; else the session's uid
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantMap>("form");
+        QTest::newRow("newest, first page, never logged in") << "list" << "dateline" << 0 << "none" << "GET"
+                                                             << QVariantMap{{"ac", "packlist"}, {"order", "dateline"}};
+        QTest::newRow("recommended, page 2") << "list" << "isrecommend" << 2 << "1000" << "GET"
+                                             << QVariantMap{{"ac", "packlist"}, {"order", "isrecommend"}, {"uid", "1000"}, {"page", "2"}};
+        QTest::newRow("unknown order") << "list" << "hot" << 0 << "1000" << "GET"
+                                       << QVariantMap{{"ac", "packlist"}, {"order", "hot"}, {"uid", "1000"}};
+        // The card box is its own call: the order is the `ac`, no `order` key.
+        QTest::newRow("card box") << "list" << "mypacks" << 0 << "1000" << "GET"
+                                  << QVariantMap{{"ac", "mypacks"}, {"uid", "1000"}};
+        QTest::newRow("card box, page 1") << "list" << "mypacks" << 1 << "1000" << "GET"
+                                          << QVariantMap{{"ac", "mypacks"}, {"uid", "1000"}, {"page", "1"}};
+        // After a logout the uid is empty and is sent empty.
+        QTest::newRow("card box, logged out") << "list" << "mypacks" << 0 << "" << "GET"
+                                              << QVariantMap{{"ac", "mypacks"}, {"uid", ""}};
+        QTest::newRow("detail") << "detail" << "201" << 0 << "1000" << "GET"
+                                << QVariantMap{{"ac", "packdetail"}, {"packid", "201"}, {"uid", "1000"}};
+        QTest::newRow("detail, never logged in") << "detail" << "201" << 0 << "none" << "GET"
+                                                 << QVariantMap{{"ac", "packdetail"}, {"packid", "201"}};
+        QTest::newRow("claim") << "claim" << "202" << 0 << "1000" << "POST"
+                               << QVariantMap{{"ac", "getcard"}, {"packid", "202"}, {"uid", "1000"}};
+    }
+    void formsSent()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, arg);
+        QFETCH(int, page);
+        QFETCH(QString, uid);
+        QFETCH(QString, method);
+        QFETCH(QVariantMap, form);
+        if (uid == "1000")
+            QVERIFY(qmLogin());
+        else if (uid.isEmpty())
+            QMLoignModel::shareQMLogin()->setUid(QStringLiteral(""));
+        (*server)->clearRequests();
+        if (call == "list")
+            QMGiftAPIManager::fetchPublicGiftDataWithOrder(arg, unsigned(page), nullptr, nullptr);
+        else if (call == "detail")
+            QMGiftAPIManager::fetchGiftDetailWithGiftID(arg, nullptr, nullptr);
+        else
+            QMGiftAPIManager::getGiftWithGiftID(arg, nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
+        qmSettle(100);
+        QCOMPARE((*server)->requests().size(), 1);
+        const QMRecordedRequest sent = (*server)->requests().first();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(qmOwnForm(sent), form);
+        if (method == "POST")
+            QVERIFY(sent.rawQuery.isEmpty());
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalpage");
+        QTest::addColumn<int>("nextPage");
+        QTest::newRow("newest") << QByteArray() << "dateline" << 0 << false << 1 << 2 << 10 << 2 << 1;
+        QTest::newRow("newest, page 2") << QByteArray() << "dateline" << 2 << true << 1 << 2 << 10 << 2 << 3;
+        QTest::newRow("recommended") << QByteArray() << "isrecommend" << 0 << false << 1 << 2 << 7 << 1 << 1;
+        QTest::newRow("empty card box") << QByteArray() << "mypacks" << 0 << true << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("card box, logged out") << QByteArray() << "mypacks" << 0 << false << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no"})") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{}]})") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"packid":"1"}]})") << "dateline" << 0 << false << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("array answer") << QByteArray(R"([])") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("http 500") << QByteArray("http 500") << "dateline" << 0 << false << 2 << 0 << -1 << -1 << -1;
+        QTest::newRow("dropped connection") << QByteArray("drop") << "mypacks" << 0 << true << 2 << 0 << -1 << -1 << -1;
+    }
+    void lists()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, order);
+        QFETCH(int, page);
+        QFETCH(bool, login);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        if (login)
+            QVERIFY(qmLogin("13800138000", "654321"));
+        qmCanAnswer(**server, order == "mypacks" ? "mypacks" : "packlist", "", body);
+        QMToastRecorder toasts;
+        const Calls calls = list(order, unsigned(page), callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.count, count);
+            QCOMPARE(calls.totalpage, totalpage);
+            QCOMPARE(calls.nextPage, nextPage);
+            for (const auto &p : calls.packs) {
+                QVERIFY(!p.packid.isEmpty());
+                QVERIFY(!p.packname.isEmpty());
+                QVERIFY(!p.nums.isNull());
+            }
+        }
+        QVERIFY(toasts.messages().isEmpty());
+    }
+
+    void detailAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("packid");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("packname");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("pack (server)") << QByteArray() << "203" << 1 << 2 << "云端牧场节日礼包" << QStringList();
+        QTest::newRow("unknown pack (server)") << QByteArray() << "999" << 1 << 1 << QString() << QStringList{"礼包不存在"};
+        // The content is read as it comes; missing keys stay missing.
+        QTest::newRow("no content") << QByteArray(R"({"status":1})") << "1" << 1 << 2 << QString() << QStringList();
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"m"})") << "1" << 0 << 0 << QString() << QStringList();
+        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "1" << 0 << 0 << QString() << QStringList();
+        QTest::newRow("http 500") << QByteArray("http 500") << "1" << 2 << 0 << QString() << QStringList();
+    }
+    void detailAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, packid);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(QString, packname);
+        QFETCH(QStringList, toasts);
+        qmCanAnswer(**server, "packdetail", "", body);
+        QMToastRecorder recorder;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const Calls calls = detail(packid, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.detail.has_value(), state == 2);
+            if (calls.detail)
+                QCOMPARE(calls.detail->packname, packname);
+        }
+        QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
+        QCOMPARE(recorder.messages(), toasts);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toUInt(), 2);
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    void claimAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("packid");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("claimed (server)") << QByteArray() << "204" << true << 1 << "ZT204-" << QStringList();
+        QTest::newRow("logged out (server)") << QByteArray() << "204" << false << 0 << QString() << QStringList{"请先登录"};
+        QTest::newRow("no codes left (server)") << QByteArray() << "220" << true << 0 << QString() << QStringList{"礼包已领完"};
+        QTest::newRow("expired (server)") << QByteArray() << "219" << true << 0 << QString() << QStringList{"礼包已过期"};
+        QTest::newRow("numeric code") << QByteArray(R"({"status":1,"content":{"card":12345}})") << "1" << true << 1 << "12345" << QStringList();
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"m"})") << "1" << true << 0 << QString() << QStringList();
+        QTest::newRow("no status") << QByteArray(R"({"msg":"拒绝"})") << "1" << true << 0 << QString() << QStringList{"拒绝"};
+        QTest::newRow("http 500") << QByteArray("http 500") << "1" << true << 2 << QString() << QStringList();
+        QTest::newRow("dropped connection") << QByteArray("drop") << "1" << true << 2 << QString() << QStringList();
+    }
+    void claimAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, packid);
+        QFETCH(bool, login);
+        QFETCH(int, callback);
+        QFETCH(QString, code);
+        QFETCH(QStringList, toasts);
+        if (login)
+            QVERIFY(qmLogin());
+        qmCanAnswer(**server, "getcard", "", body);
+        QMToastRecorder recorder;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const Calls calls = claim(packid, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1)
+            QVERIFY2(calls.code.startsWith(code), qPrintable(calls.code));
+        QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
+        qmSettle(50);
+        QCOMPARE(recorder.messages(), toasts);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    // A claim takes one code from the stock; claiming again shows the same code; the card box
+    // and the lists mark the pack for its holder only.
+    void claimIsKeptPerUser()
+    {
+        QVERIFY(qmLogin());
+        const auto before = detail("205");
+        QVERIFY(before.detail);
+        QCOMPARE(before.detail->isget, QString("0"));
+        const int left = before.detail->nums.toInt();
+
+        const QString code = claim("205").code;
+        QVERIFY(code.startsWith("ZT205-"));
+        QCOMPARE(claim("205").code, code);
+
+        const auto after = detail("205");
+        QCOMPARE(after.detail->isget, QString("1"));
+        QCOMPARE(after.detail->card, code);
+        QCOMPARE(after.detail->nums.toInt(), left - 1);
+
+        const auto box = list("mypacks", 0);
+        QCOMPARE(box.state, 2);
+        QCOMPARE(box.packs.first().packid, QString("205"));
+        QCOMPARE(box.packs.first().isget, QString("1"));
+        auto isgetIn = [](const Calls &c, const QString &packid) {
+            for (const auto &p : c.packs) {
+                if (p.packid == packid)
+                    return p.isget;
+            }
+            return QString();
+        };
+        QCOMPARE(isgetIn(list("dateline", 0), "205"), QString("1"));
+
+        QVERIFY(qmLogin("13800138000", "654321"));
+        QCOMPARE(isgetIn(list("dateline", 0), "205"), QString("0"));
+        const auto other = detail("205");
+        QCOMPARE(other.detail->isget, QString("0"));
+        QCOMPARE(other.detail->card, QString(""));
+        QVERIFY(claim("205").code != code);
+    }
+};
+
+QM_TEST(GiftRequestsTest)
+#include "tst_gifts.moc"

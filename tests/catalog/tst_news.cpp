@@ -1,0 +1,346 @@
+#include "QMCatalogTestSupport.h"
+
+#include "QMInfoAPIManager.h"
+
+namespace {
+
+struct Calls
+{
+    int successes = 0;
+    int failures = 0;
+    int state = 0;
+    QList<QMInfoHomeModel> categories;
+    QList<QList<QMInfoADModel>> ads;
+    QList<QList<QMInfoListModel>> lists;
+    QList<QMInfoListModel> articles;
+    int totalpage = -1;
+    int nextPage = -1;
+    QMInfoListModel article;
+    std::optional<QMGameDetaiModel> game;
+    bool hasGame = false;
+
+    bool done() const { return successes + failures > 0; }
+    int callback() const { return successes ? 1 : failures ? 2 : 0; }
+};
+
+QList<int> sizes(const auto &lists)
+{
+    QList<int> out;
+    for (const auto &l : lists)
+        out << int(l.size());
+    return out;
+}
+
+} // namespace
+
+class NewsRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+    Calls home(bool expectCallback = true)
+    {
+        Calls calls;
+        qmRunCall([&] {
+            QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(
+                [&calls](int state, const auto &categories, const auto &ads, const auto &lists) {
+                    ++calls.successes;
+                    calls.state = state;
+                    calls.categories = categories;
+                    calls.ads = ads;
+                    calls.lists = lists;
+                },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, expectCallback);
+        return calls;
+    }
+
+    Calls article(const QString &newid)
+    {
+        Calls calls;
+        qmRunCall([&] {
+            QMInfoAPIManager::fetchInfoDetailWithInfoID(
+                newid,
+                [&calls](int state, const QMInfoListModel &a, const std::optional<QMGameDetaiModel> &game, bool hasGame) {
+                    ++calls.successes;
+                    calls.state = state;
+                    calls.article = a;
+                    calls.game = game;
+                    calls.hasGame = hasGame;
+                },
+                [&calls](const QMError &) { ++calls.failures; });
+        }, [&] { return calls.done(); }, true);
+        return calls;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+
+    void formsSent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QVariantMap>("form");
+        QTest::newRow("news home") << "home" << QString() << 0 << QVariantMap{{"ac", "news"}};
+        QTest::newRow("category, first page") << "list" << "2" << 0 << QVariantMap{{"ac", "news"}, {"cid", "2"}};
+        QTest::newRow("category, page 3") << "list" << "2" << 3 << QVariantMap{{"ac", "news"}, {"cid", "2"}, {"page", "3"}};
+        QTest::newRow("article") << "article" << "301" << 0 << QVariantMap{{"ac", "newsdetail"}, {"newid", "301"}};
+    }
+    void formsSent()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, arg);
+        QFETCH(int, page);
+        QFETCH(QVariantMap, form);
+        // Logged in, so that a uid would show: none of the news calls sends one, nor a sign.
+        QVERIFY(qmLogin());
+        (*server)->clearRequests();
+        if (call == "home")
+            QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(nullptr, nullptr);
+        else if (call == "list")
+            QMInfoAPIManager::fetchPublicInfoDataWithClassify(arg, unsigned(page), nullptr, nullptr);
+        else
+            QMInfoAPIManager::fetchInfoDetailWithInfoID(arg, nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
+        qmSettle(100);
+        QCOMPARE((*server)->requests().size(), 1);
+        QCOMPARE((*server)->requests().first().method, QString("GET"));
+        QCOMPARE(qmOwnForm((*server)->requests().first()), form);
+    }
+
+    // Without a category id the request would be the news home's: nothing is sent and the
+    // list is empty.
+    void categoryWithoutIdSendsNothing_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("first page") << 0;
+        QTest::newRow("page 2") << 2;
+    }
+    void categoryWithoutIdSendsNothing()
+    {
+        QFETCH(int, page);
+        Calls calls;
+        bool returned = false;
+        QMInfoAPIManager::fetchMoreInfoDataWithClassify(
+            QString(), unsigned(page),
+            [&](int state, const QList<QMInfoListModel> &a, int total, int next) {
+                QVERIFY(returned); // answered later, like any answer
+                ++calls.successes;
+                calls.state = state;
+                calls.articles = a;
+                calls.totalpage = total;
+                calls.nextPage = next;
+            },
+            [&](const QMError &) { ++calls.failures; });
+        returned = true;
+        QVERIFY(qmWaitUntil([&] { return calls.done(); }));
+        qmSettle(100);
+        QCOMPARE(calls.callback(), 1);
+        QCOMPARE(calls.state, 1);
+        QVERIFY(calls.articles.isEmpty());
+        QCOMPARE(calls.totalpage, 0);
+        QCOMPARE(calls.nextPage, 0);
+        QVERIFY((*server)->requests().isEmpty());
+    }
+
+    void newsHome_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QList<int>>("adCounts");
+        QTest::addColumn<QList<int>>("listCounts");
+        QTest::newRow("categories (server)") << QByteArray() << 1 << 2 << QList<int>{2, 2, 2, 0} << QList<int>{4, 4, 4, 3};
+        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"categoryid":"1"}]})") << 1 << 1
+                                     << QList<int>() << QList<int>();
+        // Odd elements are skipped; a category without arrays keeps its place with empty ones.
+        QTest::newRow("odd elements") << QByteArray(R"({"status":1,"totalpage":1,"list":[{"categoryid":"1","newsad":[{"newid":"9"},7],"newslist":"x"},"y",{"categoryid":"2","newslist":[null,{"newid":"8"},{"newid":"9"}]}]})")
+                                      << 1 << 2 << QList<int>{1, 0} << QList<int>{0, 2};
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"m","totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
+        QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
+        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << 1 << 1 << QList<int>() << QList<int>();
+        QTest::newRow("http 500") << QByteArray("http 500") << 2 << 0 << QList<int>() << QList<int>();
+        QTest::newRow("html body") << QByteArray("html") << 2 << 0 << QList<int>() << QList<int>();
+    }
+    void newsHome()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(QList<int>, adCounts);
+        QFETCH(QList<int>, listCounts);
+        qmCanAnswer(**server, "news", "", body);
+        QMToastRecorder toasts;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const Calls calls = home();
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.categories.size(), adCounts.size());
+            QCOMPARE(sizes(calls.ads), adCounts);
+            QCOMPARE(sizes(calls.lists), listCounts);
+        }
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.first().first().toUInt(), 2);
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    void newsHomeKeepsRawArrays()
+    {
+        const Calls calls = home();
+        QCOMPARE(calls.categories.size(), 4);
+        const QMInfoHomeModel first = calls.categories.first();
+        QCOMPARE(first.categoryid, QString("1"));
+        QCOMPARE(first.categoryname, QString("新闻"));
+        QCOMPARE(first.newsad.size(), 2);
+        QCOMPARE(first.newslist.size(), 4);
+        QCOMPARE(first.newsad.first().toObject().value("newid").toString(), calls.ads.first().first().newid);
+        const QMInfoADModel ad = calls.ads.first().first();
+        QVERIFY(!ad.title.isEmpty());
+        QVERIFY(ad.pic.startsWith("http://"));
+        const QMInfoListModel item = calls.lists.first().first();
+        QVERIFY(!item.Description.isEmpty()); // read from "description"
+        QVERIFY(item.content.isNull());
+    }
+
+    void categoryList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalpage");
+        QTest::addColumn<int>("nextPage");
+        QTest::newRow("first page") << QByteArray() << "1" << 0 << 1 << 2 << 10 << 2 << 1;
+        QTest::newRow("page 2") << QByteArray() << "1" << 2 << 1 << 2 << 2 << 2 << 3;
+        QTest::newRow("unknown category") << QByteArray() << "77" << 0 << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":1,"list":[{}]})") << "1" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{}]})") << "1" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{}]})") << "1" << 0 << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("http 500") << QByteArray("http 500") << "1" << 0 << 2 << 0 << -1 << -1 << -1;
+    }
+    void categoryList()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, cid);
+        QFETCH(int, page);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        qmCanAnswer(**server, "news", "", body);
+        QMToastRecorder toasts;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        qmRunCall([&] {
+            auto ok = [&calls](int s, const QList<QMInfoListModel> &a, int total, int next) {
+                ++calls.successes;
+                calls.state = s;
+                calls.articles = a;
+                calls.totalpage = total;
+                calls.nextPage = next;
+            };
+            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            if (page == 0)
+                QMInfoAPIManager::fetchInfoDataWithClassify(cid, ok, fail);
+            else
+                QMInfoAPIManager::fetchMoreInfoDataWithClassify(cid, unsigned(page), ok, fail);
+        }, [&] { return calls.done(); }, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.articles.size(), count);
+            QCOMPARE(calls.totalpage, totalpage);
+            QCOMPARE(calls.nextPage, nextPage);
+        }
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(shown.count(), 0);
+    }
+
+    void articleAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("newid");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("hasGame");
+        QTest::addColumn<bool>("gameRecord");
+        QTest::addColumn<QString>("isshow");
+        QTest::newRow("game that may be offered (server)") << QByteArray() << "301" << 1 << 2 << true << true << "1";
+        QTest::newRow("game not offered (server)") << QByteArray() << "311" << 1 << 2 << true << true << "0";
+        QTest::newRow("no game (server)") << QByteArray() << "305" << 1 << 2 << false << false << QString();
+        QTest::newRow("no info key (server)") << QByteArray() << "308" << 1 << 2 << true << false << QString();
+        QTest::newRow("unknown article (server)") << QByteArray() << "999" << 1 << 1 << false << false << QString();
+        QTest::newRow("info empty text") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":""})") << "1" << 1 << 2
+                                         << false << false << QString();
+        QTest::newRow("info <null> text") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":"<null>"})") << "1" << 1
+                                          << 2 << false << false << QString();
+        QTest::newRow("info a number") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":0})") << "1" << 1 << 2
+                                       << true << false << QString();
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"content":{"newid":"1"}})") << "1" << 1 << 1 << false << false << QString();
+        QTest::newRow("array answer") << QByteArray(R"([])") << "1" << 1 << 1 << false << false << QString();
+        QTest::newRow("http 500") << QByteArray("http 500") << "1" << 2 << 0 << false << false << QString();
+        QTest::newRow("dropped connection") << QByteArray("drop") << "1" << 2 << 0 << false << false << QString();
+    }
+    void articleAnswers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, newid);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(bool, hasGame);
+        QFETCH(bool, gameRecord);
+        QFETCH(QString, isshow);
+        qmCanAnswer(**server, "newsdetail", "", body);
+        QMToastRecorder toasts;
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        const Calls calls = article(newid);
+        QCOMPARE(calls.callback(), callback);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.hasGame, hasGame);
+            QCOMPARE(calls.game.has_value(), gameRecord);
+            if (calls.game)
+                QCOMPARE(calls.game->isshow, isshow);
+            if (state == 2)
+                QVERIFY(!calls.article.newid.isEmpty());
+        }
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
+    }
+
+    // The article's body carries the three kinds of link the article screen decides on.
+    void articleBodyLinks()
+    {
+        const Calls first = article("301");
+        const QString html = first.article.content;
+        QVERIFY(html.contains("<html"));
+        QCOMPARE(first.article.appid, QString("101"));
+        QCOMPARE(first.game->ID, QString("101"));
+        QVERIFY(html.contains(QString("href=\"%1/images/").arg((*server)->rootURL())));
+        QVERIFY(html.contains("target=\"_blank\""));
+        QVERIFY(html.contains("http://wpa.qq.com/msgrd?v=3&amp;uin=800012345&amp;site=qq&amp;menu=yes"));
+        const QString other = article("302").article.content;
+        QVERIFY(other.contains("http://wpa.qq.com/msgrd?v=3&amp;uin=800012345\""));
+    }
+};
+
+QM_TEST(NewsRequestsTest)
+#include "tst_news.moc"
