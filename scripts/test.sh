@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Builds and runs every test. The tests run offscreen, under a private D-Bus session with its own
-# unlocked keyring and a fresh HOME, so the stored password goes through the real keychain path.
+# Builds and runs every test twice: a plain build, then the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The tests run
+# offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
+# stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-BUILD_DIR="${BUILD_DIR:-$root/build}" "$root/scripts/build.sh"
 build_dir="${BUILD_DIR:-$root/build}"
+asan_dir="${ASAN_BUILD_DIR:-${build_dir}-asan}"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-export XDG_RUNTIME_DIR="$home/run"
+export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-dbus-run-session -- bash -c '
-  printf "test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 900
-' bash "$build_dir"
+run_suite() {
+  dbus-run-session -- bash -c '
+    printf "test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+    cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 900
+  ' bash "$1"
+}
+
+echo "== tests"
+BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF
+run_suite "$build_dir"
+
+if [ "${QM_SKIP_SANITIZERS:-0}" != "1" ]; then
+  echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  BUILD_DIR="$asan_dir" BUILD_TYPE=Debug "$root/scripts/build.sh" -DQM_SANITIZE=ON
+  run_suite "$asan_dir"
+fi

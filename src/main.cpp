@@ -1,12 +1,26 @@
 #include "AppDelegate.h"
+#include "QMSingleInstance.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("zento"));
+    app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
+
+    // Arguments that are URLs are returns from other applications (payment, share).
+    QStringList urls = app.arguments().mid(1);
+    urls.erase(std::remove_if(urls.begin(), urls.end(), [](const QString &a) { return !a.contains(QLatin1String(":")); }),
+               urls.end());
+    QMSingleInstance instance;
+    if (!instance.start(urls))
+        return 0; // handed to the running client
+
     AppDelegate delegate;
-    if (!delegate.didFinishLaunching(app.arguments()))
-        return 0;
+    QObject::connect(&instance, &QMSingleInstance::urlReceived, &delegate, &AppDelegate::openURL);
+    delegate.didFinishLaunching(app.arguments());
+    for (const QString &u : urls)
+        delegate.openURL(QUrl(u));
     return app.exec();
 }

@@ -1,30 +1,184 @@
 #include "AppDelegate.h"
 
+#include "QMAlertController.h"
 #include "QMConst.h"
+#include "QMCredentialStore.h"
+#include "QMKeyboardManager.h"
+#include "QMLog.h"
+#include "QMLoignModel.h"
+#include "QMPayHandles.h"
 #include "QMProgressHUD.h"
-
 #include "QMRootTabBarController.h"
 #include "QMScreen.h"
+#include "QMShareKit.h"
+#include "QMURLOpener.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
-AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
+namespace {
+AppDelegate *g_shared = nullptr;
+const QString kChannel = QStringLiteral("App Store");
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
+{
+    g_shared = this;
+}
 
 AppDelegate::~AppDelegate()
 {
-    delete m_window;
+    if (g_shared == this)
+        g_shared = nullptr;
+    delete m_rootTabBarC;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return g_shared;
+}
+
+QWidget *AppDelegate::window() const
+{
+    return m_rootTabBarC;
 }
 
 bool AppDelegate::didFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments)
-    auto *root = new QMRootTabBarController;
-    m_window = root;
-    m_window->setWindowTitle(kQMMainTitle_APP);
+    setupShareAndAnalytics();
+
+    // The window is the tab shell itself, the size of a phone.
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    m_window->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    QMProgressHUD::setHostWindow(m_window);
-    root->loadViewIfNeeded();
-    m_window->show();
+    m_rootTabBarC = new QMRootTabBarController;
+    m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
+    m_rootTabBarC->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    QMProgressHUD::setHostWindow(m_rootTabBarC);
+    m_rootTabBarC->loadViewIfNeeded();
+    m_rootTabBarC->show();
+    m_rootTabBarC->beginAppearance(false);
+    m_rootTabBarC->endAppearance(false);
+
+    QPointer<AppDelegate> self(this);
+    QMUserAPIManager::checkUpdateisAuto(
+        true,
+        [self](bool update, const QString &notes, const QString &link) {
+            if (self)
+                self->showUpdateAlert(update, notes, link);
+        },
+        nullptr);
+
+    setupKeyboard();
+    autoLogin(true);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_inBackground)
+            applicationWillEnterForeground();
+        else if ((state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) && !m_inBackground)
+            applicationDidEnterBackground();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { QMLog(QStringLiteral("程序关闭")); });
     return true;
+}
+
+void AppDelegate::setupShareAndAnalytics()
+{
+    QMShareKit *kit = QMShareKit::shared();
+    kit->setLogEnabled(false);
+    kit->setClearCacheWhenGetUserInfo(false);
+    kit->setUseHttpsWhenShareContent(false);
+    kit->initWithAppKey(kQMShareAppKey(), kChannel);
+    QMAnalyticsKit::setScenarioType(QMAnalyticsKit::Normal);
+    kit->setPlatform(QMShareKit::WechatSession, kQMShareWxAppKey(), kQMShareWxSecret(), kQMShareWxRedirectURL());
+    kit->setPlatform(QMShareKit::QQ, kQMShareQQAppKey(), QString(), kQMDomainName());
+    kit->setPlatform(QMShareKit::Sina, kQMShareSinaAppKey(), kQMShareSinaSecret(), kQMShareSinaRedirectURL());
+}
+
+void AppDelegate::showUpdateAlert(bool update, const QString &notes, const QString &downloadLink)
+{
+    if (!update)
+        return;
+    auto *alert = new QMAlertController(QStringLiteral("版本更新"), QString());
+    alert->addAction(QStringLiteral("升级"), QMAlertController::Default, [this, downloadLink] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, downloadLink] {
+                // Out of the way first, then the download page.
+                if (QWidget *w = window())
+                    w->showMinimized();
+                QMURLOpener::openURL(QUrl(downloadLink, QUrl::StrictMode));
+            },
+            Qt::QueuedConnection);
+    });
+    alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
+    alert->setMessage(notes);
+    QPointer<QMAlertController> shown(alert);
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown] {
+            if (shown)
+                shown->present(window());
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::setupKeyboard()
+{
+    QMKeyboardManager *m = QMKeyboardManager::sharedManager();
+    m->setEnable(true);
+    m->setOverrideKeyboardAppearance(true);
+    m->setShouldResignOnTouchOutside(true);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(18);
+    m->setPlaceholderFont(f);
+    m->setEnableAutoToolbar(true);
+}
+
+void AppDelegate::autoLogin(bool autoLogin)
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setMoney(QStringLiteral("0"));
+    s->setTicket(QStringLiteral("0"));
+    s->setIntegral(QStringLiteral("0"));
+    s->setExperience(QStringLiteral("0"));
+
+    const QVariant storedName = QMUserDefaults::standard()->value(kUserName);
+    // The password lives in the keychain; where none answers, nothing is stored and no silent
+    // login runs.
+    QMCredentialStore::readPassword([autoLogin, storedName](bool found, const QString &password) {
+        const QString name = storedName.isValid() ? storedName.toString() : QString();
+        QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : name,
+                                                         found ? kQMLogMask : QStringLiteral("(null)")));
+        if (found && storedName.isValid()) {
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, password, [] {}, [](const QMError &) {});
+        } else {
+            QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
+            QMUserDefaults::standard()->sync();
+        }
+    });
+}
+
+bool AppDelegate::openURL(const QUrl &url)
+{
+    const bool taken = QMShareKit::shared()->handleOpenURL(url);
+    if (!taken) {
+        AliPayHandle::shareAliPayHandle()->processOrderWithPaymentResult(url, qApp);
+        WeChatHandle::shareWeChatHandle()->processOrderWithPaymentResult(url, qApp);
+    }
+    return taken;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    // Nothing to save: the stored credentials are written at login.
+    m_inBackground = true;
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    m_inBackground = false;
+    HeePayHandle::heePayWillEnterForeground();
 }

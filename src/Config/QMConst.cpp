@@ -25,3 +25,19 @@ QString kQMSignKey()
 {
     return QMUserDefaults::standard()->value(QStringLiteral("Config/SignKey"), kQMDefaultSignKey).toString();
 }
+
+namespace {
+QString setting(const char *name, const QString &builtIn)
+{
+    return QMUserDefaults::standard()->value(QStringLiteral("Config/") + QLatin1String(name), builtIn).toString();
+}
+} // namespace
+
+QString kQMShareAppKey() { return setting("ShareAppKey", QStringLiteral("5a1f0c7e9b2d4e6f8a0b1c2d")); }
+QString kQMShareWxAppKey() { return setting("ShareWxAppKey", QString(QLatin1String(""))); }
+QString kQMShareWxSecret() { return setting("ShareWxSecret", QString(QLatin1String(""))); }
+QString kQMShareWxRedirectURL() { return setting("ShareWxRedirectURL", QString(QLatin1String(""))); }
+QString kQMShareQQAppKey() { return setting("ShareQQAppKey", QString(QLatin1String(""))); }
+QString kQMShareSinaAppKey() { return setting("ShareSinaAppKey", QString(QLatin1String(""))); }
+QString kQMShareSinaSecret() { return setting("ShareSinaSecret", QString(QLatin1String(""))); }
+QString kQMShareSinaRedirectURL() { return setting("ShareSinaRedirectURL", QStringLiteral("http://open.weibo.com/apps/3921700954/privilegesetting")); }

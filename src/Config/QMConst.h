@@ -17,6 +17,16 @@ inline const QString kQMVersion_API = QStringLiteral("210");
 QString kQMSignKey();
 inline const QString kQMDefaultSignKey = QStringLiteral("618273");
 
+// Share kit keys: settings ("Config/<name>") whose defaults are the built-in values.
+QString kQMShareAppKey();
+QString kQMShareWxAppKey();
+QString kQMShareWxSecret();
+QString kQMShareWxRedirectURL();
+QString kQMShareQQAppKey();
+QString kQMShareSinaAppKey();
+QString kQMShareSinaSecret();
+QString kQMShareSinaRedirectURL();
+
 // Stored login state (key-value store keys).
 inline const QString kUserLoginStatus = QStringLiteral("userLoginStatus");
 inline const QString kUserName = QStringLiteral("userName");

@@ -1,23 +1,287 @@
 #include "QMTestSupport.h"
 
 #include "AppDelegate.h"
+#include "QMAlertController.h"
+#include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyViewController.h"
+#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootTabBarController.h"
-#include "QMRootViewController.h"
+#include "QMSearchHelper.h"
+#include "QMShareKit.h"
+#include "QMUserDefaults.h"
+#include "QMPayHandles.h"
+#include "QMSingleInstance.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
 
-class ShellTest : public QObject
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QMCannedAnswer versionAnswer(const QString &version, const QString &link = "https://download.example.com/zento")
+{
+    QMCannedAnswer a;
+    a.body = QJsonDocument(QJsonObject{{"status", 1},
+                                       {"content", QJsonObject{{"version", version},
+                                                               {"content", "新版本说明"},
+                                                               {"downurl", link},
+                                                               {"shimingrenzheng", "0"}}}})
+                 .toJson();
+    return a;
+}
+
+QMAlertController *waitForAlert(QWidget *window, int ms = 2000)
+{
+    qmWaitUntil([&] { return !QMAlertController::visibleAlerts(window).isEmpty(); }, ms);
+    const auto alerts = QMAlertController::visibleAlerts(window);
+    return alerts.isEmpty() ? nullptr : alerts.first();
+}
+
+} // namespace
+
+// The launch sequence, the update alert and the URL routing, on a real delegate and window.
+class LaunchTest : public QObject
 {
     Q_OBJECT
-private slots:
-    void screenshot()
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<AppDelegate> delegate;
+
+    void launch()
     {
-        QMTestServer server;
-        AppDelegate d;
-        QVERIFY(d.didFinishLaunching({}));
-        QTest::qWait(300);
-        qmSaveScreenshot(d.window(), "shell");
+        delegate = std::make_unique<AppDelegate>();
+        QVERIFY(delegate->didFinishLaunching({}));
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        QMShareKit::shared()->resetForTesting();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        delegate.reset();
+        qmSettle(50);
+    }
+
+    void noStoredCredentials()
+    {
+        QMUserDefaults::standard()->setValue(kUserLoginStatus, true); // left over, without a password
+        QMUserDefaults::standard()->setValue(kUserName, "player1");
+        launch();
+        QVERIFY(qmWaitUntil([] { return !QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
+        qmSettle(200);
+        QVERIFY((*server)->requestsFor("login").isEmpty());
+        QCOMPARE(QMLoignModel::shareQMLogin()->money(), QString("0"));
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+    }
+
+    void silentLogin()
+    {
+        qmStoreCredentials("player1", "123456");
+        QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        QMLoignModel::shareQMLogin()->setMoney("999");
+        const QString log = qmCaptureStderr([&] { launch(); });
+        // The balances read "0" before the answer arrives.
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        for (const QString &v : {s->money(), s->ticket(), s->integral(), s->experience()})
+            QCOMPARE(v, QString("0"));
+        QVERIFY(qmWaitUntil([&] { return s->isLogin(); }));
+        const auto sent = (*server)->requestsFor("login");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().value("username"), QString("player1"));
+        QCOMPARE(sent.first().value("password"), QString("123456"));
+        QCOMPARE(spinner.count(), 0);
+        QCOMPARE(s->money(), QString("120"));
+        QVERIFY(!log.contains("123456"));
+    }
+
+    void shareAndAnalyticsSetUp()
+    {
+        launch();
+        const QStringList calls = QMShareKit::shared()->setupCalls();
+        QCOMPARE(calls.size(), 7);
+        QCOMPARE(calls.at(0), QString("setLogEnabled(0)"));
+        QCOMPARE(calls.at(1), QString("setClearCacheWhenGetUserInfo(0)"));
+        QCOMPARE(calls.at(2), QString("setUseHttpsWhenShareContent(0)"));
+        QCOMPARE(calls.at(3), QString("initWithAppKey(%1,App Store)").arg(kQMShareAppKey()));
+        QVERIFY(calls.at(4).startsWith("setPlatform(WechatSession,"));
+        QCOMPARE(calls.at(5), QString("setPlatform(QQ,,,%1)").arg(kQMDomainName()));
+        QVERIFY(calls.at(6).startsWith("setPlatform(Sina,"));
+        QCOMPARE(QMAnalyticsKit::scenario(), QMAnalyticsKit::Normal);
+        QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(kQMShareAppKey()).hasMatch());
+    }
+
+    void updateAlert_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("newer") << "9.9" << true;
+        QTest::newRow("equal") << QString(QM_APP_VERSION) << false;
+        QTest::newRow("older") << "1.0" << false;
+        QTest::newRow("2.10 reads 2.1") << "2.10" << false;
+        QTest::newRow("no version") << "" << false;
+    }
+    void updateAlert()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, shown);
+        (*server)->setCannedAnswer("iosversion", "", versionAnswer(version));
+        launch();
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("iosversion").isEmpty(); }));
+        const auto sent = (*server)->requestsFor("iosversion").first();
+        QCOMPARE(sent.method, QString("GET"));
+        QVERIFY(qAbs(sent.value("time").toLongLong() - QDateTime::currentSecsSinceEpoch()) < 5);
+        QVERIFY(!sent.has("sign"));
+        QMAlertController *alert = waitForAlert(delegate->window(), shown ? 3000 : 500);
+        QCOMPARE(alert != nullptr, shown);
+        if (alert) {
+            QCOMPARE(alert->title(), QString("版本更新"));
+            QCOMPARE(alert->message(), QString("新版本说明"));
+            QCOMPARE(alert->actionTitles(), QStringList({"升级", "取消"}));
+        }
+        // An accepted answer sets the real-name switch from the answer.
+        QCOMPARE(QMLoignModel::shareQMLogin()->isShiMingRenZheng(), false);
+    }
+
+    void upgradeAndCancel()
+    {
+        (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9"));
+        QMURLRecorder urls;
+        launch();
+        QMAlertController *alert = waitForAlert(delegate->window(), 3000);
+        QVERIFY(alert);
+        QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
+        qmSettle(50);
+        QVERIFY(urls.opened().isEmpty());
+        cleanup();
+
+        launch();
+        alert = waitForAlert(delegate->window(), 3000);
+        QVERIFY(alert);
+        QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
+        QTRY_COMPARE(urls.opened().size(), 1);
+        QCOMPARE(urls.opened().first(), QUrl("https://download.example.com/zento"));
+    }
+
+    void upgradeOpensOnlyWebLinks()
+    {
+        (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9", "file:///etc/passwd"));
+        QMURLRecorder urls;
+        launch();
+        QMAlertController *alert = waitForAlert(delegate->window(), 3000);
+        QVERIFY(alert);
+        QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
+        qmSettle(100);
+        QVERIFY(urls.opened().isEmpty());
+    }
+
+    void updateCheckFailures_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("http");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"维护中"})") << 200 << "维护中";
+        QTest::newRow("no network") << QByteArray() << 503 << "";
+    }
+    void updateCheckFailures()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, http);
+        QFETCH(QString, toast);
+        QMCannedAnswer a;
+        a.body = body;
+        a.httpStatus = http;
+        (*server)->setCannedAnswer("iosversion", "", a);
+        QMToastRecorder toasts;
+        launch();
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("iosversion").isEmpty(); }));
+        qmSettle(300);
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QVERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
+        // The real-name switch stays on.
+        QVERIFY(QMLoignModel::shareQMLogin()->isShiMingRenZheng());
+    }
+
+    void urlRouting_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<bool>("callback");
+        QTest::newRow("share return") << "tencent://response_from_qq?source=qq" << true << "" << false << false;
+        QTest::newRow("alipay success") << "com.qm.fendix.alipay://safepay/?resultStatus=9000" << false << "支付成功!" << true << true;
+        QTest::newRow("alipay failed") << "com.qm.fendix.alipay://safepay/?resultStatus=4000" << false << "支付失败!" << false << false;
+        QTest::newRow("alipay cancelled") << "com.qm.fendix.alipay://safepay/?resultStatus=6001" << false << "用户中途取消!" << false << false;
+        QTest::newRow("alipay network") << "com.qm.fendix.alipay://safepay/?resultStatus=6002" << false << "网络连接出错!" << false << false;
+        QTest::newRow("alipay unknown code") << "com.qm.fendix.alipay://safepay/?resultStatus=8000" << false << "" << false << false;
+        QTest::newRow("alipay json result") << "com.qm.fendix.alipay://safepay/?%7B%22resultStatus%22%3A%229000%22%7D" << false << "支付成功!" << true << true;
+        QTest::newRow("alipay client") << "com.qm.fendix.alipay://alipayclient/?resultStatus=9000" << false << "" << false << false;
+        QTest::newRow("other host") << "com.qm.fendix.alipay://elsewhere/?resultStatus=9000" << false << "" << false << false;
+        QTest::newRow("wechat success") << "wx://pay/?ret=0" << false << "支付结果：成功！" << true << true;
+        QTest::newRow("wechat failed") << "wx://pay/?ret=-2&errStr=%E7%94%A8%E6%88%B7%E5%8F%96%E6%B6%88" << false
+                                       << "支付结果：失败！retcode = -2, retstr = 用户取消" << false << false;
+    }
+    void urlRouting()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, answer);
+        QFETCH(QString, toast);
+        QFETCH(bool, refresh);
+        QFETCH(bool, callback);
+        launch();
+        // Logged in, so the balance refresh has a user.
+        bool loggedIn = false;
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return loggedIn; }));
+        (*server)->clearRequests();
+
+        int aliCalls = 0, weCalls = 0;
+        AliPayHandle::shareAliPayHandle()->resultBlock = [&] { ++aliCalls; };
+        WeChatHandle::shareWeChatHandle()->resultBlock = [&] { ++weCalls; };
+        QMToastRecorder toasts;
+        QCOMPARE(delegate->openURL(QUrl(url)), answer);
+        qmSettle(300);
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), refresh ? 1 : 0);
+        QCOMPARE(aliCalls + weCalls, callback ? 1 : 0);
+        if (refresh)
+            QCOMPARE((*server)->requestsFor("common", "recache").first().value("sign"),
+                     stringToMD5(kQMSignKey() + "@" + QMLoignModel::shareQMLogin()->uid()));
+        AliPayHandle::shareAliPayHandle()->resultBlock = nullptr;
+        WeChatHandle::shareWeChatHandle()->resultBlock = nullptr;
+    }
+
+    void secondLaunchHandsOverURL()
+    {
+        QMSingleInstance running;
+        QVERIFY(running.start({}));
+        QSignalSpy received(&running, &QMSingleInstance::urlReceived);
+        QProcess second;
+        second.start(QStringLiteral(QM_CLIENT_BINARY), {"com.qm.fendix.alipay://safepay/?resultStatus=6001"});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toUrl(), QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001"));
     }
 };
-QM_TEST(ShellTest)
+
+QM_TEST(LaunchTest)
 #include "tst_shell.moc"

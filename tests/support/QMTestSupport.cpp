@@ -186,3 +186,31 @@ void qmSaveScreenshot(QWidget *widget, const QString &name)
         return;
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+#include "QMURLOpener.h"
+
+QMURLRecorder::QMURLRecorder(bool canOpenOtherSchemes)
+    : m_opened(std::make_shared<QList<QUrl>>()), m_canOpen(std::make_shared<bool>(canOpenOtherSchemes))
+{
+    auto opened = m_opened;
+    auto canOpen = m_canOpen;
+    QMURLOpener::setHandler(
+        [opened](const QUrl &url) {
+            opened->append(url);
+            return true;
+        },
+        [canOpen](const QUrl &url) { return QMURLOpener::isWebURL(url) || *canOpen; });
+}
+
+QMURLRecorder::~QMURLRecorder()
+{
+    QMURLOpener::setHandler(nullptr);
+}
+
+void qmStoreCredentials(const QString &name, const QString &password)
+{
+    QMUserDefaults::standard()->setValue(kUserName, name);
+    QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
+    QMUserDefaults::standard()->sync();
+    waitForCallback([&](auto finished) { QMCredentialStore::writePassword(password, [finished](bool) { finished(); }); });
+}

@@ -75,3 +75,20 @@ bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 // Saves a picture of `widget` as NAME.png in $QM_SCREENSHOT_DIR, when that is set (for a look by
 // eye; nothing is compared).
 void qmSaveScreenshot(QWidget *widget, const QString &name);
+
+// Takes the place of the system's URL opening while it lives and records what was opened.
+class QMURLRecorder
+{
+public:
+    explicit QMURLRecorder(bool canOpenOtherSchemes = true);
+    ~QMURLRecorder();
+    QList<QUrl> opened() const { return *m_opened; }
+    void setCanOpen(bool canOpen) { *m_canOpen = canOpen; }
+
+private:
+    std::shared_ptr<QList<QUrl>> m_opened;
+    std::shared_ptr<bool> m_canOpen;
+};
+
+// Stores a login as the account calls would leave it after an accepted login.
+void qmStoreCredentials(const QString &name, const QString &password);

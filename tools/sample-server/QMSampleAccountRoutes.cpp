@@ -131,4 +131,37 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         a->token.clear();
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};
     });
+
+    // The update check: the version the sample server offers equals the client's own, so the
+    // run command opens without an update alert; tests give other answers.
+    server.addHandler(QStringLiteral("iosversion"), [](const QMRecordedRequest &) {
+        return QJsonObject{{QStringLiteral("status"), 1},
+                           {QStringLiteral("content"),
+                            QJsonObject{{QStringLiteral("version"), QStringLiteral("2.1")},
+                                        {QStringLiteral("content"), QStringLiteral("修复已知问题")},
+                                        {QStringLiteral("downurl"), QStringLiteral("https://download.example.com/zento")},
+                                        {QStringLiteral("shimingrenzheng"), QStringLiteral("1")}}}};
+    });
+
+    // `common`: the balance refresh ("recache") of the logged-in user.
+    server.addHandler(QStringLiteral("common"), QStringLiteral("recache"), [&server](const QMRecordedRequest &r) {
+        const QString uid = r.value(QStringLiteral("uid"));
+        {
+            QJsonObject refused;
+            if (!server.signMatches(r, server.signKey() + QLatin1Char('@') + uid, &refused))
+                return refused;
+            QMSampleAccount *a = server.authorisedAccount(r);
+            if (!a)
+                return QMSampleServer::refusal(QStringLiteral("请先登录"));
+            return QJsonObject{{QStringLiteral("status"), 1},
+                               {QStringLiteral("content"),
+                                QJsonObject{{QStringLiteral("money"), a->money},
+                                            {QStringLiteral("quanmoney"), a->quanmoney},
+                                            {QStringLiteral("credit"), a->credit},
+                                            {QStringLiteral("experience"), a->experience},
+                                            {QStringLiteral("ordernum"), QStringLiteral("0")},
+                                            {QStringLiteral("profit"), QStringLiteral("0.00")},
+                                            {QStringLiteral("groupName"), QStringLiteral("青铜玩家")}}}};
+        }
+    });
 }

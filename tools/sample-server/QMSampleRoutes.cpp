@@ -2,8 +2,13 @@
 
 // Each area of the web API registers its calls from its own file.
 void QMRegisterAccountRoutes(QMSampleServer &server);
+void QMRegisterGameRoutes(QMSampleServer &server);
+void QMRegisterNewsRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
 {
     QMRegisterAccountRoutes(server);
+    QMRegisterGameRoutes(server);
+    QMRegisterNewsRoutes(server);
+    void QMRegisterListRoutes(QMSampleServer &); QMRegisterListRoutes(server);
 }

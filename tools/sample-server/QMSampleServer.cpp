@@ -159,6 +159,11 @@ void QMSampleServer::addHandler(const QString &ac, Handler handler)
     m_handlers.insert(ac, std::move(handler));
 }
 
+void QMSampleServer::addHandler(const QString &ac, const QString &op, Handler handler)
+{
+    m_handlers.insert(ac + QLatin1Char('/') + op, std::move(handler));
+}
+
 QList<QMRecordedRequest> QMSampleServer::requestsFor(const QString &ac, const QString &op) const
 {
     QList<QMRecordedRequest> out;
@@ -176,7 +181,9 @@ void QMSampleServer::setCannedAnswer(const QString &ac, const QString &op, const
 
 QJsonObject QMSampleServer::dispatch(const QMRecordedRequest &request)
 {
-    const auto it = m_handlers.constFind(request.ac());
+    auto it = m_handlers.constFind(request.ac() + QLatin1Char('/') + request.op());
+    if (it == m_handlers.constEnd())
+        it = m_handlers.constFind(request.ac());
     if (it == m_handlers.constEnd())
         return refusal(QStringLiteral("未知操作"));
     return (*it)(request);

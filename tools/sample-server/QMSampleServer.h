@@ -71,7 +71,9 @@ public:
     QString endpoint() const;
     QString rootURL() const;
 
+    // Serves a call by its `ac`; with an `op`, only that operation of it (tried first).
     void addHandler(const QString &ac, Handler handler);
+    void addHandler(const QString &ac, const QString &op, Handler handler);
 
     QList<QMRecordedRequest> requests() const { return m_requests; }
     QList<QMRecordedRequest> requestsFor(const QString &ac, const QString &op = QString()) const;

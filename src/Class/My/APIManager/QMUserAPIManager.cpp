@@ -266,3 +266,52 @@ void QMUserAPIManager::resetPswWithPhone(const QString &phone, const QString &co
         },
         std::move(fail));
 }
+
+QString QMUserAPIManager::applicationVersion()
+{
+    return QStringLiteral(QM_APP_VERSION);
+}
+
+void QMUserAPIManager::checkUpdateisAuto(bool autoCheck, UpdateBlock success, QMFailureBlock fail)
+{
+    // The real-name switch stays on unless an accepted answer turns it off.
+    QMLoignModel::shareQMLogin()->setIsShiMingRenZheng(true);
+    if (!autoCheck)
+        QMProgressHUD::showProgressCircleHUD();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("iosversion"));
+    form.insert(QStringLiteral("time"), currentDate());
+    QMLog(QStringLiteral("*** checkUpdate HTTPRequest ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [autoCheck, success = std::move(success)](const QJsonValue &answer) {
+            if (!autoCheck)
+                QMProgressHUD::hideHUD();
+            QMLog(QStringLiteral(" checkUpdate return Parameter %1").arg(QMLogDescription(answer)));
+            if (QMJson::status(answer) != 1) {
+                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
+                return;
+            }
+            const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
+            const double appVersion = floatValue(applicationVersion());
+            const double serverVersion = floatValue(QMJson::text(content.value(QStringLiteral("version"))));
+            const bool realName = static_cast<long long>(floatValue(QMJson::text(content.value(QStringLiteral("shimingrenzheng"))))) != 0;
+            QMLoignModel::shareQMLogin()->setIsShiMingRenZheng(realName);
+            const bool update = serverVersion > appVersion;
+            QMLog(QStringLiteral("app_version %1, version %2, isupdata %3")
+                      .arg(appVersion, 0, 'f', 6)
+                      .arg(serverVersion, 0, 'f', 6)
+                      .arg(int(update)));
+            if (success)
+                success(update, QMJson::text(content.value(QStringLiteral("content"))),
+                        QMJson::text(content.value(QStringLiteral("downurl"))));
+        },
+        [autoCheck, fail = std::move(fail)](const QMError &error) {
+            if (autoCheck)
+                return;
+            QMProgressHUD::hideHUD();
+            QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+            if (fail)
+                fail(error);
+        });
+}

@@ -27,6 +27,12 @@ public:
     static void resetPswWithPhone(const QString &phone, const QString &code, const QString &psw,
                                   QMVoidBlock success, QMFailureBlock fail);
 
+    using UpdateBlock = std::function<void(bool update, const QString &notes, const QString &downloadLink)>;
+    // Asks whether a newer version exists; also reads the real-name switch.
+    static void checkUpdateisAuto(bool autoCheck, UpdateBlock success, QMFailureBlock fail);
+    // The version this build reports to the update check.
+    static QString applicationVersion();
+
     // The session fill of an accepted login or registration, and the stored credentials.
     static void fillSessionFromContent(const QJsonValue &content, const QString &password);
 };

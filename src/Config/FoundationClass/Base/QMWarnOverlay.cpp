@@ -104,7 +104,7 @@ void QMWarnOverlay::remove()
             part->setParent(nullptr);
         }
     }
-    m_overlay->hide();
-    m_overlay->deleteLater();
+    // Its parts were taken out above, so nothing on the call stack goes with it.
+    delete m_overlay.data();
     m_overlay = nullptr;
 }

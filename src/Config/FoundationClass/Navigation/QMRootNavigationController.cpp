@@ -162,6 +162,17 @@ QRect QMRootNavigationController::contentRect() const
     return QRect(0, barHeight, width(), qMax(0, height() - barHeight));
 }
 
+void QMRootNavigationController::showEvent(QShowEvent *event)
+{
+    QMViewController::showEvent(event);
+    if (QMViewController *top = topViewController()) {
+        if (top->isHidden()) {
+            top->setGeometry(contentRect());
+            top->show();
+        }
+    }
+}
+
 void QMRootNavigationController::resizeEvent(QResizeEvent *event)
 {
     QMViewController::resizeEvent(event);
@@ -303,9 +314,10 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
+    // The tab shell resizes this stack when the bar below comes or goes: ask first, then measure.
+    emit willShowViewController(to);
     const QRect r = contentRect();
     const int w = r.width();
-    emit willShowViewController(to);
     if (!forward) {
         // Popped screens leave the stack at once, so the bar and the tab shell read the new top.
         for (QMViewController *vc : removed)

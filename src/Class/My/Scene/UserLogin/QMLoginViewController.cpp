@@ -1,0 +1,155 @@
+#include "QMLoginViewController.h"
+
+#include "QMConst.h"
+#include "QMFindPswViewController.h"
+#include "QMImage.h"
+#include "QMPhoneNumRegisterViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFieldHeight = 44;
+constexpr int kMinPasswordLength = 6;
+const QString kShortPasswordMsg = QStringLiteral("密码不得少于6位!");
+const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
+
+QString blue()
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+}
+} // namespace
+
+QMLoginViewController::QMLoginViewController(QWidget *parent)
+    : QMRootViewController(parent),
+      m_nameTextField(new QLineEdit(this)),
+      m_pswTextField(new QLineEdit(this)),
+      m_loginButton(new QPushButton(QStringLiteral("登录"), this)),
+      m_registerButton(new QPushButton(QStringLiteral("手机注册"), this)),
+      m_forgetPswButton(new QPushButton(QStringLiteral("忘记密码?"), this))
+{
+    setObjectName(QStringLiteral("QMLoginViewController"));
+    m_nameTextField->setObjectName(QStringLiteral("nameTextField"));
+    m_pswTextField->setObjectName(QStringLiteral("pswTextField"));
+    m_nameTextField->setPlaceholderText(QStringLiteral("请输入用户名/手机号"));
+    m_pswTextField->setPlaceholderText(QStringLiteral("请输入密码"));
+    m_pswTextField->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *f : {m_nameTextField, m_pswTextField}) {
+        f->setFixedHeight(kFieldHeight);
+        f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(220,220,220); border-radius: 4px; padding-left: 4px; }"));
+    }
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setFixedHeight(kFieldHeight);
+    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; font-size: 17px; }").arg(blue()));
+    for (QPushButton *b : {m_registerButton, m_forgetPswButton}) {
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 14px; }").arg(blue()));
+    }
+    m_registerButton->setObjectName(QStringLiteral("registerButton"));
+    m_forgetPswButton->setObjectName(QStringLiteral("forgetPswButton"));
+
+    auto *links = new QHBoxLayout;
+    links->addWidget(m_registerButton);
+    links->addStretch();
+    links->addWidget(m_forgetPswButton);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
+    form->setSpacing(12);
+    form->addWidget(m_nameTextField);
+    form->addWidget(m_pswTextField);
+    form->addSpacing(8);
+    form->addWidget(m_loginButton);
+    form->addLayout(links);
+    form->addStretch();
+
+    connect(m_loginButton, &QPushButton::clicked, this, &QMLoginViewController::loginButtonClick);
+    connect(m_registerButton, &QPushButton::clicked, this, &QMLoginViewController::registerButtonClick);
+    connect(m_forgetPswButton, &QPushButton::clicked, this, &QMLoginViewController::forgetPswButtonClick);
+    connect(m_nameTextField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(m_nameTextField); });
+    connect(m_pswTextField, &QLineEdit::returnPressed, this, [this] { textFieldShouldReturn(m_pswTextField); });
+}
+
+void QMLoginViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("登录"));
+}
+
+void QMLoginViewController::setupXIBControlsAttribute()
+{
+    // The form sits a margin below the top bars; our content already starts under the bar.
+    m_topCons = kGlobalMargin + QMScreen::navigationBarHeight();
+    setupTFdControlWithTFd(m_nameTextField, QStringLiteral("icon_user"));
+    setupTFdControlWithTFd(m_pswTextField, QStringLiteral("icon_password"));
+}
+
+void QMLoginViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
+{
+    field->setClearButtonEnabled(true);
+    field->addAction(QMImage::icon(leftImageName), QLineEdit::LeadingPosition);
+}
+
+bool QMLoginViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_nameTextField)
+        m_pswTextField->setFocus();
+    else
+        m_nameTextField->setFocus();
+    return true;
+}
+
+void QMLoginViewController::loginButtonClick()
+{
+    const QString name = m_nameTextField->text();
+    const QString psw = m_pswTextField->text();
+    if (isEmpty(name)) {
+        m_nameTextField->setFocus();
+        return;
+    }
+    if (psw.size() < kMinPasswordLength) {
+        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+        m_pswTextField->setFocus();
+        return;
+    }
+    if (QWidget *f = focusWidget())
+        f->clearFocus();
+    QPointer<QMLoginViewController> self(this);
+    QMUserAPIManager::fetchUserLoginWithAutoLogin(
+        false, name, psw,
+        [self] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [self] {
+                    QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
+                    QMetaObject::invokeMethod(
+                        QMProgressHUD::shareQMProgressHUD(),
+                        [self] {
+                            if (self && self->navigationController())
+                                self->navigationController()->popViewControllerAnimated(true);
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}
+
+void QMLoginViewController::registerButtonClick()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new QMPhoneNumRegisterViewController, true);
+}
+
+void QMLoginViewController::forgetPswButtonClick()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new QMFindPswViewController, true);
+}

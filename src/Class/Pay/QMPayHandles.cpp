@@ -1,0 +1,147 @@
+#include "QMPayHandles.h"
+
+#include "QMConst.h"
+#include "QMLog.h"
+#include "QMMyAPIManager.h"
+#include "QMPaymentKits.h"
+#include "QMProgressHUD.h"
+#include "QMRootModel.h"
+#include "QMStringExtension.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QString describe(const QVariantMap &result)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(result)).toJson(QJsonDocument::Compact));
+}
+
+// A whole number from a number or a text's leading digits.
+long long wholeNumber(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return integerValue(v.toString());
+    bool ok = false;
+    const long long n = v.toLongLong(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
+// ---- Alipay -----------------------------------------------------------------------------------
+
+AliPayHandle *AliPayHandle::shareAliPayHandle()
+{
+    static AliPayHandle *handle = new AliPayHandle;
+    return handle;
+}
+
+void AliPayHandle::handleResultStatus(const QVariantMap &result, const std::function<void()> &onSuccess)
+{
+    switch (wholeNumber(result.value(QStringLiteral("resultStatus")))) {
+    case 9000:
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        if (onSuccess)
+            onSuccess();
+        break;
+    case 4000:
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("支付失败!"));
+        break;
+    case 6001:
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("用户中途取消!"));
+        break;
+    case 6002:
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("网络连接出错!"));
+        break;
+    default:
+        break;
+    }
+}
+
+void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void()> result)
+{
+    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [result](const QVariantMap &r) {
+        QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
+        handleResultStatus(r, result);
+    });
+}
+
+void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
+{
+    if (url.host() == QLatin1String("safepay")) {
+        QMAlipayKit::defaultService()->processOrderWithPaymentResult(url, [this](const QVariantMap &r) {
+            QMLog(QStringLiteral("支付宝客户端支付result = %1").arg(describe(r)));
+            // The kept callback is read when the result arrives, not when the URL did.
+            handleResultStatus(r, [this] {
+                if (resultBlock)
+                    resultBlock();
+            });
+        });
+    }
+    if (url.host() == QLatin1String("alipayclient")) {
+        QMAlipayKit::defaultService()->processOrderWithPaymentResult(url, [](const QVariantMap &r) {
+            QMLog(QStringLiteral("支付result = %1").arg(describe(r)));
+        });
+    }
+}
+
+// ---- WeChat -----------------------------------------------------------------------------------
+
+WeChatHandle *WeChatHandle::shareWeChatHandle()
+{
+    static WeChatHandle *handle = new WeChatHandle;
+    return handle;
+}
+
+void WeChatHandle::weChatBeginPay(const QVariantMap &payFields, std::function<void()> result)
+{
+    Q_UNUSED(result)
+    QMWeChatPayKit::registerApp(payFields.value(QStringLiteral("appid")).toString());
+    QMWeChatPayKit::PayReq req;
+    req.partnerId = payFields.value(QStringLiteral("partnerid")).toString();
+    req.prepayId = payFields.value(QStringLiteral("prepayid")).toString();
+    req.package = payFields.value(QStringLiteral("package")).toString();
+    req.nonceStr = payFields.value(QStringLiteral("noncestr")).toString();
+    req.timeStamp = quint32(wholeNumber(payFields.value(QStringLiteral("timestamp"))));
+    req.sign = payFields.value(QStringLiteral("sign")).toString();
+    QMWeChatPayKit::sendReq(req);
+}
+
+void WeChatHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
+{
+    QMWeChatPayKit::handleOpenURL(url, [this](const QMWeChatPayKit::Response &r) { onResp(r.errCode, r.errStr); });
+}
+
+void WeChatHandle::onResp(int errCode, const QString &errStr)
+{
+    QString message;
+    if (errCode == 0) {
+        message = QStringLiteral("支付结果：成功！");
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        if (resultBlock)
+            resultBlock();
+        QMLog(QStringLiteral("支付成功－PaySuccess，retcode = %1").arg(errCode));
+    } else {
+        message = QStringLiteral("支付结果：失败！retcode = %1, retstr = %2").arg(errCode).arg(errStr);
+        QMLog(QStringLiteral("错误，retcode = %1, retstr = %2").arg(errCode).arg(errStr));
+    }
+    QMProgressHUD::showMsgWithoutView(message);
+}
+
+// ---- HeePay -----------------------------------------------------------------------------------
+
+HeePayHandle *HeePayHandle::shareHeePayHandle()
+{
+    static HeePayHandle *handle = new HeePayHandle;
+    return handle;
+}
+
+void HeePayHandle::heePayBeginPay(const QVariant &order, QWidget *, std::function<void()>)
+{
+    QMLog(QStringLiteral("-- orderDetail %1").arg(order.toString()));
+}
+
+void HeePayHandle::heePayWillEnterForeground() {}
+
+void HeePayHandle::processOrderWithPaymentResult(const QUrl &, QObject *) {}

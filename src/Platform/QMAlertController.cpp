@@ -1,0 +1,149 @@
+#include "QMAlertController.h"
+
+#include "QMConst.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kBoxWidth = 270;
+}
+
+QMAlertController::QMAlertController(const QString &title, const QString &message)
+    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message, m_box))
+{
+    setObjectName(QStringLiteral("QMAlertController"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_box->setObjectName(QStringLiteral("alertBox"));
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    m_box->setStyleSheet(QStringLiteral("#alertBox { background: white; border-radius: 12px; }"));
+    for (QLabel *l : {m_title, m_message}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+    }
+    QFont tf = m_title->font();
+    tf.setBold(true);
+    tf.setPixelSize(17);
+    m_title->setFont(tf);
+    QFont mf = m_message->font();
+    mf.setPixelSize(13);
+    m_message->setFont(mf);
+    m_message->setVisible(!message.isEmpty());
+    auto *v = new QVBoxLayout(m_box);
+    v->setContentsMargins(16, 18, 16, 0);
+    v->setSpacing(8);
+    v->addWidget(m_title);
+    v->addWidget(m_message);
+    m_actions = new QHBoxLayout;
+    m_actions->setContentsMargins(0, 10, 0, 6);
+    v->addLayout(m_actions);
+}
+
+void QMAlertController::addAction(const QString &title, ActionStyle style, std::function<void()> handler)
+{
+    auto *b = new QPushButton(title, m_box);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    QString color = QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    if (style == Destructive)
+        color = QStringLiteral("rgb(255,59,48)");
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 16px; padding: 8px; %2 }")
+                         .arg(color, style == Cancel ? QString() : QStringLiteral("font-weight: bold;")));
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+        dismiss();
+        if (handler)
+            handler();
+    });
+    m_actions->addWidget(b);
+    m_buttons << b;
+}
+
+void QMAlertController::setMessage(const QString &message)
+{
+    m_message->setText(message);
+    m_message->setVisible(!message.isEmpty());
+}
+
+QString QMAlertController::title() const
+{
+    return m_title->text();
+}
+
+QString QMAlertController::message() const
+{
+    return m_message->text();
+}
+
+QStringList QMAlertController::actionTitles() const
+{
+    QStringList out;
+    for (QPushButton *b : m_buttons)
+        out << b->text();
+    return out;
+}
+
+QPushButton *QMAlertController::actionButton(const QString &title) const
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->text() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+void QMAlertController::present(QWidget *window)
+{
+    if (!window)
+        window = QApplication::activeWindow();
+    if (!window)
+        return;
+    setParent(window);
+    setGeometry(window->rect());
+    show();
+    raise();
+    setFocus();
+}
+
+void QMAlertController::dismiss()
+{
+    hide();
+    deleteLater();
+}
+
+QList<QMAlertController *> QMAlertController::visibleAlerts(QWidget *window)
+{
+    QList<QMAlertController *> out;
+    if (!window)
+        return out;
+    const auto all = window->findChildren<QMAlertController *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMAlertController *a : all) {
+        if (a->isVisible())
+            out << a;
+    }
+    return out;
+}
+
+void QMAlertController::resizeEvent(QResizeEvent *)
+{
+    const int h = m_box->layout()->heightForWidth(kBoxWidth) > 0 ? m_box->layout()->heightForWidth(kBoxWidth)
+                                                                   : m_box->sizeHint().height();
+    m_box->setGeometry((width() - kBoxWidth) / 2, (height() - h) / 2, kBoxWidth, h);
+}
+
+void QMAlertController::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 100));
+}
+
+void QMAlertController::keyPressEvent(QKeyEvent *event)
+{
+    // The alert is modal: keys stop here.
+    event->accept();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// An alert in the window: a dimmed cover that takes every tap and key, a box with the title, the
+// message and the actions. Any action closes it, then runs its handler.
+class QMAlertController : public QWidget
+{
+    Q_OBJECT
+public:
+    enum ActionStyle { Default, Cancel, Destructive };
+
+    QMAlertController(const QString &title, const QString &message);
+
+    void addAction(const QString &title, ActionStyle style, std::function<void()> handler = {});
+    void setMessage(const QString &message);
+    QString title() const;
+    QString message() const;
+    QStringList actionTitles() const;
+    QPushButton *actionButton(const QString &title) const;
+
+    // Shows the alert over `window` (the HUD's host window when null).
+    void present(QWidget *window);
+    void dismiss();
+
+    // The alerts shown in `window` now.
+    static QList<QMAlertController *> visibleAlerts(QWidget *window);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_box;
+    QLabel *m_title;
+    QLabel *m_message;
+    QHBoxLayout *m_actions;
+    QList<QPushButton *> m_buttons;
+};

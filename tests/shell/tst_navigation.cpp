@@ -1,0 +1,302 @@
+#include "QMTestSupport.h"
+
+#include "QMBarButtonItem.h"
+#include "QMConst.h"
+#include "QMGiftViewController.h"
+#include "QMHomeViewController.h"
+#include "QMMyViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMRootTabBarController.h"
+#include "QMRootTableViewController.h"
+#include "QMRootViewController.h"
+#include "QMScreen.h"
+#include "QMSearchHelper.h"
+#include "QMTableView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// A screen that counts its lifecycle calls.
+class ProbeScreen : public QMRootViewController
+{
+public:
+    explicit ProbeScreen(const QString &name) { setTitle(name); }
+    int loads = 0, appears = 0, disappears = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        QMRootViewController::viewDidLoad();
+        ++loads;
+    }
+    void viewDidAppear(bool) override { ++appears; }
+    void viewWillDisappear(bool animated) override
+    {
+        QMRootViewController::viewWillDisappear(animated);
+        ++disappears;
+    }
+};
+
+class ProbeList : public QMRootTableViewController
+{
+};
+
+QToolButton *searchButtonOf(QMViewController *vc)
+{
+    for (QWidget *w : vc->rightBarItems()) {
+        if (QToolButton *b = QMBarButtonItem::buttonOf(w))
+            return b;
+    }
+    return nullptr;
+}
+
+QToolButton *backButtonOf(QMViewController *vc)
+{
+    return vc->leftBarItems().isEmpty() ? nullptr : QMBarButtonItem::buttonOf(vc->leftBarItems().first());
+}
+
+// A drag across the middle of the stack's screen area, as a finger makes it: the events go to the
+// widget under the finger, at a place that stays put on the screen while that widget moves.
+void drag(QWidget *on, int dx)
+{
+    const QPoint startLocal(40, on->height() / 2 + 20);
+    const QPoint startGlobal = on->mapToGlobal(startLocal);
+    QWidget *target = on->childAt(startLocal);
+    QVERIFY(target);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(startGlobal));
+    for (int x = 10; x <= dx; x += 10)
+        QTest::mouseMove(target, target->mapFromGlobal(startGlobal + QPoint(x, 0)));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(startGlobal + QPoint(dx, 0)));
+}
+
+} // namespace
+
+class NavigationTest : public QObject
+{
+    Q_OBJECT
+    QMRootTabBarController *tabs = nullptr;
+
+    QMRootNavigationController *nav(int i) { return tabs->viewControllers().at(i); }
+
+private slots:
+    void initTestCase()
+    {
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        tabs = new QMRootTabBarController;
+        tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        QMProgressHUD::setHostWindow(tabs);
+        tabs->loadViewIfNeeded();
+        tabs->show();
+        tabs->beginAppearance(false);
+        tabs->endAppearance(false);
+        QVERIFY(QTest::qWaitForWindowExposed(tabs));
+    }
+    void cleanupTestCase() { delete tabs; }
+    void init()
+    {
+        for (QMRootNavigationController *n : tabs->viewControllers())
+            n->popToRootViewControllerAnimated(false);
+        tabs->setSelectedIndex(0);
+        qmSettle(20);
+    }
+
+    void fourTabs()
+    {
+        const QStringList titles{"首页", "游戏", "礼包", "我的"};
+        QCOMPARE(tabs->viewControllers().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QMViewController *root = nav(i)->viewControllers().first();
+            QCOMPARE(root->title(), titles.at(i));
+            QCOMPARE(tabs->tabBar()->button(i)->text(), titles.at(i));
+            QCOMPARE(searchButtonOf(root) != nullptr, i != 3);
+        }
+        QVERIFY(qobject_cast<QMHomeViewController *>(nav(0)->topViewController()));
+        QVERIFY(qobject_cast<QMMyViewController *>(nav(3)->topViewController()));
+        QCOMPARE(tabs->selectedIndex(), 0);
+        QCOMPARE(nav(0)->navigationBar()->titleLabel()->text(), QString("首页"));
+        // Switching by a tap; each tab keeps its own stack.
+        QTest::mouseClick(tabs->tabBar()->button(3), Qt::LeftButton);
+        QCOMPARE(tabs->selectedIndex(), 3);
+        QVERIFY(nav(3)->isVisible());
+        QVERIFY(!nav(0)->isVisible());
+        QVERIFY(tabs->tabBar()->button(3)->isChecked());
+        QVERIFY(!tabs->tabBar()->button(0)->isChecked());
+    }
+
+    void tabRootsLoadWhenFirstShown()
+    {
+        auto *fresh = new QMRootTabBarController;
+        fresh->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        fresh->loadViewIfNeeded();
+        fresh->show();
+        QVERIFY(fresh->viewControllers().at(0)->topViewController()->isViewLoaded());
+        QVERIFY(!fresh->viewControllers().at(2)->topViewController()->isViewLoaded());
+        fresh->setSelectedIndex(2);
+        QVERIFY(fresh->viewControllers().at(2)->topViewController()->isViewLoaded());
+        delete fresh;
+    }
+
+    void searchGoesOntoTheVisibleTab()
+    {
+        tabs->setSelectedIndex(2);
+        QMViewController *giftRoot = nav(2)->topViewController();
+        QTest::mouseClick(searchButtonOf(giftRoot), Qt::LeftButton);
+        QTRY_COMPARE(nav(2)->viewControllers().size(), 2);
+        QCOMPARE(nav(0)->viewControllers().size(), 1);
+        QCOMPARE(nav(2)->topViewController(), QMSearchHelper::shareSearchHelper()->searchViewController());
+        QTRY_VERIFY(!nav(2)->isTransitioning());
+        QTest::mouseClick(backButtonOf(nav(2)->topViewController()), Qt::LeftButton);
+        QTRY_COMPARE(nav(2)->viewControllers().size(), 1);
+        QCOMPARE(tabs->selectedIndex(), 2);
+    }
+
+    void pushAndPopWithBackButton()
+    {
+        auto *a = new ProbeScreen("A");
+        QCOMPARE(a->loads, 0);
+        nav(0)->pushViewController(a, true);
+        QCOMPARE(a->loads, 1);
+        QVERIFY(a->hidesBottomBarWhenPushed());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        QTRY_COMPARE(a->appears, 1);
+        QCOMPARE(a->geometry(), QRect(0, QMScreen::navigationBarHeight(), kQMDefaultWindowWidth,
+                                      kQMDefaultWindowHeight - QMScreen::navigationBarHeight()));
+        QCOMPARE(nav(0)->navigationBar()->titleLabel()->text(), QString("A"));
+        QToolButton *back = backButtonOf(a);
+        QVERIFY(back);
+        QCOMPARE(back->objectName(), QString("icon_back"));
+        // The back item sits 10 points left of where a right item keeps its distance.
+        const QWidget *leftBox = nav(0)->navigationBar()->leftContainer();
+        const QWidget *rightBox = nav(0)->navigationBar()->rightContainer();
+        Q_UNUSED(rightBox)
+        QCOMPARE(leftBox->x(), 16 - QMRootNavigationController::kBackItemShift);
+
+        QPointer<ProbeScreen> gone(a);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(a->disappears, 1);
+        QTRY_VERIFY(gone.isNull());
+        QCOMPARE(nav(0)->viewControllers().size(), 1);
+        QVERIFY(tabs->tabBar()->isVisible());
+        QCOMPARE(nav(0)->navigationBar()->titleLabel()->text(), QString("首页"));
+        // The root gets no back button.
+        QVERIFY(!backButtonOf(nav(0)->topViewController()) || nav(0)->topViewController()->leftBarItems().isEmpty()
+                || QMBarButtonItem::buttonOf(nav(0)->topViewController()->leftBarItems().first())->objectName() != "icon_back");
+    }
+
+    void dragPops()
+    {
+        auto *a = new ProbeScreen("A");
+        auto *b = new ProbeScreen("B");
+        nav(0)->pushViewController(a, false);
+        nav(0)->pushViewController(b, false);
+        QCOMPARE(nav(0)->viewControllers().size(), 3);
+        // A short drag springs back.
+        drag(nav(0), 40);
+        qmSettle(400);
+        QCOMPARE(nav(0)->viewControllers().size(), 3);
+        QCOMPARE(b->x(), 0);
+        // A long one, started in the middle of the screen, pops.
+        drag(nav(0), 200);
+        QTRY_COMPARE(nav(0)->viewControllers().size(), 2);
+        QCOMPARE(nav(0)->topViewController(), a);
+        QTRY_VERIFY(!nav(0)->isTransitioning());
+        QVERIFY(!tabs->tabBar()->isVisible());
+        drag(nav(0), 200);
+        QTRY_COMPARE(nav(0)->viewControllers().size(), 1);
+        QTRY_VERIFY(tabs->tabBar()->isVisible());
+        // On a tab root a drag does nothing.
+        QMViewController *root = nav(0)->topViewController();
+        drag(nav(0), 200);
+        qmSettle(400);
+        QCOMPARE(nav(0)->viewControllers().size(), 1);
+        QCOMPARE(root->x(), 0);
+    }
+
+    void leavingHidesSpinnerButNotForLists()
+    {
+        auto *a = new ProbeScreen("A");
+        nav(0)->pushViewController(a, false);
+        QMProgressHUD::showProgressCircleHUD();
+        QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
+        nav(0)->popViewControllerAnimated(false);
+        QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
+
+        auto *list = new ProbeList;
+        nav(0)->pushViewController(list, false);
+        QMProgressHUD::showAnimationHUD();
+        QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
+        nav(0)->popViewControllerAnimated(false);
+        qmSettle(50);
+        QVERIFY(QMProgressHUD::isSpinnerVisible());
+        QMProgressHUD::hideHUD();
+        QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
+    }
+};
+
+// The empty and no-network overlays of the base screens.
+class OverlayTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void screenOverlays()
+    {
+        ProbeScreen screen("S");
+        screen.resize(375, 603);
+        screen.show();
+        int retries = 0;
+        screen.setAgainBtnClickBlock([&] { ++retries; });
+        screen.noContentWarmView();
+        screen.noContentWarmView(); // twice: still one overlay
+        QCOMPARE(screen.findChildren<QWidget *>("noContentView").size(), 1);
+        QCOMPARE(screen.noContentView()->geometry(), screen.rect());
+        QCOMPARE(screen.warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QWidget *image = screen.noContentView()->findChild<QLabel *>("warmImgV");
+        QCOMPARE(image->size(), QSize(133, 133));
+        QCOMPARE(image->geometry().center(), screen.noContentView()->rect().center());
+        QCOMPARE(screen.warmLab()->geometry(), QRect(0, image->geometry().bottom() + 11, 375, 30));
+
+        screen.removeNoContentView();
+        qmSettle(0);
+        QVERIFY(!screen.noContentView());
+        screen.noNetworkWarnView();
+        QCOMPARE(screen.againBtn()->text(), QString("点击重新获取数据"));
+        QTest::mouseClick(screen.againBtn(), Qt::LeftButton);
+        QCOMPARE(retries, 1);
+        QVERIFY(!screen.noContentView()); // removed before the retry ran
+        screen.noNetworkWarnView(); // a second failure shows it again
+        QVERIFY(screen.noContentView() && screen.noContentView()->isVisible());
+    }
+
+    void listOverlayFillsTheSpaceBetweenBars_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("overlay");
+        QTest::newRow("667") << 667 << 554;
+        QTest::newRow("812") << 812 << 641;
+    }
+    void listOverlayFillsTheSpaceBetweenBars()
+    {
+        QFETCH(int, height);
+        QFETCH(int, overlay);
+        QMScreen::setMainWindowSize(375, height);
+        ProbeList list;
+        list.resize(375, height - QMScreen::navigationBarHeight());
+        list.show();
+        list.WarmViewWithTitle("还未登录,请先登录!");
+        QCOMPARE(list.noContentView()->geometry(), QRect(0, 0, 375, overlay));
+        QCOMPARE(list.noContentView()->parentWidget(), list.tableView()->contentView());
+        QCOMPARE(list.warmLab()->text(), QString("还未登录,请先登录!"));
+        list.noContentWarmView();
+        QCOMPARE(list.warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QCOMPARE(list.tableView()->contentView()->findChildren<QWidget *>("noContentView", Qt::FindDirectChildrenOnly).size(), 1);
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    }
+};
+
+QM_TEST(NavigationTest)
+QM_TEST(OverlayTest)
+#include "tst_navigation.moc"
