@@ -339,7 +339,8 @@ QString QMSampleCatalog::claim(QMSampleGiftPack &pack, const QString &uid, QStri
 
 QString QMSampleCatalog::gameLogo(const QString &appid) const
 {
-    return QStringLiteral("/images/game-%1.png").arg(appid);
+    // Logos and banner pictures come as full URLs, as the client loads them unchanged.
+    return m_server.imageURL(QStringLiteral("game-") + appid);
 }
 
 QJsonObject QMSampleCatalog::gameListItem(const QMSampleGame &g) const
@@ -353,7 +354,7 @@ QJsonObject QMSampleCatalog::gameListItem(const QMSampleGame &g) const
         {QStringLiteral("size"), g.size},
         {QStringLiteral("iosdownurl"), QStringLiteral("http://download.example.com/zento/game-%1.ipa").arg(g.id)},
         {QStringLiteral("downurl"), QStringLiteral("http://download.example.com/zento/game-%1.apk").arg(g.id)},
-        {QStringLiteral("pic"), QStringLiteral("/images/banner-%1.png").arg(g.id)},
+        {QStringLiteral("pic"), m_server.imageURL(QStringLiteral("banner-") + g.id)},
     };
 }
 

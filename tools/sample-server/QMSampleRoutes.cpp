@@ -4,11 +4,14 @@
 void QMRegisterAccountRoutes(QMSampleServer &server);
 void QMRegisterGameRoutes(QMSampleServer &server);
 void QMRegisterNewsRoutes(QMSampleServer &server);
+void QMRegisterListRoutes(QMSampleServer &server);
+void QMRegisterHomeRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
 {
     QMRegisterAccountRoutes(server);
     QMRegisterGameRoutes(server);
     QMRegisterNewsRoutes(server);
-    void QMRegisterListRoutes(QMSampleServer &); QMRegisterListRoutes(server);
+    QMRegisterListRoutes(server);
+    QMRegisterHomeRoutes(server);
 }

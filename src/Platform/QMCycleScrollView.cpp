@@ -1,0 +1,200 @@
+#include "QMCycleScrollView.h"
+
+#include "QMImage.h"
+#include "QMImageLoader.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kDotSize = 7;
+constexpr int kDotGap = 8;
+constexpr int kDotBottom = 10;
+constexpr int kDragSlop = 6;
+constexpr int kTurnMs = 300;
+} // namespace
+
+QMCycleScrollView::QMCycleScrollView(const QString &placeholderImage, QWidget *parent)
+    : QWidget(parent), m_placeholder(placeholderImage), m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("cycleScrollView"));
+    // The banner pages sideways itself; a drag on it is not a navigation gesture.
+    setProperty("qmHandlesHorizontalDrag", true);
+    m_timer.setInterval(kDefaultIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &QMCycleScrollView::turn);
+    m_animation->setDuration(kTurnMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { layoutPages(v.toDouble()); });
+}
+
+void QMCycleScrollView::setImageURLStringsGroup(const QStringList &urls)
+{
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    m_urls = urls;
+    for (int i = 0; i < urls.size(); ++i) {
+        auto *page = new QLabel(this);
+        page->setObjectName(QStringLiteral("bannerPage%1").arg(i));
+        page->setScaledContents(true);
+        page->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QMImageLoader::shared()->setImageWithURL(page, urls.at(i), m_placeholder);
+        page->show();
+        m_pages << page;
+    }
+    m_current = 0;
+    layoutPages(0);
+    if (m_pages.size() > 1 && isVisible())
+        m_timer.start();
+    update();
+}
+
+void QMCycleScrollView::setAutoScrollTimeInterval(int ms)
+{
+    m_timer.setInterval(ms);
+}
+
+void QMCycleScrollView::layoutPages(double offset)
+{
+    m_offset = offset;
+    const int n = int(m_pages.size());
+    for (int i = 0; i < n; ++i) {
+        // Endless: the neighbours of the current page wrap around.
+        int rel = i - m_current;
+        if (n > 2) {
+            if (rel > n / 2)
+                rel -= n;
+            else if (rel < -(n - 1) / 2)
+                rel += n;
+        }
+        m_pages.at(i)->setGeometry(int(rel * width() - offset), 0, width(), height());
+    }
+    update();
+}
+
+void QMCycleScrollView::scrollToIndex(int index, bool animated)
+{
+    const int n = int(m_pages.size());
+    if (n == 0)
+        return;
+    int target = ((index % n) + n) % n;
+    if (m_animation->state() == QAbstractAnimation::Running) {
+        // A turn still under way lands first, so the next one starts from its page.
+        m_animation->stop();
+        if (m_pendingTarget >= 0) {
+            target = ((target - m_current + m_pendingTarget) % n + n) % n;
+            m_current = m_pendingTarget;
+            layoutPages(0);
+        }
+    }
+    m_pendingTarget = -1;
+    if (!animated || n == 1) {
+        m_current = target;
+        layoutPages(0);
+        return;
+    }
+    // Slide from where the pages are now toward the neighbour, then settle on it.
+    const int step = (target - m_current + n) % n == 1 ? 1 : ((m_current - target + n) % n == 1 ? -1 : 0);
+    disconnect(m_animation, &QVariantAnimation::finished, this, nullptr);
+    m_pendingTarget = target;
+    m_animation->setStartValue(m_offset);
+    m_animation->setEndValue(double(step * width()));
+    connect(m_animation, &QVariantAnimation::finished, this, [this, target] {
+        m_current = target;
+        m_pendingTarget = -1;
+        layoutPages(0);
+    });
+    m_animation->start();
+}
+
+void QMCycleScrollView::turn()
+{
+    if (m_pages.size() > 1 && !m_pressed)
+        scrollToIndex(m_current + 1);
+}
+
+void QMCycleScrollView::resizeEvent(QResizeEvent *)
+{
+    layoutPages(0);
+}
+
+void QMCycleScrollView::showEvent(QShowEvent *)
+{
+    if (m_pages.size() > 1)
+        m_timer.start();
+}
+
+void QMCycleScrollView::hideEvent(QHideEvent *)
+{
+    m_timer.stop();
+}
+
+void QMCycleScrollView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_pages.isEmpty()) {
+        p.drawPixmap(rect(), QMImage::named(m_placeholder, size()));
+        return;
+    }
+    if (m_pages.size() < 2)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const int n = int(m_pages.size());
+    const int total = n * kDotSize + (n - 1) * kDotGap;
+    int x = (width() - total) / 2;
+    for (int i = 0; i < n; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == m_current ? m_dotColor : QColor(255, 255, 255, 110));
+        p.drawEllipse(QRect(x, height() - kDotBottom - kDotSize, kDotSize, kDotSize));
+        x += kDotSize + kDotGap;
+    }
+}
+
+void QMCycleScrollView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    m_dragging = false;
+    m_pressPos = event->position().toPoint();
+    if (m_animation->state() == QAbstractAnimation::Running) {
+        m_animation->stop();
+        if (m_pendingTarget >= 0)
+            m_current = m_pendingTarget;
+        m_pendingTarget = -1;
+    }
+    layoutPages(0);
+    event->accept();
+}
+
+void QMCycleScrollView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || m_pages.size() < 2)
+        return;
+    const int dx = event->position().toPoint().x() - m_pressPos.x();
+    if (!m_dragging && qAbs(dx) > kDragSlop)
+        m_dragging = true;
+    if (m_dragging)
+        layoutPages(-dx);
+}
+
+void QMCycleScrollView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    const int dx = event->position().toPoint().x() - m_pressPos.x();
+    if (!m_dragging) {
+        if (!m_pages.isEmpty() && rect().contains(event->position().toPoint()))
+            emit didSelectItemAtIndex(m_current);
+        return;
+    }
+    m_dragging = false;
+    if (dx < -width() / 4)
+        scrollToIndex(m_current + 1);
+    else if (dx > width() / 4)
+        scrollToIndex(m_current - 1);
+    else
+        scrollToIndex(m_current); // back into place
+    if (m_pages.size() > 1)
+        m_timer.start(); // a fresh interval after the user's turn
+}

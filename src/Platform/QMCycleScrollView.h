@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QVariantAnimation;
+
+// The picture banner: pages that turn by themselves and by a sideways drag, with page dots; a
+// tap reports the index of the picture it landed on.
+class QMCycleScrollView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QMCycleScrollView(const QString &placeholderImage, QWidget *parent = nullptr);
+
+    void setImageURLStringsGroup(const QStringList &urls);
+    QStringList imageURLStringsGroup() const { return m_urls; }
+    int currentIndex() const { return m_current; }
+    void scrollToIndex(int index, bool animated = true);
+    void setCurrentPageDotColor(const QColor &color) { m_dotColor = color; update(); }
+    void setAutoScrollTimeInterval(int ms);
+    int autoScrollTimeInterval() const { return m_timer.interval(); }
+    // The label showing page `index`.
+    QLabel *pageLabel(int index) const { return m_pages.value(index); }
+
+    static constexpr int kDefaultIntervalMs = 2000;
+
+signals:
+    void didSelectItemAtIndex(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void layoutPages(double offset);
+    void turn();
+
+    QString m_placeholder;
+    QStringList m_urls;
+    QList<QLabel *> m_pages;
+    int m_current = 0;
+    int m_pendingTarget = -1; // where a running turn lands
+    double m_offset = 0; // pixels the current page is moved left
+    QTimer m_timer;
+    QColor m_dotColor = Qt::white;
+    QVariantAnimation *m_animation = nullptr;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPoint m_pressPos;
+};
