@@ -1,0 +1,183 @@
+#include "QMTestSupport.h"
+
+#include "QMGameAPIManager.h"
+#include "QMGameDetailAPIManager.h"
+#include "QMGiftAPIManager.h"
+#include "QMHTTPSessionManager.h"
+#include "QMHomeAPIManager.h"
+#include "QMInfoAPIManager.h"
+#include "QMLoignModel.h"
+#include "QMMyAPIManager.h"
+#include "QMProgressHUD.h"
+#include "QMUserAPIManager.h"
+
+#include <QNetworkAccessManager>
+#include <functional>
+
+namespace {
+
+// How a call answered: callbacks counted, whatever their arguments.
+struct Outcome
+{
+    int successes = 0;
+    int failures = 0;
+};
+using Call = std::function<void(std::shared_ptr<Outcome>)>;
+
+struct ApiCall
+{
+    const char *name;
+    const char *ac;
+    const char *op; // "" for any
+    Call call;
+};
+
+// Callbacks of any shape that only count.
+auto counted(std::shared_ptr<Outcome> o)
+{
+    return std::make_pair([o](auto &&...) { ++o->successes; }, [o](auto &&...) { ++o->failures; });
+}
+
+#define QM_CALL(NAME, AC, OP, ...) \
+    ApiCall{NAME, AC, OP, [](std::shared_ptr<Outcome> o) { auto [ok, fail] = counted(o); __VA_ARGS__; }}
+
+QList<ApiCall> allCalls()
+{
+    return {
+        QM_CALL("login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(false, "player1", "123456", ok, fail)),
+        QM_CALL("silent login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", ok, fail)),
+        QM_CALL("register code", "getcode", "", QMUserAPIManager::getPhoneRegisterCodeWithPhone("13912345678", ok, fail)),
+        QM_CALL("recovery code", "getcode", "", QMUserAPIManager::getFindPswPhoneCodeWithPhone("13800138000", ok, fail)),
+        QM_CALL("phone registration", "register", "", QMUserAPIManager::phoneRegisterwithPhone("13912345678", "1", "123456", "", "", ok, fail)),
+        QM_CALL("name registration", "register", "", QMUserAPIManager::registerwithUserName("u", "a@b.cn", "123456", "", "", ok, fail)),
+        QM_CALL("recovery check", "getpassword", "", QMUserAPIManager::fetchNextRessetVCWithPhone("13800138000", "1", ok, fail)),
+        QM_CALL("password reset", "getpassword", "", QMUserAPIManager::resetPswWithPhone("13800138000", "1", "123456", ok, fail)),
+        QM_CALL("update check", "iosversion", "", QMUserAPIManager::checkUpdateisAuto(false, ok, fail)),
+        QM_CALL("balance refresh", "common", "recache", QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("home feed", "index", "", QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("news home", "news", "", QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("news list", "news", "", QMInfoAPIManager::fetchInfoDataWithClassify("1", ok, fail)),
+        QM_CALL("news page 2", "news", "", QMInfoAPIManager::fetchMoreInfoDataWithClassify("1", 2, ok, fail)),
+        QM_CALL("article", "newsdetail", "", QMInfoAPIManager::fetchInfoDetailWithInfoID("1", ok, fail)),
+        QM_CALL("games by order", "cate", "", QMGameAPIManager::fetchGameDataWithOrder("0", ok, fail)),
+        QM_CALL("games page 2", "cate", "", QMGameAPIManager::fetchMoreGameDataWithOrder("0", 2, ok, fail)),
+        QM_CALL("game detail", "appdetail", "", QMGameDetailAPIManager::fetchInfoDetailWithGameID("1", ok, fail)),
+        QM_CALL("followed state", "common", "chkremind", QMGameDetailAPIManager::isCollectGameWithGameID("1", ok, fail)),
+        QM_CALL("follow", "common", "remind", QMGameDetailAPIManager::collectGameWithGameID("1", true, ok, fail)),
+        QM_CALL("unfollow", "common", "delremind", QMGameDetailAPIManager::collectGameWithGameID("1", false, ok, fail)),
+        QM_CALL("comments", "comment", "", QMGameDetailAPIManager::fetchGameDataCommentWithGameID("1", ok, fail)),
+        QM_CALL("comments page 2", "comment", "", QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID("1", 2, ok, fail)),
+        QM_CALL("comment", "appdetail", "", QMGameDetailAPIManager::submitCommentWithGameID("1", "a fine game indeed", ok, fail)),
+        QM_CALL("gift packs", "packlist", "", QMGiftAPIManager::fetchGiftDataWithOrder("dateline", ok, fail)),
+        QM_CALL("gift packs page 2", "packlist", "", QMGiftAPIManager::fetchMoreGiftDataWithOrder("dateline", 2, ok, fail)),
+        QM_CALL("gift detail", "packdetail", "", QMGiftAPIManager::fetchGiftDetailWithGiftID("1", ok, fail)),
+        QM_CALL("claim", "getcard", "", QMGiftAPIManager::getGiftWithGiftID("1", ok, fail)),
+    };
+}
+
+struct BadAnswer
+{
+    const char *name;
+    QMCannedAnswer answer;
+    bool transportFailure;
+};
+
+QMCannedAnswer body(const QByteArray &b, int http = 200, const QByteArray &type = "application/json")
+{
+    QMCannedAnswer a;
+    a.body = b;
+    a.httpStatus = http;
+    a.contentType = type;
+    return a;
+}
+
+QList<BadAnswer> badAnswers()
+{
+    const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""
+                            + QByteArray(1024 * 1024, 'y') + "\"}";
+    QMCannedAnswer dropped;
+    dropped.dropConnection = true;
+    QMCannedAnswer slow = body(R"({"status":1})");
+    slow.delayMs = 2000;
+    return {
+        {"top-level array", body(R"([{"status":1}])"), false},
+        {"null", body("null"), true},
+        {"number", body("42"), true},
+        {"status as text", body(R"({"status":"1","content":"x","list":"y","info":7,"msg":null})"), false},
+        {"status missing", body(R"({"content":{},"list":[]})"), false},
+        {"status other", body(R"({"status":7,"msg":"?"})"), false},
+        {"content and list of the wrong type",
+         body(R"({"status":1,"content":[1,2],"list":"none","info":[],"totalpage":"many","adapps":{}})"), false},
+        {"list items that are not objects", body(R"({"status":1,"totalpage":3,"list":[1,"a",null,[2]],"content":{"list":[3]}})"), false},
+        {"nulls everywhere", body(R"({"status":1,"totalpage":null,"list":null,"content":null,"info":null,"msg":null})"), false},
+        {"a text of 1 MB", body(huge), false},
+        {"html body", body("<html><body>502 Bad Gateway</body></html>", 200, "text/html"), true},
+        {"http 500", body(R"({"status":1})", 500), true},
+        {"closed connection", dropped, true},
+        {"time-out", slow, true},
+    };
+}
+
+} // namespace
+
+// Every call of every manager family, given every bad answer: no crash, no spinner left behind,
+// at most one callback, and a transport failure never reported as success.
+class BadAnswersTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void cleanup()
+    {
+        (*server)->clearCannedAnswers();
+        QMHTTPSessionManager::setTimeoutInterval(30000);
+    }
+
+    void everyCallTakesEveryBadAnswer_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("answer");
+        const auto calls = allCalls();
+        const auto answers = badAnswers();
+        for (int c = 0; c < calls.size(); ++c)
+            for (int a = 0; a < answers.size(); ++a)
+                QTest::addRow("%s / %s", calls.at(c).name, answers.at(a).name) << c << a;
+    }
+    void everyCallTakesEveryBadAnswer()
+    {
+        QFETCH(int, call);
+        QFETCH(int, answer);
+        const ApiCall c = allCalls().at(call);
+        const BadAnswer bad = badAnswers().at(answer);
+        // A logged-in session, so the calls that need a user send their request.
+        QMLoignModel::shareQMLogin()->setUid("1000");
+        QMLoignModel::shareQMLogin()->setUsername("player1");
+        QMLoignModel::shareQMLogin()->setToken("t");
+        (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
+        if (bad.answer.delayMs > 0)
+            QMHTTPSessionManager::setTimeoutInterval(300);
+        (*server)->clearRequests();
+
+        auto outcome = std::make_shared<Outcome>();
+        QSignalSpy ended(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        c.call(outcome);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac).isEmpty(); }));
+        // The reply's own handlers have run once the client reports it finished.
+        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }, 5000));
+        qmSettle(20);
+
+        QVERIFY(outcome->successes + outcome->failures <= 1);
+        if (bad.transportFailure)
+            QCOMPARE(outcome->successes, 0);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+    }
+};
+
+QM_TEST(BadAnswersTest)
+#include "tst_badanswers.moc"
