@@ -1,0 +1,90 @@
+#include "QMClassifyAPIManager.h"
+
+#include "QMLog.h"
+
+#include <optional>
+
+namespace {
+
+struct Categories
+{
+    int state = kQMListStateEmpty;
+    QList<QMClassifyModel> records;
+};
+
+// The category list: with `status` 1, its records unless `totalpage` is 0 or missing (then none,
+// whatever `list` holds); any other `status` gives nothing.
+std::optional<Categories> categoriesFromAnswer(const QJsonValue &answer)
+{
+    if (QMJson::status(answer) != 1)
+        return std::nullopt;
+    if (QMJson::integer(answer, QStringLiteral("totalpage")) == 0)
+        return Categories();
+    return Categories{kQMListStateData, QMModelsFromJSON<QMClassifyModel>(QMJson::array(answer, QStringLiteral("list")))};
+}
+
+// A page of a category's games. Besides the usual paged answer, this call's server reports an
+// empty category as `status` 0 with `totalpage` 0; `status` 0 with pages is no answer at all.
+std::optional<QMListPage<QMGameModel>> gamesFromAnswer(const QJsonValue &answer, unsigned long page)
+{
+    if (QMJson::status(answer) == 0 && QMJson::integer(answer, QStringLiteral("totalpage")) == 0)
+        return QMListPage<QMGameModel>();
+    return QMRootAPIManager::listPageFromAnswer<QMGameModel>(answer, page);
+}
+
+} // namespace
+
+void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(QMClassifyListBlock success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
+    form.insert(QStringLiteral("op"), QStringLiteral("catelist"));
+    QMLog(QStringLiteral("*** 游戏分类接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
+            const auto categories = categoriesFromAnswer(answer);
+            if (categories && success)
+                success(categories->state, categories->records);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMClassifyAPIManager::fetchGameDataWithGameID(const QString &gameID, QMListSuccessBlock<QMGameModel> success,
+                                                   QMFailureBlock fail)
+{
+    fetchPublicGameDataWithGameID(gameID, 0, std::move(success), std::move(fail));
+}
+
+void QMClassifyAPIManager::fetchMoreGameDataWithGameID(const QString &gameID, unsigned long page,
+                                                       QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
+{
+    fetchPublicGameDataWithGameID(gameID, page, std::move(success), std::move(fail));
+}
+
+void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QString &gameID, unsigned long page,
+                                                         QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
+    form.insert(QStringLiteral("op"), QStringLiteral("cateinfo"));
+    setFormValue(form, QStringLiteral("cname"), gameID);
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success)](const QJsonValue &answer) {
+            // Any other answer reaches nobody: the caller's control keeps turning.
+            const auto games = gamesFromAnswer(answer, page);
+            if (games && success)
+                success(games->state, games->records, games->totalpage, games->nextPage);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}

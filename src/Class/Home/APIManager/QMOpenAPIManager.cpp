@@ -1,0 +1,36 @@
+#include "QMOpenAPIManager.h"
+
+#include "QMLog.h"
+
+void QMOpenAPIManager::fetchGameDataWithAC(const QString &ac, QMListSuccessBlock<QMOpenModel> success,
+                                           QMFailureBlock fail)
+{
+    fetchPublicGameDataWithAC(ac, 0, std::move(success), std::move(fail));
+}
+
+void QMOpenAPIManager::fetchMoreGameDataWithAC(const QString &ac, unsigned long page,
+                                               QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)
+{
+    fetchPublicGameDataWithAC(ac, page, std::move(success), std::move(fail));
+}
+
+void QMOpenAPIManager::fetchPublicGameDataWithAC(const QString &ac, unsigned long page,
+                                                 QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), ac);
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success)](const QJsonValue &answer) {
+            // A status other than 1 answers nobody: the list's control keeps turning.
+            const auto openings = listPageFromAnswer<QMOpenModel>(answer, page);
+            if (openings && success)
+                success(openings->state, openings->records, openings->totalpage, openings->nextPage);
+        },
+        [fail = std::move(fail)](const QMError &error) {
+            if (fail)
+                fail(error);
+        });
+}

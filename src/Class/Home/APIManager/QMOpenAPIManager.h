@@ -1,0 +1,16 @@
+#pragma once
+
+#include "QMHTTPSessionManager.h"
+#include "QMOpenModel.h"
+#include "QMRootAPIManager.h"
+
+// Server openings (`ac` "service") and test launches (`ac` "test"), page by page.
+class QMOpenAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchGameDataWithAC(const QString &ac, QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail);
+    static void fetchMoreGameDataWithAC(const QString &ac, unsigned long page, QMListSuccessBlock<QMOpenModel> success,
+                                        QMFailureBlock fail);
+    static void fetchPublicGameDataWithAC(const QString &ac, unsigned long page,
+                                          QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail);
+};

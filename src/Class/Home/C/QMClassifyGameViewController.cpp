@@ -1,0 +1,60 @@
+#include "QMClassifyGameViewController.h"
+
+#include "QMClassifyAPIManager.h"
+#include "QMConst.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+#include "QMURLOpener.h"
+
+#include <QPushButton>
+
+QMClassifyGameViewController::QMClassifyGameViewController(const QString &gameID, const QString &title, QWidget *parent)
+    : QMPagedTableViewController<QMGameModel>(parent), m_gameID(gameID)
+{
+    setTitle(title);
+}
+
+void QMClassifyGameViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setRowHeight(kQMGameCellHeight);
+    tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
+}
+
+QMRootTableViewCell *QMClassifyGameViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+    if (!dataArray().isEmpty())
+        cell->setCellModel(dataArray().at(row));
+    connect(cell->downButton(), &QPushButton::clicked, this, &QMClassifyGameViewController::downBtnClick,
+            Qt::UniqueConnection);
+    return cell;
+}
+
+void QMClassifyGameViewController::didSelectRowAtIndexPath(int row)
+{
+    if (row < 0 || row >= dataArray().size() || !navigationController())
+        return;
+    navigationController()->pushViewController(new QMGameDetailViewController(dataArray().at(row).ID), true);
+}
+
+void QMClassifyGameViewController::downBtnClick()
+{
+    const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
+    if (row < 0 || row >= dataArray().size())
+        return;
+    // Only a valid web link leaves the application; anything else opens nothing.
+    const QUrl url(dataArray().at(row).downurl, QUrl::StrictMode);
+    if (url.isValid())
+        QMURLOpener::openURL(url);
+}
+
+void QMClassifyGameViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
+{
+    if (page == 0)
+        QMClassifyAPIManager::fetchGameDataWithGameID(m_gameID, std::move(success), std::move(failure));
+    else
+        QMClassifyAPIManager::fetchMoreGameDataWithGameID(m_gameID, unsigned(page), std::move(success), std::move(failure));
+}

@@ -1,0 +1,312 @@
+#include "QMClassifyViewController.h"
+
+#include "QMClassifyAPIManager.h"
+#include "QMClassifyCollectionViewCell.h"
+#include "QMClassifyGameViewController.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QtMath>
+
+namespace {
+constexpr int kDragSlop = 8;
+// Wheel notches further apart than this are separate pulls.
+constexpr qint64 kWheelIdleMs = 300;
+
+int wheelPixels(const QWheelEvent *event, bool vertical)
+{
+    const QPoint pixel = event->pixelDelta();
+    if (!pixel.isNull())
+        return vertical ? pixel.y() : pixel.x();
+    return (vertical ? event->angleDelta().y() : event->angleDelta().x()) / 2;
+}
+} // namespace
+
+QMClassifyViewController::QMClassifyViewController(QWidget *parent) : QMRootCollectionViewController(parent)
+{
+    layout();
+}
+
+QMClassifyViewController::~QMClassifyViewController() = default;
+
+ZPWaterflowLayout *QMClassifyViewController::layout()
+{
+    if (!m_layout) {
+        m_layout = std::make_unique<ZPWaterflowLayout>();
+        m_layout->setDelegate(this);
+    }
+    return m_layout.get();
+}
+
+qreal QMClassifyViewController::waterflowLayoutHeightForItemAtIndex(ZPWaterflowLayout *, int, qreal)
+{
+    return qreal(kItemHeight);
+}
+
+void QMClassifyViewController::viewDidLoad()
+{
+    setTitle(QStringLiteral("分类"));
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("collectionContent"));
+    m_content->setAutoFillBackground(true);
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_content->setPalette(pal);
+    collectionView()->setWidgetResizable(false);
+    collectionView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    collectionView()->setWidget(m_content);
+    m_header = QMRefreshHeader::headerWithRefreshingTarget(this, &QMClassifyViewController::headerRefresh);
+    m_header->setParent(m_content);
+    connect(m_header, &QMRefreshComponent::stateChanged, this, &QMClassifyViewController::layoutItems);
+    // Presses anywhere on the grid (or on its overlay) make the pull and the taps.
+    qApp->installEventFilter(this);
+    layoutItems();
+    m_header->beginRefreshing();
+}
+
+void QMClassifyViewController::headerRefresh()
+{
+    QPointer<QMClassifyViewController> self(this);
+    QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
+        [self](int state, const QList<QMClassifyModel> &records) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, state, records] {
+                    if (!self)
+                        return;
+                    self->m_header->endRefreshing();
+                    if (state == kQMListStateData) {
+                        self->removeNoContentView();
+                        self->m_dataArray = records;
+                        self->reloadData();
+                    } else {
+                        // The categories shown so far stay under the empty view.
+                        self->noContentWarmView();
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        [self](const QMError &) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (!self)
+                        return;
+                    self->m_header->endRefreshing();
+                    self->noNetworkWarnView();
+                    self->setAgainBtnClickBlock([self] {
+                        if (self && self->m_header)
+                            self->m_header->beginRefreshing();
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void QMClassifyViewController::didSelectItemAtIndex(int index)
+{
+    if (index < 0 || index >= m_dataArray.size() || !navigationController())
+        return;
+    const QMClassifyModel &category = m_dataArray.at(index);
+    navigationController()->pushViewController(new QMClassifyGameViewController(category.engname, category.tagname), true);
+}
+
+QMClassifyCollectionViewCell *QMClassifyViewController::cellForItemAtIndex(int index) const
+{
+    return index >= 0 && index < m_dataArray.size() && index < m_cells.size() ? m_cells.at(index) : nullptr;
+}
+
+QRect QMClassifyViewController::frameForItemAtIndex(int index) const
+{
+    const QMClassifyCollectionViewCell *cell = cellForItemAtIndex(index);
+    return cell ? cell->geometry() : QRect();
+}
+
+void QMClassifyViewController::reloadData()
+{
+    while (m_cells.size() < m_dataArray.size()) {
+        auto *cell = new QMClassifyCollectionViewCell(m_content);
+        cell->setObjectName(cellIdentifier);
+        m_cells.append(cell);
+    }
+    for (int i = 0; i < m_dataArray.size(); ++i)
+        m_cells.at(i)->setCellModel(m_dataArray.at(i));
+    layoutItems();
+}
+
+int QMClassifyViewController::headerShown() const
+{
+    if (!m_header)
+        return 0;
+    return m_header->isRefreshing() ? qMax(m_header->refreshHeight(), m_header->pullDistance()) : m_header->pullDistance();
+}
+
+void QMClassifyViewController::layoutItems()
+{
+    if (!m_content)
+        return;
+    const int width = collectionView()->viewport()->width();
+    const int count = int(m_dataArray.size());
+    layout()->prepareLayout(width, count);
+    const int top = headerShown();
+    m_header->setGeometry(0, 0, width, top);
+    m_header->setVisible(top > 0);
+    for (int i = 0; i < m_cells.size(); ++i) {
+        QMClassifyCollectionViewCell *cell = m_cells.at(i);
+        if (i >= count) {
+            cell->hide();
+            continue;
+        }
+        const QRectF frame = layout()->layoutAttributesForItemAtIndex(i).translated(0, top);
+        cell->setGeometry(frame.toRect());
+        cell->show();
+    }
+    const int contentHeight = count > 0 ? qCeil(layout()->collectionViewContentSize().height()) : 0;
+    m_content->resize(width, qMax(contentHeight + top, collectionView()->viewport()->height()));
+}
+
+void QMClassifyViewController::resizeEvent(QResizeEvent *event)
+{
+    QMRootCollectionViewController::resizeEvent(event);
+    layoutItems();
+}
+
+int QMClassifyViewController::itemAtContentPoint(const QPoint &point) const
+{
+    for (int i = 0; i < m_dataArray.size() && i < m_cells.size(); ++i) {
+        if (m_cells.at(i)->geometry().contains(point))
+            return i;
+    }
+    return -1;
+}
+
+bool QMClassifyViewController::touchIsOnGrid(QWidget *target) const
+{
+    if (!target || !isVisible())
+        return false;
+    QWidget *viewport = collectionView()->viewport();
+    QWidget *overlay = noContentView();
+    return target == viewport || viewport->isAncestorOf(target)
+           || (overlay && overlay->isVisible() && (target == overlay || overlay->isAncestorOf(target)));
+}
+
+void QMClassifyViewController::setPull(int distance)
+{
+    m_header->setPullDistance(distance);
+    layoutItems();
+}
+
+void QMClassifyViewController::releasePull()
+{
+    const int pulled = m_header->pullDistance();
+    setPull(0);
+    if (pulled >= m_header->refreshHeight())
+        m_header->userDidPull();
+}
+
+bool QMClassifyViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_header || !watched->isWidgetType())
+        return false;
+    QWidget *viewport = collectionView()->viewport();
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == viewport) {
+        layoutItems();
+        return false;
+    }
+    QScrollBar *bar = collectionView()->verticalScrollBar();
+    if (type == QEvent::Wheel) {
+        // One delivery per wheel turn: the viewport (over the grid) or the overlay (over all).
+        if (!isVisible() || (watched != viewport && watched != noContentView()))
+            return false;
+        auto *we = static_cast<QWheelEvent *>(event);
+        const int dy = wheelPixels(we, true);
+        if (qAbs(wheelPixels(we, false)) > qAbs(dy) || dy == 0)
+            return false;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_lastWheelMs > kWheelIdleMs)
+            m_wheelPull = 0;
+        m_lastWheelMs = now;
+        if (dy < 0 || bar->value() > bar->minimum()) {
+            m_wheelPull = 0;
+            return false;
+        }
+        // Wheeling on at the top pulls the grid down.
+        m_wheelPull += dy;
+        if (m_wheelPull >= m_header->refreshHeight()) {
+            m_wheelPull = 0;
+            m_header->userDidPull();
+        }
+        return true;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    const QPoint global = me->globalPosition().toPoint();
+    auto *target = static_cast<QWidget *>(watched);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        if (me->button() != Qt::LeftButton || !touchIsOnGrid(target))
+            return false;
+        m_drag = Drag::Candidate;
+        m_pressGlobal = global;
+        m_pressValue = bar->value();
+        m_pressItem = viewport->isAncestorOf(target) ? itemAtContentPoint(m_content->mapFromGlobal(global)) : -1;
+        return false;
+    case QEvent::MouseMove: {
+        if (m_drag == Drag::Idle)
+            return false;
+        if (!(me->buttons() & Qt::LeftButton)) {
+            m_drag = Drag::Idle; // the release went elsewhere
+            setPull(0);
+            return false;
+        }
+        const QPoint d = global - m_pressGlobal;
+        if (m_drag == Drag::Candidate) {
+            if (qAbs(d.y()) > kDragSlop && qAbs(d.y()) >= qAbs(d.x())) {
+                m_drag = Drag::Dragging;
+            } else {
+                if (qAbs(d.x()) > kDragSlop)
+                    m_drag = Drag::Idle; // sideways: not ours
+                return false;
+            }
+        }
+        const int wanted = m_pressValue - d.y();
+        bar->setValue(qBound(bar->minimum(), wanted, bar->maximum()));
+        setPull(qMax(0, bar->minimum() - wanted));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (me->button() != Qt::LeftButton || m_drag == Drag::Idle)
+            return false;
+        const Drag was = m_drag;
+        m_drag = Drag::Idle;
+        if (was == Drag::Dragging) {
+            releasePull();
+            return true;
+        }
+        // A tap: on a cell, not on a control (the overlay's retry button takes its own).
+        for (QWidget *w = target; w && w != this; w = w->parentWidget()) {
+            if (qobject_cast<QAbstractButton *>(w))
+                return false;
+        }
+        const int item = itemAtContentPoint(m_content->mapFromGlobal(global));
+        if (item >= 0 && item == m_pressItem)
+            didSelectItemAtIndex(item);
+        return false;
+    }
+    default:
+        return false;
+    }
+}

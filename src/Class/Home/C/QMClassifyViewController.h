@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QMClassifyModel.h"
+#include "QMRootCollectionViewController.h"
+#include "ZPWaterflowLayout.h"
+
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+class QMClassifyCollectionViewCell;
+class QMRefreshHeader;
+
+// The screen "分类": every game category in a two-column grid of 80-point cells, loaded in one
+// request, with a pull-down refresh and no load-more. A tap opens the category's games.
+class QMClassifyViewController : public QMRootCollectionViewController, public ZPWaterflowLayoutDelegate
+{
+    Q_OBJECT
+public:
+    explicit QMClassifyViewController(QWidget *parent = nullptr);
+    ~QMClassifyViewController() override;
+
+    static constexpr unsigned kItemHeight = 80;
+    static inline const QString cellIdentifier = QStringLiteral("QMClassifyCollectionViewCell");
+
+    // The grid's layout (this hides QWidget::layout, which the screen leaves to its base).
+    ZPWaterflowLayout *layout();
+    const QList<QMClassifyModel> &dataArray() const { return m_dataArray; }
+    QMRefreshHeader *refreshHeader() const { return m_header; }
+
+    // The grid as shown: the cell of an item, its frame in the grid's content.
+    QMClassifyCollectionViewCell *cellForItemAtIndex(int index) const;
+    QRect frameForItemAtIndex(int index) const;
+    int numberOfItems() const { return int(m_dataArray.size()); }
+
+    // The pull-down's action: the whole list again.
+    void headerRefresh();
+    void didSelectItemAtIndex(int index);
+
+    qreal waterflowLayoutHeightForItemAtIndex(ZPWaterflowLayout *layout, int index, qreal itemWidth) override;
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reloadData();
+    void layoutItems();
+    int headerShown() const;
+    int itemAtContentPoint(const QPoint &point) const;
+    bool touchIsOnGrid(QWidget *target) const;
+    void setPull(int distance);
+    void releasePull();
+
+    std::unique_ptr<ZPWaterflowLayout> m_layout;
+    QList<QMClassifyModel> m_dataArray;
+    QWidget *m_content = nullptr;
+    QList<QMClassifyCollectionViewCell *> m_cells;
+    QPointer<QMRefreshHeader> m_header;
+
+    // The user's gesture on the grid.
+    enum class Drag { Idle, Candidate, Dragging };
+    Drag m_drag = Drag::Idle;
+    QPoint m_pressGlobal;
+    int m_pressValue = 0;
+    int m_pressItem = -1;
+    int m_wheelPull = 0;
+    qint64 m_lastWheelMs = 0;
+};

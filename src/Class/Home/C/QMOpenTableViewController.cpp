@@ -1,0 +1,61 @@
+#include "QMOpenTableViewController.h"
+
+#include "QMConst.h"
+#include "QMGameDetailViewController.h"
+#include "QMOpenAPIManager.h"
+#include "QMOpenTableViewCell.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+
+namespace {
+const QString kServiceAC = QStringLiteral("service");
+const QString kTestAC = QStringLiteral("test");
+const QString kShownFlag = QStringLiteral("1");
+const QString kNotOfferedMsg = QStringLiteral("抱歉，该游戏不支持iOS系统");
+} // namespace
+
+QMOpenTableViewController::QMOpenTableViewController(unsigned long gameType, QWidget *parent)
+    : QMPagedTableViewController<QMOpenModel>(parent)
+{
+    if (gameType == kServerOpenings)
+        m_ac = kServiceAC;
+    else if (gameType == kTestLaunches)
+        m_ac = kTestAC;
+}
+
+void QMOpenTableViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setRowHeight(kQMOpenCellHeight);
+    tableView()->registerClass<QMOpenTableViewCell>(kQMOpenCellIdentifier);
+}
+
+QMRootTableViewCell *QMOpenTableViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMOpenTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMOpenCellIdentifier));
+    if (!dataArray().isEmpty())
+        cell->setCellModel(dataArray().at(row));
+    return cell;
+}
+
+void QMOpenTableViewController::didSelectRowAtIndexPath(int row)
+{
+    if (row < 0 || row >= dataArray().size())
+        return;
+    const QMOpenModel &record = dataArray().at(row);
+    if (record.isshow != kShownFlag) {
+        QMProgressHUD::showMsgWithoutView(kNotOfferedMsg);
+        return;
+    }
+    if (QMRootNavigationController *nav = navigationController())
+        nav->pushViewController(new QMGameDetailViewController(record.appid), true);
+}
+
+void QMOpenTableViewController::fetchPage(int page, QMListSuccessBlock<QMOpenModel> success, QMFailureBlock failure)
+{
+    if (page == 0)
+        QMOpenAPIManager::fetchGameDataWithAC(m_ac, std::move(success), std::move(failure));
+    else
+        QMOpenAPIManager::fetchMoreGameDataWithAC(m_ac, unsigned(page), std::move(success), std::move(failure));
+}

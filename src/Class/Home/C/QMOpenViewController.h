@@ -1,0 +1,41 @@
+#pragma once
+
+#include "QMRootViewController.h"
+
+#include <QPointer>
+
+class QMOpenTableViewController;
+class QMSegmentPager;
+class QMSegmentedControl;
+
+// The openings screen: "游戏开服" and "新游开测" as two paged lists side by side, the segmented
+// control in the navigation bar. It opens on the list of its game type (0 server openings, 1 test
+// launches); the other list asks for nothing until it is first shown.
+class QMOpenViewController : public QMRootViewController
+{
+    Q_OBJECT
+public:
+    explicit QMOpenViewController(unsigned long gameType, QWidget *parent = nullptr);
+    ~QMOpenViewController() override;
+
+    unsigned long gameType() const { return m_gameType; }
+
+    // Made on first use.
+    QMSegmentedControl *segmented();
+    QMSegmentPager *gameScrollView();
+
+    // The lists, in segment order (empty until the view has loaded).
+    QList<QMOpenTableViewController *> openLists() const;
+
+    // The segment's action: slide to the selected list, then load it unless it is loaded.
+    void segmentedClick();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    unsigned long m_gameType;
+    QMSegmentPager *m_gameScrollView = nullptr;
+    // The navigation bar holds it while the screen is on top; the screen owns it.
+    QPointer<QWidget> m_titleView;
+};

@@ -1,0 +1,95 @@
+#include "QMOpenTableViewCell.h"
+
+#include "QMConst.h"
+#include "QMImage.h"
+#include "QMImageLoader.h"
+#include "QMStringExtension.h"
+
+#include <QLabel>
+
+namespace {
+constexpr int kIconSide = 60;
+constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
+constexpr QSize kLookSize(56, 28);
+constexpr int kDateType = 1; // "yyyy-MM-dd"
+const QString kShownFlag = QStringLiteral("1");
+const QString kLookImage = QStringLiteral("center_empty.9");
+
+QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText); // server text is never markup
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    l->setFont(f);
+    if (grey)
+        l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
+    return l;
+}
+} // namespace
+
+QMOpenTableViewCell::QMOpenTableViewCell(QWidget *parent)
+    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(plainLabel(this, 15, false)),
+      m_adressLabel(plainLabel(this, 12, true)), m_bottomLabel(plainLabel(this, 12, true)),
+      m_lookLabel(new QLabel(QStringLiteral("查看"), this)), m_lookImageView(new QLabel(this))
+{
+    m_heardImageView->setObjectName(QStringLiteral("heardImageView"));
+    m_heardImageView->setScaledContents(true);
+    m_packNameLabel->setObjectName(QStringLiteral("packNameLabel"));
+    m_adressLabel->setObjectName(QStringLiteral("adressLabel"));
+    m_bottomLabel->setObjectName(QStringLiteral("bottomLabel"));
+    m_lookImageView->setObjectName(QStringLiteral("lookImageView"));
+    m_lookImageView->setScaledContents(true);
+    m_lookLabel->setObjectName(QStringLiteral("lookLabel"));
+    m_lookLabel->setAlignment(Qt::AlignCenter);
+    m_lookLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3); font-size: 13px; background: transparent;")
+                                   .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    m_lookLabel->raise();
+    resize(kQMDefaultWindowWidth, kQMOpenCellHeight);
+}
+
+void QMOpenTableViewCell::resizeEvent(QResizeEvent *event)
+{
+    QMRootTableViewCell::resizeEvent(event);
+    const int right = width() - kGlobalMargin;
+    const int textWidth = qMax(0, right - kLookSize.width() - kGlobalMargin - kTextLeft);
+    m_heardImageView->setGeometry(kGlobalMargin, (kQMOpenCellHeight - kIconSide) / 2, kIconSide, kIconSide);
+    m_packNameLabel->setGeometry(kTextLeft, 10, textWidth, 20);
+    m_adressLabel->setGeometry(kTextLeft, 33, textWidth, 16);
+    m_bottomLabel->setGeometry(kTextLeft, 53, textWidth, 16);
+    const QRect look(right - kLookSize.width(), (kQMOpenCellHeight - kLookSize.height()) / 2, kLookSize.width(),
+                     kLookSize.height());
+    m_lookImageView->setGeometry(look);
+    m_lookLabel->setGeometry(look);
+}
+
+QString QMOpenTableViewCell::bottomText(const QString &starttime, const QString &testtype)
+{
+    // A record without a start time shows no date rather than the start of the epoch.
+    const QString date = starttime.isNull() ? QString() : timestampChangeTimeType(starttime, kDateType);
+    if (testtype.isEmpty())
+        return date;
+    if (date.isEmpty())
+        return testtype;
+    return QStringLiteral("%1 | %2").arg(date, testtype);
+}
+
+void QMOpenTableViewCell::setCellModel(const QVariant &model)
+{
+    if (model.canConvert<QMOpenModel>())
+        setCellModel(model.value<QMOpenModel>());
+}
+
+void QMOpenTableViewCell::setCellModel(const QMOpenModel &model)
+{
+    QMImageLoader::shared()->setImageWithURL(m_heardImageView, model.logo);
+    m_packNameLabel->setText(model.gamename);
+    m_adressLabel->setText(model.addressnum);
+    m_bottomLabel->setText(bottomText(model.starttime, model.testtype));
+    // Decided on every fill: a reused row keeps nothing of its last record.
+    const bool shown = model.isshow == kShownFlag;
+    if (shown)
+        m_lookImageView->setPixmap(QMImage::named(kLookImage, kLookSize));
+    m_lookImageView->setVisible(shown);
+    m_lookLabel->setVisible(shown);
+}

@@ -1,0 +1,205 @@
+#include "QMDiscoverTestSupport.h"
+
+#include "QMClassifyCollectionViewCell.h"
+#include "QMClassifyGameViewController.h"
+#include "QMClassifyViewController.h"
+#include "QMRefreshHeader.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+class ClassifyTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMDiscoverHost> host;
+    QPointer<QMClassifyViewController> grid;
+
+    int listRequests() { return int((*server)->requestsFor("cate", "catelist").size()); }
+
+    // The grid pushed onto a stack; waits for its first answer when there is one to wait for.
+    void open(bool waitForItems = true)
+    {
+        host = std::make_unique<QMDiscoverHost>();
+        grid = host->push(new QMClassifyViewController);
+        QVERIFY(qmWaitUntil([this] { return listRequests() == 1; }));
+        if (waitForItems)
+            QTRY_COMPARE(grid->numberOfItems(), 6);
+    }
+    QWidget *viewport() { return grid->collectionView()->viewport(); }
+    void pullDown(QWidget *on)
+    {
+        qmDiscoverPullDown(on);
+    }
+    // A finger's drag down the grid from the middle of item `index`.
+    void dragDown(int index, int dy)
+    {
+        QWidget *cell = grid->cellForItemAtIndex(index);
+        const QPoint start = cell->mapToGlobal(cell->rect().center());
+        QTest::mousePress(cell, Qt::LeftButton, {}, cell->rect().center());
+        for (int y = 10; y <= dy; y += 10)
+            QTest::mouseMove(cell, cell->mapFromGlobal(start + QPoint(0, y)));
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->mapFromGlobal(start + QPoint(0, dy)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+    }
+
+    void twoColumnsOfCategories()
+    {
+        open();
+        QVERIFY(!grid->refreshHeader()->isRefreshing());
+        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("分类"));
+        QCOMPARE(qmDiscoverOwnForm((*server)->requestsFor("cate", "catelist").first()),
+                 QVariantMap({{"ac", "cate"}, {"op", "catelist"}}));
+        // 375 points wide: two columns of (375 - 30) / 2, rows of 80 with gaps of 10.
+        for (int i = 0; i < 6; ++i) {
+            const QRectF expected(i % 2 == 0 ? 10 : 192.5, 10 + (i / 2) * 90, 172.5, 80);
+            QCOMPARE(grid->layout()->layoutAttributesForItemAtIndex(i), expected);
+            QCOMPARE(grid->frameForItemAtIndex(i), expected.toRect());
+            QVERIFY(grid->cellForItemAtIndex(i)->isVisible());
+        }
+        const QStringList names = {"动作", "角色扮演", "策略", "休闲", "赛车", "益智"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(grid->cellForItemAtIndex(i)->nameLabel()->text(), names.at(i));
+        QCOMPARE(grid->cellForItemAtIndex(1)->bottomLabel()->text(), QString("共有 5 款"));
+        QCOMPARE(grid->cellForItemAtIndex(3)->bottomLabel()->text(), QString("共有 23 款"));
+        QTRY_VERIFY(!grid->cellForItemAtIndex(0)->headerImageView()->pixmap().isNull());
+        qmSaveScreenshot(host->nav.get(), "classify-grid");
+    }
+
+    // The item height is 80 for every item, whatever the width; the layout's defaults do the rest.
+    void cellSizeFollowsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qreal>("cellWidth");
+        QTest::newRow("320 points") << 320 << qreal(145);
+        QTest::newRow("375 points") << 375 << qreal(172.5);
+    }
+    void cellSizeFollowsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(qreal, cellWidth);
+        QMClassifyViewController screen;
+        ZPWaterflowLayout *layout = screen.layout();
+        layout->prepareLayout(width, 5);
+        // Equal heights: each item goes to the lower column, the left one on a tie.
+        const QList<qreal> xs = {10, 20 + cellWidth, 10, 20 + cellWidth, 10};
+        for (int i = 0; i < 5; ++i) {
+            const QRectF f = layout->layoutAttributesForItemAtIndex(i);
+            QCOMPARE(f.size(), QSizeF(cellWidth, 80));
+            QCOMPARE(f.x(), xs.at(i));
+            QCOMPARE(f.y(), qreal(10 + (i / 2) * 90));
+        }
+    }
+
+    void tapOpensTheCategorysGames()
+    {
+        open();
+        QMClassifyCollectionViewCell *rpg = grid->cellForItemAtIndex(1);
+        QTest::mouseClick(rpg->nameLabel(), Qt::LeftButton);
+        QTRY_COMPARE(host->depth(), 3);
+        auto *games = qobject_cast<QMClassifyGameViewController *>(host->top());
+        QVERIFY(games);
+        QCOMPARE(games->title(), QString("角色扮演"));
+        QCOMPARE(games->gameID(), QString("rpg"));
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("cate", "cateinfo").isEmpty(); }));
+        QCOMPARE(qmDiscoverOwnForm((*server)->requestsFor("cate", "cateinfo").first()),
+                 QVariantMap({{"ac", "cate"}, {"op", "cateinfo"}, {"cname", "rpg"}}));
+        QTRY_COMPARE(games->dataArray().size(), 5);
+    }
+
+    // A drag down from the top reloads; it opens nothing, even when it starts on a cell.
+    void dragDownReloads()
+    {
+        open();
+        dragDown(0, 40);
+        qmSettle(100);
+        QCOMPARE(listRequests(), 1); // not far enough
+        dragDown(0, 150);
+        QTRY_COMPARE(listRequests(), 2);
+        QTRY_VERIFY(!grid->refreshHeader()->isRefreshing());
+        QCOMPARE(grid->numberOfItems(), 6);
+        QCOMPARE(host->depth(), 2);
+    }
+
+    // An empty answer shows the empty view over the categories it leaves in place; a pull on that
+    // view asks again, and categories take the view away.
+    void emptyAnswerKeepsCategoriesUntilTheNext()
+    {
+        open();
+        qmDiscoverCan(**server, "cate", "catelist", R"({"status":1,"totalpage":0,"list":[{"id":"9","tagname":"x"}]})", 1);
+        pullDown(viewport());
+        QTRY_COMPARE(listRequests(), 2);
+        QTRY_VERIFY(grid->noContentView() && grid->noContentView()->isVisible());
+        QCOMPARE(grid->numberOfItems(), 6);
+        QCOMPARE(grid->cellForItemAtIndex(0)->nameLabel()->text(), QString("动作"));
+        QVERIFY(!grid->refreshHeader()->isRefreshing());
+        qmSaveScreenshot(host->nav.get(), "classify-empty");
+        pullDown(grid->noContentView());
+        QTRY_COMPARE(listRequests(), 3);
+        QTRY_VERIFY(!grid->noContentView());
+        QCOMPARE(grid->numberOfItems(), 6);
+    }
+
+    void failedLoadRetriesThroughThePull()
+    {
+        qmDiscoverCan(**server, "cate", "catelist", "http 500", 1);
+        open(false);
+        QTRY_VERIFY(grid->noContentView() && grid->noContentView()->isVisible());
+        QVERIFY(!grid->refreshHeader()->isRefreshing());
+        QCOMPARE(grid->numberOfItems(), 0);
+        auto *retry = grid->noContentView()->findChild<QPushButton *>();
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QString("点击重新获取数据"));
+        qmSaveScreenshot(host->nav.get(), "classify-no-network");
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(listRequests(), 2);
+        QTRY_COMPARE(grid->numberOfItems(), 6);
+        QVERIFY(!grid->noContentView());
+        QCOMPARE(host->depth(), 2);
+    }
+
+    // An answer that is neither data nor empty reaches nobody: the pull-down keeps turning.
+    void unknownStatusLeavesThePullTurning()
+    {
+        qmDiscoverCan(**server, "cate", "catelist", R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})");
+        open(false);
+        qmSettle(300);
+        QVERIFY(grid->refreshHeader()->isRefreshing());
+        QVERIFY(!grid->noContentView());
+        QCOMPARE(grid->numberOfItems(), 0);
+    }
+
+    // A screen closed before its answer came is left alone by it.
+    void lateAnswerAfterClose()
+    {
+        QMCannedAnswer slow;
+        slow.delayMs = 300;
+        slow.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","tagname":"动作","engname":"action"}]})";
+        (*server)->setCannedAnswer("cate", "catelist", slow);
+        open(false);
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(!grid);
+        qmSettle(500);
+        QCOMPARE(host->depth(), 1);
+    }
+};
+
+QM_TEST(ClassifyTest)
+#include "tst_classify.moc"

@@ -1,0 +1,178 @@
+#include "QMDiscoverTestSupport.h"
+
+#include "QMClassifyGameViewController.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QStringList ids(const QList<QMGameModel> &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.ID;
+    return out;
+}
+} // namespace
+
+class ClassifyGamesTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMDiscoverHost> host;
+    QPointer<QMClassifyGameViewController> list;
+
+    QList<QMRecordedRequest> asked() { return (*server)->requestsFor("cate", "cateinfo"); }
+
+    void open(const QString &key, const QString &title, bool waitForAnswer = true)
+    {
+        host = std::make_unique<QMDiscoverHost>();
+        list = host->push(new QMClassifyGameViewController(key, title));
+        QVERIFY(qmWaitUntil([this] { return asked().size() == 1; }));
+        if (waitForAnswer)
+            QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+    }
+    QMGameTableViewCell *rowCell(int row)
+    {
+        return static_cast<QMGameTableViewCell *>(list->tableView()->cellForRowAtIndexPath(row));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+    }
+
+    // The category of 23 games: pages of 10, 10 and 3, then no more and no further request.
+    void pagesThroughACategory()
+    {
+        open("casual", "休闲");
+        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("休闲"));
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(list->tableView()->rowHeight(), 80);
+        QCOMPARE(rowCell(0)->appNameLabel()->text(), QString("星河远征"));
+        for (int rows : {20, 23}) {
+            qmDiscoverPullUp(list->tableView());
+            QTRY_COMPARE(list->dataArray().size(), rows);
+            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        }
+        QCOMPARE(qmDiscoverPages(asked()), QStringList({"-", "2", "3"}));
+        for (const auto &r : asked())
+            QCOMPARE(r.value("cname"), QString("casual"));
+        // Every game once, in the server's order.
+        QStringList expected;
+        for (int i = 0; i < 30; ++i) {
+            if (i < 22 || i % 6 == 3)
+                expected << QString::number(101 + i);
+        }
+        QCOMPARE(ids(list->dataArray()), expected);
+        qmDiscoverPullUp(list->tableView());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(asked().size(), 3);
+        qmSaveScreenshot(host->nav.get(), "classify-games");
+
+        // A pull-down starts again from the first page.
+        list->tableView()->verticalScrollBar()->setValue(0);
+        qmDiscoverPullDown(list->tableView()->viewport());
+        QTRY_COMPARE(asked().size(), 4);
+        QTRY_COMPARE(list->dataArray().size(), 10);
+        QCOMPARE(qmDiscoverPages(asked()).last(), QString("-"));
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+    }
+
+    // A category without games shows the empty view; a pull-up says at once there is no more.
+    void emptyCategory()
+    {
+        open("nosuchcategory", "空分类");
+        QVERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QCOMPARE(list->dataArray().size(), 0);
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+        qmDiscoverPullUp(list->tableView());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(asked().size(), 1);
+    }
+
+    // A failed further page keeps every row and shows only the message; the next pull asks again.
+    void failedFurtherPage()
+    {
+        open("casual", "休闲");
+        QMToastRecorder toasts;
+        qmDiscoverCan(**server, "cate", "cateinfo", "http 500", 1);
+        qmDiscoverPullUp(list->tableView());
+        QVERIFY(toasts.waitFor(QStringLiteral("网络连接失败,请检查网络")));
+        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        QCOMPARE(list->dataArray().size(), 10);
+        QVERIFY(!list->noContentView());
+        qmDiscoverPullUp(list->tableView());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QCOMPARE(qmDiscoverPages(asked()), QStringList({"-", "2", "2"}));
+    }
+
+    void failedFirstPageRetries()
+    {
+        qmDiscoverCan(**server, "cate", "cateinfo", "http 500", 1);
+        open("rpg", "角色扮演");
+        QVERIFY(list->againBtn() && list->againBtn()->isVisible());
+        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        QTRY_COMPARE(list->dataArray().size(), 5);
+        QCOMPARE(asked().size(), 2);
+        QVERIFY(!list->noContentView());
+    }
+
+    void rowOpensTheGame()
+    {
+        open("rpg", "角色扮演");
+        QTest::mouseClick(rowCell(1)->appNameLabel(), Qt::LeftButton);
+        QTRY_COMPARE(host->depth(), 3);
+        auto *detail = qobject_cast<QMGameDetailViewController *>(host->top());
+        QVERIFY(detail);
+        QCOMPARE(detail->appID(), list->dataArray().at(1).ID);
+    }
+
+    // The download button opens the row's own link, found from where the touch landed; a link
+    // that is missing or not valid opens nothing. Neither opens the game's page.
+    void downloadButton_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("sample games") << QByteArray() << 2 << "http://download.example.com/zento/game-114.apk";
+        const QByteArray odd = R"({"status":1,"totalpage":1,"list":[{"id":"1","name":"a"},{"id":"2","name":"b","downurl":"http://[bad"},{"id":"3","name":"c","downurl":"https://example.com/c.apk"}]})";
+        QTest::newRow("no link") << odd << 0 << QString();
+        QTest::newRow("not a valid link") << odd << 1 << QString();
+        QTest::newRow("the last row's link") << odd << 2 << "https://example.com/c.apk";
+    }
+    void downloadButton()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, row);
+        QFETCH(QString, opened);
+        qmDiscoverCan(**server, "cate", "cateinfo", body);
+        QMURLRecorder urls;
+        open("rpg", "角色扮演");
+        QTest::mouseClick(rowCell(row)->downButton(), Qt::LeftButton);
+        qmSettle(50);
+        QCOMPARE(urls.opened(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        QCOMPARE(host->depth(), 2);
+    }
+};
+
+QM_TEST(ClassifyGamesTest)
+#include "tst_classifygames.moc"

@@ -1,0 +1,377 @@
+#include "QMDiscoverTestSupport.h"
+
+#include "QMClassifyAPIManager.h"
+#include "QMHTTPSessionManager.h"
+#include "QMOpenAPIManager.h"
+#include "QMProgressHUD.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+
+#include <QNetworkAccessManager>
+#include <QSet>
+
+namespace {
+
+// What a call handed to its callbacks.
+struct Calls
+{
+    int successes = 0;
+    int failures = 0;
+    int state = 0;
+    int count = -1;
+    int totalpage = -1;
+    int nextPage = -1;
+    QList<QMClassifyModel> categories;
+    QList<QMGameModel> games;
+    QList<QMOpenModel> openings;
+
+    bool done() const { return successes + failures > 0; }
+    // 0 none, 1 success, 2 failure.
+    int callback() const { return successes ? 1 : failures ? 2 : 0; }
+};
+
+// Sends with `send`, waits until the request layer has handed over the answer (the manager's
+// handling runs in that step) and, when one is expected, until a callback ran.
+template<typename Send>
+void runCall(Send send, const Calls &calls, bool expectCallback)
+{
+    QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+    send();
+    qmWaitUntil([&] { return !answered.isEmpty(); }, 15000);
+    if (expectCallback)
+        qmWaitUntil([&] { return calls.done(); }, 8000);
+    qmSettle(30);
+}
+
+template<typename T>
+QMListSuccessBlock<T> pageRecorder(Calls &calls, QList<T> Calls::*into)
+{
+    return [&calls, into](int state, const QList<T> &records, int total, int next) {
+        ++calls.successes;
+        calls.state = state;
+        calls.*into = records;
+        calls.count = int(records.size());
+        calls.totalpage = total;
+        calls.nextPage = next;
+    };
+}
+
+QMFailureBlock failRecorder(Calls &calls)
+{
+    return [&calls](const QMError &) { ++calls.failures; };
+}
+
+} // namespace
+
+class DiscoverRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+    // Answers are handled alike by every call of a family; a table row checks one of them.
+    void checkPage(const Calls &calls, int callback, int state, int count, int totalpage, int nextPage)
+    {
+        QCOMPARE(calls.callback(), callback);
+        QCOMPARE(calls.successes + calls.failures, callback ? 1 : 0);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(calls.count, count);
+            QCOMPARE(calls.totalpage, totalpage);
+            QCOMPARE(calls.nextPage, nextPage);
+        }
+    }
+
+    void pageColumns()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("totalpage");
+        QTest::addColumn<int>("nextPage");
+    }
+
+    // The rows every paged call shares: bad statuses answer nobody, transport failures fail.
+    void commonPageRows()
+    {
+        QTest::newRow("status 1, totalpage 0, with a list")
+            << QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})") << "x" << 0 << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("status 1, no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << "x" << 4 << 1 << 1
+                                                << 0 << 0 << 0;
+        QTest::newRow("text numbers, odd items")
+            << QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})") << "x" << 2 << 1 << 2 << 1 << 3 << 3;
+        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
+                                           << 1 << 2 << 0 << 2 << 1;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0
+                                  << 0 << -1 << -1 << -1;
+        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("http 500") << QByteArray("http 500") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+        QTest::newRow("dropped connection") << QByteArray("drop") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+        QTest::newRow("html body") << QByteArray("html") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+        qmTestWindow();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+
+    // Every call may be sent without callbacks; none signs or names the user.
+    void formsSent_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("arg");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<QVariantMap>("form");
+        QTest::newRow("categories") << "categories" << QString() << 0 << true
+                                    << QVariantMap{{"ac", "cate"}, {"op", "catelist"}};
+        QTest::newRow("games of a category, first page") << "games" << "rpg" << 0 << true
+                                                         << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}, {"cname", "rpg"}};
+        QTest::newRow("games of a category, page 2") << "more games" << "casual" << 2 << false
+                                                     << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}, {"cname", "casual"}, {"page", "2"}};
+        QTest::newRow("games, a key with & and +") << "games" << "a&b+c" << 0 << false
+                                                   << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}, {"cname", "a&b+c"}};
+        QTest::newRow("games without a key") << "games" << QString() << 0 << false
+                                             << QVariantMap{{"ac", "cate"}, {"op", "cateinfo"}};
+        QTest::newRow("server openings, first page") << "openings" << "service" << 0 << true
+                                                     << QVariantMap{{"ac", "service"}};
+        QTest::newRow("test launches, first page") << "openings" << "test" << 0 << false << QVariantMap{{"ac", "test"}};
+        QTest::newRow("test launches, page 3") << "more openings" << "test" << 3 << false
+                                               << QVariantMap{{"ac", "test"}, {"page", "3"}};
+    }
+    void formsSent()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, arg);
+        QFETCH(int, page);
+        QFETCH(bool, login);
+        QFETCH(QVariantMap, form);
+        if (login) {
+            bool in = false;
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(false, "player1", "123456", [&] { in = true; }, nullptr);
+            QVERIFY(qmWaitUntil([&] { return in; }));
+            qmSettle(20);
+        }
+        (*server)->clearRequests();
+        if (call == "categories")
+            QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(nullptr, nullptr);
+        else if (call == "games")
+            QMClassifyAPIManager::fetchGameDataWithGameID(arg, nullptr, nullptr);
+        else if (call == "more games")
+            QMClassifyAPIManager::fetchMoreGameDataWithGameID(arg, unsigned(page), nullptr, nullptr);
+        else if (call == "openings")
+            QMOpenAPIManager::fetchGameDataWithAC(arg, nullptr, nullptr);
+        else
+            QMOpenAPIManager::fetchMoreGameDataWithAC(arg, unsigned(page), nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
+        qmSettle(100);
+        QCOMPARE((*server)->requests().size(), 1);
+        const QMRecordedRequest sent = (*server)->requests().first();
+        QCOMPARE(sent.method, QString("GET"));
+        QCOMPARE(qmDiscoverOwnForm(sent), form);
+        QCOMPARE(sent.value("version"), kQMVersion_API);
+    }
+
+    void categories_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("callback");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the sample categories") << QByteArray() << 1 << 2 << 6;
+        // totalpage 0 or missing means nothing to show, whatever `list` holds.
+        QTest::newRow("totalpage 0 with a list") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})") << 1 << 1 << 0;
+        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << 1 << 1 << 0;
+        QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"1","list":[{"id":"1"},7]})") << 1 << 2 << 1;
+        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":1,"list":"x"})") << 1 << 2 << 0;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << 0 << 0 << 0;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << 0 << 0 << 0;
+        QTest::newRow("array answer") << QByteArray(R"([1])") << 0 << 0 << 0;
+        QTest::newRow("http 500") << QByteArray("http 500") << 2 << 0 << 0;
+        QTest::newRow("dropped connection") << QByteArray("drop") << 2 << 0 << 0;
+        QTest::newRow("html body") << QByteArray("html") << 2 << 0 << 0;
+    }
+    void categories()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        qmDiscoverCan(**server, "cate", "catelist", body);
+        QMToastRecorder toasts;
+        QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        Calls calls;
+        runCall(
+            [&] {
+                QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
+                    [&calls](int s, const QList<QMClassifyModel> &records) {
+                        ++calls.successes;
+                        calls.state = s;
+                        calls.categories = records;
+                    },
+                    failRecorder(calls));
+            },
+            calls, callback != 0);
+        QCOMPARE(calls.callback(), callback);
+        QCOMPARE(calls.successes + calls.failures, callback ? 1 : 0);
+        if (callback == 1) {
+            QCOMPARE(calls.state, state);
+            QCOMPARE(int(calls.categories.size()), count);
+        }
+        // Nothing is shown by the call itself.
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(spinner.count(), 0);
+    }
+
+    void categoryRecords()
+    {
+        Calls calls;
+        runCall(
+            [&] {
+                QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
+                    [&calls](int, const QList<QMClassifyModel> &records) {
+                        ++calls.successes;
+                        calls.categories = records;
+                    },
+                    nullptr);
+            },
+            calls, true);
+        QCOMPARE(calls.categories.size(), 6);
+        const QMClassifyModel rpg = calls.categories.at(1);
+        QCOMPARE(rpg.ID, QString("2"));
+        QCOMPARE(rpg.tagname, QString("角色扮演"));
+        QCOMPARE(rpg.engname, QString("rpg"));
+        QCOMPARE(rpg.nums, QString("5"));
+        QVERIFY(rpg.logo.startsWith((*server)->rootURL()));
+        // The category that pages: three pages of games.
+        QCOMPARE(calls.categories.at(3).engname, QString("casual"));
+        QCOMPARE(calls.categories.at(3).nums, QString("23"));
+    }
+
+    void categoryGames_data()
+    {
+        pageColumns();
+        QTest::newRow("first page") << QByteArray() << "casual" << 0 << 1 << 2 << 10 << 3 << 1;
+        QTest::newRow("last page") << QByteArray() << "casual" << 3 << 1 << 2 << 3 << 3 << 4;
+        QTest::newRow("a category without games") << QByteArray() << "nosuchcategory" << 0 << 1 << 1 << 0 << 0 << 0;
+        // This call's server also reports an empty category as status 0 with no pages; status 0
+        // with pages is no answer at all.
+        QTest::newRow("status 0, totalpage 0") << QByteArray(R"({"status":0,"totalpage":0})") << "x" << 0 << 1 << 1 << 0 << 0 << 0;
+        QTest::newRow("status 0, totalpage 3") << QByteArray(R"({"status":0,"totalpage":3,"list":[{"id":"1"}]})") << "x" << 2
+                                               << 0 << 0 << -1 << -1 << -1;
+        commonPageRows();
+    }
+    void categoryGames()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(int, page);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        qmDiscoverCan(**server, "cate", "cateinfo", body);
+        QMToastRecorder toasts;
+        Calls calls;
+        runCall(
+            [&] {
+                auto ok = pageRecorder(calls, &Calls::games);
+                if (page == 0)
+                    QMClassifyAPIManager::fetchGameDataWithGameID(key, ok, failRecorder(calls));
+                else
+                    QMClassifyAPIManager::fetchMoreGameDataWithGameID(key, unsigned(page), ok, failRecorder(calls));
+            },
+            calls, callback != 0);
+        checkPage(calls, callback, state, count, totalpage, nextPage);
+        QVERIFY(toasts.messages().isEmpty());
+    }
+
+    void openings_data()
+    {
+        pageColumns();
+        QTest::newRow("server openings, first page") << QByteArray() << "service" << 0 << 1 << 2 << 10 << 3 << 1;
+        QTest::newRow("server openings, last page") << QByteArray() << "service" << 3 << 1 << 2 << 5 << 3 << 4;
+        QTest::newRow("test launches, last page") << QByteArray() << "test" << 2 << 1 << 2 << 3 << 2 << 3;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << "test" << 0 << 0 << 0 << -1 << -1 << -1;
+        commonPageRows();
+    }
+    void openings()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(int, page);
+        QFETCH(int, callback);
+        QFETCH(int, state);
+        QFETCH(int, count);
+        QFETCH(int, totalpage);
+        QFETCH(int, nextPage);
+        const QString ac = key == "x" ? QStringLiteral("service") : key;
+        qmDiscoverCan(**server, ac, QString(), body);
+        QMToastRecorder toasts;
+        Calls calls;
+        runCall(
+            [&] {
+                auto ok = pageRecorder(calls, &Calls::openings);
+                if (page == 0)
+                    QMOpenAPIManager::fetchGameDataWithAC(ac, ok, failRecorder(calls));
+                else
+                    QMOpenAPIManager::fetchMoreGameDataWithAC(ac, unsigned(page), ok, failRecorder(calls));
+            },
+            calls, callback != 0);
+        checkPage(calls, callback, state, count, totalpage, nextPage);
+        QVERIFY(toasts.messages().isEmpty());
+    }
+
+    // The sample lists hold what the screens must show: offered games and games that are not,
+    // test types and none, a game outside the catalogue.
+    void openingRecords_data()
+    {
+        QTest::addColumn<QString>("ac");
+        QTest::newRow("server openings") << "service";
+        QTest::newRow("test launches") << "test";
+    }
+    void openingRecords()
+    {
+        QFETCH(QString, ac);
+        Calls calls;
+        runCall([&] { QMOpenAPIManager::fetchGameDataWithAC(ac, pageRecorder(calls, &Calls::openings), nullptr); }, calls,
+                true);
+        QCOMPARE(calls.openings.size(), 10);
+        QSet<QString> shows;
+        int withType = 0;
+        for (const QMOpenModel &o : calls.openings) {
+            QVERIFY(!o.ID.isEmpty());
+            QVERIFY(!o.gamename.isEmpty());
+            QVERIFY(!o.addressnum.isEmpty());
+            QVERIFY(integerValue(o.starttime) > 0);
+            QVERIFY(o.logo.startsWith("http://"));
+            shows << (o.isshow.isNull() ? QStringLiteral("(missing)") : o.isshow);
+            withType += !o.testtype.isEmpty();
+            if (o.isshow == "1")
+                QVERIFY(!o.appid.isEmpty());
+        }
+        QVERIFY(shows.contains("1"));
+        QVERIFY(shows.contains("0"));
+        QVERIFY(shows.contains(ac == "service" ? QStringLiteral("(missing)") : QStringLiteral("")));
+        if (ac == "test")
+            QVERIFY(withType > 0 && withType < 10);
+        const QMOpenModel first = calls.openings.first();
+        QCOMPARE(first.appid, ac == "service" ? QString("101") : QString("104"));
+        QCOMPARE(first.gamename, ac == "service" ? QString("星河远征") : QString("极速漂移"));
+        QCOMPARE(first.isshow, ac == "service" ? QString("1") : QString("0"));
+    }
+};
+
+QM_TEST(DiscoverRequestsTest)
+#include "tst_discoverrequests.moc"
