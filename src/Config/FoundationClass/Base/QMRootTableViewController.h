@@ -27,7 +27,8 @@ public:
 
     void setAgainBtnClickBlock(std::function<void()> block) { m_againBtnClickBlock = std::move(block); }
     void WarmViewWithTitle(const QString &title);
-    void noContentWarmView();
+    // The paging base shows this on an empty first page; a list with its own empty text overrides it.
+    virtual void noContentWarmView();
     void noNetworkWarnView();
     void removeNoContentView();
     void againBtnClick();
@@ -37,8 +38,9 @@ public:
     QPushButton *againBtn() const;
 
 protected:
-    // The overlay's frame: the screen's width, and its height less the tab and navigation bars.
-    QRect overlayFrame() const;
+    // The overlay's frame: the screen's width, and its height less the tab and navigation bars. A
+    // list that is not a whole page overrides it.
+    virtual QRect overlayFrame() const;
 
 private:
     QMTableView *m_tableView;

@@ -1,0 +1,593 @@
+#include "QMGameDetailInfoViewController.h"
+
+#include "QMConst.h"
+#include "QMDragScrollArea.h"
+#include "QMGameDetailAPIManager.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameShareViewController.h"
+#include "QMImage.h"
+#include "QMImageLoader.h"
+#include "QMLoginViewController.h"
+#include "QMPopupController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMShareModel.h"
+#include "QMStringExtension.h"
+#include "QMURLOpener.h"
+#include "QMUserDefaults.h"
+#include "QMViewExtension.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+constexpr int kMargin = 10;
+constexpr int kTitleHeight = 18;
+constexpr int kTitleFontPixels = 18;
+constexpr int kSummaryTop = 25;
+constexpr int kSummaryFontPixels = 16;
+constexpr int kLoveIconSide = 45;
+constexpr int kLoveIconTop = 28;
+constexpr int kLoveNameGap = 2;
+constexpr int kLoveNameHeight = 13;
+constexpr int kLoveNameFontPixels = 11;
+constexpr int kBarButtonSide = 30;
+constexpr int kBarInset = 5;
+constexpr int kDownloadHeight = 40;
+const QString kScreenshotPlaceholder = QStringLiteral("adapps_placeholderImage");
+const char kAppIDProperty[] = "appID";
+const char kThumbIndexProperty[] = "thumbIndex";
+
+QString rgb(const int (&c)[3])
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
+}
+
+QFont pixelFont(int pixels)
+{
+    QFont f;
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QIcon iconNamed(const QString &name)
+{
+    return QIcon(QMImage::named(name, QSize(2 * kBarButtonSide, 2 * kBarButtonSide)));
+}
+
+// HTML text: the elements whose content is never text, the ones that stand on lines of their own,
+// and the entities a description uses.
+const QSet<QString> kSkippedElements = {QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("head"),
+                                        QStringLiteral("title"), QStringLiteral("noscript"), QStringLiteral("template")};
+const QSet<QString> kBlockElements = {
+    QStringLiteral("p"),       QStringLiteral("div"),     QStringLiteral("li"),     QStringLiteral("ul"),
+    QStringLiteral("ol"),      QStringLiteral("h1"),      QStringLiteral("h2"),     QStringLiteral("h3"),
+    QStringLiteral("h4"),      QStringLiteral("h5"),      QStringLiteral("h6"),     QStringLiteral("tr"),
+    QStringLiteral("table"),   QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("section"),
+    QStringLiteral("article"), QStringLiteral("header"),  QStringLiteral("footer"), QStringLiteral("dl"),
+    QStringLiteral("dt"),      QStringLiteral("dd"),      QStringLiteral("hr"),     QStringLiteral("center"),
+    QStringLiteral("body"),    QStringLiteral("html"),
+};
+const QHash<QString, QString> kEntities = {
+    {QStringLiteral("amp"), QStringLiteral("&")},       {QStringLiteral("lt"), QStringLiteral("<")},
+    {QStringLiteral("gt"), QStringLiteral(">")},        {QStringLiteral("quot"), QStringLiteral("\"")},
+    {QStringLiteral("apos"), QStringLiteral("'")},      {QStringLiteral("nbsp"), QStringLiteral(" ")},
+    {QStringLiteral("copy"), QStringLiteral("©")},      {QStringLiteral("reg"), QStringLiteral("®")},
+    {QStringLiteral("hellip"), QStringLiteral("…")},    {QStringLiteral("mdash"), QStringLiteral("—")},
+    {QStringLiteral("ndash"), QStringLiteral("–")},     {QStringLiteral("middot"), QStringLiteral("·")},
+    {QStringLiteral("ldquo"), QStringLiteral("“")},     {QStringLiteral("rdquo"), QStringLiteral("”")},
+    {QStringLiteral("lsquo"), QStringLiteral("‘")},     {QStringLiteral("rsquo"), QStringLiteral("’")},
+    {QStringLiteral("yen"), QStringLiteral("¥")},       {QStringLiteral("times"), QStringLiteral("×")},
+};
+
+class PlainTextWriter
+{
+public:
+    void text(QStringView raw, bool preformatted)
+    {
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QChar c = raw.at(i);
+            if (c == QLatin1Char('&')) {
+                const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 1);
+                if (semi > i + 1 && semi - i <= 10) {
+                    const QString decoded = entity(raw.mid(i + 1, semi - i - 1).toString());
+                    if (!decoded.isNull()) {
+                        literal(decoded);
+                        i = semi;
+                        continue;
+                    }
+                }
+            }
+            if (preformatted) {
+                if (c == QLatin1Char('\n'))
+                    lineBreak();
+                else if (c != QLatin1Char('\r'))
+                    literal(QString(c));
+            } else if (c.isSpace()) {
+                m_pendingSpace = true;
+            } else {
+                literal(QString(c));
+            }
+        }
+    }
+    // Ends the current line, unless it is empty.
+    void endBlock()
+    {
+        trimLine();
+        if (!m_out.isEmpty() && !m_out.endsWith(QLatin1Char('\n')))
+            m_out += QLatin1Char('\n');
+        m_pendingSpace = false;
+    }
+    void lineBreak()
+    {
+        trimLine();
+        m_out += QLatin1Char('\n');
+        m_pendingSpace = false;
+    }
+    void space() { m_pendingSpace = true; }
+    void literal(const QString &s)
+    {
+        if (m_pendingSpace && !m_out.isEmpty() && !m_out.endsWith(QLatin1Char('\n')))
+            m_out += QLatin1Char(' ');
+        m_pendingSpace = false;
+        m_out += s;
+    }
+    QString result() const
+    {
+        QString out = m_out;
+        while (!out.isEmpty() && out.back().isSpace())
+            out.chop(1);
+        qsizetype start = 0;
+        while (start < out.size() && out.at(start) == QLatin1Char('\n'))
+            ++start;
+        return out.mid(start);
+    }
+
+private:
+    static QString entity(const QString &name)
+    {
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'))
+                                  ? name.mid(2).toUInt(&ok, 16)
+                                  : name.mid(1).toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return QString();
+            if (code == 0xA0)
+                return QStringLiteral(" ");
+            const char32_t ch = code;
+            return QString::fromUcs4(&ch, 1);
+        }
+        return kEntities.value(name.toLower());
+    }
+    void trimLine()
+    {
+        while (m_out.endsWith(QLatin1Char(' ')))
+            m_out.chop(1);
+    }
+
+    QString m_out;
+    bool m_pendingSpace = false;
+};
+
+QString tagName(QStringView tag)
+{
+    QString name;
+    for (const QChar c : tag) {
+        if (!c.isLetterOrNumber())
+            break;
+        name += c.toLower();
+    }
+    return name;
+}
+} // namespace
+
+QString QMGameDetailInfoViewController::plainTextFromHTML(const QString &html)
+{
+    PlainTextWriter out;
+    int preDepth = 0;
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out.text(QStringView(html).mid(i), preDepth > 0);
+            break;
+        }
+        if (lt > i)
+            out.text(QStringView(html).mid(i, lt - i), preDepth > 0);
+        i = lt;
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            i = end < 0 ? n : end + 3;
+            continue;
+        }
+        // A "<" that starts no tag is text.
+        const QChar next = i + 1 < n ? html.at(i + 1) : QChar();
+        const bool startsTag = next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
+                               || next == QLatin1Char('?');
+        const qsizetype gt = startsTag ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
+        if (gt < 0) {
+            out.text(QStringView(html).mid(i, 1), preDepth > 0);
+            ++i;
+            continue;
+        }
+        QStringView tag = QStringView(html).mid(i + 1, gt - i - 1).trimmed();
+        i = gt + 1;
+        const bool closing = tag.startsWith(QLatin1Char('/'));
+        if (closing)
+            tag = tag.mid(1).trimmed();
+        const QString name = tagName(tag);
+        if (name.isEmpty())
+            continue; // a declaration or processing instruction
+        const bool selfClosing = tag.endsWith(QLatin1Char('/'));
+        if (!closing && !selfClosing && kSkippedElements.contains(name)) {
+            const qsizetype close = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+            const qsizetype closeEnd = close < 0 ? -1 : html.indexOf(QLatin1Char('>'), close);
+            i = closeEnd < 0 ? n : closeEnd + 1;
+            continue;
+        }
+        if (name == QLatin1String("br")) {
+            out.lineBreak();
+        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            out.space();
+        } else if (kBlockElements.contains(name)) {
+            out.endBlock();
+            if (name == QLatin1String("pre"))
+                preDepth = qMax(0, preDepth + (closing ? -1 : 1));
+            if (name == QLatin1String("li") && !closing)
+                out.literal(QStringLiteral("• "));
+        }
+    }
+    return out.result();
+}
+
+QMGameDetailInfoViewController::QMGameDetailInfoViewController(const QStringList &imageArray,
+                                                               const QList<QMGameModel> &loveArray,
+                                                               const QMGameDetaiModel &gameModel, QWidget *parent)
+    : QMRootViewController(parent), m_detailModel(gameModel)
+{
+    setObjectName(QStringLiteral("QMGameDetailInfoViewController"));
+    m_imageArray.append(imageArray);
+    m_loveArr.append(loveArray);
+}
+
+QScrollArea *QMGameDetailInfoViewController::imageScrollV() const
+{
+    return m_imageScrollV;
+}
+
+QScrollArea *QMGameDetailInfoViewController::gameIntroduceScrollV() const
+{
+    return m_gameIntroduceScrollV;
+}
+
+void QMGameDetailInfoViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setupViewsLayout();
+}
+
+void QMGameDetailInfoViewController::setupViewsLayout()
+{
+    setupImageScrollView();
+    m_gameIntroduceScrollV = new QMDragScrollArea(Qt::Vertical, this);
+    m_gameIntroduceScrollV->setObjectName(QStringLiteral("gameIntroduceScrollV"));
+    m_introduceContent = new QWidget;
+    m_introduceContent->setObjectName(QStringLiteral("gameIntroduceContent"));
+    setupGameIntroduceView();
+    setupDownGameView();
+    if (!m_loveArr.isEmpty())
+        setupRecommendView();
+
+    // The area scrolls over the description and, with related games, their 110 points more.
+    const int contentHeight = zp_bottom(m_gameIntroduceView) + (m_recommendView ? kRecommendHeight : 0);
+    m_introduceContent->resize(QMScreen::width(), contentHeight);
+    m_gameIntroduceScrollV->setWidget(m_introduceContent);
+    layoutPage();
+
+    // Whether the game is followed, asked whether or not anyone is logged in.
+    QPointer<QMGameDetailInfoViewController> self(this);
+    QMGameDetailAPIManager::isCollectGameWithGameID(
+        m_detailModel.ID,
+        [self](bool followed) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, followed] {
+                    if (!self)
+                        return;
+                    self->m_isCollect = followed;
+                    self->setCollectSelected(self->m_collectBtn, followed);
+                },
+                Qt::QueuedConnection);
+        },
+        {});
+}
+
+void QMGameDetailInfoViewController::setupImageScrollView()
+{
+    const int rowWidth = QMScreen::width() - kMargin;
+    const int rowHeight = QMScreen::height() / 4;
+    m_imageScrollV = new QMDragScrollArea(Qt::Horizontal, this);
+    m_imageScrollV->setObjectName(QStringLiteral("imageScrollV"));
+    m_imageScrollV->setGeometry(0, kMargin, rowWidth, rowHeight);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("imageScrollContent"));
+    const int w = (rowWidth - 3 * kMargin) / 3;
+    for (int i = 0; i < m_imageArray.size(); ++i) {
+        auto *thumb = new QLabel(content);
+        thumb->setObjectName(QStringLiteral("screenshot%1").arg(i));
+        thumb->setScaledContents(true);
+        thumb->setCursor(Qt::PointingHandCursor);
+        thumb->setGeometry(kMargin + i * (w + kMargin), 0, w, rowHeight);
+        thumb->setProperty(kThumbIndexProperty, i);
+        QMImageLoader::shared()->setImageWithURL(thumb, imgNameIsDomainName(m_imageArray.at(i)), kScreenshotPlaceholder);
+        thumb->installEventFilter(this);
+        m_magnifyImageArray << thumb;
+    }
+    content->resize(int(m_imageArray.size()) * (w + kMargin) + kMargin, rowHeight);
+    m_imageScrollV->setWidget(content);
+}
+
+void QMGameDetailInfoViewController::setupGameIntroduceView()
+{
+    const int screenWidth = QMScreen::width();
+    m_gameIntroduceView = new QWidget(m_introduceContent);
+    m_gameIntroduceView->setObjectName(QStringLiteral("gameIntroduceView"));
+    m_gameIntroduceView->setGeometry(0, 0, screenWidth, 100);
+
+    auto *title = new QLabel(QStringLiteral("游戏介绍"), m_gameIntroduceView);
+    title->setObjectName(QStringLiteral("gameIntroduceTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(pixelFont(kTitleFontPixels));
+    title->setGeometry(kMargin, 0, screenWidth, kTitleHeight);
+    title->adjustSize();
+
+    m_summaryLabel = new QLabel(m_gameIntroduceView);
+    m_summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    m_summaryLabel->setTextFormat(Qt::PlainText);
+    m_summaryLabel->setWordWrap(true);
+    m_summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summaryLabel->setFont(pixelFont(kSummaryFontPixels));
+    m_summaryLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_summaryLabel->setText(plainTextFromHTML(m_detailModel.summary));
+    // The size the text needs at the screen's width less 20, from (10, 25).
+    const QRect needed = QFontMetrics(m_summaryLabel->font())
+                             .boundingRect(QRect(0, 0, screenWidth - 2 * kMargin, INT_MAX),
+                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_summaryLabel->text());
+    m_summaryLabel->setGeometry(kMargin, kSummaryTop, needed.width(), needed.height());
+    m_gameIntroduceView->resize(screenWidth, kSummaryTop + needed.height());
+}
+
+void QMGameDetailInfoViewController::setupRecommendView()
+{
+    const int screenWidth = QMScreen::width();
+    m_recommendView = new QWidget(m_introduceContent);
+    m_recommendView->setObjectName(QStringLiteral("recommendView"));
+    auto *title = new QLabel(QStringLiteral("猜你喜欢"), m_recommendView);
+    title->setObjectName(QStringLiteral("recommendTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(pixelFont(kTitleFontPixels));
+    title->setGeometry(kMargin, 0, screenWidth, kTitleHeight);
+
+    const int count = qMin(kMaxRelatedGames, int(m_loveArr.size()));
+    const int gap = (screenWidth - 40 - kMaxRelatedGames * kLoveIconSide) / 3;
+    for (int i = 0; i < count; ++i) {
+        const QMGameModel &game = m_loveArr.at(i);
+        auto *button = new QPushButton(m_recommendView);
+        button->setObjectName(QStringLiteral("loveApp%1").arg(i));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        const int x = 20 + i * (gap + kLoveIconSide);
+        button->setGeometry(x, kLoveIconTop, kLoveIconSide, kLoveIconSide);
+        button->setIconSize(QSize(kLoveIconSide, kLoveIconSide));
+        QMImageLoader::shared()->setImageWithURL(button, game.logo, kQMDefaultPlaceholderImage);
+        // The game is opened by its id as the server wrote it.
+        button->setProperty(kAppIDProperty, game.ID);
+        QPointer<QPushButton> guard(button);
+        connect(button, &QPushButton::clicked, this, [this, guard] {
+            if (guard)
+                loveAppButtoncCLick(guard);
+        });
+        m_loveButtons << button;
+
+        auto *name = new QLabel(m_recommendView);
+        name->setObjectName(QStringLiteral("loveAppName%1").arg(i));
+        name->setTextFormat(Qt::PlainText);
+        name->setGeometry(x, kLoveIconTop + kLoveIconSide + kLoveNameGap, kLoveIconSide, kLoveNameHeight);
+        name->setText(game.name);
+        name->adjustSize(); // fitted in the default font, then given the small grey one
+        name->setFont(pixelFont(kLoveNameFontPixels));
+        name->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    }
+}
+
+void QMGameDetailInfoViewController::setupDownGameView()
+{
+    m_downGameView = new QWidget(this);
+    m_downGameView->setObjectName(QStringLiteral("downGameView"));
+    m_downGameView->setAttribute(Qt::WA_StyledBackground);
+    m_downGameView->setStyleSheet(QStringLiteral("#downGameView { background: white; border-top: 1px solid %1; }")
+                                      .arg(rgb(kQMLineGreyRGB)));
+
+    m_collectBtn = new QPushButton(m_downGameView);
+    m_collectBtn->setObjectName(QStringLiteral("collectBtn"));
+    m_collectBtn->setCursor(Qt::PointingHandCursor);
+    m_collectBtn->setFlat(true);
+    m_collectBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_collectBtn->setIconSize(QSize(kBarButtonSide, kBarButtonSide));
+    setCollectSelected(m_collectBtn, false);
+    QPointer<QPushButton> collect(m_collectBtn);
+    connect(m_collectBtn, &QPushButton::clicked, this, [this, collect] {
+        if (collect)
+            collectionButtonClick(collect);
+    });
+
+    m_shareBtn = new QPushButton(m_downGameView);
+    m_shareBtn->setObjectName(QStringLiteral("shareBtn"));
+    m_shareBtn->setCursor(Qt::PointingHandCursor);
+    m_shareBtn->setFlat(true);
+    m_shareBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_shareBtn->setIconSize(QSize(kBarButtonSide, kBarButtonSide));
+    m_shareBtn->setIcon(iconNamed(QStringLiteral("icon_share")));
+    connect(m_shareBtn, &QPushButton::pressed, this, [this] { m_shareBtn->setIcon(iconNamed(QStringLiteral("icon_share_press"))); });
+    connect(m_shareBtn, &QPushButton::released, this, [this] { m_shareBtn->setIcon(iconNamed(QStringLiteral("icon_share"))); });
+    connect(m_shareBtn, &QPushButton::clicked, this, &QMGameDetailInfoViewController::shareButtonClick);
+
+    m_downloadBtn = new QPushButton(QStringLiteral("下载"), m_downGameView);
+    m_downloadBtn->setObjectName(QStringLiteral("downloadBtn"));
+    m_downloadBtn->setCursor(Qt::PointingHandCursor);
+    QMImage::exists(QStringLiteral("appdownload_Image")); // the style sheet reads the picture from the resources
+    m_downloadBtn->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-width: 8px; "
+                                                "border-image: url(:/images/appdownload_Image.svg) 8 8 8 8 stretch; }")
+                     .arg(rgb(kQMThemeBlueRGB)));
+    connect(m_downloadBtn, &QPushButton::clicked, this, &QMGameDetailInfoViewController::downloadButtonClick);
+}
+
+void QMGameDetailInfoViewController::layoutPage()
+{
+    if (!m_imageScrollV)
+        return;
+    const int screenWidth = QMScreen::width();
+    const int introduceTop = m_imageScrollV->geometry().bottom() + 1 + kMargin;
+    m_gameIntroduceScrollV->setGeometry(0, introduceTop, screenWidth,
+                                        qMax(0, height() - kBottomBarHeight - introduceTop));
+    m_gameIntroduceView->move(0, 0);
+    if (m_recommendView)
+        m_recommendView->setGeometry(0, zp_bottom(m_gameIntroduceView) + 5, screenWidth, kRecommendHeight);
+    m_downGameView->setGeometry(0, height() - kBottomBarHeight, screenWidth, kBottomBarHeight);
+    const int buttonTop = (kBottomBarHeight - kBarButtonSide) / 2;
+    m_collectBtn->setGeometry(kBarInset, buttonTop, kBarButtonSide, kBarButtonSide);
+    m_shareBtn->setGeometry(screenWidth - kBarInset - kBarButtonSide, buttonTop, kBarButtonSide, kBarButtonSide);
+    const int downloadLeft = kBarInset + kBarButtonSide + kBarInset;
+    m_downloadBtn->setGeometry(downloadLeft, (kBottomBarHeight - kDownloadHeight) / 2,
+                               screenWidth - kBarInset - kBarButtonSide - kBarInset - downloadLeft, kDownloadHeight);
+}
+
+void QMGameDetailInfoViewController::resizeEvent(QResizeEvent *event)
+{
+    QMRootViewController::resizeEvent(event);
+    layoutPage();
+}
+
+void QMGameDetailInfoViewController::setCollectSelected(QPushButton *button, bool selected)
+{
+    if (!button)
+        return;
+    if (button == m_collectBtn)
+        m_collectSelected = selected;
+    button->setProperty("selected", selected);
+    button->setIcon(iconNamed(selected ? QStringLiteral("icon_collection_press") : QStringLiteral("icon_collection")));
+}
+
+// A tap on a screenshot: pressed and released on the same one, and not dragged.
+bool QMGameDetailInfoViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *thumb = qobject_cast<QLabel *>(watched);
+    if (thumb && m_magnifyImageArray.contains(thumb)) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_pressedThumb = thumb;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            const bool tap = m_pressedThumb == thumb && thumb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+            m_pressedThumb = nullptr;
+            if (tap)
+                magnifyImage(thumb->property(kThumbIndexProperty).toInt());
+            return true;
+        }
+    }
+    return QMRootViewController::eventFilter(watched, event);
+}
+
+void QMGameDetailInfoViewController::magnifyImage(int index)
+{
+    if (index < 0 || index >= m_magnifyImageArray.size())
+        return;
+    auto *browser = new QMPhotoBrowser;
+    browser->setDelegate(this);
+    browser->setCurrentImageIndex(index);
+    browser->setImageCount(int(m_magnifyImageArray.size()));
+    browser->setSourceImagesContainerView(m_imageScrollV);
+    browser->present(window());
+}
+
+QPixmap QMGameDetailInfoViewController::photoBrowserPlaceholderImageForIndex(QMPhotoBrowser *, int index)
+{
+    QLabel *thumb = m_magnifyImageArray.value(index);
+    return thumb ? thumb->pixmap() : QPixmap();
+}
+
+void QMGameDetailInfoViewController::loveAppButtoncCLick(QPushButton *button)
+{
+    QMRootNavigationController *nav = navigationController();
+    if (!button || !nav)
+        return;
+    nav->pushViewController(new QMGameDetailViewController(button->property(kAppIDProperty).toString()), true);
+}
+
+void QMGameDetailInfoViewController::collectionButtonClick(QPushButton *button)
+{
+    QMRootNavigationController *nav = navigationController();
+    if (!QMUserDefaults::standard()->value(kUserLoginStatus).toBool()) {
+        if (nav)
+            nav->pushViewController(new QMLoginViewController, true);
+        return;
+    }
+    const bool follow = !m_isCollect;
+    QPointer<QMGameDetailInfoViewController> self(this);
+    QPointer<QPushButton> tapped(button);
+    QMGameDetailAPIManager::collectGameWithGameID(
+        m_detailModel.ID, follow,
+        [self, tapped, follow](bool) {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, tapped, follow] {
+                    if (!self)
+                        return;
+                    self->m_isCollect = follow;
+                    self->setCollectSelected(tapped, follow);
+                    QMProgressHUD::showMsgWithoutView(follow ? QStringLiteral("关注成功!") : QStringLiteral("已取消关注!"));
+                },
+                Qt::QueuedConnection);
+        },
+        {});
+}
+
+void QMGameDetailInfoViewController::shareButtonClick()
+{
+    QMShareModel *share = QMShareModel::shareModel();
+    share->logo = m_detailModel.logo;
+    share->name = m_detailModel.name;
+    share->shareURL = m_detailModel.wapurl;
+
+    auto *popup = new QMPopupController(new QMGameShareViewController);
+    popup->setStyle(QMPopupController::BottomSheet);
+    popup->setNavigationBarHidden(true);
+    connect(popup->backgroundView(), &QMPopupBackgroundView::tapped, this, &QMGameDetailInfoViewController::closePopView);
+    m_popupController = popup;
+    popup->presentInViewController(this, true);
+}
+
+void QMGameDetailInfoViewController::closePopView()
+{
+    if (m_popupController)
+        m_popupController->popViewControllerAnimated(true);
+}
+
+void QMGameDetailInfoViewController::downloadButtonClick()
+{
+    // Only a web link leaves the application; a missing or malformed one opens nothing.
+    const QUrl url(m_detailModel.downurl, QUrl::StrictMode);
+    QMURLOpener::openURL(url);
+}

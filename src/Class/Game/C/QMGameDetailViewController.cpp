@@ -1,0 +1,185 @@
+#include "QMGameDetailViewController.h"
+
+#include "QMConst.h"
+#include "QMGameCommentSubmitsViewController.h"
+#include "QMGameCommentViewController.h"
+#include "QMGameDetailAPIManager.h"
+#include "QMGameDetailHeaderView.h"
+#include "QMGameDetailInfoViewController.h"
+#include "QMLoginViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMSegmentPager.h"
+#include "QMSegmentedControl.h"
+#include "QMUserDefaults.h"
+#include "QMWarnOverlay.h"
+
+#include <QPushButton>
+
+namespace {
+const QString kLoadingTitle = QStringLiteral("游戏详情");
+const QString kNoContentText = QStringLiteral("暂无数据, 请到别处瞅瞅");
+const QString kScreenshotSeparator = QStringLiteral("@@@");
+constexpr int kSegmentHeight = 30;
+constexpr int kPagerGap = 5;
+} // namespace
+
+QMGameDetailViewController::QMGameDetailViewController(const QString &appID, QWidget *parent)
+    : QMRootViewController(parent), m_appID(appID), m_warn(new QMWarnOverlay(this))
+{
+    setObjectName(QStringLiteral("QMGameDetailViewController"));
+    setTitle(kLoadingTitle);
+    // The page's own overlay stands in for the base screen's: its retry runs the base's callback.
+    connect(m_warn, &QMWarnOverlay::againClicked, this, [this] {
+        m_warn->remove();
+        againBtnClick();
+    });
+}
+
+const QString &QMGameDetailViewController::noContentText()
+{
+    return kNoContentText;
+}
+
+QMSegmentedControl *QMGameDetailViewController::segment() const
+{
+    return m_pager ? m_pager->segmented() : nullptr;
+}
+
+QWidget *QMGameDetailViewController::warnView() const
+{
+    return m_warn->noContentView();
+}
+
+void QMGameDetailViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    fetchData();
+}
+
+void QMGameDetailViewController::fetchData()
+{
+    QPointer<QMGameDetailViewController> self(this);
+    QMGameDetailAPIManager::fetchInfoDetailWithGameID(
+        m_appID,
+        [self](int state, const std::optional<QMGameDetaiModel> &game, const QList<QMGameModel> &related) {
+            if (!self)
+                return;
+            if (state != kQMListStateData || !game) {
+                self->setupNoContent();
+                return;
+            }
+            const QMGameDetaiModel record = *game;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, record, related] {
+                    // The page is built once.
+                    if (!self || self->m_gameModel)
+                        return;
+                    self->setupAllChildersWithoveArr(related, record);
+                    self->m_gameModel = record;
+                    self->setupControlsLayout();
+                },
+                Qt::QueuedConnection);
+        },
+        [self](const QMError &) {
+            if (!self)
+                return;
+            self->setAgainBtnClickBlock([self] {
+                if (self)
+                    self->fetchData();
+            });
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->m_warn->showNoNetwork(self.data(), self->warnFrame());
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void QMGameDetailViewController::setupAllChildersWithoveArr(const QList<QMGameModel> &loveArr,
+                                                           const QMGameDetaiModel &model)
+{
+    // A missing `imgurl` has no screenshots; an empty one is one empty path.
+    const QStringList images = model.imgurl.isNull() ? QStringList() : model.imgurl.split(kScreenshotSeparator);
+    m_infoVC = new QMGameDetailInfoViewController(images, loveArr, model);
+    m_commentVC = new QMGameCommentViewController(m_appID);
+    // The child pages push onto this page's stack.
+    m_infoVC->setNavigationController(navigationController());
+    m_commentVC->setNavigationController(navigationController());
+}
+
+void QMGameDetailViewController::setupControlsLayout()
+{
+    if (!m_gameModel || m_pager)
+        return;
+    m_commentBarBtn = new QPushButton(QStringLiteral("评论"));
+    m_commentBarBtn->setObjectName(QStringLiteral("commentBarBtn"));
+    m_commentBarBtn->setFlat(true);
+    m_commentBarBtn->setCursor(Qt::PointingHandCursor);
+    m_commentBarBtn->setStyleSheet(QStringLiteral("QPushButton { color: rgb(%1,%2,%3); border: none; "
+                                                  "background: transparent; font-size: 16px; padding: 0 4px; }")
+                                       .arg(kQMThemeBlueRGB[0])
+                                       .arg(kQMThemeBlueRGB[1])
+                                       .arg(kQMThemeBlueRGB[2]));
+    connect(m_commentBarBtn, &QPushButton::clicked, this, &QMGameDetailViewController::commentBtnClick);
+    setRightBarItems({m_commentBarBtn});
+    setTitle(m_gameModel->name);
+
+    m_headerView = new QMGameDetailHeaderView(QRect(0, 0, width(), QMGameDetailHeaderView::kHeight), *m_gameModel,
+                                              true, this);
+    m_pager = new QMSegmentPager({QStringLiteral("应用信息"), QStringLiteral("应用评论")}, this);
+    m_pager->setObjectName(QStringLiteral("rootScrollView"));
+    m_pager->segmented()->setParent(this);
+    m_pager->segmented()->setObjectName(QStringLiteral("segment"));
+    if (m_infoVC)
+        m_pager->addChildViewController(m_infoVC);
+    if (m_commentVC)
+        m_pager->addChildViewController(m_commentVC);
+    layoutPage();
+    m_headerView->show();
+    m_pager->segmented()->show();
+    m_pager->show();
+    m_pager->addChildVcViewIntoScrollView(0);
+}
+
+void QMGameDetailViewController::layoutPage()
+{
+    if (!m_pager)
+        return;
+    m_headerView->setGeometry(0, 0, width(), QMGameDetailHeaderView::kHeight);
+    m_pager->segmented()->setGeometry(kGlobalMargin, QMGameDetailHeaderView::kHeight, width() - 2 * kGlobalMargin,
+                                      kSegmentHeight);
+    const int pagerTop = QMGameDetailHeaderView::kHeight + kSegmentHeight + kPagerGap;
+    m_pager->setGeometry(0, pagerTop, width(), qMax(0, height() - pagerTop));
+}
+
+void QMGameDetailViewController::resizeEvent(QResizeEvent *event)
+{
+    QMRootViewController::resizeEvent(event);
+    layoutPage();
+}
+
+// The page's own empty view, the size of a page between the bars.
+QRect QMGameDetailViewController::warnFrame() const
+{
+    return QRect(0, 0, QMScreen::width(), QMScreen::height() - QMScreen::tabBarHeight() - QMScreen::navigationBarHeight());
+}
+
+void QMGameDetailViewController::setupNoContent()
+{
+    m_warn->showEmpty(this, warnFrame(), kNoContentText);
+}
+
+void QMGameDetailViewController::commentBtnClick()
+{
+    QMRootNavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool())
+        nav->pushViewController(new QMGameCommentSubmitsViewController(m_appID), true);
+    else
+        nav->pushViewController(new QMLoginViewController, true);
+}

@@ -1,0 +1,7 @@
+#include "QMShareModel.h"
+
+QMShareModel *QMShareModel::shareModel()
+{
+    static QMShareModel *model = new QMShareModel;
+    return model;
+}

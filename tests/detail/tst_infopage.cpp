@@ -1,0 +1,308 @@
+#include "QMDetailTestSupport.h"
+
+#include "QMLoginViewController.h"
+#include "QMPhotoBrowser.h"
+#include "QMSampleCatalog.h"
+#include "QMStringExtension.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QUrl>
+
+class GameInfoPageTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMDetailHost> host;
+
+    QMGameDetailInfoViewController *openInfo(const QString &appID)
+    {
+        QMGameDetailViewController *page = host->openGame(**server, appID);
+        return page->infoViewController();
+    }
+    QList<QMRecordedRequest> follows(const QString &op) { return (*server)->requestsFor("common", op); }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        host = std::make_unique<QMDetailHost>();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+    }
+
+    void laysOutItsParts()
+    {
+        const QMSampleGame *game = QMSampleCatalog::of(**server).game("101");
+        const int shots = int(game->screenshots.size());
+        QVERIFY(shots >= 2);
+        QVERIFY(game->related.size() >= 4);
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QCOMPARE(info->imageScrollV()->geometry(), QRect(0, 10, 365, 166));
+        const QList<QLabel *> thumbs = info->magnifyImageArray();
+        QCOMPARE(thumbs.size(), shots);
+        QCOMPARE(thumbs.at(0)->geometry(), QRect(10, 0, 111, 166));
+        QCOMPARE(thumbs.at(1)->geometry(), QRect(10 + 121, 0, 111, 166));
+        QCOMPARE(info->imageScrollV()->widget()->width(), shots * 121 + 10);
+        QCOMPARE(info->gameIntroduceScrollV()->geometry(), QRect(0, 186, 375, info->height() - 60 - 186));
+        QCOMPARE(info->downGameView()->geometry(), QRect(0, info->height() - 60, 375, 60));
+        QCOMPARE(info->collectBtn()->geometry(), QRect(5, 15, 30, 30));
+        QCOMPARE(info->shareBtn()->geometry(), QRect(375 - 35, 15, 30, 30));
+        QCOMPARE(info->downloadBtn()->geometry(), QRect(40, 10, 375 - 80, 40));
+        QCOMPARE(info->downloadBtn()->text(), QString("下载"));
+        // Related games under the description, their 110 points added to the scrollable height.
+        QVERIFY(info->recommendView());
+        const int described = info->gameIntroduceView()->height();
+        QCOMPARE(info->recommendView()->geometry(), QRect(0, described + 5, 375, 110));
+        QCOMPARE(info->gameIntroduceScrollV()->widget()->height(), described + 110);
+        QCOMPARE(info->loveButtons().size(), 4);
+        const int gap = (375 - 40 - 180) / 3;
+        QCOMPARE(info->loveButtons().at(1)->geometry(), QRect(20 + gap + 45, 28, 45, 45));
+        QCOMPARE(info->recommendView()->findChild<QLabel *>("loveAppName0")->text(),
+                 QMSampleCatalog::of(**server).game(game->related.first())->name);
+        // The screenshots are asked from under the endpoint's root.
+        QCOMPARE(thumbs.at(0)->property("qmImageURL").toString(), imgNameIsDomainName(game->screenshots.first()));
+        QVERIFY(thumbs.at(0)->property("qmImageURL").toString().startsWith((*server)->rootURL() + "/"));
+    }
+
+    void relatedGames_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("six show four") << 6 << 4;
+    }
+    void relatedGames()
+    {
+        QFETCH(int, count);
+        QFETCH(int, shown);
+        QJsonArray love;
+        for (int i = 0; i < count; ++i)
+            love.append(QJsonObject{{"id", QString::number(110 + i)}, {"name", QString("G%1").arg(i)}});
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", "<p>line one</p><p>line two</p>"}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", love}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QCOMPARE(info->loveButtons().size(), shown);
+        QCOMPARE(info->loveArr().size(), count);
+        const int described = info->gameIntroduceView()->height();
+        QCOMPARE(described, 25 + info->summaryLabel()->height());
+        if (count == 0) {
+            QVERIFY(!info->recommendView());
+            QVERIFY(!info->gameIntroduceScrollV()->widget()->findChild<QLabel *>("recommendTitle"));
+            QCOMPARE(info->gameIntroduceScrollV()->widget()->height(), described);
+        } else {
+            QCOMPARE(info->recommendView()->findChild<QLabel *>("recommendTitle")->text(), QString("猜你喜欢"));
+            QCOMPARE(info->gameIntroduceScrollV()->widget()->height(), described + 110);
+        }
+    }
+
+    void longDescriptionScrolls()
+    {
+        QString html;
+        for (int i = 0; i < 40; ++i)
+            html += QString("<p>第%1段:很长的游戏介绍文字。</p>").arg(i);
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", html}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QScrollArea *area = info->gameIntroduceScrollV();
+        QVERIFY(area->widget()->height() > area->viewport()->height());
+        QCOMPARE(area->verticalScrollBar()->maximum(), area->widget()->height() - area->viewport()->height());
+        // A drag up scrolls the description.
+        QWidget *vp = area->viewport();
+        const QPoint from(vp->width() / 2, vp->height() - 20);
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(vp, from - QPoint(0, 30 * i), 20);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, from - QPoint(0, 150));
+        QCOMPARE(area->verticalScrollBar()->value(), 150);
+        QCOMPARE(info->summaryLabel()->text().count('\n'), 39);
+    }
+
+    void summaryBecomesPlainText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("catalogue description")
+            << "<p>《A》是一款动作类手机游戏。</p><p><b>游戏特色</b></p><ul><li>精美画面</li><li>每周更新</li></ul>"
+            << "《A》是一款动作类手机游戏。\n游戏特色\n• 精美画面\n• 每周更新";
+        QTest::newRow("entities") << "a &amp; b &lt;c&gt; &quot;q&quot; &#39;s&#39; &#x4E2D;&nbsp;x &unknown; y"
+                                  << "a & b <c> \"q\" 's' 中 x &unknown; y";
+        QTest::newRow("line breaks") << "one<br>two<br/><br>three" << "one\ntwo\n\nthree";
+        QTest::newRow("spaces collapse") << "  a \n\t b  <span> c </span>" << "a b c";
+        QTest::newRow("scripts and styles dropped")
+            << "<style>p{color:red}</style><p>hi</p><script>alert('<p>x</p>')</script><!-- <p>no</p> -->"
+            << "hi";
+        QTest::newRow("head dropped") << "<html><head><title>T</title></head><body><div>body</div></body></html>"
+                                      << "body";
+        QTest::newRow("a lone angle bracket is text") << "1 < 2 and 3 > 2" << "1 < 2 and 3 > 2";
+        QTest::newRow("pictures are not text") << "<p><img src=\"http://127.0.0.1:1/x.png\">after</p>" << "after";
+        QTest::newRow("preformatted") << "<pre>a  b\nc</pre>" << "a  b\nc";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("missing") << QString() << "";
+    }
+    void summaryBecomesPlainText()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(QMGameDetailInfoViewController::plainTextFromHTML(html), text);
+    }
+
+    // The description is read without fetching anything it names: a listener on loopback that
+    // its picture and style sheet point at is never called.
+    void summaryLoadsNothing()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        const QString where = QString("http://127.0.0.1:%1").arg(listener.serverPort());
+        const QJsonObject game{{"id", "101"}, {"name", "A"},
+                               {"summary", QString("<link rel=\"stylesheet\" href=\"%1/s.css\">"
+                                                   "<p style=\"background:url(%1/bg.png)\"><img src=\"%1/x.png\">图</p>")
+                                               .arg(where)}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QCOMPARE(info->summaryLabel()->text(), QString("图"));
+        QCOMPARE(info->summaryLabel()->textFormat(), Qt::PlainText);
+        qmSettle(300);
+        QVERIFY(!listener.hasPendingConnections());
+    }
+
+    void screenshotOpensThePhotoBrowser()
+    {
+        const int shots = int(QMSampleCatalog::of(**server).game("102")->screenshots.size());
+        QVERIFY(shots >= 3);
+        QMGameDetailInfoViewController *info = openInfo("102");
+        QLabel *second = info->magnifyImageArray().at(1);
+        QTest::mouseClick(second, Qt::LeftButton);
+        QList<QMPhotoBrowser *> shown = QMPhotoBrowser::visibleBrowsers(host->nav);
+        QCOMPARE(shown.size(), 1);
+        QMPhotoBrowser *browser = shown.first();
+        QCOMPARE(browser->currentImageIndex(), 1);
+        QCOMPARE(browser->imageCount(), shots);
+        QCOMPARE(browser->sourceImagesContainerView(), static_cast<QWidget *>(info->imageScrollV()));
+        QCOMPARE(browser->geometry(), host->nav->rect());
+        QCOMPARE(browser->indexLabel()->text(), QString("2/%1").arg(shots));
+        // It shows the thumbnail's own picture.
+        QCOMPARE(browser->imageView()->pixmap().cacheKey(), second->pixmap().cacheKey());
+        qmSaveScreenshot(host->nav, "detail-photobrowser");
+        QTest::keyClick(browser, Qt::Key_Right);
+        QCOMPARE(browser->currentImageIndex(), 2);
+        QCOMPARE(browser->indexLabel()->text(), QString("3/%1").arg(shots));
+        QPointer<QMPhotoBrowser> guard(browser);
+        QTest::mouseClick(browser, Qt::LeftButton, {}, QPoint(100, 100));
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void followAndUnfollow()
+    {
+        QVERIFY(qmDetailLogin());
+        const QString uid = QMLoignModel::shareQMLogin()->uid();
+        QMGameDetailInfoViewController *info = openInfo("105");
+        QTRY_COMPARE(follows("chkremind").size(), 1);
+        qmSettle(100);
+        QVERIFY(!info->isCollect());
+        QVERIFY(!info->isCollectButtonSelected());
+        const QString sign = QMSampleServer::md5(kQMSignKey() + uid + "105");
+        QCOMPARE(qmDetailOwnForm(follows("chkremind").first()),
+                 QVariantMap({{"ac", "common"}, {"op", "chkremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
+
+        QMToastRecorder toasts;
+        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        QVERIFY(toasts.waitFor("关注成功!"));
+        QVERIFY(info->isCollect());
+        QVERIFY(info->isCollectButtonSelected());
+        QCOMPARE(qmDetailOwnForm(follows("remind").first()),
+                 QVariantMap({{"ac", "common"}, {"op", "remind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
+        qmSaveScreenshot(host->nav, "detail-followed");
+
+        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        QVERIFY(toasts.waitFor("已取消关注!"));
+        QVERIFY(!info->isCollect());
+        QVERIFY(!info->isCollectButtonSelected());
+        QCOMPARE(qmDetailOwnForm(follows("delremind").first()),
+                 QVariantMap({{"ac", "common"}, {"op", "delremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
+        QCOMPARE(toasts.messages(), QStringList({"关注成功!", "已取消关注!"}));
+    }
+
+    // A page opened on a followed game shows it so.
+    void followedStateFromTheServer()
+    {
+        QVERIFY(qmDetailLogin());
+        QMGameDetailInfoViewController *first = openInfo("106");
+        QMToastRecorder toasts;
+        QTest::mouseClick(first->collectBtn(), Qt::LeftButton);
+        QVERIFY(toasts.waitFor("关注成功!"));
+        QMGameDetailInfoViewController *again = openInfo("106");
+        QTRY_VERIFY(again->isCollectButtonSelected());
+        QVERIFY(again->isCollect());
+    }
+
+    void refusedFollowKeepsTheState()
+    {
+        QVERIFY(qmDetailLogin());
+        QMGameDetailInfoViewController *info = openInfo("105");
+        QTRY_COMPARE(follows("chkremind").size(), 1);
+        qmDetailCanned(**server, "common", "remind", QJsonObject{{"status", 0}, {"msg", "关注失败"}});
+        QMToastRecorder toasts;
+        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        QVERIFY(toasts.waitFor("关注失败"));
+        qmSettle(100);
+        QVERIFY(!info->isCollect());
+        QVERIFY(!info->isCollectButtonSelected());
+    }
+
+    void loggedOutFollowPushesTheLogin()
+    {
+        QMGameDetailInfoViewController *info = openInfo("105");
+        QTRY_COMPARE(follows("chkremind").size(), 1); // asked also without a user
+        QVERIFY(!follows("chkremind").first().has("uid"));
+        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        QTRY_COMPARE(host->nav->viewControllers().size(), 3);
+        QVERIFY(qobject_cast<QMLoginViewController *>(host->top()));
+        QVERIFY(follows("remind").isEmpty());
+        QVERIFY(follows("delremind").isEmpty());
+    }
+
+    void downloadOpensOnlyWebLinks_data()
+    {
+        QTest::addColumn<QJsonValue>("downurl");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("http") << QJsonValue("http://download.example.com/zento/game.apk") << true;
+        QTest::newRow("https") << QJsonValue("https://download.example.com/zento/game.apk") << true;
+        QTest::newRow("file") << QJsonValue("file:///etc/passwd") << false;
+        QTest::newRow("script") << QJsonValue("javascript:alert(1)") << false;
+        QTest::newRow("other scheme") << QJsonValue("itms-services://?action=download") << false;
+        QTest::newRow("relative") << QJsonValue("/download/game.apk") << false;
+        QTest::newRow("malformed") << QJsonValue("http://exa mple.com/%zz") << false;
+        QTest::newRow("empty") << QJsonValue("") << false;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+    void downloadOpensOnlyWebLinks()
+    {
+        QFETCH(QJsonValue, downurl);
+        QFETCH(bool, opened);
+        QJsonObject game{{"id", "101"}, {"name", "A"}};
+        if (!downurl.isUndefined())
+            game.insert("downurl", downurl);
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QMURLRecorder urls;
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QTest::mouseClick(info->downloadBtn(), Qt::LeftButton);
+        qmSettle(50);
+        if (opened)
+            QCOMPARE(urls.opened(), QList<QUrl>{QUrl(downurl.toString())});
+        else
+            QVERIFY(urls.opened().isEmpty());
+    }
+};
+
+QM_TEST(GameInfoPageTest)
+#include "tst_infopage.moc"
