@@ -1,0 +1,146 @@
+#include "QMSearchTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+// A search page shown on its own, as a fresh launch would build it.
+struct Page
+{
+    QMRootNavigationController *nav = nullptr;
+    QPointer<QMSearchPageViewController> page;
+    QStringList searched;
+
+    Page()
+    {
+        nav = qmSearchNavigation();
+        page = new QMSearchPageViewController({}, "任性的搜索呗",
+                                              [this](QMSearchPageViewController *, QLineEdit *bar, const QString &text) {
+                                                  // Called before the history records the text.
+                                                  searched << text + "|" + QString::number(page->searchHistories().size())
+                                                                  + "|" + QString::number(bar->hasFocus());
+                                              });
+        nav->pushViewController(page, false);
+        qmSettle(20);
+    }
+    ~Page() { delete nav; }
+    void submit(const QString &text)
+    {
+        page->searchBar()->setFocus();
+        page->searchBar()->setText(text);
+        QTest::keyClick(page->searchBar(), Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+class SearchHistoryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        qmResetClientState();
+        qmClearSearchHistory();
+    }
+    void cleanupTestCase() { qmClearSearchHistory(); }
+
+    void recordsSubmissions_data()
+    {
+        QTest::addColumn<QStringList>("submitted");
+        QTest::addColumn<QStringList>("history");
+        QTest::newRow("latest first") << QStringList{"甲", "乙", "丙"} << QStringList{"丙", "乙", "甲"};
+        QTest::newRow("duplicate moves to the top") << QStringList{"甲", "乙", "丙", "甲"} << QStringList{"甲", "丙", "乙"};
+        QTest::newRow("blanks removed") << QStringList{" 星河 远征 ", "星河远征", "a\tb"} << QStringList{"ab", "星河远征"};
+        QTest::newRow("empty and blank not recorded") << QStringList{"甲", "", "   "} << QStringList{"甲"};
+        QTest::newRow("form characters kept") << QStringList{"a+b&c=d"} << QStringList{"a+b&c=d"};
+    }
+    void recordsSubmissions()
+    {
+        QFETCH(QStringList, submitted);
+        QFETCH(QStringList, history);
+        Page p;
+        for (const QString &s : submitted)
+            p.submit(s);
+        QCOMPARE(p.page->searchHistories(), history);
+        // The callback had the bar's text unchanged, before it was recorded and with the keyboard up.
+        QCOMPARE(p.searched.size(), submitted.size());
+        QCOMPARE(p.searched.first(), submitted.first() + "|0|1");
+        QVERIFY(!p.page->searchBar()->hasFocus());
+        qmSettle(20);
+        QCOMPARE(qmTagTexts(p.page->searchHistoryTags()), history);
+    }
+
+    void keepsTwentyLatest()
+    {
+        Page p;
+        QStringList expected;
+        for (int i = 1; i <= 25; ++i) {
+            p.submit(QStringLiteral("词%1").arg(i));
+            expected.prepend(QStringLiteral("词%1").arg(i));
+        }
+        expected = expected.mid(0, 20);
+        QCOMPARE(p.page->searchHistories(), expected);
+        // An old entry searched again comes back to the top and still only twenty are kept.
+        p.submit("词10");
+        QCOMPARE(p.page->searchHistories().size(), 20);
+        QCOMPARE(p.page->searchHistories().first(), QString("词10"));
+        QCOMPARE(p.page->searchHistories().last(), QString("词6"));
+    }
+
+    void keptAfterRestart()
+    {
+        {
+            Page p;
+            p.submit("甲");
+            p.submit("乙");
+        }
+        QVERIFY(QFile::exists(QMSearchHistory::filePath()));
+        QVERIFY(QMSearchHistory::filePath().startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        // A new page reads what the last one wrote.
+        Page again;
+        QCOMPARE(again.page->searchHistories(), QStringList({"乙", "甲"}));
+        QCOMPARE(qmTagTexts(again.page->searchHistoryTags()), QStringList({"乙", "甲"}));
+        again.submit("丙");
+        QCOMPARE(QMSearchHistory().entries(), QStringList({"丙", "乙", "甲"}));
+    }
+
+    void unreadableFileGivesEmptyHistory()
+    {
+        QDir().mkpath(QFileInfo(QMSearchHistory::filePath()).absolutePath());
+        QFile f(QMSearchHistory::filePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not json at all");
+        f.close();
+        Page p;
+        QVERIFY(p.page->searchHistories().isEmpty());
+        p.submit("甲");
+        QCOMPARE(QMSearchHistory().entries(), QStringList({"甲"}));
+    }
+
+    void tagTapSubmitsItsText()
+    {
+        Page p;
+        p.page->setHotSearches({"热一", "热二"});
+        p.submit("旧词");
+        p.searched.clear();
+        qmSettle(20);
+        QCOMPARE(qmTagTexts(p.page->hotSearchTags()), QStringList({"热一", "热二"}));
+        QTest::mouseClick(p.page->hotSearchTags().at(1), Qt::LeftButton);
+        QCOMPARE(p.page->searchBar()->text(), QString("热二"));
+        QCOMPARE(p.page->searchHistories(), QStringList({"热二", "旧词"}));
+        qmSettle(20);
+        QTest::mouseClick(p.page->searchHistoryTags().at(1), Qt::LeftButton);
+        QCOMPARE(p.page->searchBar()->text(), QString("旧词"));
+        QCOMPARE(p.page->searchHistories(), QStringList({"旧词", "热二"}));
+        QCOMPARE(p.searched.size(), 2);
+        QVERIFY(p.searched.at(0).startsWith("热二|"));
+        QVERIFY(p.searched.at(1).startsWith("旧词|"));
+    }
+};
+
+QM_TEST(SearchHistoryTest)
+#include "tst_searchhistory.moc"

@@ -1,0 +1,439 @@
+#include "QMSearchTestSupport.h"
+
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMGiftDetailViewController.h"
+#include "QMGiftTableViewCell.h"
+#include "QMInfoDetailViewController.h"
+#include "QMInfoTableViewCell.h"
+#include "QMLoginViewController.h"
+#include "QMSampleCatalog.h"
+
+#include <QLabel>
+
+namespace {
+
+// A sideways drag across the pages, as a hand makes it.
+void swipe(QWidget *pager, int dx)
+{
+    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
+    const QPoint start = pager->mapToGlobal(from);
+    QWidget *target = pager->childAt(from);
+    if (!target)
+        target = pager;
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
+    for (int i = 1; i <= 6; ++i)
+        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
+}
+
+} // namespace
+
+class SearchScreenTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QMRootNavigationController *nav = nullptr;
+
+    QMSearchHelper *helper() { return QMSearchHelper::shareSearchHelper(); }
+    QMSearchPageViewController *page() { return helper()->searchViewController(); }
+    QMSearchViewController *results() { return helper()->searchView(); }
+    QMSearchTableViewController *tab(int i) { return results()->searchTables().at(i); }
+    bool idle(int i)
+    {
+        QMRefreshHeader *h = tab(i)->refreshHeader();
+        return h && !h->isRefreshing();
+    }
+
+    void open(int height = kQMDefaultWindowHeight)
+    {
+        nav = qmSearchNavigation(height);
+        helper()->pushSearchViewController(nav);
+        QTRY_VERIFY(!nav->isTransitioning());
+        QCOMPARE(nav->topViewController(), page());
+    }
+    // Types into the bar and presses the return key.
+    void submit(const QString &text)
+    {
+        QLineEdit *bar = page()->searchBar();
+        bar->setFocus();
+        bar->setText(text);
+        QTest::keyClick(bar, Qt::Key_Return);
+        QVERIFY(results());
+    }
+    void select(int index)
+    {
+        QTest::mouseClick(results()->segmented()->segmentButton(index), Qt::LeftButton);
+        QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
+        QCOMPARE(results()->searchScrollView()->contentOffsetX(), index * results()->searchScrollView()->width());
+    }
+    QWidget *buttonOfRow(int i, int row)
+    {
+        QMRootTableViewCell *cell = tab(i)->tableView()->cellForRowAtIndexPath(row);
+        if (auto *gift = qobject_cast<QMGiftTableViewCell *>(cell))
+            return gift->giftButton();
+        if (auto *game = qobject_cast<QMGameTableViewCell *>(cell))
+            return game->downButton();
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        qmClearSearchHistory();
+        QMSearchAPIManager::setHotWordsTimeoutInterval(0);
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        delete nav;
+        nav = nullptr;
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        qmSettle(20);
+    }
+    void cleanupTestCase() { qmClearSearchHistory(); }
+
+    void pageShowsHotWordsAndHistory()
+    {
+        QMSearchHistory().addSearchText("旧词");
+        open();
+        QCOMPARE(page()->searchBar()->placeholderText(), QString("任性的搜索呗"));
+        QCOMPARE(nav->navigationBar()->rightContainer()->findChild<QPushButton *>("searchRightButton"),
+                 page()->rightButton());
+        QVERIFY(page()->searchBar()->isVisible());
+        QVERIFY(nav->navigationBar()->isAncestorOf(page()->searchBar()));
+        QCOMPARE(page()->hotSearchStyle(), QMSearchPageViewController::HotSearchStyle::ColorfulTag);
+        QCOMPARE(page()->searchHistoryStyle(), QMSearchPageViewController::SearchHistoryStyle::ARCBorderTag);
+        QTRY_COMPARE(qmTagTexts(page()->hotSearchTags()).size(), 8);
+        QCOMPARE(page()->hotSearches().first(), QString("星河远征"));
+        QCOMPARE(qmTagTexts(page()->searchHistoryTags()), QStringList({"旧词"}));
+        QVERIFY(page()->hotSearchTags().first()->isVisible());
+        QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
+        QVERIFY(!results());
+        qmSaveScreenshot(nav, "search-page");
+    }
+
+    void lateHotWordsGoToTheNewestPage()
+    {
+        QMCannedAnswer slow;
+        slow.body = R"({"list":[{"word":"先开的"}]})";
+        slow.delayMs = 800;
+        (*server)->setCannedAnswer("searchkey", QString(), slow, 1);
+        open();
+        QPointer<QMSearchPageViewController> first = page();
+        // The first page's words are still out when the page is opened again.
+        nav->popViewControllerAnimated(false);
+        helper()->pushSearchViewController(nav);
+        QTRY_VERIFY(!nav->isTransitioning());
+        QVERIFY(page() != first);
+        QTRY_COMPARE(page()->hotSearches().size(), 8);
+        QTRY_COMPARE(page()->hotSearches(), QStringList({"先开的"}));
+        QCOMPARE(qmTagTexts(page()->hotSearchTags()), QStringList({"先开的"}));
+    }
+
+    void failedHotWordsLeaveHistoryAndSearch()
+    {
+        QMSearchHistory().addSearchText("旧词");
+        QMSearchAPIManager::setHotWordsTimeoutInterval(200);
+        QMCannedAnswer slow;
+        slow.body = R"({"list":[{"word":"太迟"}]})";
+        slow.delayMs = 1500;
+        (*server)->setCannedAnswer("searchkey", QString(), slow);
+        open();
+        qmSettle(1800);
+        QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
+        QVERIFY(page()->hotSearchTags().isEmpty());
+        QVERIFY(!page()->findChild<QLabel *>("hotSearchTitle")->isVisible());
+        QCOMPARE(qmTagTexts(page()->searchHistoryTags()), QStringList({"旧词"}));
+        QTest::mouseClick(page()->searchHistoryTags().first(), Qt::LeftButton);
+        QVERIFY(results());
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(qmSearchesAsked(**server), QStringList({"旧词"}));
+    }
+
+    void onlyTheShownTabSearchesOnce()
+    {
+        open();
+        submit("星河远征");
+        QCOMPARE(results()->searchKey(), QString("星河远征"));
+        QCOMPARE(results()->segmented()->selectedSegmentIndex(), 1);
+        QCOMPARE(results()->segmented()->titleForSegmentAtIndex(0), QString("礼包"));
+        QCOMPARE(results()->segmented()->titleForSegmentAtIndex(1), QString("游戏"));
+        QCOMPARE(results()->segmented()->titleForSegmentAtIndex(2), QString("资讯"));
+        QCOMPARE(results()->searchScrollView()->contentOffsetX(), results()->searchScrollView()->width());
+        QCOMPARE(results()->searchTables().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(tab(i)->searchType(), (unsigned long)i);
+            QCOMPARE(tab(i)->searchKey(), QString("星河远征"));
+        }
+        QVERIFY(!tab(0)->isViewLoaded());
+        QVERIFY(tab(1)->isViewLoaded());
+        QVERIFY(!tab(2)->isViewLoaded());
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(tab(1)->tableView()->numberOfRows(), 1);
+        QCOMPARE(tab(1)->tableView()->rowHeight(), 80);
+        QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征"}));
+        qmSaveScreenshot(nav, "search-games");
+
+        select(0);
+        QTRY_VERIFY(idle(0));
+        QCOMPARE(tab(0)->tableView()->numberOfRows(), 1);
+        qmSaveScreenshot(nav, "search-packs");
+        // A swipe to the news tab selects its segment and starts its search.
+        select(1);
+        swipe(results()->searchScrollView(), -200);
+        QTRY_VERIFY(tab(2)->isViewLoaded());
+        QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
+        QCOMPARE(results()->segmented()->selectedSegmentIndex(), 2);
+        QTRY_VERIFY(idle(2));
+        QVERIFY(tab(2)->tableView()->numberOfRows() > 0);
+        qmSaveScreenshot(nav, "search-news");
+        // Back and forth: nothing more is asked.
+        select(0);
+        select(2);
+        swipe(results()->searchScrollView(), 200);
+        QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
+        qmSettle(100);
+        QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征", "星河远征", "星河远征"}));
+    }
+
+    void emptyResultsShowTheNoResultView()
+    {
+        open();
+        // Games, but no gift pack, carry this name.
+        submit("城市赛道");
+        QTRY_VERIFY(idle(1));
+        QVERIFY(tab(1)->tableView()->numberOfRows() > 0);
+        QVERIFY(!tab(1)->noContentView());
+        select(0);
+        QTRY_VERIFY(idle(0));
+        QCOMPARE(tab(0)->tableView()->numberOfRows(), 0);
+        QVERIFY(tab(0)->noContentView());
+        QVERIFY(tab(0)->noContentView()->isVisible());
+        QCOMPARE(tab(0)->warmLab()->text(), QString("搜索不到?换个词试试!"));
+        QCOMPARE(tab(0)->warmImgV()->size(), QSize(67, 67));
+        QCOMPARE(tab(0)->noContentView()->size(), tab(0)->tableView()->size());
+        QCOMPARE(tab(0)->warmImgV()->geometry().center(), tab(0)->noContentView()->rect().center());
+        QCOMPARE(tab(0)->warmLab()->y(), tab(0)->warmImgV()->geometry().bottom() + 1 + 10);
+        qmSaveScreenshot(nav, "search-empty");
+    }
+
+    void pullDownToAnEmptyAnswer()
+    {
+        open();
+        submit("星河远征");
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(tab(1)->tableView()->numberOfRows(), 1);
+        QMCannedAnswer empty;
+        empty.body = R"({"status":1,"packlist":[],"gamelist":[],"newslist":[]})";
+        (*server)->setCannedAnswer("searchall", QString(), empty);
+        tab(1)->refreshHeader()->beginRefreshing();
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(tab(1)->tableView()->numberOfRows(), 0);
+        QVERIFY(tab(1)->noContentView() && tab(1)->noContentView()->isVisible());
+        QCOMPARE(qmSearchesAsked(**server).size(), 2);
+        // Rows again take the no-result view away.
+        (*server)->clearCannedAnswers();
+        tab(1)->refreshHeader()->beginRefreshing();
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(tab(1)->tableView()->numberOfRows(), 1);
+        QVERIFY(!tab(1)->noContentView());
+    }
+
+    void refusedSearchKeepsSpinning()
+    {
+        QMCannedAnswer refused;
+        refused.body = R"({"status":0,"msg":"关键字不合法"})";
+        (*server)->setCannedAnswer("searchall", QString(), refused);
+        QMToastRecorder toasts;
+        open();
+        submit("甲");
+        QTRY_COMPARE(qmSearchesAsked(**server).size(), 1);
+        qmSettle(300);
+        QVERIFY(tab(1)->refreshHeader()->isRefreshing());
+        QCOMPARE(tab(1)->tableView()->numberOfRows(), 0);
+        QVERIFY(!tab(1)->noContentView());
+        QVERIFY(!toasts.messages().contains("关键字不合法"));
+    }
+
+    void failureShowsRetry()
+    {
+        QMCannedAnswer broken;
+        broken.httpStatus = 502;
+        broken.contentType = "text/html";
+        broken.body = "<html>Bad Gateway</html>";
+        (*server)->setCannedAnswer("searchall", QString(), broken, 1);
+        open();
+        submit("星河远征");
+        QTRY_VERIFY(tab(1)->againBtn() && tab(1)->againBtn()->isVisible());
+        QVERIFY(idle(1));
+        qmSaveScreenshot(nav, "search-failed");
+        QTest::mouseClick(tab(1)->againBtn(), Qt::LeftButton);
+        QTRY_COMPARE(tab(1)->tableView()->numberOfRows(), 1);
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(qmSearchesAsked(**server).size(), 2);
+    }
+
+    void newSearchReplacesResults()
+    {
+        open();
+        submit("星河远征");
+        QTRY_VERIFY(idle(1));
+        select(2);
+        QPointer<QMSearchViewController> first = results();
+        submit("机甲风暴");
+        QTRY_VERIFY(!first);
+        QVERIFY(results());
+        QCOMPARE(results()->segmented()->selectedSegmentIndex(), 1);
+        QCOMPARE(results()->searchScrollView()->contentOffsetX(), results()->searchScrollView()->width());
+        QCOMPARE(page()->childViewControllers(), QList<QMViewController *>({results()}));
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(tab(1)->gameArray().first().name, QString("机甲风暴"));
+        QCOMPARE(page()->searchHistories(), QStringList({"机甲风暴", "星河远征"}));
+    }
+
+    void typingTakesResultsAway()
+    {
+        open();
+        submit("星河远征");
+        QPointer<QMSearchViewController> shown = results();
+        QVERIFY(shown->isVisible());
+        QTest::keyClicks(page()->searchBar(), "x");
+        QVERIFY(!results());
+        QTRY_VERIFY(!shown);
+        QVERIFY(page()->findChild<QLabel *>("searchHistoryTitle")->isVisible());
+        QTest::keyClick(page()->searchBar(), Qt::Key_Return);
+        QVERIFY(results());
+        QCOMPARE(results()->searchKey(), QString("星河远征x"));
+    }
+
+    void rightButton()
+    {
+        open();
+        QLineEdit *bar = page()->searchBar();
+        // Empty: only the keyboard comes back.
+        bar->clearFocus();
+        QTest::mouseClick(page()->rightButton(), Qt::LeftButton);
+        QVERIFY(!results());
+        QTRY_VERIFY(bar->hasFocus());
+        // With text: a search that is not recorded, and the keyboard stays down.
+        bar->setText("星河远征");
+        QTest::mouseClick(page()->rightButton(), Qt::LeftButton);
+        QVERIFY(results());
+        QCOMPARE(results()->searchKey(), QString("星河远征"));
+        QVERIFY(!bar->hasFocus());
+        QVERIFY(page()->searchHistories().isEmpty());
+        QTRY_VERIFY(idle(1));
+        QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征"}));
+    }
+
+    void resultsSitUnderTheBar_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("top");
+        QTest::newRow("667") << 667 << 64;
+        QTest::newRow("812") << 812 << 88;
+    }
+    void resultsSitUnderTheBar()
+    {
+        QFETCH(int, height);
+        QFETCH(int, top);
+        open(height);
+        submit("星河远征");
+        QCOMPARE(results()->mapTo(nav, QPoint(0, 0)), QPoint(0, top));
+        QCOMPARE(results()->size(), QSize(kQMDefaultWindowWidth, height - top));
+        QCOMPARE(results()->segmented()->geometry(), QRect(20, 10, kQMDefaultWindowWidth - 40, 30));
+        QCOMPARE(results()->searchScrollView()->geometry(), QRect(0, 50, kQMDefaultWindowWidth, height - top - 50));
+    }
+
+    void rowsOpenTheirScreens_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("gift pack") << 0 << "QMGiftDetailViewController";
+        QTest::newRow("game") << 1 << "QMGameDetailViewController";
+        QTest::newRow("news") << 2 << "QMInfoDetailViewController";
+    }
+    void rowsOpenTheirScreens()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, screen);
+        open();
+        submit("星河远征");
+        select(type);
+        QTRY_VERIFY(idle(type) && tab(type)->tableView()->numberOfRows() > 0);
+        QMRootTableViewCell *cell = tab(type)->tableView()->cellForRowAtIndexPath(0);
+        QVERIFY(cell);
+        // Left of the row's button.
+        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, cell->height() / 2));
+        QTRY_COMPARE(nav->viewControllers().size(), 3);
+        QCOMPARE(QString(nav->topViewController()->metaObject()->className()), screen);
+        QTRY_VERIFY(!nav->isTransitioning());
+        // Back: the results are still there.
+        nav->popViewControllerAnimated(false);
+        QTRY_COMPARE(nav->topViewController(), page());
+        QVERIFY(results() && results()->isVisible());
+        if (type == 2)
+            QVERIFY(!buttonOfRow(2, 0));
+    }
+
+    void gameButtonOpensDownload()
+    {
+        QMURLRecorder urls;
+        open();
+        submit("星河远征");
+        QTRY_VERIFY(idle(1) && tab(1)->tableView()->numberOfRows() > 0);
+        QTest::mouseClick(buttonOfRow(1, 0), Qt::LeftButton);
+        QCOMPARE(urls.opened(), QList<QUrl>({QUrl("http://download.example.com/zento/game-101.apk")}));
+        QCOMPARE(nav->viewControllers().size(), 2);
+    }
+
+    void claimNeedsLogin()
+    {
+        open();
+        submit("星河远征");
+        select(0);
+        QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() > 0);
+        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        QTRY_COMPARE(nav->viewControllers().size(), 3);
+        QVERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
+        qmSettle(100);
+        QVERIFY((*server)->requestsFor("getcard").isEmpty());
+    }
+
+    void claimFromAGiftRow()
+    {
+        QVERIFY(qmSearchLogIn());
+        open();
+        submit("机甲风暴");
+        select(0);
+        QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() == 1);
+        const QString packid = tab(0)->gameArray().first().packid;
+        QCOMPARE(qobject_cast<QPushButton *>(buttonOfRow(0, 0))->text(), QString("领 取"));
+        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(nav).isEmpty());
+        QMAlertController *alert = QMAlertController::visibleAlerts(nav).last();
+        const QString code = QMSampleCatalog::of(**server).pack(packid)->claimed.value(QMLoignModel::shareQMLogin()->uid());
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(alert->title(), QString("礼包号"));
+        QCOMPARE(alert->message(), code);
+        QCOMPARE(qobject_cast<QPushButton *>(buttonOfRow(0, 0))->text(), QString("查 看"));
+        QCOMPARE(tab(0)->gameArray().first().isget, QString("1"));
+        // The button claimed and opened nothing.
+        QCOMPARE(nav->viewControllers().size(), 2);
+        qmSaveScreenshot(nav, "search-claimed");
+        QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav).isEmpty());
+        // Tapping again claims again.
+        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        QTRY_COMPARE((*server)->requestsFor("getcard").size(), 2);
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(nav).isEmpty());
+        QCOMPARE(QMAlertController::visibleAlerts(nav).last()->message(), code);
+    }
+};
+
+QM_TEST(SearchScreenTest)
+#include "tst_searchscreen.moc"
