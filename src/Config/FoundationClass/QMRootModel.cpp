@@ -2,6 +2,7 @@
 
 #include "QMStringExtension.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -93,20 +94,44 @@ long long integer(const QJsonValue &answer, const QString &key)
 
 } // namespace QMJson
 
-void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
+namespace {
+
+// The text fields of a record type with their JSON keys, worked out once per type: lists map
+// thousands of records of one type, and the key of a field never changes.
+struct QMMappedField
 {
+    QMetaProperty property;
+    QString key;
+};
+
+const QList<QMMappedField> &mappedFields(const QMetaObject &meta)
+{
+    thread_local QHash<const QMetaObject *, QList<QMMappedField>> cache;
+    auto it = cache.constFind(&meta);
+    if (it != cache.constEnd())
+        return *it;
+    QList<QMMappedField> fields;
     for (int i = 0; i < meta.propertyCount(); ++i) {
         const QMetaProperty p = meta.property(i);
-        if (p.metaType().id() != QMetaType::QString)
-            continue;
-        const QJsonValue v = json.value(QMRootModel::jsonKeyForField(p.name()));
+        if (p.metaType().id() == QMetaType::QString)
+            fields.append({p, QMRootModel::jsonKeyForField(p.name())});
+    }
+    return *cache.insert(&meta, fields);
+}
+
+} // namespace
+
+void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
+{
+    for (const QMMappedField &f : mappedFields(meta)) {
+        const QJsonValue v = json.value(f.key);
         if (v.isUndefined() || v.isNull())
             continue;
         const QString value = QMJson::stored(v);
         // MEMBER properties skip a write that compares equal, and a null QString equals "": pass
         // through another value first so an empty text is kept apart from a missing key.
         if (value.isEmpty())
-            p.writeOnGadget(gadget, QStringLiteral(" "));
-        p.writeOnGadget(gadget, value);
+            f.property.writeOnGadget(gadget, QStringLiteral(" "));
+        f.property.writeOnGadget(gadget, value);
     }
 }
