@@ -1,0 +1,49 @@
+#include "QMInfoClassifyViewController.h"
+
+#include "QMConst.h"
+#include "QMInfoAPIManager.h"
+#include "QMInfoDetailViewController.h"
+#include "QMInfoTableViewCell.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+
+QMInfoClassifyViewController::QMInfoClassifyViewController(const QString &infoID, const QString &title, QWidget *parent)
+    : QMPagedTableViewController<QMInfoListModel>(parent), m_infoID(infoID)
+{
+    setTitle(title);
+}
+
+void QMInfoClassifyViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setRowHeight(kQMInfoCellHeight);
+    // An empty footer: no lines under the last row.
+    auto *footer = new QWidget;
+    footer->resize(0, 0);
+    tableView()->setTableFooterView(footer);
+    tableView()->registerClass<QMInfoTableViewCell>(kQMInfoClassifyCellIdentifier);
+}
+
+QMRootTableViewCell *QMInfoClassifyViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMInfoTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMInfoClassifyCellIdentifier));
+    if (!dataArray().isEmpty())
+        cell->setInfoCellModel(dataArray().at(row));
+    return cell;
+}
+
+void QMInfoClassifyViewController::didSelectRowAtIndexPath(int row)
+{
+    if (row < 0 || row >= dataArray().size())
+        return;
+    if (QMRootNavigationController *nav = navigationController())
+        nav->pushViewController(new QMInfoDetailViewController(dataArray().at(row).newid), true);
+}
+
+void QMInfoClassifyViewController::fetchPage(int page, QMListSuccessBlock<QMInfoListModel> success, QMFailureBlock failure)
+{
+    if (page == 0)
+        QMInfoAPIManager::fetchInfoDataWithClassify(m_infoID, std::move(success), std::move(failure));
+    else
+        QMInfoAPIManager::fetchMoreInfoDataWithClassify(m_infoID, unsigned(page), std::move(success), std::move(failure));
+}

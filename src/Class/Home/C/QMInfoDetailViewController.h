@@ -1,0 +1,74 @@
+#pragma once
+
+#include "QMGameDetaiModel.h"
+#include "QMInfoListModel.h"
+#include "QMRootViewController.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <optional>
+
+class QMGameDetailHeaderView;
+class QWebEngineView;
+
+// One news article: its HTML body in a web view and, when the article is about a game that may be
+// offered, the game's card at the bottom with "查 看", which opens the game's detail page. The
+// screen decides what each link does: a link that asks for a new window goes to the system
+// browser, the QQ web-contact link opens a QQ chat, other web links are followed in the view.
+//
+// The web view is made only when an article has arrived, so nothing starts the web engine before.
+// It opens no windows from script and reads no local files; it follows http and https pages only
+// (besides the article itself), and only web links are handed to the system.
+class QMInfoDetailViewController : public QMRootViewController
+{
+    Q_OBJECT
+public:
+    explicit QMInfoDetailViewController(const QString &infoID, QWidget *parent = nullptr);
+
+    static constexpr int kHeaderViewHegith = 100;
+
+    QString infoID() const { return m_infoID; }
+    QMInfoListModel contenModel() const { return m_contenModel; }
+    std::optional<QMGameDetaiModel> gameModel() const { return m_gameModel; }
+    bool isGameInfo() const { return m_isGameInfo; }
+    // The QQ number of the last QQ web-contact link.
+    QString groupUin() const { return m_groupUin; }
+    // Null until the article has arrived; the card also while the article has none.
+    QWebEngineView *webView() const;
+    QMGameDetailHeaderView *headerView() const;
+
+    void fetchData();
+    void checkBtnClick();
+
+    // The web view's decision on a navigation to `url`; true lets the view load it. A link that
+    // asks for a new window has no target frame.
+    bool decidePolicyForNavigationAction(const QUrl &url, bool hasTargetFrame);
+    // Opens the QQ chat with `uin`; true when the chat link was handed over.
+    bool joinGroup(const QString &uin);
+
+    // The prefix of the QQ web-contact link, and the chat link made from its number.
+    static const QString &qqWebContactPrefix();
+    static QUrl chatURLForUin(const QString &uin);
+    // The QQ number of a web-contact link's text: after the last "uin=", up to "&site".
+    static QString uinFromContactLink(const QString &urlText);
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupViewsData();
+    QWebEngineView *makeWebView();
+    void layoutViews();
+
+    QString m_infoID;
+    QMInfoListModel m_contenModel;
+    std::optional<QMGameDetaiModel> m_gameModel;
+    bool m_isGameInfo = false;
+    QString m_groupUin;
+    QPointer<QWebEngineView> m_webView;
+    QPointer<QMGameDetailHeaderView> m_headerView;
+    // The article's own document: its first load, and its URL once loaded (back and reload).
+    bool m_articleLoadPending = false;
+    QUrl m_articleURL;
+};

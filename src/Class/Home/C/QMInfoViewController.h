@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QMInfoADModel.h"
+#include "QMInfoHomeModel.h"
+#include "QMInfoListModel.h"
+#include "QMRootViewController.h"
+
+#include <QList>
+#include <QPointer>
+
+class QMInfoSctionView;
+class QMInfoTableViewCell;
+class QMTableView;
+
+// The news page ("资讯"): the news home as one grouped list, a section per category headed by its
+// name (and its first two picture ads, when it has ads), a row per article. A section's title bar
+// opens the category's full list, a row or an ad opens the article. It loads once; a failed load
+// offers the retry, an empty one shows the empty view.
+class QMInfoViewController : public QMRootViewController
+{
+    Q_OBJECT
+public:
+    explicit QMInfoViewController(QWidget *parent = nullptr);
+
+    static constexpr int kTableSectionTitleHeight = 40;
+    static constexpr int kInfoSectionHeight = 135;
+    static constexpr int kSectionFooterHeight = 10;
+    static constexpr int kSectionTagBase = 10086;
+
+    void fetchData();
+
+    // The list, made when the news home arrives (null before).
+    QMTableView *tableView() const { return m_tableView; }
+    QList<QMInfoHomeModel> infoArr() const { return m_infoArr; }
+    QList<QList<QMInfoADModel>> adArr() const { return m_adArr; }
+    QList<QList<QMInfoListModel>> listArr() const { return m_listArr; }
+    // The ad header made last.
+    QMInfoSctionView *infoSectionView() const { return m_infoSectionView; }
+
+    // The sections as shown: each header (tagged kSectionTagBase + section) and its rows.
+    int numberOfSections() const { return int(m_infoArr.size()); }
+    QWidget *headerViewForSection(int section) const;
+    QList<QMInfoTableViewCell *> cellsForSection(int section) const;
+    int heightForHeaderInSection(int section) const;
+
+    // The tap actions: a section's title bar (its tag names the section), a row, an ad.
+    void secitonTitleClick(QWidget *titleView);
+    void didSelectRowAtIndexPath(int section, int row);
+    void infoSectionADClick();
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QMTableView *makeTableView();
+    void reloadSections();
+    QWidget *createSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent);
+    QWidget *createInfoSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent);
+    bool hasAds(int section) const;
+    void pushArticle(const QString &newid);
+
+    QMTableView *m_tableView = nullptr;
+    QPointer<QMInfoSctionView> m_infoSectionView;
+    QList<QMInfoHomeModel> m_infoArr;
+    QList<QList<QMInfoADModel>> m_adArr;
+    QList<QList<QMInfoListModel>> m_listArr;
+    QList<QPointer<QWidget>> m_headers;
+    QList<QList<QMInfoTableViewCell *>> m_cells;
+};

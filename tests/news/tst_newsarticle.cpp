@@ -1,0 +1,314 @@
+#include "QMNewsTestSupport.h"
+
+#include "QMGameDetailHeaderView.h"
+#include "QMGameDetailViewController.h"
+#include "QMInfoDetailViewController.h"
+#include "QMSampleCatalog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <optional>
+
+namespace {
+// Runs `script` in the article's page and waits for its result.
+QVariant runJs(QWebEngineView *view, const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(script, [result](const QVariant &v) { *result = v; });
+    qmWaitUntil([&] { return result->has_value(); }, 10000);
+    return result->value_or(QVariant());
+}
+
+// Waits until the article's document (the element `id` marks it) is loaded and drawn.
+bool waitForArticle(QWebEngineView *view, const QString &id)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000) {
+        if (view->page()->url().scheme() == "data" && view->focusProxy()
+            && runJs(view, QString("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id)).toBool()) {
+            qmSettle(200);
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Taps the link `id` as a finger would: scrolled into sight, then a click at its place.
+void tapLink(QWebEngineView *view, const QString &id)
+{
+    const QVariantList at = runJs(view, QString("(function() { var e = document.getElementById('%1');"
+                                                "e.scrollIntoView({block: 'center'}); var r = e.getBoundingClientRect();"
+                                                "return [Math.round(r.left + Math.min(r.width / 2, 10)), Math.round(r.top + r.height / 2)]; })()")
+                                            .arg(id))
+                                .toList();
+    QCOMPARE(at.size(), 2);
+    qmSettle(100);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(at.at(0).toInt(), at.at(1).toInt()));
+}
+
+QByteArray articleAnswer(const QString &html, const QJsonValue &info = QJsonValue(QJsonValue::Null),
+                         const QString &appid = QStringLiteral("102"))
+{
+    QJsonObject answer{{"status", 1},
+                       {"content", QJsonObject{{"newid", "9"}, {"title", "测试文章"}, {"appid", appid}, {"content", html}}}};
+    if (!info.isUndefined())
+        answer.insert("info", info);
+    return qmNewsJson(answer);
+}
+
+const QString kQQ = QString::fromLatin1(QMSampleCatalog::kContactQQ);
+} // namespace
+
+class NewsArticleTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMNewsHost> host;
+    QPointer<QMInfoDetailViewController> article;
+
+    // The article on the stack, loaded in its web view.
+    void open(const QString &newid, const QString &marker = QStringLiteral("link-page"))
+    {
+        article = host->push(new QMInfoDetailViewController(newid));
+        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
+        QVERIFY(waitForArticle(article->webView(), marker));
+    }
+    QWebEngineView *web() { return article->webView(); }
+    // The article is still what the view shows.
+    bool articleStays()
+    {
+        qmSettle(300);
+        return web()->page()->url().scheme() == "data" && host->top() == article
+               && runJs(web(), "!!document.getElementById('link-page') || !!document.getElementById('marker')").toBool();
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        host = std::make_unique<QMNewsHost>();
+    }
+    void cleanup()
+    {
+        host.reset();
+        qmSettle(50);
+    }
+
+    // The game card shows only for a game that may be offered; the web view makes room for it.
+    void gameCard_data()
+    {
+        QTest::addColumn<QString>("newid");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("game offered") << "301" << true;
+        QTest::newRow("game not offered") << "311" << false;
+        QTest::newRow("info null") << "305" << false;
+        QTest::newRow("no info key") << "308" << false;
+    }
+    void gameCard()
+    {
+        QFETCH(QString, newid);
+        QFETCH(bool, card);
+        open(newid);
+        const auto sent = (*server)->requestsFor("newsdetail");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().value("newid"), newid);
+        QCOMPARE(article->isGameInfo(), card);
+        QCOMPARE(article->title(), article->contenModel().title);
+        QVERIFY(article->title().contains("《"));
+        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), article->title());
+        const int h = 667 - 64;
+        QCOMPARE(article->height(), h);
+        QCOMPARE(web()->geometry(), QRect(10, 0, 355, card ? h - 100 : h));
+        QCOMPARE(article->headerView() != nullptr, card);
+        if (card) {
+            QCOMPARE(article->headerView()->geometry(), QRect(0, h - 100, 375, 100));
+            QVERIFY(article->headerView()->isVisible());
+            QCOMPARE(article->headerView()->chectBtn()->text(), QString("查 看"));
+            QCOMPARE(article->headerView()->nameLab()->text(), article->gameModel()->name);
+        }
+        QCOMPARE(web()->page()->backgroundColor(), QColor(Qt::transparent));
+        QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+        QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        qmSaveScreenshot(host->nav.get(), "news-article-" + newid);
+    }
+
+    // "查 看" opens the detail page of the article's game, by the article's app id.
+    void viewButtonOpensTheGame()
+    {
+        qmNewsCan(**server, "newsdetail",
+                  articleAnswer("<p id='marker'>x</p>", QJsonObject{{"ID", "101"}, {"name", "星际远征"}, {"isshow", "1"}}, "102"));
+        open("9", "marker");
+        QVERIFY(article->headerView());
+        QTest::mouseClick(article->headerView()->chectBtn(), Qt::LeftButton);
+        auto *detail = host->waitForTop<QMGameDetailViewController>();
+        QVERIFY(detail);
+        QCOMPARE(detail->appID(), QString("102"));
+        QCOMPARE(host->depth(), 3);
+    }
+
+    // A link asking for a new window leaves for the system; the article stays.
+    void newWindowLinkLeavesTheApplication()
+    {
+        QMURLRecorder opened;
+        open("301");
+        tapLink(web(), "link-new-window");
+        QVERIFY(qmWaitUntil([&] { return !opened.opened().isEmpty(); }));
+        QCOMPARE(opened.opened(), QList<QUrl>{QUrl((*server)->imageURL("news-poster-301"))});
+        QVERIFY(articleStays());
+    }
+
+    void ordinaryLinkIsFollowed()
+    {
+        QMURLRecorder opened;
+        open("301");
+        tapLink(web(), "link-page");
+        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-301")); }, 10000));
+        QVERIFY(opened.opened().isEmpty());
+        // The screen keeps the article's title.
+        QVERIFY(article->title().contains("《"));
+    }
+
+    // The QQ web-contact link opens the chat when QQ is there and says so when it is not; the
+    // article stays in both cases.
+    void qqLink_data()
+    {
+        QTest::addColumn<QString>("newid");
+        QTest::addColumn<bool>("qqInstalled");
+        QTest::newRow("with site, QQ there") << "301" << true;
+        QTest::newRow("with site, no QQ") << "301" << false;
+        QTest::newRow("without site, QQ there") << "302" << true;
+        QTest::newRow("without site, no QQ") << "302" << false;
+    }
+    void qqLink()
+    {
+        QFETCH(QString, newid);
+        QFETCH(bool, qqInstalled);
+        QMURLRecorder opened(qqInstalled);
+        QMToastRecorder toasts;
+        open(newid);
+        tapLink(web(), "link-qq");
+        QVERIFY(qmWaitUntil([this] { return !article->groupUin().isEmpty(); }));
+        QCOMPARE(article->groupUin(), kQQ);
+        if (qqInstalled) {
+            QCOMPARE(opened.opened(), QList<QUrl>{QUrl("mqq://im/chat?chat_type=wpa&uin=" + kQQ + "&version=1&src_type=web")});
+            QVERIFY(toasts.messages().isEmpty());
+        } else {
+            QVERIFY(toasts.waitFor("您未安装QQ!"));
+            QVERIFY(opened.opened().isEmpty());
+        }
+        QVERIFY(articleStays());
+    }
+
+    // What a navigation does, link by link: followed in the view (true) or not, and what goes to
+    // the system.
+    void navigationDecision_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("targetFrame");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<QString>("handedOver");
+        QTest::addColumn<QString>("uin");
+        const QString none;
+        QTest::newRow("http page") << "http://example.com/a.html" << true << true << none << none;
+        QTest::newRow("https page") << "https://example.com/a.html" << true << true << none << none;
+        QTest::newRow("local file") << "file:///etc/passwd" << true << false << none << none;
+        QTest::newRow("ftp") << "ftp://example.com/a" << true << false << none << none;
+        QTest::newRow("script") << "javascript:alert(1)" << true << false << none << none;
+        QTest::newRow("another data document") << "data:text/html,<p>x</p>" << true << false << none << none;
+        QTest::newRow("chat scheme in the view") << "mqq://im/chat?uin=1" << true << false << none << none;
+        QTest::newRow("new window, web") << "https://example.com/p.png" << false << false << "https://example.com/p.png" << none;
+        QTest::newRow("new window, local file") << "file:///etc/passwd" << false << false << none << none;
+        QTest::newRow("new window, other scheme") << "mqq://im/chat?uin=1" << false << false << none << none;
+        QTest::newRow("new window, QQ contact") << "http://wpa.qq.com/msgrd?v=3&uin=12345" << false << false
+                                                << "http://wpa.qq.com/msgrd?v=3&uin=12345" << none;
+        QTest::newRow("QQ contact with site") << "http://wpa.qq.com/msgrd?v=3&uin=12345&site=qq&menu=yes" << true << false
+                                              << "mqq://im/chat?chat_type=wpa&uin=12345&version=1&src_type=web" << "12345";
+        QTest::newRow("QQ contact without site") << "http://wpa.qq.com/msgrd?v=3&uin=12345&menu=yes" << true << false
+                                                 << "mqq://im/chat?chat_type=wpa&uin=12345%26menu%3Dyes&version=1&src_type=web"
+                                                 << "12345&menu=yes";
+        QTest::newRow("QQ contact, last uin counts") << "http://wpa.qq.com/msgrd?uin=1&v=3&uin=777&site=a" << true << false
+                                                     << "mqq://im/chat?chat_type=wpa&uin=777&version=1&src_type=web" << "777";
+        QTest::newRow("QQ contact, number with a slash") << "http://wpa.qq.com/msgrd?uin=1/../x%20y" << true << false
+                                                         << "mqq://im/chat?chat_type=wpa&uin=1%2F..%2Fx%2520y&version=1&src_type=web"
+                                                         << "1/../x%20y";
+        QTest::newRow("QQ host over https is a page") << "https://wpa.qq.com/msgrd?uin=1" << true << true << none << none;
+    }
+    void navigationDecision()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, targetFrame);
+        QFETCH(bool, followed);
+        QFETCH(QString, handedOver);
+        QFETCH(QString, uin);
+        qmNewsCan(**server, "newsdetail", articleAnswer("<p id='marker'>x</p>"));
+        open("9", "marker");
+        QMURLRecorder opened;
+        QCOMPARE(article->decidePolicyForNavigationAction(QUrl(url), targetFrame), followed);
+        QCOMPARE(opened.opened(), handedOver.isNull() ? QList<QUrl>{} : QList<QUrl>{QUrl(handedOver)});
+        if (!handedOver.isNull())
+            QCOMPARE(opened.opened().first().toString(QUrl::FullyEncoded), handedOver);
+        QCOMPARE(article->groupUin(), uin);
+    }
+
+    // Inside the article: a file link is not followed, script opens no window and reads no file.
+    void articleCannotReachLocalFilesOrOpenWindows()
+    {
+        const QString html = "<html><body><p id='marker'>文章</p>"
+                             "<a id='link-file' href='file:///etc/hostname' style='display:block;height:40px'>本地文件</a>"
+                             "<script>"
+                             "window.readResult = 'pending';"
+                             "fetch('file:///etc/hostname').then(function(r) { return r.text(); })"
+                             "  .then(function(t) { window.readResult = 'read'; }, function() { window.readResult = 'blocked'; });"
+                             "window.popup = String(window.open('http://127.0.0.1:1/popup') != null);"
+                             "</script></body></html>";
+        qmNewsCan(**server, "newsdetail", articleAnswer(html));
+        QMURLRecorder opened;
+        open("9", "marker");
+        QVERIFY(qmWaitUntil([this] { return runJs(web(), "window.readResult").toString() != "pending"; }, 10000));
+        QCOMPARE(runJs(web(), "window.readResult").toString(), QString("blocked"));
+        QCOMPARE(runJs(web(), "window.popup").toString(), QString("false"));
+
+        tapLink(web(), "link-file");
+        QVERIFY(articleStays());
+        QVERIFY(opened.opened().isEmpty());
+    }
+
+    // A refused article shows the empty view under the first title; nothing starts a web view.
+    void refusedArticle()
+    {
+        article = host->push(new QMInfoDetailViewController("999"));
+        QVERIFY(qmWaitUntil([this] { return article->noContentView() && article->noContentView()->isVisible(); }));
+        QCOMPARE(article->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QCOMPARE(article->title(), QString("资讯详情"));
+        QVERIFY(!article->webView());
+        QVERIFY(!article->headerView());
+    }
+
+    // A failed article offers the retry, which loads and shows it.
+    void failedArticleRetries()
+    {
+        qmNewsCan(**server, "newsdetail", "http 500", 1);
+        article = host->push(new QMInfoDetailViewController("301"));
+        QVERIFY(qmWaitUntil([this] { return article->againBtn() && article->againBtn()->isVisible(); }));
+        QCOMPARE(article->title(), QString("资讯详情"));
+        QVERIFY(!article->webView());
+        qmSaveScreenshot(host->nav.get(), "news-article-failed");
+        QTest::mouseClick(article->againBtn(), Qt::LeftButton);
+        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
+        QVERIFY(waitForArticle(web(), "link-page"));
+        QVERIFY(!article->noContentView());
+        QVERIFY(article->isGameInfo());
+        QCOMPARE((*server)->requestsFor("newsdetail").size(), 2);
+    }
+};
+
+QM_TEST(NewsArticleTest)
+#include "tst_newsarticle.moc"

@@ -1,0 +1,168 @@
+#include "QMNewsTestSupport.h"
+
+#include "QMInfoClassifyViewController.h"
+#include "QMInfoDetailViewController.h"
+#include "QMInfoTableViewCell.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+// A news category's list against the sample server: category "1" holds 12 articles (two pages),
+// category "2" 11.
+class NewsClassifyTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMNewsHost> host;
+    QPointer<QMInfoClassifyViewController> list;
+
+    QList<QMRecordedRequest> asked() { return (*server)->requestsFor("news"); }
+    QMTableView *table() { return list->tableView(); }
+    void open(const QString &cid, const QString &title = QStringLiteral("新闻"), bool waitForRows = true)
+    {
+        list = host->push(new QMInfoClassifyViewController(cid, title));
+        if (waitForRows)
+            QVERIFY(qmWaitUntil([this] { return !list->refreshHeader()->isRefreshing(); }, 8000));
+    }
+    QStringList ids()
+    {
+        QStringList out;
+        for (const auto &a : list->dataArray())
+            out << a.newid;
+        return out;
+    }
+    static QStringList expected(int from, int count)
+    {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << QString::number(from + i);
+        return out;
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        host = std::make_unique<QMNewsHost>();
+    }
+    void cleanup() { host.reset(); }
+
+    void pagesThroughTheCategory()
+    {
+        open("1");
+        QCOMPARE(list->title(), QString("新闻"));
+        QCOMPARE(qmNewsPages(asked()), QStringList{"-"});
+        QCOMPARE(asked().first().value("cid"), QString("1"));
+        QCOMPARE(ids(), expected(301, 10));
+        QCOMPARE(table()->numberOfRows(), 10);
+        QCOMPARE(table()->rowHeight(), 80);
+        auto *first = qobject_cast<QMInfoTableViewCell *>(table()->cellForRowAtIndexPath(0));
+        QVERIFY(first);
+        QCOMPARE(first->titleLabel()->text(), list->dataArray().first().title);
+        QCOMPARE(first->descriptionLabel()->text(), "        " + list->dataArray().first().Description);
+        qmSaveScreenshot(host->nav.get(), "news-category");
+
+        qmNewsPullUp(table());
+        QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 12 && !list->refreshFooter()->isRefreshing(); }));
+        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2"}));
+        QCOMPARE(ids(), expected(301, 12));
+
+        // The last page is shown: the footer says so and nothing more is asked.
+        qmNewsPullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(asked().size(), 2);
+
+        // A pull-down starts over from the first page.
+        qmNewsPullDown(table());
+        QVERIFY(qmWaitUntil([this] { return asked().size() == 3 && !list->refreshHeader()->isRefreshing(); }));
+        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2", "-"}));
+        QCOMPARE(ids(), expected(301, 10));
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+    }
+
+    // A category without articles shows the empty view under its title; a pull-up asks nothing.
+    void emptyCategory()
+    {
+        open("77", "空的分类");
+        QVERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QCOMPARE(list->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QCOMPARE(list->title(), QString("空的分类"));
+        qmNewsPullUp(table());
+        qmSettle(100);
+        QCOMPARE(asked().size(), 1);
+    }
+
+    // A category without an id asks nothing and shows the empty view.
+    void categoryWithoutIdAsksNothing()
+    {
+        open(QString(), "无");
+        QVERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QVERIFY(asked().isEmpty());
+    }
+
+    // A further page that fails keeps every row behind a toast, and can be pulled again.
+    void failedFurtherPage()
+    {
+        open("2", "攻略");
+        QCOMPARE(list->dataArray().size(), 10);
+        QMToastRecorder toasts;
+        qmNewsCan(**server, "news", "http 500", 1);
+        qmNewsPullUp(table());
+        QVERIFY(toasts.waitFor("网络连接失败,请检查网络"));
+        QVERIFY(qmWaitUntil([this] { return !list->refreshFooter()->isRefreshing(); }));
+        QCOMPARE(list->dataArray().size(), 10);
+        QVERIFY(!list->noContentView());
+
+        qmNewsPullUp(table());
+        QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 11; }));
+        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2", "2"}));
+    }
+
+    // A further page answered with no articles at all ends the list.
+    void emptyFurtherPageEndsTheList()
+    {
+        open("1");
+        qmNewsCan(**server, "news", R"({"status":1,"totalpage":0})", 1);
+        qmNewsPullUp(table());
+        QVERIFY(qmWaitUntil([this] { return asked().size() == 2 && !list->refreshFooter()->isRefreshing(); }));
+        QCOMPARE(list->countPage(), 0);
+        QCOMPARE(list->dataArray().size(), 10);
+        qmNewsPullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(asked().size(), 2);
+    }
+
+    // The first page fails: the retry pulls again and fills the list.
+    void failedFirstPageRetries()
+    {
+        qmNewsCan(**server, "news", "http 500", 1);
+        open("1");
+        QVERIFY(list->againBtn() && list->againBtn()->isVisible());
+        QCOMPARE(list->againBtn()->text(), QString("点击重新获取数据"));
+        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 10; }));
+        QVERIFY(!list->noContentView());
+        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "-"}));
+    }
+
+    void rowOpensItsArticle()
+    {
+        open("1");
+        QMRootTableViewCell *cell = table()->cellForRowAtIndexPath(3);
+        QVERIFY(cell);
+        qmNewsTap(cell);
+        auto *article = host->waitForTop<QMInfoDetailViewController>();
+        QVERIFY(article);
+        QCOMPARE(article->infoID(), QString("304"));
+    }
+};
+
+QM_TEST(NewsClassifyTest)
+#include "tst_newsclassify.moc"

@@ -1,0 +1,262 @@
+#include "QMNewsTestSupport.h"
+
+#include "QMInfoClassifyViewController.h"
+#include "QMInfoDetailViewController.h"
+#include "QMInfoSctionView.h"
+#include "QMInfoTableViewCell.h"
+#include "QMInfoViewController.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QJsonObject category(const QString &id, const QString &name, int ads, int articles)
+{
+    QJsonArray newsad;
+    for (int i = 0; i < ads; ++i)
+        newsad.append(QJsonObject{{"newid", QString::number(500 + i)}, {"title", QString("ad %1").arg(i)}, {"pic", ""}});
+    QJsonArray newslist;
+    for (int i = 0; i < articles; ++i)
+        newslist.append(QJsonObject{{"newid", QString("%1%2").arg(id).arg(i)}, {"title", QString("%1-%2").arg(name).arg(i)},
+                                    {"dateline", "0"}, {"viewnum", "1"}, {"description", "d"}});
+    QJsonObject c{{"categoryname", name}, {"newsad", newsad}, {"newslist", newslist}};
+    if (!id.isNull())
+        c.insert("categoryid", id);
+    return c;
+}
+
+QByteArray home(const QJsonArray &categories)
+{
+    return qmNewsJson(QJsonObject{{"status", 1}, {"totalpage", 1}, {"list", categories}});
+}
+} // namespace
+
+class NewsPageTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMNewsHost> host;
+    QPointer<QMInfoViewController> page;
+
+    // The news page on the stack, its answer handled.
+    void open(bool waitForTable = true)
+    {
+        page = host->push(new QMInfoViewController);
+        if (waitForTable)
+            QVERIFY(qmWaitUntil([this] { return page->tableView() != nullptr; }));
+    }
+    // The widget scrolled into sight, then tapped.
+    void tap(QWidget *w, QPoint at = QPoint(-1, -1))
+    {
+        page->tableView()->ensureWidgetVisible(w, 0, 0);
+        qmNewsTap(w, at);
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        host = std::make_unique<QMNewsHost>();
+    }
+    void cleanup() { host.reset(); }
+
+    // The sample news home: four categories, three with two ads, each with its first articles.
+    void showsTheNewsHome()
+    {
+        open();
+        QCOMPARE(page->title(), QString("资讯"));
+        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("资讯"));
+        const auto sent = (*server)->requestsFor("news");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!sent.first().has("cid"));
+        QVERIFY(!sent.first().has("page"));
+
+        QCOMPARE(page->numberOfSections(), 4);
+        QCOMPARE(page->tableView()->geometry(), page->rect());
+        QCOMPARE(page->rect().size(), QSize(375, 667 - 64));
+        const QStringList names{"新闻", "攻略", "评测"};
+        int y = 0;
+        for (int s = 0; s < 4; ++s) {
+            QWidget *header = page->headerViewForSection(s);
+            QVERIFY(header);
+            const bool ads = s < 3;
+            QCOMPARE(header->height(), ads ? 135 : 40);
+            QCOMPARE(header->y(), y);
+            QCOMPARE(qobject_cast<QMInfoSctionView *>(header) != nullptr, ads);
+            if (s < 3) {
+                QCOMPARE(header->findChild<QLabel *>("sectionTitleLabel")->text(), names.at(s));
+                QCOMPARE(static_cast<QMInfoSctionView *>(header)->adButtons().size(), 2);
+            }
+            y += header->height();
+            const QList<QMInfoTableViewCell *> rows = page->cellsForSection(s);
+            QCOMPARE(rows.size(), page->listArr().at(s).size());
+            QCOMPARE(rows.size(), s < 3 ? 4 : 3);
+            for (int r = 0; r < rows.size(); ++r) {
+                QCOMPARE(rows.at(r)->y(), y);
+                QCOMPARE(rows.at(r)->titleLabel()->text(), page->listArr().at(s).at(r).title);
+                y += 80;
+            }
+            y += 10; // the section's footer
+        }
+        QCOMPARE(page->tableView()->tableHeaderView()->height(), y);
+        // The ad header made last is the third section's.
+        QCOMPARE(page->infoSectionView(), page->headerViewForSection(2));
+        qmSaveScreenshot(host->nav.get(), "news-page");
+    }
+
+    // Headers follow the ads a category brings, whatever the others bring.
+    void sectionsFollowTheirCategories_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<int>>("headerHeights");
+        QTest::addColumn<QList<int>>("adButtons");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("second with two ads") << home({category("1", "a", 0, 2), category("2", "b", 2, 1), category("3", "c", 0, 1)})
+                                             << QList<int>{40, 135, 40} << QList<int>{-1, 2, -1} << QList<int>{2, 1, 1};
+        QTest::newRow("one ad, three ads") << home({category("1", "a", 1, 1), category("2", "b", 3, 1)})
+                                           << QList<int>{135, 135} << QList<int>{1, 2} << QList<int>{1, 1};
+        QTest::newRow("no articles") << home({category("1", "a", 0, 0), category("2", "b", 2, 0)}) << QList<int>{40, 135}
+                                     << QList<int>{-1, 2} << QList<int>{0, 0};
+    }
+    void sectionsFollowTheirCategories()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<int>, headerHeights);
+        QFETCH(QList<int>, adButtons);
+        QFETCH(QList<int>, rows);
+        qmNewsCan(**server, "news", body);
+        open();
+        QCOMPARE(page->numberOfSections(), headerHeights.size());
+        int y = 0;
+        for (int s = 0; s < headerHeights.size(); ++s) {
+            QWidget *header = page->headerViewForSection(s);
+            QCOMPARE(header->geometry(), QRect(0, y, 375, headerHeights.at(s)));
+            auto *withAds = qobject_cast<QMInfoSctionView *>(header);
+            QCOMPARE(withAds ? int(withAds->adButtons().size()) : -1, adButtons.at(s));
+            QCOMPARE(page->cellsForSection(s).size(), rows.at(s));
+            y += headerHeights.at(s) + rows.at(s) * 80 + 10;
+        }
+        QCOMPARE(page->tableView()->tableHeaderView()->height(), y);
+    }
+
+    // A tap on a section's title bar, of either kind, opens that category's list.
+    void titleBarOpensTheCategory_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("header with ads") << 0 << "1" << "新闻";
+        QTest::newRow("third section") << 2 << "3" << "评测";
+        QTest::newRow("plain header") << 3 << "4" << "活动";
+    }
+    void titleBarOpensTheCategory()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, cid);
+        QFETCH(QString, title);
+        open();
+        QWidget *header = page->headerViewForSection(section);
+        auto *withAds = qobject_cast<QMInfoSctionView *>(header);
+        QWidget *bar = withAds ? withAds->infoSectionTitleView() : header;
+        QCOMPARE(bar->property("qmTag").toInt(), 10086 + section);
+        // On the title's text, which lies inside the bar.
+        tap(bar, QPoint(30, 20));
+        auto *list = host->waitForTop<QMInfoClassifyViewController>();
+        QVERIFY(list);
+        QCOMPARE(list->infoID(), cid);
+        QCOMPARE(list->title(), title);
+        QVERIFY(qmWaitUntil([this] { return !(*server)->requestsFor("news").isEmpty() && (*server)->requestsFor("news").last().has("cid"); }));
+        QCOMPARE((*server)->requestsFor("news").last().value("cid"), cid);
+    }
+
+    void rowAndAdOpenTheArticle()
+    {
+        open();
+        QMInfoTableViewCell *row = page->cellsForSection(1).at(2);
+        const QString rowId = page->listArr().at(1).at(2).newid;
+        tap(row);
+        auto *article = host->waitForTop<QMInfoDetailViewController>();
+        QVERIFY(article);
+        QCOMPARE(article->infoID(), rowId);
+        QCOMPARE(host->depth(), 3);
+        host->nav->popViewControllerAnimated(false);
+        qmSettle(20);
+
+        auto *ads = static_cast<QMInfoSctionView *>(page->headerViewForSection(0));
+        const QString adId = page->adArr().at(0).at(1).newid;
+        tap(ads->adButtons().at(1));
+        article = host->waitForTop<QMInfoDetailViewController>();
+        QVERIFY(article);
+        QCOMPARE(article->infoID(), adId);
+        QCOMPARE(host->depth(), 3);
+    }
+
+    // A drag over the rows scrolls the page and opens nothing.
+    void dragScrollsWithoutOpening()
+    {
+        open();
+        QMInfoTableViewCell *row = page->cellsForSection(0).at(0);
+        QWidget *window = host->nav.get();
+        const QPoint start = row->mapTo(window, row->rect().center()) + QPoint(0, 200);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
+        for (int dy = 10; dy <= 150; dy += 10)
+            QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start - QPoint(0, 150));
+        qmSettle(100);
+        QVERIFY(page->tableView()->verticalScrollBar()->value() > 0);
+        QCOMPARE(host->depth(), 2);
+    }
+
+    void noDataShowsTheEmptyView_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"x"})");
+        QTest::newRow("totalpage 0") << home({category("1", "a", 1, 1)}).replace("\"totalpage\":1", "\"totalpage\":0");
+    }
+    void noDataShowsTheEmptyView()
+    {
+        QFETCH(QByteArray, body);
+        qmNewsCan(**server, "news", body);
+        open(false);
+        QVERIFY(qmWaitUntil([this] { return page->noContentView() && page->noContentView()->isVisible(); }));
+        QCOMPARE(page->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QVERIFY(!page->againBtn() || !page->againBtn()->isVisible());
+        QVERIFY(!page->tableView());
+    }
+
+    // A failed load offers the retry, which loads again and shows the page.
+    void failureOffersTheRetry()
+    {
+        qmNewsCan(**server, "news", "http 500", 1);
+        open(false);
+        QVERIFY(qmWaitUntil([this] { return page->againBtn() && page->againBtn()->isVisible(); }));
+        QCOMPARE(page->againBtn()->text(), QString("点击重新获取数据"));
+        QVERIFY(!page->tableView());
+        qmSaveScreenshot(host->nav.get(), "news-page-failed");
+        QTest::mouseClick(page->againBtn(), Qt::LeftButton);
+        QVERIFY(qmWaitUntil([this] { return page->tableView() != nullptr; }));
+        QVERIFY(!page->noContentView());
+        QCOMPARE(page->numberOfSections(), 4);
+        QCOMPARE((*server)->requestsFor("news").size(), 2);
+    }
+
+    // An answer that lands after the page was closed changes nothing.
+    void closedPageIgnoresALateAnswer()
+    {
+        QMCannedAnswer slow;
+        slow.body = home({category("1", "a", 0, 1)});
+        slow.delayMs = 300;
+        (*server)->setCannedAnswer("news", QString(), slow);
+        open(false);
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(page.isNull());
+        qmSettle(600);
+        QCOMPARE(host->depth(), 1);
+    }
+};
+
+QM_TEST(NewsPageTest)
+#include "tst_newspage.moc"
