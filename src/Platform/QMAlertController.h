@@ -23,6 +23,8 @@ public:
     void addAction(const QString &title, ActionStyle style, std::function<void()> handler = {});
     void setMessage(const QString &message);
     QString title() const;
+    // The title's label, for a caller that sets its own title font.
+    QLabel *titleLabel() const { return m_title; }
     QString message() const;
     QStringList actionTitles() const;
     QPushButton *actionButton(const QString &title) const;

@@ -99,7 +99,7 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDe
         });
 }
 
-void QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail)
+QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getcard"));
@@ -107,7 +107,7 @@ void QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock 
     setFormValue(form, QStringLiteral("uid"), sessionUid());
     QMProgressHUD::showAnimationHUD();
     QMLog(QStringLiteral("*** 领取礼包接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
+    return QMHTTPSessionManager::POSTWithParameters(
         form,
         [success = std::move(success)](const QJsonValue &answer) {
             QMProgressHUD::hideHUD();

@@ -23,5 +23,6 @@ public:
     static void fetchPublicGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
                                              QMFailureBlock fail);
     static void fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success, QMFailureBlock fail);
-    static void getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail);
+    // Returns the request under way, so a screen can tell while a claim is out.
+    static QNetworkReply *getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail);
 };

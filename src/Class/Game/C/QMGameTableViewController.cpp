@@ -1,0 +1,83 @@
+#include "QMGameTableViewController.h"
+
+#include "QMConst.h"
+#include "QMGameAPIManager.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+#include "QMURLOpener.h"
+
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+struct GameOrder
+{
+    const char *title;
+    const char *order;
+};
+
+// By index: the list's title and the order it asks for.
+constexpr GameOrder kGameOrders[] = {
+    {"最新上线", "dateline"},
+    {"精品推荐", "isrecommend"},
+    {"热门下载", "viewnum"},
+};
+
+} // namespace
+
+QMGameTableViewController::QMGameTableViewController(unsigned long order, QWidget *parent)
+    : QMPagedTableViewController<QMGameModel>(parent)
+{
+    setObjectName(QStringLiteral("QMGameTableViewController%1").arg(order));
+    if (order < std::size(kGameOrders)) {
+        setTitle(QString::fromUtf8(kGameOrders[order].title));
+        m_order = QString::fromUtf8(kGameOrders[order].order);
+    }
+}
+
+void QMGameTableViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setRowHeight(kQMGameCellHeight);
+    tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
+}
+
+QMRootTableViewCell *QMGameTableViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+    if (row < 0 || row >= dataArray().size())
+        return cell;
+    cell->setCellModel(dataArray().at(row));
+    connect(cell->downButton(), &QPushButton::clicked, this, &QMGameTableViewController::downBtnClick,
+            Qt::UniqueConnection);
+    return cell;
+}
+
+void QMGameTableViewController::didSelectRowAtIndexPath(int row)
+{
+    if (row < 0 || row >= dataArray().size())
+        return;
+    if (QMRootNavigationController *nav = navigationController())
+        nav->pushViewController(new QMGameDetailViewController(dataArray().at(row).ID), true);
+}
+
+void QMGameTableViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
+{
+    if (page == 0)
+        QMGameAPIManager::fetchGameDataWithOrder(m_order, std::move(success), std::move(failure));
+    else
+        QMGameAPIManager::fetchMoreGameDataWithOrder(m_order, page, std::move(success), std::move(failure));
+}
+
+void QMGameTableViewController::downBtnClick()
+{
+    // A reused row's button belongs to whichever record its row shows now.
+    const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
+    if (row < 0 || row >= dataArray().size())
+        return;
+    // Only web links leave the application; anything else opens nothing.
+    QMURLOpener::openURL(QUrl(dataArray().at(row).downurl));
+}

@@ -1,0 +1,140 @@
+#include "QMGameViewController.h"
+
+#include "QMClassifyViewController.h"
+#include "QMConst.h"
+#include "QMGameTableViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMSegmentPager.h"
+#include "QMSegmentedControl.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The bar's side items leave the segmented control the screen's width less 128 points.
+constexpr int kSegmentedSideRoom = 128;
+constexpr int kSegmentedHeight = 26;
+constexpr int kRecommendedPage = 1;
+const QStringList kSegmentTitles = {QStringLiteral("最新"), QStringLiteral("推荐"), QStringLiteral("热门")};
+} // namespace
+
+QMGameViewController::QMGameViewController(QWidget *parent) : QMRootViewController(parent)
+{
+    setObjectName(QStringLiteral("QMGameViewController"));
+}
+
+QMGameViewController::~QMGameViewController()
+{
+    delete m_titleView.data();
+    delete m_leftItem.data();
+}
+
+QPushButton *QMGameViewController::leftBarBtn()
+{
+    if (!m_leftBarBtn) {
+        m_leftItem = new QWidget;
+        auto *row = new QHBoxLayout(m_leftItem);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_leftBarBtn = new QPushButton(QStringLiteral("全部"), m_leftItem);
+        m_leftBarBtn->setObjectName(QStringLiteral("leftBarBtn"));
+        m_leftBarBtn->setFlat(true);
+        m_leftBarBtn->setCursor(Qt::PointingHandCursor);
+        m_leftBarBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1,%2,%3); font-size: 16px; padding: 4px; }")
+                                        .arg(kQMThemeBlueRGB[0])
+                                        .arg(kQMThemeBlueRGB[1])
+                                        .arg(kQMThemeBlueRGB[2]));
+        row->addWidget(m_leftBarBtn);
+        connect(m_leftBarBtn, &QPushButton::clicked, this, &QMGameViewController::leftAllGameButtonClick);
+    }
+    return m_leftBarBtn;
+}
+
+QMSegmentPager *QMGameViewController::gameScrollView()
+{
+    if (!m_gameScrollView) {
+        m_gameScrollView = new QMSegmentPager(kSegmentTitles, this);
+        m_gameScrollView->setObjectName(QStringLiteral("gameScrollView"));
+        m_gameScrollView->setContentOffsetPage(kRecommendedPage);
+    }
+    return m_gameScrollView;
+}
+
+QMSegmentedControl *QMGameViewController::segmented()
+{
+    QMSegmentedControl *control = gameScrollView()->segmented();
+    if (!m_titleView) {
+        control->setObjectName(QStringLiteral("segmented"));
+        control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
+        control->setSelectedSegmentIndex(kRecommendedPage);
+        // Centred in the bar's middle at its own size.
+        m_titleView = new QWidget;
+        auto *row = new QHBoxLayout(m_titleView);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(control, 0, Qt::AlignCenter);
+    }
+    return control;
+}
+
+QList<QMGameTableViewController *> QMGameViewController::gameLists() const
+{
+    QList<QMGameTableViewController *> out;
+    if (!m_gameScrollView)
+        return out;
+    for (QMViewController *child : m_gameScrollView->childViewControllers()) {
+        if (auto *list = qobject_cast<QMGameTableViewController *>(child))
+            out << list;
+    }
+    return out;
+}
+
+void QMGameViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setupAllChilders();
+    setupControlsLayout();
+}
+
+void QMGameViewController::setupAllChilders()
+{
+    for (unsigned long order = 0; order < unsigned(kSegmentTitles.size()); ++order) {
+        auto *list = new QMGameTableViewController(order);
+        // A row opens its game on this tab's stack.
+        list->setNavigationController(navigationController());
+        gameScrollView()->addChildViewController(list);
+    }
+}
+
+void QMGameViewController::setupControlsLayout()
+{
+    leftBarBtn();
+    setLeftBarItems({m_leftItem.data()});
+    segmented();
+    setTitleView(m_titleView);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(gameScrollView());
+    addChildVcViewIntoScrollView(kRecommendedPage);
+}
+
+void QMGameViewController::leftAllGameButtonClick()
+{
+    if (QMRootNavigationController *nav = navigationController())
+        nav->pushViewController(new QMClassifyViewController, true);
+}
+
+void QMGameViewController::segmentedClick()
+{
+    gameScrollView()->segmentedClick();
+}
+
+void QMGameViewController::scrollViewDidEndDecelerating()
+{
+    gameScrollView()->scrollViewDidEndDecelerating();
+}
+
+void QMGameViewController::addChildVcViewIntoScrollView(int index)
+{
+    gameScrollView()->addChildVcViewIntoScrollView(index);
+}

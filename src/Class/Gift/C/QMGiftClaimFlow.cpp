@@ -1,0 +1,141 @@
+#include "QMGiftClaimFlow.h"
+
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMGiftAPIManager.h"
+#include "QMGiftTableViewCell.h"
+#include "QMLoginViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+#include "QMUserDefaults.h"
+#include "QMViewController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+const QString kAlertTitle = QStringLiteral("礼包号");
+const QString kCancelTitle = QStringLiteral("取消");
+const QString kCopyTitle = QStringLiteral("复制");
+const QString kClaimedTitle = QStringLiteral("查 看");
+const QString kClaimedFlag = QStringLiteral("1");
+constexpr int kAlertTitlePixelSize = 18;
+
+// The claims out now, by pack id; an entry goes stale when its request is done.
+QHash<QString, QPointer<QNetworkReply>> &claimsUnderWay()
+{
+    static QHash<QString, QPointer<QNetworkReply>> claims;
+    return claims;
+}
+
+bool storedLogin()
+{
+    return QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool();
+}
+
+// The row that holds `packid` now: the tapped one unless the list changed meanwhile.
+int rowOfPack(const QMGiftClaimFlow::RecordAt &recordAt, int tappedRow, const QString &packid)
+{
+    if (QMGameModel *r = recordAt(tappedRow); r && r->packid == packid)
+        return tappedRow;
+    for (int row = 0; QMGameModel *r = recordAt(row); ++row) {
+        if (r->packid == packid)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+const QString &QMGiftClaimFlow::alertTitle()
+{
+    return kAlertTitle;
+}
+
+const QString &QMGiftClaimFlow::claimedButtonTitle()
+{
+    return kClaimedTitle;
+}
+
+bool QMGiftClaimFlow::isClaiming(const QString &packid)
+{
+    const auto it = claimsUnderWay().constFind(packid);
+    return it != claimsUnderWay().constEnd() && !it->isNull() && !(*it)->isFinished();
+}
+
+void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QString &packid, Claimed claimed)
+{
+    if (!screen)
+        return;
+    if (!storedLogin()) {
+        if (QMRootNavigationController *nav = screen->navigationController())
+            nav->pushViewController(new QMLoginViewController, true);
+        return;
+    }
+    if (isClaiming(packid))
+        return;
+    QPointer<QMViewController> guard(screen);
+    QNetworkReply *reply = QMGiftAPIManager::getGiftWithGiftID(
+        packid,
+        [guard, claimed = std::move(claimed)](const QString &code) {
+            if (!guard)
+                return;
+            // After the answer's own handling, as every screen takes its claim.
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard, claimed, code] {
+                    if (!guard)
+                        return;
+                    if (claimed)
+                        claimed(code);
+                    getGiftWithCode(code, guard->window());
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+    claimsUnderWay().removeIf([](auto it) { return it.value().isNull(); });
+    claimsUnderWay().insert(packid, reply);
+}
+
+void QMGiftClaimFlow::claimGiftInTable(QMViewController *screen, QMTableView *table, RecordAt recordAt)
+{
+    if (!screen || !table || !recordAt)
+        return;
+    const int row = table->indexPathForRowAtPoint(table->lastTouchLocation());
+    QMGameModel *record = row < 0 ? nullptr : recordAt(row);
+    if (!record)
+        return;
+    const QString packid = record->packid;
+    QPointer<QMTableView> tableGuard(table);
+    claimGiftWithGiftID(screen, packid, [tableGuard, recordAt, row, packid](const QString &) {
+        const int now = rowOfPack(recordAt, row, packid);
+        if (now < 0)
+            return;
+        recordAt(now)->isget = kClaimedFlag;
+        // A row out of sight reads "查 看" from its record when it comes back.
+        if (!tableGuard)
+            return;
+        if (auto *cell = qobject_cast<QMGiftTableViewCell *>(tableGuard->cellForRowAtIndexPath(now)))
+            cell->giftButton()->setText(kClaimedTitle);
+    });
+}
+
+QMAlertController *QMGiftClaimFlow::getGiftWithCode(const QString &code, QWidget *window)
+{
+    auto *alert = new QMAlertController(kAlertTitle, code);
+    QFont titleFont = QGuiApplication::font();
+    titleFont.setPixelSize(kAlertTitlePixelSize);
+    alert->titleLabel()->setFont(titleFont);
+    alert->addAction(kCancelTitle, QMAlertController::Cancel);
+    alert->actionButton(kCancelTitle)->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; color: rgb(170,170,170); font-size: 16px; padding: 8px; }"));
+    alert->addAction(kCopyTitle, QMAlertController::Default, [code] { QGuiApplication::clipboard()->setText(code); });
+    alert->present(window);
+    return alert;
+}

@@ -1,0 +1,338 @@
+#include "QMTestSupport.h"
+
+#include "QMConst.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMGameTableViewController.h"
+#include "QMGameViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMSegmentPager.h"
+#include "QMSegmentedControl.h"
+#include "QMTableView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+QMRootNavigationController *showInNavigation(QMViewController *root)
+{
+    auto *nav = new QMRootNavigationController(root);
+    nav->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    QMProgressHUD::setHostWindow(nav);
+    nav->loadViewIfNeeded();
+    nav->show();
+    nav->beginAppearance(false);
+    nav->endAppearance(false);
+    if (!QTest::qWaitForWindowExposed(nav))
+        qWarning("navigation stack not exposed");
+    return nav;
+}
+
+void wheel(QWidget *target, int angleY)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &ev);
+}
+
+void pullUp(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    wheel(table->viewport(), -120);
+}
+
+void pullDown(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(0);
+    wheel(table->viewport(), 120);
+}
+
+// A sideways drag across the pages, as a hand makes it.
+void swipe(QWidget *pager, int dx)
+{
+    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
+    const QPoint start = pager->mapToGlobal(from);
+    QWidget *target = pager->childAt(from);
+    if (!target)
+        target = pager;
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
+    for (int i = 1; i <= 6; ++i)
+        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
+}
+
+bool idle(QMGameTableViewController *list)
+{
+    return list->refreshHeader() && !list->refreshHeader()->isRefreshing();
+}
+
+} // namespace
+
+class GamesTabTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QMRootNavigationController *nav = nullptr;
+    QPointer<QMGameViewController> tab;
+
+    QMGameTableViewController *list(int i) { return tab->gameLists().at(i); }
+    QList<QMRecordedRequest> asked() { return (*server)->requestsFor("cate", "cateinfo"); }
+    QStringList ordersAsked()
+    {
+        QStringList out;
+        for (const auto &r : asked())
+            out << r.value("order");
+        return out;
+    }
+    void open()
+    {
+        tab = new QMGameViewController;
+        tab->setTitle("游戏");
+        nav = showInNavigation(tab);
+        QCOMPARE(tab->gameLists().size(), 3);
+        QTRY_VERIFY(idle(list(1)));
+    }
+    void select(int index)
+    {
+        QTest::mouseClick(tab->segmented()->segmentButton(index), Qt::LeftButton);
+        QTRY_VERIFY(!tab->gameScrollView()->isAnimating());
+        QCOMPARE(tab->gameScrollView()->contentOffsetX(), index * tab->gameScrollView()->width());
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        delete nav;
+        nav = nullptr;
+        qmSettle(20);
+    }
+
+    void opensOnRecommendedOnly()
+    {
+        open();
+        QStringList items;
+        for (int i = 0; i < tab->segmented()->numberOfSegments(); ++i)
+            items << tab->segmented()->titleForSegmentAtIndex(i);
+        QCOMPARE(items, QStringList({"最新", "推荐", "热门"}));
+        QCOMPARE(tab->segmented()->selectedSegmentIndex(), 1);
+        QCOMPARE(tab->segmented()->size(), QSize(kQMDefaultWindowWidth - 128, 26));
+        QVERIFY(tab->titleView() && tab->titleView()->isAncestorOf(tab->segmented()));
+        QCOMPARE(tab->leftBarBtn()->text(), QString("全部"));
+        QVERIFY(tab->leftBarBtn()->isVisible());
+        QCOMPARE(tab->gameScrollView()->contentOffsetX(), tab->gameScrollView()->width());
+        QCOMPARE(list(0)->isViewLoaded(), false);
+        QCOMPARE(list(2)->isViewLoaded(), false);
+        qmSettle(100);
+        QCOMPARE(ordersAsked(), QStringList({"isrecommend"}));
+        QVERIFY(!asked().first().has("page"));
+        QCOMPARE(list(1)->dataArray().size(), 10);
+        QCOMPARE(list(1)->tableView()->rowHeight(), 80);
+        qmSaveScreenshot(nav, "games-tab");
+    }
+
+    void firstVisitLoadsOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("bySwipe");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("最新 by tap") << 0 << false << "dateline";
+        QTest::newRow("最新 by swipe") << 0 << true << "dateline";
+        QTest::newRow("热门 by tap") << 2 << false << "viewnum";
+        QTest::newRow("热门 by swipe") << 2 << true << "viewnum";
+    }
+    void firstVisitLoadsOnce()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, bySwipe);
+        QFETCH(QString, order);
+        open();
+        (*server)->clearRequests();
+        if (bySwipe) {
+            swipe(tab->gameScrollView(), index == 0 ? 200 : -200);
+            QTRY_VERIFY(list(index)->isViewLoaded());
+            QTRY_VERIFY(!tab->gameScrollView()->isAnimating());
+            QCOMPARE(tab->segmented()->selectedSegmentIndex(), index);
+        } else {
+            select(index);
+        }
+        QTRY_VERIFY(idle(list(index)));
+        QCOMPARE(ordersAsked(), QStringList({order}));
+        QCOMPARE(list(index)->dataArray().size(), 10);
+        select(1);
+        select(index);
+        qmSettle(100);
+        QCOMPARE(ordersAsked(), QStringList({order}));
+    }
+
+    void listByIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("0") << 0 << "最新上线" << "dateline";
+        QTest::newRow("1") << 1 << "精品推荐" << "isrecommend";
+        QTest::newRow("2") << 2 << "热门下载" << "viewnum";
+        QTest::newRow("unknown") << 5 << QString() << QString();
+    }
+    // A list pushed alone, as the home page's section titles do.
+    void listByIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, order);
+        auto *alone = new QMGameTableViewController(unsigned(index));
+        QCOMPARE(alone->title(), title);
+        QCOMPARE(alone->order(), order);
+        nav = showInNavigation(alone);
+        QCOMPARE(nav->navigationBar()->titleLabel()->text(), title);
+        QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
+        QCOMPARE(asked().first().has("order"), !order.isNull());
+        QCOMPARE(asked().first().value("order"), order);
+    }
+
+    void pagingToTheEnd()
+    {
+        auto *alone = new QMGameTableViewController(0);
+        nav = showInNavigation(alone);
+        QTRY_VERIFY(idle(alone));
+        for (int page = 2; page <= 3; ++page) {
+            pullUp(alone->tableView());
+            QTRY_COMPARE(alone->dataArray().size(), page * 10);
+            QTRY_VERIFY(!alone->refreshFooter()->isRefreshing());
+        }
+        pullUp(alone->tableView());
+        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QStringList pages;
+        for (const auto &r : asked())
+            pages << (r.has("page") ? r.value("page") : "-");
+        QCOMPARE(pages, QStringList({"-", "2", "3"}));
+        // A pull-down makes the footer usable again.
+        pullDown(alone->tableView());
+        QTRY_VERIFY(idle(alone));
+        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+        QCOMPARE(alone->dataArray().size(), 10);
+    }
+
+    void emptyAndFailedFirstPages_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("empty") << false;
+        QTest::newRow("failed") << true;
+    }
+    void emptyAndFailedFirstPages()
+    {
+        QFETCH(bool, fails);
+        QMCannedAnswer canned;
+        if (fails)
+            canned.dropConnection = true;
+        else
+            canned.body = R"({"status":1,"totalpage":0,"list":[]})";
+        // A GET over a dropped connection is tried again once, so every try drops.
+        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        auto *alone = new QMGameTableViewController(2);
+        nav = showInNavigation(alone);
+        QTRY_VERIFY(alone->noContentView() && alone->noContentView()->isVisible());
+        if (!fails) {
+            QCOMPARE(alone->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+            return;
+        }
+        QVERIFY(alone->againBtn()->isVisible());
+        (*server)->clearCannedAnswers();
+        (*server)->clearRequests();
+        QTest::mouseClick(alone->againBtn(), Qt::LeftButton);
+        QTRY_COMPARE(alone->dataArray().size(), 10);
+        QCOMPARE(asked().size(), 1);
+    }
+
+    void otherStatusKeepsTheControlTurning()
+    {
+        QMCannedAnswer canned;
+        canned.body = R"({"status":0,"msg":"no"})";
+        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        QMToastRecorder toasts;
+        auto *alone = new QMGameTableViewController(1);
+        nav = showInNavigation(alone);
+        QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
+        qmSettle(200);
+        QVERIFY(alone->refreshHeader()->isRefreshing());
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY(!alone->noContentView() || !alone->noContentView()->isVisible());
+    }
+
+    // The download button opens its row's link, whichever row a reused cell was made for.
+    void downloadOpensTheRowsLink_data()
+    {
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("first row") << false;
+        QTest::newRow("reused cell, last row") << true;
+    }
+    void downloadOpensTheRowsLink()
+    {
+        QFETCH(bool, scrolled);
+        QMURLRecorder recorder;
+        open();
+        QMTableView *table = list(1)->tableView();
+        int row = 0;
+        if (scrolled) {
+            table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+            row = int(list(1)->dataArray().size()) - 1;
+        }
+        auto *cell = qobject_cast<QMGameTableViewCell *>(table->cellForRowAtIndexPath(row));
+        QVERIFY(cell);
+        QTest::mouseClick(cell->downButton(), Qt::LeftButton);
+        QCOMPARE(recorder.opened(), QList<QUrl>({QUrl(list(1)->dataArray().at(row).downurl)}));
+        QVERIFY(recorder.opened().first().toString().endsWith(".apk"));
+        // The row itself is not opened by the button.
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    void downloadWithoutAWebLinkOpensNothing()
+    {
+        QMCannedAnswer canned;
+        canned.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","name":"a","downurl":"file:///etc/passwd"},{"id":"2","name":"b"}]})";
+        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        QMURLRecorder recorder;
+        auto *alone = new QMGameTableViewController(0);
+        nav = showInNavigation(alone);
+        QTRY_COMPARE(alone->dataArray().size(), 2);
+        for (int row = 0; row < 2; ++row)
+            QTest::mouseClick(static_cast<QMGameTableViewCell *>(alone->tableView()->cellForRowAtIndexPath(row))->downButton(), Qt::LeftButton);
+        QVERIFY(recorder.opened().isEmpty());
+    }
+
+    void rowOpensItsGame()
+    {
+        open();
+        const QString id = list(1)->dataArray().at(2).ID;
+        const QRect r = list(1)->tableView()->rectForRowAtIndexPath(2);
+        QTest::mouseClick(list(1)->tableView()->contentView(), Qt::LeftButton, {}, QPoint(30, r.center().y()));
+        QTRY_VERIFY(qobject_cast<QMGameDetailViewController *>(nav->topViewController()));
+        QCOMPARE(static_cast<QMGameDetailViewController *>(nav->topViewController())->appID(), id);
+    }
+
+    void allOpensTheCategoryGrid()
+    {
+        open();
+        QTest::mouseClick(tab->leftBarBtn(), Qt::LeftButton);
+        QTRY_COMPARE(nav->viewControllers().size(), 2);
+        QCOMPARE(nav->topViewController()->metaObject()->className(), "QMClassifyViewController");
+    }
+};
+QM_TEST(GamesTabTest)
+#include "tst_gamestab.moc"

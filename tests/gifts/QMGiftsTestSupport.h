@@ -1,0 +1,117 @@
+#pragma once
+
+#include "QMTestSupport.h"
+
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMGiftTableViewCell.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMSampleCatalog.h"
+#include "QMTableView.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QScrollBar>
+
+// What the gift screens' tests share: a navigation stack hosting a screen in a phone-sized window,
+// logging in and out as the account screens do, the code alert, and the sample server's codes.
+
+// A shown navigation stack whose root is `root`; the HUD and alerts draw on it.
+inline QMRootNavigationController *qmShowInNavigation(QMViewController *root)
+{
+    auto *nav = new QMRootNavigationController(root);
+    nav->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    QMProgressHUD::setHostWindow(nav);
+    nav->loadViewIfNeeded();
+    nav->show();
+    nav->beginAppearance(false);
+    nav->endAppearance(false);
+    if (!QTest::qWaitForWindowExposed(nav))
+        qWarning("navigation stack not exposed");
+    nav->activateWindow();
+    return nav;
+}
+
+// Logs a sample account in through the account call, as the login screen does.
+inline bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"))
+{
+    auto ok = std::make_shared<bool>(false);
+    QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
+    qmWaitUntil([&] { return *ok; });
+    qmSettle(20);
+    return *ok;
+}
+
+// Logs in a new account of its own, so claims of earlier cases do not show.
+inline bool qmLogInAsNewUser(QMSampleServer &server)
+{
+    static int next = 0;
+    const QString name = QStringLiteral("gifter%1").arg(++next);
+    server.addAccount(name, QStringLiteral("123456"));
+    return qmLogIn(name, QStringLiteral("123456"));
+}
+
+// Logs out as the My tab does: the stored login goes, the session is emptied, isLogin is assigned.
+inline void qmLogOut()
+{
+    QSettings *defaults = QMUserDefaults::standard();
+    defaults->remove(kUserLoginStatus);
+    defaults->remove(kUserName);
+    defaults->remove(kUserPsw);
+    defaults->sync();
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setUid(QStringLiteral(""));
+    s->setUsername(QStringLiteral(""));
+    s->setToken(QStringLiteral(""));
+    s->setIsLogin(false);
+}
+
+// The code alert shown over `window` now, or null.
+inline QMAlertController *qmShownAlert(QWidget *window)
+{
+    const auto alerts = QMAlertController::visibleAlerts(window);
+    return alerts.isEmpty() ? nullptr : alerts.last();
+}
+
+inline QMAlertController *qmWaitForAlert(QWidget *window, int ms = 5000)
+{
+    qmWaitUntil([&] { return qmShownAlert(window) != nullptr; }, ms);
+    return qmShownAlert(window);
+}
+
+// The code the sample server gave `uid` for a pack ("" when none).
+inline QString qmServerCode(QMSampleServer &server, const QString &packid, const QString &uid)
+{
+    QMSampleGiftPack *pack = QMSampleCatalog::of(server).pack(packid);
+    return pack ? pack->claimed.value(uid) : QString();
+}
+
+// A tap on the claim button of a row in sight.
+inline bool qmTapGiftButton(QMTableView *table, int row)
+{
+    auto *cell = qobject_cast<QMGiftTableViewCell *>(table->cellForRowAtIndexPath(row));
+    if (!cell)
+        return false;
+    QTest::mouseClick(cell->giftButton(), Qt::LeftButton);
+    return true;
+}
+
+inline QString qmGiftButtonTitle(QMTableView *table, int row)
+{
+    auto *cell = qobject_cast<QMGiftTableViewCell *>(table->cellForRowAtIndexPath(row));
+    return cell ? cell->giftButton()->text() : QString();
+}
+
+// A canned answer that keeps the claim out for a while.
+inline QMCannedAnswer qmSlowClaim(const QString &code, int delayMs)
+{
+    QMCannedAnswer canned;
+    canned.body = QStringLiteral(R"({"status":1,"msg":"领取成功","content":{"card":"%1"}})").arg(code).toUtf8();
+    canned.delayMs = delayMs;
+    return canned;
+}
