@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 constexpr int kSeparatorInset = 15;
@@ -34,7 +35,9 @@ protected:
         p.setPen(color);
         const QRect dirty = event->rect();
         const int top = m_table->rectForRowAtIndexPath(0).top();
-        const int first = qMax(0, (dirty.top() - top) / m_table->rowHeight());
+        const int first = m_table->indexPathForRowAtPoint(QPoint(0, qMax(dirty.top(), top)));
+        if (first < 0)
+            return;
         for (int row = first; row < m_table->numberOfRows(); ++row) {
             const QRect r = m_table->rectForRowAtIndexPath(row);
             if (r.top() > dirty.bottom())
@@ -85,6 +88,48 @@ void QMTableView::setRowHeight(int height)
     reloadData();
 }
 
+void QMTableView::setRowHeightProvider(RowHeightProvider provider)
+{
+    m_heightForRow = std::move(provider);
+    reloadData();
+}
+
+void QMTableView::rebuildRowOffsets()
+{
+    m_rowOffsets.clear();
+    m_offsetsWidth = -1;
+    if (!m_heightForRow)
+        return;
+    m_offsetsWidth = viewport()->width();
+    m_rowOffsets.reserve(m_rowCount + 1);
+    int y = 0;
+    m_rowOffsets.append(y);
+    for (int row = 0; row < m_rowCount; ++row) {
+        y += qMax(1, m_heightForRow(row, m_offsetsWidth));
+        m_rowOffsets.append(y);
+    }
+}
+
+int QMTableView::rowOffset(int row) const
+{
+    if (!m_heightForRow)
+        return row * m_rowHeight;
+    if (m_rowOffsets.isEmpty())
+        return 0;
+    return m_rowOffsets.value(qBound(0, row, int(m_rowOffsets.size()) - 1));
+}
+
+// The row whose span holds `y`; m_rowCount past the last row.
+int QMTableView::rowAtOffset(int y) const
+{
+    if (!m_heightForRow)
+        return y / m_rowHeight;
+    if (m_rowOffsets.size() < 2)
+        return m_rowCount;
+    const auto it = std::upper_bound(m_rowOffsets.cbegin(), m_rowOffsets.cend(), y);
+    return qMin(m_rowCount, int(it - m_rowOffsets.cbegin()) - 1);
+}
+
 void QMTableView::setSeparatorColor(const QColor &color)
 {
     m_separatorColor = color;
@@ -126,6 +171,7 @@ void QMTableView::reloadData()
     for (int row : m_visible.keys())
         recycle(row);
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
+    rebuildRowOffsets();
     relayout();
 }
 
@@ -164,14 +210,15 @@ int QMTableView::rowsTop() const
 
 int QMTableView::rowsBottom() const
 {
-    return rowsTop() + m_rowCount * m_rowHeight;
+    return rowsTop() + rowOffset(m_rowCount);
 }
 
 QRect QMTableView::rectForRowAtIndexPath(int row) const
 {
     if (row < 0 || row >= m_rowCount)
         return QRect();
-    return QRect(0, rowsTop() + row * m_rowHeight, m_content->width(), m_rowHeight);
+    const int top = rowOffset(row);
+    return QRect(0, rowsTop() + top, m_content->width(), rowOffset(row + 1) - top);
 }
 
 int QMTableView::indexPathForRowAtPoint(const QPoint &contentPoint) const
@@ -179,7 +226,7 @@ int QMTableView::indexPathForRowAtPoint(const QPoint &contentPoint) const
     const int y = contentPoint.y() - rowsTop();
     if (y < 0 || contentPoint.x() < 0 || contentPoint.x() >= m_content->width())
         return -1;
-    const int row = y / m_rowHeight;
+    const int row = rowAtOffset(y);
     return row < m_rowCount ? row : -1;
 }
 
@@ -252,6 +299,8 @@ void QMTableView::relayout()
         return;
     m_laying = true;
     const int w = viewport()->width();
+    if (m_heightForRow && w != m_offsetsWidth)
+        rebuildRowOffsets();
     if (m_headerView)
         m_headerView->setGeometry(0, 0, w, m_headerView->height());
     int bottom = rowsBottom();
@@ -278,8 +327,8 @@ void QMTableView::layoutVisibleRows()
         return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
-    const int first = qMax(0, (top - rowsTop()) / m_rowHeight);
-    const int last = qMin(m_rowCount - 1, (bottom - rowsTop()) / m_rowHeight);
+    const int first = qMax(0, rowAtOffset(qMax(0, top - rowsTop())));
+    const int last = qMin(m_rowCount - 1, bottom < rowsTop() ? -1 : rowAtOffset(bottom - rowsTop()));
     for (int row : m_visible.keys()) {
         if (row < first || row > last)
             recycle(row);
@@ -288,8 +337,14 @@ void QMTableView::layoutVisibleRows()
         return;
     const int separator = m_separatorColor.isValid() ? 1 : 0;
     for (int row = first; row <= last; ++row) {
-        if (m_visible.contains(row))
+        if (QMRootTableViewCell *shown = m_visible.value(row)) {
+            // A row in sight keeps up with the list's width and the rows' heights.
+            const QRect r = rectForRowAtIndexPath(row);
+            const QRect wanted(r.x(), r.y(), r.width(), r.height() - separator);
+            if (shown->geometry() != wanted)
+                shown->setGeometry(wanted);
             continue;
+        }
         QMRootTableViewCell *cell = m_cellForRow(row);
         if (!cell)
             continue;

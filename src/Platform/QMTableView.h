@@ -35,6 +35,10 @@ public:
     // Rows.
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
+    // Rows of their own heights: the provider gives a row's height at the list's width. Without one
+    // every row is rowHeight() high.
+    using RowHeightProvider = std::function<int(int row, int width)>;
+    void setRowHeightProvider(RowHeightProvider provider);
     // Lines under the rows; an invalid colour draws none.
     void setSeparatorColor(const QColor &color);
     QColor separatorColor() const { return m_separatorColor; }
@@ -93,6 +97,10 @@ private:
     void recycle(int row);
     int rowsTop() const;
     int rowsBottom() const;
+    // Rows measured from the top of the first row.
+    int rowOffset(int row) const;
+    int rowAtOffset(int y) const;
+    void rebuildRowOffsets();
     void updateHeaderPlacement();
     void overscroll(int pullDown, int pullUp);
     void releasePull();
@@ -101,6 +109,9 @@ private:
     QWidget *m_content;
     int m_rowHeight = 44;
     int m_rowCount = 0;
+    RowHeightProvider m_heightForRow;
+    QList<int> m_rowOffsets; // with a provider: the top of every row, then the end of the last
+    int m_offsetsWidth = -1;
     QColor m_separatorColor = QColor(200, 199, 204);
     QHash<QString, CellFactory> m_factories;
     QHash<QString, QList<QMRootTableViewCell *>> m_pool;

@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(first.name, QString("星河远征"));
         QCOMPARE(first.star, QString("45"));
         QCOMPARE(first.downloadcount, QString("123456"));
-        QVERIFY(first.logo.startsWith("/images/"));
+        QVERIFY(first.logo.startsWith((*server)->rootURL() + "/images/"));
         QVERIFY(first.downurl.startsWith("http://"));
         QVERIFY(first.packid.isNull()); // keys the answer does not carry stay missing
     }

@@ -106,7 +106,9 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().value("username"), QString("player1"));
         QCOMPARE(sent.first().value("password"), QString("123456"));
-        QCOMPARE(spinner.count(), 0);
+        // The silent login shows no blocking spinner (the home feed's pass-through one may show).
+        for (const auto &args : spinner)
+            QCOMPARE(args.at(0).toUInt(), 2u);
         QCOMPARE(s->money(), QString("120"));
         QVERIFY(!log.contains("123456"));
     }

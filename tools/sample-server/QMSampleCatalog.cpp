@@ -140,6 +140,9 @@ void QMSampleCatalog::seed()
                 g.related << text(101 + (i + 6 * k) % gameCount);
             g.related << text(101 + (i + 1) % gameCount);
         }
+        // The casual games also list the first 22 games, so that category runs to three pages.
+        if (i < 22 && g.category != QLatin1String("casual"))
+            g.alsoIn << QStringLiteral("casual");
         g.dateline = kSeedTime - ((i * 11) % gameCount) * kDay;
         g.viewnum = ((i * 37) % 97) * 131 + 50;
         g.recommended = i % 2 == 0;
@@ -244,7 +247,7 @@ QList<const QMSampleGame *> QMSampleCatalog::gamesInCategory(const QString &engn
 {
     QList<const QMSampleGame *> out;
     for (const auto &g : games) {
-        if (g.category == engname)
+        if (g.category == engname || g.alsoIn.contains(engname))
             out << &g;
     }
     return out;

@@ -27,6 +27,7 @@ struct QMSampleGame
     QString id;
     QString name;
     QString category; // engname
+    QStringList alsoIn; // further categories (engnames) that list the game
     QString star;     // ten units per star
     QString downloadcount;
     QString size;

@@ -4,14 +4,18 @@
 void QMRegisterAccountRoutes(QMSampleServer &server);
 void QMRegisterGameRoutes(QMSampleServer &server);
 void QMRegisterNewsRoutes(QMSampleServer &server);
+void QMRegisterOpeningsRoutes(QMSampleServer &server);
 void QMRegisterListRoutes(QMSampleServer &server);
 void QMRegisterHomeRoutes(QMSampleServer &server);
+void QMRegisterSearchRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
 {
     QMRegisterAccountRoutes(server);
     QMRegisterGameRoutes(server);
     QMRegisterNewsRoutes(server);
+    QMRegisterOpeningsRoutes(server);
     QMRegisterListRoutes(server);
     QMRegisterHomeRoutes(server);
+    QMRegisterSearchRoutes(server);
 }

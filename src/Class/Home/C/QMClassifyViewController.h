@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMClassifyModel.h"
+#include "QMRefreshHeader.h"
 #include "QMRootCollectionViewController.h"
 #include "ZPWaterflowLayout.h"
 

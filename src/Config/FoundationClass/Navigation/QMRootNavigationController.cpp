@@ -104,8 +104,14 @@ void QMNavigationBar::relayout()
     const int side = qMax(ls.width(), rs.width()) + kBarSideInset + 4;
     const QRect middle(side, top, qMax(0, width() - 2 * side), kBarItemHeight);
     m_title->setGeometry(middle);
-    if (m_titleView)
-        m_titleView->setGeometry(middle);
+    if (m_titleView) {
+        // A title view keeps its own size where it has one, centred on the bar.
+        QSize s = m_titleView->maximumSize().boundedTo(middle.size());
+        if (s.width() >= QWIDGETSIZE_MAX || s.height() >= QWIDGETSIZE_MAX)
+            s = middle.size();
+        const QRect centred(QPoint(width() / 2 - s.width() / 2, middle.center().y() - s.height() / 2 + 1), s);
+        m_titleView->setGeometry(centred.intersected(middle).isEmpty() ? middle : centred);
+    }
 }
 
 void QMNavigationBar::resizeEvent(QResizeEvent *event)

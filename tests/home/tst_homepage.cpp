@@ -1,0 +1,276 @@
+#include "QMTestSupport.h"
+
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMCycleScrollView.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMGameTableViewController.h"
+#include "QMGiftClaimFlow.h"
+#include "QMGiftTableViewCell.h"
+#include "QMHomeTableHeaderView.h"
+#include "QMHomeViewController.h"
+#include "QMImageLoader.h"
+#include "QMInfoViewController.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMOpenViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMRootTabBarController.h"
+#include "QMScreen.h"
+#include "QMTableView.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+// The home page in the real tab shell, against the sample server.
+class HomePageTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QMRootTabBarController *tabs = nullptr;
+
+    QMRootNavigationController *homeNav() { return tabs->viewControllers().at(0); }
+    QMHomeViewController *home() { return qobject_cast<QMHomeViewController *>(homeNav()->viewControllers().first()); }
+
+    // A fresh shell: the home page loads when it is first shown.
+    void open()
+    {
+        delete tabs;
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        tabs = new QMRootTabBarController;
+        tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        QMProgressHUD::setHostWindow(tabs);
+        tabs->loadViewIfNeeded();
+        tabs->show();
+        tabs->beginAppearance(false);
+        tabs->endAppearance(false);
+        QVERIFY(QTest::qWaitForWindowExposed(tabs));
+    }
+    bool waitForTable() { return qmWaitUntil([&] { return home()->tableView() && home()->tableView()->isVisible(); }); }
+    void login()
+    {
+        bool in = false;
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", [&] { in = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return in; }));
+    }
+    // A click as a finger makes it: on the widget under the point of `root`.
+    static void clickAt(QWidget *root, const QPoint &p)
+    {
+        QWidget *target = root->childAt(p);
+        if (!target)
+            target = root;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(root, p));
+    }
+    QPoint rowCenter(int row)
+    {
+        QMTableView *t = home()->tableView();
+        t->scrollToRowAtIndexPath(row);
+        qmSettle(20);
+        const QRect r = t->rectForRowAtIndexPath(row);
+        return t->contentView()->mapTo(t->viewport(), r.center());
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanupTestCase() { delete tabs; }
+
+    void loadsOnceWithItsSections()
+    {
+        open();
+        QVERIFY(waitForTable());
+        const auto sent = (*server)->requestsFor("index");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(!sent.first().has("uid"));
+        QCOMPARE(home()->sectionArr(), QList<int>({0, 1, 2, 3, 4}));
+        QCOMPARE(home()->middleLab()->text(), kQMMainTitle_APP);
+        QCOMPARE(homeNav()->navigationBar()->titleLabel()->isVisible(), false);
+        qmSettle(300);
+        qmSaveScreenshot(tabs, "home");
+        // Leaving the tab and coming back sends nothing again.
+        tabs->setSelectedIndex(1);
+        tabs->setSelectedIndex(0);
+        qmSettle(100);
+        QCOMPARE((*server)->requestsFor("index").size(), 1);
+
+        login();
+        open();
+        QVERIFY(waitForTable());
+        QCOMPARE((*server)->requestsFor("index").last().value("uid"), QMLoignModel::shareQMLogin()->uid());
+    }
+
+    void emptySectionsAreLeftOut()
+    {
+        QMCannedAnswer a;
+        a.body = R"({"status":1,"hotapps":[{"id":"7","name":"Seven"}],"packinfos":[{"packid":"3","packname":"P"}],
+                    "newsad":[{"newid":"1","pic":""}]})";
+        (*server)->setCannedAnswer("index", "", a);
+        open();
+        QVERIFY(waitForTable());
+        QCOMPARE(home()->sectionArr(), QList<int>({3, 4}));
+        // Title, row, gap for each section.
+        QCOMPARE(home()->tableView()->numberOfRows(), 6);
+        QCOMPARE(home()->titleRow(1), 3);
+    }
+
+    void sectionTitlesAndRowsOpenTheirScreens()
+    {
+        open();
+        QVERIFY(waitForTable());
+        QMTableView *t = home()->tableView();
+        // "精品推荐" opens the recommended list (order 1).
+        clickAt(t->viewport(), rowCenter(home()->titleRow(1)));
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        auto *list = qobject_cast<QMGameTableViewController *>(homeNav()->topViewController());
+        QVERIFY(list);
+        QCOMPARE(list->order(), QString("isrecommend"));
+        homeNav()->popViewControllerAnimated(false);
+        // A game row opens its detail page.
+        clickAt(t->viewport(), rowCenter(home()->itemRow(2, 0)));
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        QVERIFY(qobject_cast<QMGameDetailViewController *>(homeNav()->topViewController()));
+        homeNav()->popViewControllerAnimated(false);
+        // "疯抢礼包" selects the gifts tab and pushes nothing.
+        clickAt(t->viewport(), rowCenter(home()->titleRow(4)));
+        QCOMPARE(tabs->selectedIndex(), 2);
+        QCOMPARE(homeNav()->viewControllers().size(), 1);
+        tabs->setSelectedIndex(0);
+        // The shortcuts.
+        home()->homeTableHeaderView()->shortcutButton(2)->click();
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        QCOMPARE(qobject_cast<QMOpenViewController *>(homeNav()->topViewController())->gameType(), 0ul);
+        homeNav()->popViewControllerAnimated(false);
+    }
+
+    void bannerTapOpensItsGame()
+    {
+        QMCannedAnswer a;
+        a.body = R"({"status":1,"adapps":[{"id":"11","pic":"x"},{"id":"12"},{"id":"13","pic":"z"}]})";
+        (*server)->setCannedAnswer("index", "", a);
+        open();
+        QVERIFY(waitForTable());
+        QMCycleScrollView *banner = home()->homeTableHeaderView()->cycleScrollView();
+        banner->setAutoScrollTimeInterval(60000);
+        banner->scrollToIndex(2, false);
+        QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        auto *detail = qobject_cast<QMGameDetailViewController *>(homeNav()->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->appID(), QString("13"));
+    }
+
+    void avatar()
+    {
+        open();
+        QVERIFY(waitForTable());
+        // Logged out: the login screen.
+        QTest::mouseClick(home()->userImgView(), Qt::LeftButton);
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        QVERIFY(qobject_cast<QMLoginViewController *>(homeNav()->topViewController()));
+        homeNav()->popViewControllerAnimated(false);
+        // Logged in: the "我的" tab.
+        QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
+        QTest::mouseClick(home()->userImgView(), Qt::LeftButton);
+        QCOMPARE(tabs->selectedIndex(), 3);
+        tabs->setSelectedIndex(0);
+
+        // Every assignment of the session's logo redraws the avatar, the same value too.
+        const QString logo = (*server)->imageURL("avatar-test");
+        QSignalSpy loaded(QMImageLoader::shared(), &QMImageLoader::imageLoaded);
+        QMLoignModel::shareQMLogin()->setLogo(logo);
+        QTRY_VERIFY(std::count_if(loaded.begin(), loaded.end(), [&](const QList<QVariant> &a) { return a.at(0) == logo; }) == 1);
+        qmSettle(100);
+        // The same value again: the avatar is drawn anew (cleared here to see it come back).
+        home()->userImgView()->clear();
+        QVERIFY(home()->userImgView()->pixmap().isNull());
+        QMLoignModel::shareQMLogin()->setLogo(logo);
+        QTRY_VERIFY(!home()->userImgView()->pixmap().isNull());
+    }
+
+    void claimFromAGiftRow()
+    {
+        open();
+        QVERIFY(waitForTable());
+        QMTableView *t = home()->tableView();
+        const int row = home()->itemRow(4, 0);
+        const QPoint at = rowCenter(row);
+        auto *cell = qobject_cast<QMGiftTableViewCell *>(t->cellForRowAtIndexPath(row));
+        QVERIFY(cell);
+        auto clickButton = [&] {
+            QPushButton *b = cell->giftButton();
+            const QPoint inViewport = b->mapTo(t->viewport(), b->rect().center());
+            QTest::mousePress(t->viewport()->childAt(inViewport), Qt::LeftButton, {}, b->rect().center());
+            QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+        };
+        Q_UNUSED(at)
+        // Logged out: the login screen, and no claim.
+        clickButton();
+        QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
+        QVERIFY(qobject_cast<QMLoginViewController *>(homeNav()->topViewController()));
+        QVERIFY((*server)->requestsFor("getcard").isEmpty());
+        homeNav()->popViewControllerAnimated(false);
+
+        login();
+        clickButton();
+        QTRY_COMPARE((*server)->requestsFor("getcard").size(), 1);
+        QCOMPARE((*server)->requestsFor("getcard").first().value("packid"), home()->giftArr().at(0).packid);
+        QTRY_COMPARE(cell->giftButton()->text(), QString("查 看"));
+        QCOMPARE(home()->giftArr().at(0).isget, QString("1"));
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(tabs).isEmpty());
+        QMAlertController *alert = QMAlertController::visibleAlerts(tabs).first();
+        QCOMPARE(alert->title(), QString("礼包号"));
+        const QString code = alert->message();
+        QVERIFY(!code.isEmpty());
+        QTest::mouseClick(alert->actionButton("复制"), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), code);
+    }
+
+    void downloadOpensOnlyWebLinks()
+    {
+        QMCannedAnswer a;
+        a.body = R"({"status":1,"hotapps":[{"id":"1","downurl":"http://dl.example.com/a.apk"},{"id":"2","downurl":"file:///etc/passwd"}]})";
+        (*server)->setCannedAnswer("index", "", a);
+        QMURLRecorder urls;
+        open();
+        QVERIFY(waitForTable());
+        QMTableView *t = home()->tableView();
+        for (int i = 0; i < 2; ++i) {
+            const int row = home()->itemRow(0, i);
+            rowCenter(row);
+            auto *cell = qobject_cast<QMGameTableViewCell *>(t->cellForRowAtIndexPath(row));
+            QPushButton *b = cell->downButton();
+            QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+            QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+        }
+        QCOMPARE(urls.opened(), QList<QUrl>({QUrl("http://dl.example.com/a.apk")}));
+    }
+
+    void failedFeedOffersRetry()
+    {
+        QMCannedAnswer a;
+        a.httpStatus = 500;
+        (*server)->setCannedAnswer("index", "", a, 1);
+        open();
+        QTRY_VERIFY(home()->againBtn() && home()->againBtn()->isVisible());
+        QVERIFY(!home()->tableView());
+        QTest::mouseClick(home()->againBtn(), Qt::LeftButton);
+        QVERIFY(waitForTable());
+        QCOMPARE((*server)->requestsFor("index").size(), 2);
+        QVERIFY(!home()->noContentView());
+    }
+};
+
+QM_TEST(HomePageTest)
+#include "tst_homepage.moc"
