@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMClassifyAPIManager.h"
 #include "QMGameAPIManager.h"
 #include "QMGameDetailAPIManager.h"
 #include "QMGiftAPIManager.h"
@@ -8,7 +9,9 @@
 #include "QMInfoAPIManager.h"
 #include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
+#include "QMOpenAPIManager.h"
 #include "QMProgressHUD.h"
+#include "QMSearchAPIManager.h"
 #include "QMUserAPIManager.h"
 
 #include <QNetworkAccessManager>
@@ -72,6 +75,12 @@ QList<ApiCall> allCalls()
         QM_CALL("gift packs page 2", "packlist", "", QMGiftAPIManager::fetchMoreGiftDataWithOrder("dateline", 2, ok, fail)),
         QM_CALL("gift detail", "packdetail", "", QMGiftAPIManager::fetchGiftDetailWithGiftID("1", ok, fail)),
         QM_CALL("claim", "getcard", "", QMGiftAPIManager::getGiftWithGiftID("1", ok, fail)),
+        QM_CALL("categories", "cate", "", QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("category games", "cate", "", QMClassifyAPIManager::fetchGameDataWithGameID("rpg", ok, fail)),
+        QM_CALL("category games page 2", "cate", "", QMClassifyAPIManager::fetchMoreGameDataWithGameID("rpg", 2, ok, fail)),
+        QM_CALL("server openings", "service", "", QMOpenAPIManager::fetchGameDataWithAC("service", ok, fail)),
+        QM_CALL("test launches page 2", "test", "", QMOpenAPIManager::fetchMoreGameDataWithAC("test", 2, ok, fail)),
+        QM_CALL("search", "searchall", "", QMSearchAPIManager::searchWithSearchKey("星", ok, fail)),
     };
 }
 
