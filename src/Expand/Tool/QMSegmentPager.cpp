@@ -1,5 +1,7 @@
 #include "QMSegmentPager.h"
 
+#include <QHBoxLayout>
+
 #include "QMSegmentedControl.h"
 #include "QMViewController.h"
 
@@ -50,6 +52,15 @@ void QMSegmentPager::addChildViewController(QMViewController *child)
     child->hide();
     m_children.append(child);
     layoutPages();
+}
+
+QWidget *QMSegmentPager::centredTitleView(QWidget *control)
+{
+    auto *view = new QWidget;
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(control, 0, Qt::AlignCenter);
+    return view;
 }
 
 QList<QMViewController *> QMSegmentPager::childViewControllers() const

@@ -27,6 +27,18 @@ public:
     // Children in segment order; the pager owns them.
     void addChildViewController(QMViewController *child);
     QList<QMViewController *> childViewControllers() const;
+    template<typename T>
+    QList<T *> childViewControllersOfType() const
+    {
+        QList<T *> out;
+        for (QMViewController *child : childViewControllers()) {
+            if (auto *typed = qobject_cast<T *>(child))
+                out << typed;
+        }
+        return out;
+    }
+    // A title view for the navigation bar that keeps `control` at its own size, centred.
+    static QWidget *centredTitleView(QWidget *control);
 
     // Shows page `index` at once, without loading anything.
     void setContentOffsetPage(int index);

@@ -68,25 +68,14 @@ QMSegmentedControl *QMGameViewController::segmented()
         control->setObjectName(QStringLiteral("segmented"));
         control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
         control->setSelectedSegmentIndex(kRecommendedPage);
-        // Centred in the bar's middle at its own size.
-        m_titleView = new QWidget;
-        auto *row = new QHBoxLayout(m_titleView);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(control, 0, Qt::AlignCenter);
+        m_titleView = QMSegmentPager::centredTitleView(control);
     }
     return control;
 }
 
 QList<QMGameTableViewController *> QMGameViewController::gameLists() const
 {
-    QList<QMGameTableViewController *> out;
-    if (!m_gameScrollView)
-        return out;
-    for (QMViewController *child : m_gameScrollView->childViewControllers()) {
-        if (auto *list = qobject_cast<QMGameTableViewController *>(child))
-            out << list;
-    }
-    return out;
+    return m_gameScrollView ? m_gameScrollView->childViewControllersOfType<QMGameTableViewController>() : QList<QMGameTableViewController *>();
 }
 
 void QMGameViewController::viewDidLoad()

@@ -5,7 +5,6 @@
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,25 +42,14 @@ QMSegmentedControl *QMGiftViewController::segmented()
         control->setObjectName(QStringLiteral("segmented"));
         control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
         control->setSelectedSegmentIndex(kRecommendedPage);
-        // Centred in the bar's middle at its own size.
-        m_titleView = new QWidget;
-        auto *row = new QHBoxLayout(m_titleView);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(control, 0, Qt::AlignCenter);
+        m_titleView = QMSegmentPager::centredTitleView(control);
     }
     return control;
 }
 
 QList<QMGiftTableViewController *> QMGiftViewController::giftLists() const
 {
-    QList<QMGiftTableViewController *> out;
-    if (!m_giftScrollView)
-        return out;
-    for (QMViewController *child : m_giftScrollView->childViewControllers()) {
-        if (auto *list = qobject_cast<QMGiftTableViewController *>(child))
-            out << list;
-    }
-    return out;
+    return m_giftScrollView ? m_giftScrollView->childViewControllersOfType<QMGiftTableViewController>() : QList<QMGiftTableViewController *>();
 }
 
 void QMGiftViewController::viewDidLoad()

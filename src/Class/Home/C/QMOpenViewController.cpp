@@ -5,7 +5,6 @@
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,25 +42,14 @@ QMSegmentedControl *QMOpenViewController::segmented()
         control->setObjectName(QStringLiteral("segmented"));
         control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
         control->setSelectedSegmentIndex(int(m_gameType));
-        // Centred in the bar's middle at its own size.
-        m_titleView = new QWidget;
-        auto *row = new QHBoxLayout(m_titleView);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(control, 0, Qt::AlignCenter);
+        m_titleView = QMSegmentPager::centredTitleView(control);
     }
     return control;
 }
 
 QList<QMOpenTableViewController *> QMOpenViewController::openLists() const
 {
-    QList<QMOpenTableViewController *> out;
-    if (!m_gameScrollView)
-        return out;
-    for (QMViewController *child : m_gameScrollView->childViewControllers()) {
-        if (auto *list = qobject_cast<QMOpenTableViewController *>(child))
-            out << list;
-    }
-    return out;
+    return m_gameScrollView ? m_gameScrollView->childViewControllersOfType<QMOpenTableViewController>() : QList<QMOpenTableViewController *>();
 }
 
 void QMOpenViewController::viewDidLoad()
