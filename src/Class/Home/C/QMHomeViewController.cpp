@@ -24,11 +24,11 @@
 #include "QMRootTabBarController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTapRecognizer.h"
 #include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,32 +79,9 @@ public:
     }
 };
 
-// A label that reports a click: the avatar and the title bars take taps.
-class QMTapFilter : public QObject
-{
-public:
-    QMTapFilter(QObject *parent, std::function<void()> tap) : QObject(parent), m_tap(std::move(tap)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *w = qobject_cast<QWidget *>(watched);
-            auto *me = static_cast<QMouseEvent *>(event);
-            if (w && w->rect().contains(me->position().toPoint()) && m_tap)
-                m_tap();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_tap;
-};
-
 void onTap(QWidget *w, std::function<void()> tap)
 {
-    w->installEventFilter(new QMTapFilter(w, std::move(tap)));
+    new QMTapRecognizer(w, [tap = std::move(tap)](QWidget *) { tap(); });
 }
 
 } // namespace

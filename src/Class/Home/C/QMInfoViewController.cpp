@@ -1,5 +1,7 @@
 #include "QMInfoViewController.h"
 
+#include "QMTapRecognizer.h"
+
 #include "QMConst.h"
 #include "QMInfoAPIManager.h"
 #include "QMInfoClassifyViewController.h"
@@ -24,42 +26,6 @@ QColor greyColor()
     return QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]);
 }
 
-// A press and a release on a view (or on anything inside it) make one tap, as a tap recogniser
-// has it. A drag of the list in between takes the release, so scrolling never taps.
-class QMTapRecognizer : public QObject
-{
-public:
-    QMTapRecognizer(QWidget *view, std::function<void(QWidget *view)> action)
-        : QObject(view), m_view(view), m_action(std::move(action))
-    {
-        view->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
-            return false;
-        auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() != Qt::LeftButton)
-            return false;
-        if (type != QEvent::MouseButtonRelease) {
-            m_pressed = true;
-            return true;
-        }
-        const bool tapped = m_pressed && m_view->rect().contains(m_view->mapFromGlobal(me->globalPosition().toPoint()));
-        m_pressed = false;
-        if (tapped)
-            m_action(m_view);
-        return true;
-    }
-
-private:
-    QWidget *m_view;
-    std::function<void(QWidget *)> m_action;
-    bool m_pressed = false;
-};
 } // namespace
 
 QMInfoViewController::QMInfoViewController(QWidget *parent) : QMRootViewController(parent)

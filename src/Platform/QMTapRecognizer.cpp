@@ -1,0 +1,29 @@
+#include "QMTapRecognizer.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+QMTapRecognizer::QMTapRecognizer(QWidget *view, std::function<void(QWidget *view)> action)
+    : QObject(view), m_view(view), m_action(std::move(action))
+{
+    view->installEventFilter(this);
+}
+
+bool QMTapRecognizer::eventFilter(QObject *, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *me = static_cast<QMouseEvent *>(event);
+    if (me->button() != Qt::LeftButton)
+        return false;
+    if (type != QEvent::MouseButtonRelease) {
+        m_pressed = true;
+        return true;
+    }
+    const bool tapped = m_pressed && m_view->rect().contains(m_view->mapFromGlobal(me->globalPosition().toPoint()));
+    m_pressed = false;
+    if (tapped)
+        m_action(m_view);
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// A press and a release on a view (or on anything inside it) make one tap, as a tap recogniser
+// has it. A drag of the list in between takes the release, so scrolling never taps.
+class QMTapRecognizer : public QObject
+{
+public:
+    QMTapRecognizer(QWidget *view, std::function<void(QWidget *view)> action);
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override;
+
+private:
+    QWidget *m_view;
+    std::function<void(QWidget *)> m_action;
+    bool m_pressed = false;
+};
