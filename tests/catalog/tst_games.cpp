@@ -138,7 +138,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QVariantMap, form);
         if (login)
-            QVERIFY(qmLogin());
+            QVERIFY(qmLogIn());
         (*server)->clearRequests();
         sendWithoutCallbacks(call, arg, unsigned(page));
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
@@ -189,7 +189,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
-        qmCanAnswer(**server, "cate", "cateinfo", body);
+        qmCan(**server, "cate", "cateinfo", body);
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -252,7 +252,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, name);
         QFETCH(int, related);
-        qmCanAnswer(**server, "appdetail", "", body);
+        qmCan(**server, "appdetail", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -326,8 +326,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, callback);
         QFETCH(bool, followed);
-        QVERIFY(qmLogin());
-        qmCanAnswer(**server, "common", "chkremind", body);
+        QVERIFY(qmLogIn());
+        qmCan(**server, "common", "chkremind", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -362,10 +362,10 @@ private slots:
         QFETCH(int, callback);
         QFETCH(QStringList, toasts);
         if (login)
-            QVERIFY(qmLogin());
+            QVERIFY(qmLogIn());
         for (const bool follow : {true, false}) {
             (*server)->clearCannedAnswers();
-            qmCanAnswer(**server, "common", follow ? "remind" : "delremind", body);
+            qmCan(**server, "common", follow ? "remind" : "delremind", body);
             QMToastRecorder recorder;
             QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
             Calls calls;
@@ -387,7 +387,7 @@ private slots:
 
     void followIsKeptPerUser()
     {
-        QVERIFY(qmLogin());
+        QVERIFY(qmLogIn());
         auto followed = [&] {
             Calls calls;
             qmRunCall([&] {
@@ -405,9 +405,9 @@ private slots:
         QVERIFY(!followed());
         QVERIFY(collect(true));
         QVERIFY(followed());
-        QVERIFY(qmLogin("13800138000", "654321"));
+        QVERIFY(qmLogIn("13800138000", "654321"));
         QVERIFY(!followed());
-        QVERIFY(qmLogin());
+        QVERIFY(qmLogIn());
         QVERIFY(collect(false));
         QVERIFY(!followed());
     }
@@ -449,7 +449,7 @@ private slots:
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
         QFETCH(QStringList, toasts);
-        qmCanAnswer(**server, "comment", "", body);
+        qmCan(**server, "comment", "", body);
         QMToastRecorder recorder;
         Calls calls;
         qmRunCall([&] {
@@ -509,8 +509,8 @@ private slots:
         QFETCH(int, callback);
         QFETCH(QStringList, toasts);
         if (login)
-            QVERIFY(qmLogin());
-        qmCanAnswer(**server, "appdetail", "", body);
+            QVERIFY(qmLogIn());
+        qmCan(**server, "appdetail", "", body);
         QMToastRecorder recorder;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -529,7 +529,7 @@ private slots:
     // A new comment waits for review: its author sees it first in the list, nobody else does.
     void newCommentShowsToItsAuthorOnly()
     {
-        QVERIFY(qmLogin());
+        QVERIFY(qmLogIn());
         bool accepted = false;
         QMGameDetailAPIManager::submitCommentWithGameID("110", "审核中的新评论", [&] { accepted = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return accepted; }));
@@ -545,7 +545,7 @@ private slots:
         const QMGameCommentModel own = firstComment();
         QCOMPARE(own.message, QString("审核中的新评论"));
         QCOMPARE(own.username, QString("player1"));
-        QVERIFY(qmLogin("13800138000", "654321"));
+        QVERIFY(qmLogIn("13800138000", "654321"));
         QVERIFY(firstComment().message != QString("审核中的新评论"));
     }
 };

@@ -127,7 +127,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QVariantMap, form);
         if (uid == "1000")
-            QVERIFY(qmLogin());
+            QVERIFY(qmLogIn());
         else if (uid.isEmpty())
             QMLoignModel::shareQMLogin()->setUid(QStringLiteral(""));
         (*server)->clearRequests();
@@ -182,8 +182,8 @@ private slots:
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
         if (login)
-            QVERIFY(qmLogin("13800138000", "654321"));
-        qmCanAnswer(**server, order == "mypacks" ? "mypacks" : "packlist", "", body);
+            QVERIFY(qmLogIn("13800138000", "654321"));
+        qmCan(**server, order == "mypacks" ? "mypacks" : "packlist", "", body);
         QMToastRecorder toasts;
         const Calls calls = list(order, unsigned(page), callback != 0);
         QCOMPARE(calls.callback(), callback);
@@ -225,7 +225,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, packname);
         QFETCH(QStringList, toasts);
-        qmCanAnswer(**server, "packdetail", "", body);
+        qmCan(**server, "packdetail", "", body);
         QMToastRecorder recorder;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         const Calls calls = detail(packid, callback != 0);
@@ -270,8 +270,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QStringList, toasts);
         if (login)
-            QVERIFY(qmLogin());
-        qmCanAnswer(**server, "getcard", "", body);
+            QVERIFY(qmLogIn());
+        qmCan(**server, "getcard", "", body);
         QMToastRecorder recorder;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         const Calls calls = claim(packid, callback != 0);
@@ -289,7 +289,7 @@ private slots:
     // and the lists mark the pack for its holder only.
     void claimIsKeptPerUser()
     {
-        QVERIFY(qmLogin());
+        QVERIFY(qmLogIn());
         const auto before = detail("205");
         QVERIFY(before.detail);
         QCOMPARE(before.detail->isget, QString("0"));
@@ -317,7 +317,7 @@ private slots:
         };
         QCOMPARE(isgetIn(list("dateline", 0), "205"), QString("1"));
 
-        QVERIFY(qmLogin("13800138000", "654321"));
+        QVERIFY(qmLogIn("13800138000", "654321"));
         QCOMPARE(isgetIn(list("dateline", 0), "205"), QString("0"));
         const auto other = detail("205");
         QCOMPARE(other.detail->isget, QString("0"));

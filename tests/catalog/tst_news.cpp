@@ -104,7 +104,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(QVariantMap, form);
         // Logged in, so that a uid would show: none of the news calls sends one, nor a sign.
-        QVERIFY(qmLogin());
+        QVERIFY(qmLogIn());
         (*server)->clearRequests();
         if (call == "home")
             QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(nullptr, nullptr);
@@ -181,7 +181,7 @@ private slots:
         QFETCH(int, state);
         QFETCH(QList<int>, adCounts);
         QFETCH(QList<int>, listCounts);
-        qmCanAnswer(**server, "news", "", body);
+        qmCan(**server, "news", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         const Calls calls = home();
@@ -244,7 +244,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
-        qmCanAnswer(**server, "news", "", body);
+        qmCan(**server, "news", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -307,7 +307,7 @@ private slots:
         QFETCH(bool, hasGame);
         QFETCH(bool, gameRecord);
         QFETCH(QString, isshow);
-        qmCanAnswer(**server, "newsdetail", "", body);
+        qmCan(**server, "newsdetail", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         const Calls calls = article(newid);

@@ -25,7 +25,7 @@ private slots:
     {
         qmResetClientState();
         (*server)->clearCannedAnswers();
-        QVERIFY(qmLogin()); // player1, uid 1000; the other account is 1001
+        QVERIFY(qmLogIn()); // player1, uid 1000; the other account is 1001
     }
 
     void followSigns_data()

@@ -16,23 +16,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QWheelEvent>
-
-namespace {
-void wheel(QWidget *target, int angleY)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &ev);
-}
-
-void pullUp(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-    wheel(table->viewport(), -120);
-}
-} // namespace
 
 // The comment list on the detail page's second tab.
 class CommentListTest : public QObject
@@ -41,13 +24,7 @@ class CommentListTest : public QObject
     std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
-    QStringList pagesAsked()
-    {
-        QStringList out;
-        for (const auto &r : (*server)->requestsFor("comment"))
-            out << (r.has("page") ? r.value("page") : QString("-"));
-        return out;
-    }
+    QStringList pagesAsked() { return qmPagesAsked((*server)->requestsFor("comment")); }
 
     QMGameCommentViewController *openComments(const QString &appID)
     {
@@ -155,13 +132,13 @@ private slots:
     {
         QMGameCommentViewController *list = openComments("101"); // three pages
         QCOMPARE(pagesAsked(), QStringList({"-"}));
-        pullUp(list->tableView());
+        qmPullUp(list->tableView());
         QTRY_COMPARE(list->dataArray().size(), 20);
-        pullUp(list->tableView());
+        qmPullUp(list->tableView());
         QTRY_COMPARE(list->dataArray().size(), 25);
         QCOMPARE(pagesAsked(), QStringList({"-", "2", "3"}));
         QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        pullUp(list->tableView());
+        qmPullUp(list->tableView());
         qmSettle(100);
         QCOMPARE(pagesAsked().size(), 3);
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
@@ -180,18 +157,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("network down") << QByteArray() << QString();
+        QTest::newRow("network down") << QByteArray("drop") << QString();
         QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"评论关闭"})") << QString("评论关闭");
     }
     void failedFirstPageOffersARetry()
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
-        QMCannedAnswer canned;
-        canned.body = body;
-        canned.dropConnection = body.isEmpty();
         // A GET over a dropped connection is tried again once, so every try drops.
-        (*server)->setCannedAnswer("comment", "", canned);
+        qmCan(**server, "comment", "", body);
         QMToastRecorder toasts;
         QMGameCommentViewController *list = openComments("102");
         QTRY_VERIFY(list->againBtn() && list->againBtn()->isVisible());
@@ -301,7 +275,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, sent);
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         QMGameCommentSubmitsViewController *form = openForm("102");
         form->textView()->setPlainText(text);
         QMToastRecorder toasts;
@@ -319,7 +293,7 @@ private slots:
 
     void acceptedCommentPopsAndReloadsTheList()
     {
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         const QString uid = QMLoignModel::shareQMLogin()->uid();
         QMGameDetailViewController *page = host->openGame(**server, "108");
         QTest::mouseClick(page->segment()->segmentButton(1), Qt::LeftButton);
@@ -342,7 +316,7 @@ private slots:
         QCOMPARE(host->top(), page);
         const auto sent = submissions();
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(qmDetailOwnForm(sent.first()),
+        QCOMPARE(qmOwnForm(sent.first()),
                  QVariantMap({{"ac", "appdetail"}, {"appid", "108"}, {"message", "画面精美,值得一玩!"}, {"uid", uid}}));
         // The list asks its first page again; its author sees the comment under review on top.
         QTRY_COMPARE(list->dataArray().size(), before + 1);
@@ -354,7 +328,7 @@ private slots:
 
     void refusedCommentKeepsTheForm()
     {
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 0}, {"msg", "评论过于频繁"}});
         QMGameCommentSubmitsViewController *form = openForm("102");
         type(form, "再来一条评论吧");

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), name);
         const auto sent = (*server)->requestsFor("appdetail");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(qmDetailOwnForm(sent.first()), QVariantMap({{"ac", "appdetail"}, {"appid", "101"}}));
+        QCOMPARE(qmOwnForm(sent.first()), QVariantMap({{"ac", "appdetail"}, {"appid", "101"}}));
 
         // The header without its button, the two segments, the pages below.
         QVERIFY(page->headerView());
@@ -111,7 +111,7 @@ private slots:
         QTRY_VERIFY(!page->pager()->isAnimating());
         qmSettle(100);
         QCOMPARE(commentRequests(), 1);
-        QCOMPARE(qmDetailOwnForm((*server)->requestsFor("comment").first()), QVariantMap({{"ac", "comment"}, {"appid", "101"}}));
+        QCOMPARE(qmOwnForm((*server)->requestsFor("comment").first()), QVariantMap({{"ac", "comment"}, {"appid", "101"}}));
     }
 
     // A drag along the screenshots scrolls them; it does not turn the page.
@@ -242,7 +242,7 @@ private slots:
     {
         QFETCH(bool, loggedIn);
         if (loggedIn)
-            QVERIFY(qmDetailLogin());
+            QVERIFY(qmLogIn());
         QMGameDetailViewController *page = host->openGame(**server, "104");
         QTest::mouseClick(page->commentBarBtn(), Qt::LeftButton);
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);

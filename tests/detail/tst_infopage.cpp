@@ -203,7 +203,7 @@ private slots:
 
     void followAndUnfollow()
     {
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         const QString uid = QMLoignModel::shareQMLogin()->uid();
         QMGameDetailInfoViewController *info = openInfo("105");
         QTRY_COMPARE(follows("chkremind").size(), 1);
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(!info->isCollect());
         QVERIFY(!info->isCollectButtonSelected());
         const QString sign = QMSampleServer::md5(kQMSignKey() + uid + "105");
-        QCOMPARE(qmDetailOwnForm(follows("chkremind").first()),
+        QCOMPARE(qmOwnForm(follows("chkremind").first()),
                  QVariantMap({{"ac", "common"}, {"op", "chkremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
 
         QMToastRecorder toasts;
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(toasts.waitFor("关注成功!"));
         QVERIFY(info->isCollect());
         QVERIFY(info->isCollectButtonSelected());
-        QCOMPARE(qmDetailOwnForm(follows("remind").first()),
+        QCOMPARE(qmOwnForm(follows("remind").first()),
                  QVariantMap({{"ac", "common"}, {"op", "remind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
         qmSaveScreenshot(host->nav, "detail-followed");
 
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(toasts.waitFor("已取消关注!"));
         QVERIFY(!info->isCollect());
         QVERIFY(!info->isCollectButtonSelected());
-        QCOMPARE(qmDetailOwnForm(follows("delremind").first()),
+        QCOMPARE(qmOwnForm(follows("delremind").first()),
                  QVariantMap({{"ac", "common"}, {"op", "delremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
         QCOMPARE(toasts.messages(), QStringList({"关注成功!", "已取消关注!"}));
     }
@@ -235,7 +235,7 @@ private slots:
     // A page opened on a followed game shows it so.
     void followedStateFromTheServer()
     {
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         QMGameDetailInfoViewController *first = openInfo("106");
         QMToastRecorder toasts;
         QTest::mouseClick(first->collectBtn(), Qt::LeftButton);
@@ -247,7 +247,7 @@ private slots:
 
     void refusedFollowKeepsTheState()
     {
-        QVERIFY(qmDetailLogin());
+        QVERIFY(qmLogIn());
         QMGameDetailInfoViewController *info = openInfo("105");
         QTRY_COMPARE(follows("chkremind").size(), 1);
         qmDetailCanned(**server, "common", "remind", QJsonObject{{"status", 0}, {"msg", "关注失败"}});

@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMPhotoBrowser.h"
 #include "QMPopupController.h"
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 // Pictures of distinct sizes, one per index, so what is shown can be told apart.
@@ -142,11 +141,8 @@ private slots:
             swipe(browser, 120);
         else if (gesture == "tap")
             QTest::mouseClick(browser, Qt::LeftButton, {}, QPoint(50, 50));
-        else if (gesture == "wheel") {
-            QWheelEvent ev(QPointF(100, 100), browser->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
-                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(browser, &ev);
-        }
+        else if (gesture == "wheel")
+            qmWheel(browser, -120);
         if (closed) {
             QTRY_VERIFY(browser.isNull());
             return;

@@ -1,9 +1,10 @@
-#include "QMDiscoverTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMClassifyCollectionViewCell.h"
 #include "QMClassifyGameViewController.h"
 #include "QMClassifyViewController.h"
 #include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +14,7 @@ class ClassifyTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMDiscoverHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMClassifyViewController> grid;
 
     int listRequests() { return int((*server)->requestsFor("cate", "catelist").size()); }
@@ -21,17 +22,15 @@ class ClassifyTest : public QObject
     // The grid pushed onto a stack; waits for its first answer when there is one to wait for.
     void open(bool waitForItems = true)
     {
-        host = std::make_unique<QMDiscoverHost>();
+        host = std::make_unique<QMScreenHost>();
         grid = host->push(new QMClassifyViewController);
         QVERIFY(qmWaitUntil([this] { return listRequests() == 1; }));
         if (waitForItems)
             QTRY_COMPARE(grid->numberOfItems(), 6);
     }
     QWidget *viewport() { return grid->collectionView()->viewport(); }
-    void pullDown(QWidget *on)
-    {
-        qmDiscoverPullDown(on);
-    }
+    // A wheel turn past the top of the grid, or of the view that stands in for it.
+    void pullDown(QWidget *on) { qmWheel(on, 120); }
     // A finger's drag down the grid from the middle of item `index`.
     void dragDown(int index, int dy)
     {
@@ -65,7 +64,7 @@ private slots:
         open();
         QVERIFY(!grid->refreshHeader()->isRefreshing());
         QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("分类"));
-        QCOMPARE(qmDiscoverOwnForm((*server)->requestsFor("cate", "catelist").first()),
+        QCOMPARE(qmOwnForm((*server)->requestsFor("cate", "catelist").first()),
                  QVariantMap({{"ac", "cate"}, {"op", "catelist"}}));
         // 375 points wide: two columns of (375 - 30) / 2, rows of 80 with gaps of 10.
         for (int i = 0; i < 6; ++i) {
@@ -80,7 +79,7 @@ private slots:
         QCOMPARE(grid->cellForItemAtIndex(1)->bottomLabel()->text(), QString("共有 5 款"));
         QCOMPARE(grid->cellForItemAtIndex(3)->bottomLabel()->text(), QString("共有 23 款"));
         QTRY_VERIFY(!grid->cellForItemAtIndex(0)->headerImageView()->pixmap().isNull());
-        qmSaveScreenshot(host->nav.get(), "classify-grid");
+        qmSaveScreenshot(host->nav, "classify-grid");
     }
 
     // The item height is 80 for every item, whatever the width; the layout's defaults do the rest.
@@ -119,7 +118,7 @@ private slots:
         QCOMPARE(games->title(), QString("角色扮演"));
         QCOMPARE(games->gameID(), QString("rpg"));
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("cate", "cateinfo").isEmpty(); }));
-        QCOMPARE(qmDiscoverOwnForm((*server)->requestsFor("cate", "cateinfo").first()),
+        QCOMPARE(qmOwnForm((*server)->requestsFor("cate", "cateinfo").first()),
                  QVariantMap({{"ac", "cate"}, {"op", "cateinfo"}, {"cname", "rpg"}}));
         QTRY_COMPARE(games->dataArray().size(), 5);
     }
@@ -143,14 +142,14 @@ private slots:
     void emptyAnswerKeepsCategoriesUntilTheNext()
     {
         open();
-        qmDiscoverCan(**server, "cate", "catelist", R"({"status":1,"totalpage":0,"list":[{"id":"9","tagname":"x"}]})", 1);
+        qmCan(**server, "cate", "catelist", R"({"status":1,"totalpage":0,"list":[{"id":"9","tagname":"x"}]})", 1);
         pullDown(viewport());
         QTRY_COMPARE(listRequests(), 2);
         QTRY_VERIFY(grid->noContentView() && grid->noContentView()->isVisible());
         QCOMPARE(grid->numberOfItems(), 6);
         QCOMPARE(grid->cellForItemAtIndex(0)->nameLabel()->text(), QString("动作"));
         QVERIFY(!grid->refreshHeader()->isRefreshing());
-        qmSaveScreenshot(host->nav.get(), "classify-empty");
+        qmSaveScreenshot(host->nav, "classify-empty");
         pullDown(grid->noContentView());
         QTRY_COMPARE(listRequests(), 3);
         QTRY_VERIFY(!grid->noContentView());
@@ -159,7 +158,7 @@ private slots:
 
     void failedLoadRetriesThroughThePull()
     {
-        qmDiscoverCan(**server, "cate", "catelist", "http 500", 1);
+        qmCan(**server, "cate", "catelist", "http 500", 1);
         open(false);
         QTRY_VERIFY(grid->noContentView() && grid->noContentView()->isVisible());
         QVERIFY(!grid->refreshHeader()->isRefreshing());
@@ -167,7 +166,7 @@ private slots:
         auto *retry = grid->noContentView()->findChild<QPushButton *>();
         QVERIFY(retry);
         QCOMPARE(retry->text(), QString("点击重新获取数据"));
-        qmSaveScreenshot(host->nav.get(), "classify-no-network");
+        qmSaveScreenshot(host->nav, "classify-no-network");
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_COMPARE(listRequests(), 2);
         QTRY_COMPARE(grid->numberOfItems(), 6);
@@ -178,7 +177,7 @@ private slots:
     // An answer that is neither data nor empty reaches nobody: the pull-down keeps turning.
     void unknownStatusLeavesThePullTurning()
     {
-        qmDiscoverCan(**server, "cate", "catelist", R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})");
+        qmCan(**server, "cate", "catelist", R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})");
         open(false);
         qmSettle(300);
         QVERIFY(grid->refreshHeader()->isRefreshing());

@@ -1,10 +1,12 @@
-#include "QMDiscoverTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMClassifyGameViewController.h"
 #include "QMGameDetailViewController.h"
 #include "QMGameTableViewCell.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,14 +25,14 @@ class ClassifyGamesTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMDiscoverHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMClassifyGameViewController> list;
 
     QList<QMRecordedRequest> asked() { return (*server)->requestsFor("cate", "cateinfo"); }
 
     void open(const QString &key, const QString &title, bool waitForAnswer = true)
     {
-        host = std::make_unique<QMDiscoverHost>();
+        host = std::make_unique<QMScreenHost>();
         list = host->push(new QMClassifyGameViewController(key, title));
         QVERIFY(qmWaitUntil([this] { return asked().size() == 1; }));
         if (waitForAnswer)
@@ -67,11 +69,11 @@ private slots:
         QCOMPARE(list->tableView()->rowHeight(), 80);
         QCOMPARE(rowCell(0)->appNameLabel()->text(), QString("星河远征"));
         for (int rows : {20, 23}) {
-            qmDiscoverPullUp(list->tableView());
+            qmPullUp(list->tableView());
             QTRY_COMPARE(list->dataArray().size(), rows);
             QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
         }
-        QCOMPARE(qmDiscoverPages(asked()), QStringList({"-", "2", "3"}));
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
         for (const auto &r : asked())
             QCOMPARE(r.value("cname"), QString("casual"));
         // Every game once, in the server's order.
@@ -81,18 +83,17 @@ private slots:
                 expected << QString::number(101 + i);
         }
         QCOMPARE(ids(list->dataArray()), expected);
-        qmDiscoverPullUp(list->tableView());
+        qmPullUp(list->tableView());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
         QCOMPARE(asked().size(), 3);
-        qmSaveScreenshot(host->nav.get(), "classify-games");
+        qmSaveScreenshot(host->nav, "classify-games");
 
         // A pull-down starts again from the first page.
-        list->tableView()->verticalScrollBar()->setValue(0);
-        qmDiscoverPullDown(list->tableView()->viewport());
+        qmPullDown(list->tableView());
         QTRY_COMPARE(asked().size(), 4);
         QTRY_COMPARE(list->dataArray().size(), 10);
-        QCOMPARE(qmDiscoverPages(asked()).last(), QString("-"));
+        QCOMPARE(qmPagesAsked(asked()).last(), QString("-"));
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
     }
 
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(list->noContentView() && list->noContentView()->isVisible());
         QCOMPARE(list->dataArray().size(), 0);
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
-        qmDiscoverPullUp(list->tableView());
+        qmPullUp(list->tableView());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
         QCOMPARE(asked().size(), 1);
@@ -114,20 +115,20 @@ private slots:
     {
         open("casual", "休闲");
         QMToastRecorder toasts;
-        qmDiscoverCan(**server, "cate", "cateinfo", "http 500", 1);
-        qmDiscoverPullUp(list->tableView());
+        qmCan(**server, "cate", "cateinfo", "http 500", 1);
+        qmPullUp(list->tableView());
         QVERIFY(toasts.waitFor(QStringLiteral("网络连接失败,请检查网络")));
         QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
         QCOMPARE(list->dataArray().size(), 10);
         QVERIFY(!list->noContentView());
-        qmDiscoverPullUp(list->tableView());
+        qmPullUp(list->tableView());
         QTRY_COMPARE(list->dataArray().size(), 20);
-        QCOMPARE(qmDiscoverPages(asked()), QStringList({"-", "2", "2"}));
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "2"}));
     }
 
     void failedFirstPageRetries()
     {
-        qmDiscoverCan(**server, "cate", "cateinfo", "http 500", 1);
+        qmCan(**server, "cate", "cateinfo", "http 500", 1);
         open("rpg", "角色扮演");
         QVERIFY(list->againBtn() && list->againBtn()->isVisible());
         QTest::mouseClick(list->againBtn(), Qt::LeftButton);
@@ -164,7 +165,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, row);
         QFETCH(QString, opened);
-        qmDiscoverCan(**server, "cate", "cateinfo", body);
+        qmCan(**server, "cate", "cateinfo", body);
         QMURLRecorder urls;
         open("rpg", "角色扮演");
         QTest::mouseClick(rowCell(row)->downButton(), Qt::LeftButton);

@@ -1,11 +1,10 @@
-#include "QMDiscoverTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMClassifyAPIManager.h"
 #include "QMHTTPSessionManager.h"
 #include "QMOpenAPIManager.h"
 #include "QMProgressHUD.h"
 #include "QMStringExtension.h"
-#include "QMUserAPIManager.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -156,12 +155,8 @@ private slots:
         QFETCH(int, page);
         QFETCH(bool, login);
         QFETCH(QVariantMap, form);
-        if (login) {
-            bool in = false;
-            QMUserAPIManager::fetchUserLoginWithAutoLogin(false, "player1", "123456", [&] { in = true; }, nullptr);
-            QVERIFY(qmWaitUntil([&] { return in; }));
-            qmSettle(20);
-        }
+        if (login)
+            QVERIFY(qmLogIn());
         (*server)->clearRequests();
         if (call == "categories")
             QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(nullptr, nullptr);
@@ -178,7 +173,7 @@ private slots:
         QCOMPARE((*server)->requests().size(), 1);
         const QMRecordedRequest sent = (*server)->requests().first();
         QCOMPARE(sent.method, QString("GET"));
-        QCOMPARE(qmDiscoverOwnForm(sent), form);
+        QCOMPARE(qmOwnForm(sent), form);
         QCOMPARE(sent.value("version"), kQMVersion_API);
     }
 
@@ -207,7 +202,7 @@ private slots:
         QFETCH(int, callback);
         QFETCH(int, state);
         QFETCH(int, count);
-        qmDiscoverCan(**server, "cate", "catelist", body);
+        qmCan(**server, "cate", "catelist", body);
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
@@ -281,7 +276,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
-        qmDiscoverCan(**server, "cate", "cateinfo", body);
+        qmCan(**server, "cate", "cateinfo", body);
         QMToastRecorder toasts;
         Calls calls;
         runCall(
@@ -317,7 +312,7 @@ private slots:
         QFETCH(int, totalpage);
         QFETCH(int, nextPage);
         const QString ac = key == "x" ? QStringLiteral("service") : key;
-        qmDiscoverCan(**server, ac, QString(), body);
+        qmCan(**server, ac, QString(), body);
         QMToastRecorder toasts;
         Calls calls;
         runCall(

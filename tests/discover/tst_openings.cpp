@@ -1,4 +1,4 @@
-#include "QMDiscoverTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGameDetailViewController.h"
 #include "QMOpenTableViewCell.h"
@@ -6,12 +6,15 @@
 #include "QMOpenViewController.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
+#include "QMTableView.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 const QString kNotOffered = QStringLiteral("抱歉，该游戏不支持iOS系统");
@@ -26,7 +29,7 @@ class OpeningsTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMDiscoverHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMOpenViewController> screen;
 
     int asked(const QString &ac) { return int((*server)->requestsFor(ac).size()); }
@@ -39,7 +42,7 @@ class OpeningsTest : public QObject
     // The openings pushed with a game type; waits until that list has its rows.
     void open(int type, int height = kQMDefaultWindowHeight)
     {
-        host = std::make_unique<QMDiscoverHost>(height);
+        host = std::make_unique<QMScreenHost>(height);
         screen = host->push(new QMOpenViewController(unsigned(type)));
         QCOMPARE(screen->openLists().size(), 2);
         QTRY_COMPARE(list(type)->dataArray().size(), 10);
@@ -110,10 +113,10 @@ private slots:
         QCOMPARE(screen->gameScrollView()->contentOffsetX(), type * kQMDefaultWindowWidth);
         qmSettle(200);
         QCOMPARE(asked(acOf(type)), 1);
-        QCOMPARE(qmDiscoverOwnForm((*server)->requestsFor(acOf(type)).first()), QVariantMap({{"ac", acOf(type)}}));
+        QCOMPARE(qmOwnForm((*server)->requestsFor(acOf(type)).first()), QVariantMap({{"ac", acOf(type)}}));
         QCOMPARE(asked(acOf(other)), 0);
         QVERIFY(!list(other)->isViewLoaded());
-        qmSaveScreenshot(host->nav.get(), QStringLiteral("openings-%1").arg(type));
+        qmSaveScreenshot(host->nav, QStringLiteral("openings-%1").arg(type));
 
         QTest::mouseClick(segmented->segmentButton(other), Qt::LeftButton);
         QTRY_COMPARE(list(other)->dataArray().size(), 10);
@@ -160,7 +163,7 @@ private slots:
         QFETCH(int, top);
         open(0, height);
         QWidget *pager = screen->gameScrollView();
-        QCOMPARE(pager->mapTo(host->nav.get(), QPoint(0, 0)), QPoint(0, top));
+        QCOMPARE(pager->mapTo(host->nav, QPoint(0, 0)), QPoint(0, top));
         QCOMPARE(pager->size(), QSize(kQMDefaultWindowWidth, height - top));
         QCOMPARE(list(0)->geometry(), QRect(0, 0, kQMDefaultWindowWidth, height - top));
     }
@@ -179,7 +182,7 @@ private slots:
         open(type);
         checkRowsInSight(type);
         QMTableView *table = list(type)->tableView();
-        qmDiscoverPullUp(table);
+        qmPullUp(table);
         QTRY_COMPARE(list(type)->dataArray().size(), 20 - type * 7);
         QTRY_VERIFY(!list(type)->refreshFooter()->isRefreshing());
         table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
@@ -195,14 +198,14 @@ private slots:
         open(0);
         QMTableView *table = list(0)->tableView();
         for (int rows : {20, 25}) {
-            qmDiscoverPullUp(table);
+            qmPullUp(table);
             QTRY_COMPARE(list(0)->dataArray().size(), rows);
             QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
         }
-        qmDiscoverPullUp(table);
+        qmPullUp(table);
         QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
-        QCOMPARE(qmDiscoverPages((*server)->requestsFor("service")), QStringList({"-", "2", "3"}));
+        QCOMPARE(qmPagesAsked((*server)->requestsFor("service")), QStringList({"-", "2", "3"}));
         QCOMPARE(asked("test"), 0);
     }
 
@@ -232,7 +235,7 @@ private slots:
         qmSettle(400);
         QCOMPARE(host->depth(), 2);
         QCOMPARE(toasts.messages(), QStringList({kNotOffered}));
-        qmSaveScreenshot(host->nav.get(), QStringLiteral("openings-not-offered-%1").arg(type));
+        qmSaveScreenshot(host->nav, QStringLiteral("openings-not-offered-%1").arg(type));
     }
 
     void offeredRowOpensTheGame_data()

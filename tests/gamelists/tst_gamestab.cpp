@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMGameDetailViewController.h"
@@ -13,61 +13,11 @@
 #include "QMSegmentedControl.h"
 #include "QMTableView.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
-
-QMRootNavigationController *showInNavigation(QMViewController *root)
-{
-    auto *nav = new QMRootNavigationController(root);
-    nav->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    QMProgressHUD::setHostWindow(nav);
-    nav->loadViewIfNeeded();
-    nav->show();
-    nav->beginAppearance(false);
-    nav->endAppearance(false);
-    if (!QTest::qWaitForWindowExposed(nav))
-        qWarning("navigation stack not exposed");
-    return nav;
-}
-
-void wheel(QWidget *target, int angleY)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &ev);
-}
-
-void pullUp(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-    wheel(table->viewport(), -120);
-}
-
-void pullDown(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(0);
-    wheel(table->viewport(), 120);
-}
-
-// A sideways drag across the pages, as a hand makes it.
-void swipe(QWidget *pager, int dx)
-{
-    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
-    const QPoint start = pager->mapToGlobal(from);
-    QWidget *target = pager->childAt(from);
-    if (!target)
-        target = pager;
-    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
-    for (int i = 1; i <= 6; ++i)
-        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
-}
 
 bool idle(QMGameTableViewController *list)
 {
@@ -96,7 +46,7 @@ class GamesTabTest : public QObject
     {
         tab = new QMGameViewController;
         tab->setTitle("游戏");
-        nav = showInNavigation(tab);
+        nav = qmShowInNavigation(tab);
         QCOMPARE(tab->gameLists().size(), 3);
         QTRY_VERIFY(idle(list(1)));
     }
@@ -163,7 +113,7 @@ private slots:
         open();
         (*server)->clearRequests();
         if (bySwipe) {
-            swipe(tab->gameScrollView(), index == 0 ? 200 : -200);
+            qmSwipe(tab->gameScrollView(), index == 0 ? 200 : -200);
             QTRY_VERIFY(list(index)->isViewLoaded());
             QTRY_VERIFY(!tab->gameScrollView()->isAnimating());
             QCOMPARE(tab->segmented()->selectedSegmentIndex(), index);
@@ -198,7 +148,7 @@ private slots:
         auto *alone = new QMGameTableViewController(unsigned(index));
         QCOMPARE(alone->title(), title);
         QCOMPARE(alone->order(), order);
-        nav = showInNavigation(alone);
+        nav = qmShowInNavigation(alone);
         QCOMPARE(nav->navigationBar()->titleLabel()->text(), title);
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
         QCOMPARE(asked().first().has("order"), !order.isNull());
@@ -208,22 +158,19 @@ private slots:
     void pagingToTheEnd()
     {
         auto *alone = new QMGameTableViewController(0);
-        nav = showInNavigation(alone);
+        nav = qmShowInNavigation(alone);
         QTRY_VERIFY(idle(alone));
         for (int page = 2; page <= 3; ++page) {
-            pullUp(alone->tableView());
+            qmPullUp(alone->tableView());
             QTRY_COMPARE(alone->dataArray().size(), page * 10);
             QTRY_VERIFY(!alone->refreshFooter()->isRefreshing());
         }
-        pullUp(alone->tableView());
+        qmPullUp(alone->tableView());
         QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
-        QStringList pages;
-        for (const auto &r : asked())
-            pages << (r.has("page") ? r.value("page") : "-");
-        QCOMPARE(pages, QStringList({"-", "2", "3"}));
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
         // A pull-down makes the footer usable again.
-        pullDown(alone->tableView());
+        qmPullDown(alone->tableView());
         QTRY_VERIFY(idle(alone));
         QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::Idle);
         QCOMPARE(alone->dataArray().size(), 10);
@@ -238,15 +185,10 @@ private slots:
     void emptyAndFailedFirstPages()
     {
         QFETCH(bool, fails);
-        QMCannedAnswer canned;
-        if (fails)
-            canned.dropConnection = true;
-        else
-            canned.body = R"({"status":1,"totalpage":0,"list":[]})";
         // A GET over a dropped connection is tried again once, so every try drops.
-        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        qmCan(**server, "cate", "cateinfo", fails ? "drop" : R"({"status":1,"totalpage":0,"list":[]})");
         auto *alone = new QMGameTableViewController(2);
-        nav = showInNavigation(alone);
+        nav = qmShowInNavigation(alone);
         QTRY_VERIFY(alone->noContentView() && alone->noContentView()->isVisible());
         if (!fails) {
             QCOMPARE(alone->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
@@ -262,12 +204,10 @@ private slots:
 
     void otherStatusKeepsTheControlTurning()
     {
-        QMCannedAnswer canned;
-        canned.body = R"({"status":0,"msg":"no"})";
-        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        qmCan(**server, "cate", "cateinfo", R"({"status":0,"msg":"no"})");
         QMToastRecorder toasts;
         auto *alone = new QMGameTableViewController(1);
-        nav = showInNavigation(alone);
+        nav = qmShowInNavigation(alone);
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
         qmSettle(200);
         QVERIFY(alone->refreshHeader()->isRefreshing());
@@ -304,12 +244,11 @@ private slots:
 
     void downloadWithoutAWebLinkOpensNothing()
     {
-        QMCannedAnswer canned;
-        canned.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","name":"a","downurl":"file:///etc/passwd"},{"id":"2","name":"b"}]})";
-        (*server)->setCannedAnswer("cate", "cateinfo", canned);
+        const QByteArray body = R"({"status":1,"totalpage":1,"list":[{"id":"1","name":"a","downurl":"file:///etc/passwd"},{"id":"2","name":"b"}]})";
+        qmCan(**server, "cate", "cateinfo", body);
         QMURLRecorder recorder;
         auto *alone = new QMGameTableViewController(0);
-        nav = showInNavigation(alone);
+        nav = qmShowInNavigation(alone);
         QTRY_COMPARE(alone->dataArray().size(), 2);
         for (int row = 0; row < 2; ++row)
             QTest::mouseClick(static_cast<QMGameTableViewCell *>(alone->tableView()->cellForRowAtIndexPath(row))->downButton(), Qt::LeftButton);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
 #include "QMConst.h"
@@ -10,7 +10,6 @@
 #include "QMRootNavigationController.h"
 #include "QMSampleCatalog.h"
 #include "QMTableView.h"
-#include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
 
 #include <QApplication>
@@ -18,34 +17,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-// What the gift screens' tests share: a navigation stack hosting a screen in a phone-sized window,
-// logging in and out as the account screens do, the code alert, and the sample server's codes.
-
-// A shown navigation stack whose root is `root`; the HUD and alerts draw on it.
-inline QMRootNavigationController *qmShowInNavigation(QMViewController *root)
-{
-    auto *nav = new QMRootNavigationController(root);
-    nav->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    QMProgressHUD::setHostWindow(nav);
-    nav->loadViewIfNeeded();
-    nav->show();
-    nav->beginAppearance(false);
-    nav->endAppearance(false);
-    if (!QTest::qWaitForWindowExposed(nav))
-        qWarning("navigation stack not exposed");
-    nav->activateWindow();
-    return nav;
-}
-
-// Logs a sample account in through the account call, as the login screen does.
-inline bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"))
-{
-    auto ok = std::make_shared<bool>(false);
-    QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
-    qmWaitUntil([&] { return *ok; });
-    qmSettle(20);
-    return *ok;
-}
+// What the gift screens' tests add to the shared screen fixture: a fresh account to log in with,
+// logging out as the My tab does, the code alert, the claim buttons and the sample server's codes.
 
 // Logs in a new account of its own, so claims of earlier cases do not show.
 inline bool qmLogInAsNewUser(QMSampleServer &server)

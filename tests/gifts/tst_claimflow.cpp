@@ -69,11 +69,8 @@ private slots:
     void loggedOutPushesLoginAndSendsNothing()
     {
         QFETCH(bool, held);
-        if (held) {
-            QMCannedAnswer canned;
-            canned.body = claimedPage();
-            (*server)->setCannedAnswer("packlist", "", canned);
-        }
+        if (held)
+            qmCan(**server, "packlist", "", claimedPage());
         open(false);
         QCOMPARE(qmGiftButtonTitle(table(), 0), held ? QString("查 看") : QString("领 取"));
         QVERIFY(qmTapGiftButton(table(), 0));
@@ -176,20 +173,7 @@ private slots:
         if (storedOnly)
             qmStoreCredentials("player1", "123456");
         open(!storedOnly);
-        if (body == "http 500") {
-            QMCannedAnswer canned;
-            canned.httpStatus = 500;
-            canned.body = "{}";
-            (*server)->setCannedAnswer("getcard", "", canned);
-        } else if (body == "drop") {
-            QMCannedAnswer canned;
-            canned.dropConnection = true;
-            (*server)->setCannedAnswer("getcard", "", canned);
-        } else if (!body.isEmpty()) {
-            QMCannedAnswer canned;
-            canned.body = body;
-            (*server)->setCannedAnswer("getcard", "", canned);
-        }
+        qmCan(**server, "getcard", "", body);
         QMToastRecorder recorder;
         const QList<QMGameModel> before = list->dataArray();
         QVERIFY(qmTapGiftButton(table(), 0));

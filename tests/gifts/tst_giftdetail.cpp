@@ -37,12 +37,7 @@ class GiftDetailTest : public QObject
     QList<QMRecordedRequest> details() { return (*server)->requestsFor("packdetail"); }
     QList<QMRecordedRequest> claims() { return (*server)->requestsFor("getcard"); }
 
-    void canDetail(const QByteArray &body)
-    {
-        QMCannedAnswer canned;
-        canned.body = body;
-        (*server)->setCannedAnswer("packdetail", "", canned);
-    }
+    void canDetail(const QByteArray &body) { qmCan(**server, "packdetail", "", body); }
 
     // The pack's page, made and pushed as every opener does it.
     void open(const QString &packid, bool waitForPage = true)
@@ -209,9 +204,7 @@ private slots:
 
     void failedRequestOffersARetry()
     {
-        QMCannedAnswer drop;
-        drop.dropConnection = true;
-        (*server)->setCannedAnswer("packdetail", "", drop);
+        qmCan(**server, "packdetail", "", "drop");
         open("203", false);
         QTRY_VERIFY(detail->againBtn() && detail->againBtn()->isVisible());
         QCOMPARE(detail->againBtn()->text(), QString("点击重新获取数据"));

@@ -12,40 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QWheelEvent>
-
-namespace {
-
-void wheel(QWidget *target, int angleY)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &ev);
-}
-
-// The user wheels on past the end of the list.
-void pullUp(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-    wheel(table->viewport(), -120);
-}
-
-// A sideways drag across the pages, as a hand makes it.
-void swipe(QWidget *pager, int dx)
-{
-    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
-    const QPoint start = pager->mapToGlobal(from);
-    QWidget *target = pager->childAt(from);
-    if (!target)
-        target = pager;
-    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
-    for (int i = 1; i <= 6; ++i)
-        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
-}
-
-} // namespace
 
 class GiftsTabTest : public QObject
 {
@@ -161,7 +127,7 @@ private slots:
         open();
         (*server)->clearRequests();
         if (bySwipe) {
-            swipe(tab->giftScrollView(), index == 0 ? 200 : -200);
+            qmSwipe(tab->giftScrollView(), index == 0 ? 200 : -200);
             QTRY_VERIFY(list(index)->isViewLoaded());
             QTRY_VERIFY(!tab->giftScrollView()->isAnimating());
             QCOMPARE(tab->segmented()->selectedSegmentIndex(), index);
@@ -184,18 +150,18 @@ private slots:
         select(0);
         QTRY_VERIFY(idle(0));
         QCOMPARE(list(0)->dataArray().size(), 10);
-        pullUp(list(0)->tableView());
+        qmPullUp(list(0)->tableView());
         QTRY_COMPARE(list(0)->dataArray().size(), 20);
         QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
-        pullUp(list(0)->tableView());
+        qmPullUp(list(0)->tableView());
         QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
-        QStringList pages;
+        QList<QMRecordedRequest> newest;
         for (const auto &r : asked("packlist")) {
             if (r.value("order") == "dateline")
-                pages << (r.has("page") ? r.value("page") : "-");
+                newest << r;
         }
-        QCOMPARE(pages, QStringList({"-", "2"}));
+        QCOMPARE(qmPagesAsked(newest), QStringList({"-", "2"}));
         // Twenty distinct packs, newest first as the server gave them.
         QSet<QString> ids;
         for (const auto &p : list(0)->dataArray())
@@ -205,16 +171,12 @@ private slots:
 
     void emptyAndFailedFirstPages()
     {
-        QMCannedAnswer empty;
-        empty.body = R"({"status":1,"totalpage":0,"list":[]})";
-        (*server)->setCannedAnswer("packlist", "", empty, 1);
+        qmCan(**server, "packlist", "", R"({"status":1,"totalpage":0,"list":[]})", 1);
         open();
         QTRY_VERIFY(list(1)->noContentView() && list(1)->noContentView()->isVisible());
         QCOMPARE(list(1)->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
 
-        QMCannedAnswer drop;
-        drop.dropConnection = true;
-        (*server)->setCannedAnswer("packlist", "", drop);
+        qmCan(**server, "packlist", "", "drop");
         select(0);
         QTRY_VERIFY(list(0)->againBtn() && list(0)->againBtn()->isVisible());
         (*server)->clearCannedAnswers();
@@ -311,9 +273,8 @@ private slots:
     void cardBoxRowsReadClaimedWhateverTheServerSays()
     {
         QVERIFY(qmLogInAsNewUser(**server));
-        QMCannedAnswer canned;
-        canned.body = R"({"status":1,"totalpage":1,"list":[{"packid":"201","packname":"a","isget":"0"},{"packid":"202","packname":"b"}]})";
-        (*server)->setCannedAnswer("mypacks", "", canned);
+        qmCan(**server, "mypacks", "",
+              R"({"status":1,"totalpage":1,"list":[{"packid":"201","packname":"a","isget":"0"},{"packid":"202","packname":"b"}]})");
         open();
         select(2);
         QTRY_COMPARE(list(2)->dataArray().size(), 2);

@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMGameModel.h"
@@ -11,13 +11,11 @@
 #include "QMRootModel.h"
 #include "QMTableView.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -61,27 +59,6 @@ protected:
     }
 };
 
-void wheel(QWidget *target, int angleY, int angleX = 0)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(angleX, angleY), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &ev);
-}
-
-// The user wheels on past the end of the list.
-void pullUp(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
-    wheel(table->viewport(), -120);
-}
-
-void pullDown(QMTableView *table)
-{
-    table->verticalScrollBar()->setValue(0);
-    wheel(table->viewport(), 120);
-}
-
 QStringList ids(const QList<QMGameModel> &records)
 {
     QStringList out;
@@ -117,13 +94,7 @@ class PagingTest : public QObject
     std::unique_ptr<TestGameList> list;
 
     QList<QMRecordedRequest> asked() { return (*server)->requestsFor("pagedlist"); }
-    QStringList pagesAsked()
-    {
-        QStringList out;
-        for (const auto &r : asked())
-            out << (r.has("page") ? r.value("page") : QString("-"));
-        return out;
-    }
+    QStringList pagesAsked() { return qmPagesAsked(asked()); }
     QMTableView *table() { return list->tableView(); }
 
     // A list on screen, its first page asked and answered.
@@ -169,7 +140,7 @@ private slots:
         QCOMPARE(asked().size(), 1);
 
         for (int page = 2; page <= 5; ++page) {
-            pullUp(table());
+            qmPullUp(table());
             QTRY_COMPARE(list->dataArray().size(), page * 10);
             QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
         }
@@ -178,13 +149,13 @@ private slots:
         QCOMPARE(list->prePage(), 5);
         QCOMPARE(list->countPage(), 5);
 
-        pullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         QCOMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
         QTest::qWait(100);
         QCOMPARE(asked().size(), 5);
         // No more data lasts: the footer does not fire again.
-        pullUp(table());
+        qmPullUp(table());
         QTest::qWait(50);
         QCOMPARE(asked().size(), 5);
     }
@@ -193,7 +164,7 @@ private slots:
     {
         open(1);
         QCOMPARE(list->countPage(), 1);
-        pullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         QTest::qWait(100);
         QCOMPARE(pagesAsked(), QStringList({"-"}));
@@ -206,7 +177,7 @@ private slots:
         QVERIFY(!list->noContentView());
 
         list->pages = 0;
-        pullDown(table());
+        qmPullDown(table());
         QTRY_VERIFY(list->noContentView() && list->noContentView()->isVisible());
         QCOMPARE(list->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
         QCOMPARE(list->noContentView()->parentWidget(), table()->contentView());
@@ -218,7 +189,7 @@ private slots:
         QCOMPARE(list->prePage(), 1);
 
         list->pages = 3;
-        pullDown(table());
+        qmPullDown(table());
         QTRY_VERIFY(!list->noContentView());
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         QCOMPARE(list->dataArray().size(), 10);
@@ -252,14 +223,14 @@ private slots:
         broken.httpStatus = 500;
         broken.body = "oops";
         (*server)->setCannedAnswer("pagedlist", "", broken, 1);
-        pullUp(table());
+        qmPullUp(table());
         QVERIFY(toasts.waitFor("网络连接失败,请检查网络"));
         QVERIFY(!list->refreshFooter()->isRefreshing());
         QCOMPARE(list->prePage(), 1);
         QCOMPARE(list->dataArray().size(), 10);
         QVERIFY(!list->noContentView());
 
-        pullUp(table());
+        qmPullUp(table());
         QTRY_COMPARE(list->dataArray().size(), 20);
         QCOMPARE(pagesAsked(), QStringList({"-", "2", "2"}));
         QCOMPARE(ids(list->dataArray()), expectedIds(2));
@@ -268,19 +239,19 @@ private slots:
     void pullDownResetsNoMoreData()
     {
         open(2);
-        pullUp(table());
+        qmPullUp(table());
         QTRY_COMPARE(list->dataArray().size(), 20);
         QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        pullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
 
-        pullDown(table());
+        qmPullDown(table());
         QVERIFY(list->refreshHeader()->isRefreshing());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         QCOMPARE(list->dataArray().size(), 10);
 
-        pullUp(table());
+        qmPullUp(table());
         QTRY_COMPARE(list->dataArray().size(), 20);
         QCOMPARE(pagesAsked(), QStringList({"-", "2", "-", "2"}));
     }
@@ -293,7 +264,7 @@ private slots:
         (*server)->setCannedAnswer("pagedlist", "", slow, 1);
         open(3, false);
         QVERIFY(list->refreshHeader()->isRefreshing());
-        pullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         // It lasts until the next pull-down.
@@ -321,16 +292,16 @@ private slots:
             slowFirst.delayMs = 250;
             slowFirst.body = pageBody(1, 5);
             (*server)->setCannedAnswer("pagedlist", "", slowFirst, 1);
-            pullDown(table());
+            qmPullDown(table());
             QTRY_COMPARE(asked().size(), 2);
             (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
-            pullUp(table());
+            qmPullUp(table());
             QTRY_COMPARE(asked().size(), 3);
         } else {
             (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
-            pullUp(table());
+            qmPullUp(table());
             QTRY_COMPARE(asked().size(), 2);
-            pullDown(table());
+            qmPullDown(table());
             QTRY_COMPARE(asked().size(), 3);
         }
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
@@ -340,7 +311,7 @@ private slots:
         QCOMPARE(ids(list->dataArray()), expectedIds(1));
         QCOMPARE(list->prePage(), 1);
 
-        pullUp(table());
+        qmPullUp(table());
         QTRY_COMPARE(list->dataArray().size(), 20);
         QCOMPARE(ids(list->dataArray()), expectedIds(2));
     }

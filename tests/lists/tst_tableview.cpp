@@ -1,15 +1,13 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRootTableViewCell.h"
 #include "QMTableView.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -53,14 +51,6 @@ class TableViewTest : public QObject
         for (int i = 1; i <= steps; ++i)
             QTest::mouseMove(v, v->mapFromGlobal(start + (end - start) * i / steps));
         QTest::mouseRelease(v, Qt::LeftButton, {}, v->mapFromGlobal(end));
-    }
-    void wheel(int angleY)
-    {
-        QWidget *v = table->viewport();
-        const QPointF pos(v->width() / 2.0, v->height() / 2.0);
-        QWheelEvent ev(pos, v->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                       Qt::NoScrollPhase, false);
-        QApplication::sendEvent(v, &ev);
     }
 
 private slots:
@@ -153,24 +143,24 @@ private slots:
     void wheelPastTheEdges()
     {
         QScrollBar *bar = table->verticalScrollBar();
-        wheel(-120);
+        qmWheel(table->viewport(), -120);
         QVERIFY(bar->value() > 0);
         QCOMPARE(footerFired, 0);
         bar->setValue(bar->maximum());
         QCOMPARE(footerFired, 0); // reaching the end by itself loads nothing
-        wheel(-120);
+        qmWheel(table->viewport(), -120);
         QCOMPARE(footerFired, 1);
-        wheel(-120);
+        qmWheel(table->viewport(), -120);
         QCOMPARE(footerFired, 1); // one load at a time
         table->refreshFooter()->endRefreshingWithNoMoreData();
-        wheel(-120);
+        qmWheel(table->viewport(), -120);
         QCOMPARE(footerFired, 1);
         table->refreshFooter()->resetNoMoreData();
-        wheel(-120);
+        qmWheel(table->viewport(), -120);
         QCOMPARE(footerFired, 2);
 
         bar->setValue(0);
-        wheel(120);
+        qmWheel(table->viewport(), 120);
         QCOMPARE(headerFired, 1);
     }
 

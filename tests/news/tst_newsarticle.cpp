@@ -68,7 +68,7 @@ class NewsArticleTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMNewsHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoDetailViewController> article;
 
     // The article on the stack, loaded in its web view.
@@ -94,7 +94,7 @@ private slots:
         qmResetClientState();
         (*server)->clearRequests();
         (*server)->clearCannedAnswers();
-        host = std::make_unique<QMNewsHost>();
+        host = std::make_unique<QMScreenHost>();
     }
     void cleanup()
     {
@@ -137,14 +137,14 @@ private slots:
         QCOMPARE(web()->page()->backgroundColor(), QColor(Qt::transparent));
         QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
         QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
-        qmSaveScreenshot(host->nav.get(), "news-article-" + newid);
+        qmSaveScreenshot(host->nav, "news-article-" + newid);
     }
 
     // "查 看" opens the detail page of the article's game, by the article's app id.
     void viewButtonOpensTheGame()
     {
-        qmNewsCan(**server, "newsdetail",
-                  articleAnswer("<p id='marker'>x</p>", QJsonObject{{"ID", "101"}, {"name", "星际远征"}, {"isshow", "1"}}, "102"));
+        qmCan(**server, "newsdetail", QString(),
+              articleAnswer("<p id='marker'>x</p>", QJsonObject{{"ID", "101"}, {"name", "星际远征"}, {"isshow", "1"}}, "102"));
         open("9", "marker");
         QVERIFY(article->headerView());
         QTest::mouseClick(article->headerView()->chectBtn(), Qt::LeftButton);
@@ -248,7 +248,7 @@ private slots:
         QFETCH(bool, followed);
         QFETCH(QString, handedOver);
         QFETCH(QString, uin);
-        qmNewsCan(**server, "newsdetail", articleAnswer("<p id='marker'>x</p>"));
+        qmCan(**server, "newsdetail", QString(), articleAnswer("<p id='marker'>x</p>"));
         open("9", "marker");
         QMURLRecorder opened;
         QCOMPARE(article->decidePolicyForNavigationAction(QUrl(url), targetFrame), followed);
@@ -269,7 +269,7 @@ private slots:
                              "  .then(function(t) { window.readResult = 'read'; }, function() { window.readResult = 'blocked'; });"
                              "window.popup = String(window.open('http://127.0.0.1:1/popup') != null);"
                              "</script></body></html>";
-        qmNewsCan(**server, "newsdetail", articleAnswer(html));
+        qmCan(**server, "newsdetail", QString(), articleAnswer(html));
         QMURLRecorder opened;
         open("9", "marker");
         QVERIFY(qmWaitUntil([this] { return runJs(web(), "window.readResult").toString() != "pending"; }, 10000));
@@ -295,12 +295,12 @@ private slots:
     // A failed article offers the retry, which loads and shows it.
     void failedArticleRetries()
     {
-        qmNewsCan(**server, "newsdetail", "http 500", 1);
+        qmCan(**server, "newsdetail", QString(), "http 500", 1);
         article = host->push(new QMInfoDetailViewController("301"));
         QVERIFY(qmWaitUntil([this] { return article->againBtn() && article->againBtn()->isVisible(); }));
         QCOMPARE(article->title(), QString("资讯详情"));
         QVERIFY(!article->webView());
-        qmSaveScreenshot(host->nav.get(), "news-article-failed");
+        qmSaveScreenshot(host->nav, "news-article-failed");
         QTest::mouseClick(article->againBtn(), Qt::LeftButton);
         QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
         QVERIFY(waitForArticle(web(), "link-page"));

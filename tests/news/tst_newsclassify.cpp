@@ -15,7 +15,7 @@ class NewsClassifyTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMNewsHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoClassifyViewController> list;
 
     QList<QMRecordedRequest> asked() { return (*server)->requestsFor("news"); }
@@ -48,7 +48,7 @@ private slots:
         qmResetClientState();
         (*server)->clearRequests();
         (*server)->clearCannedAnswers();
-        host = std::make_unique<QMNewsHost>();
+        host = std::make_unique<QMScreenHost>();
     }
     void cleanup() { host.reset(); }
 
@@ -56,7 +56,7 @@ private slots:
     {
         open("1");
         QCOMPARE(list->title(), QString("新闻"));
-        QCOMPARE(qmNewsPages(asked()), QStringList{"-"});
+        QCOMPARE(qmPagesAsked(asked()), QStringList{"-"});
         QCOMPARE(asked().first().value("cid"), QString("1"));
         QCOMPARE(ids(), expected(301, 10));
         QCOMPARE(table()->numberOfRows(), 10);
@@ -65,23 +65,23 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->titleLabel()->text(), list->dataArray().first().title);
         QCOMPARE(first->descriptionLabel()->text(), "        " + list->dataArray().first().Description);
-        qmSaveScreenshot(host->nav.get(), "news-category");
+        qmSaveScreenshot(host->nav, "news-category");
 
-        qmNewsPullUp(table());
+        qmPullUp(table());
         QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 12 && !list->refreshFooter()->isRefreshing(); }));
-        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2"}));
+        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2"}));
         QCOMPARE(ids(), expected(301, 12));
 
         // The last page is shown: the footer says so and nothing more is asked.
-        qmNewsPullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
         QCOMPARE(asked().size(), 2);
 
         // A pull-down starts over from the first page.
-        qmNewsPullDown(table());
+        qmPullDown(table());
         QVERIFY(qmWaitUntil([this] { return asked().size() == 3 && !list->refreshHeader()->isRefreshing(); }));
-        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2", "-"}));
+        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2", "-"}));
         QCOMPARE(ids(), expected(301, 10));
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
     }
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(list->noContentView() && list->noContentView()->isVisible());
         QCOMPARE(list->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
         QCOMPARE(list->title(), QString("空的分类"));
-        qmNewsPullUp(table());
+        qmPullUp(table());
         qmSettle(100);
         QCOMPARE(asked().size(), 1);
     }
@@ -112,28 +112,28 @@ private slots:
         open("2", "攻略");
         QCOMPARE(list->dataArray().size(), 10);
         QMToastRecorder toasts;
-        qmNewsCan(**server, "news", "http 500", 1);
-        qmNewsPullUp(table());
+        qmCan(**server, "news", QString(), "http 500", 1);
+        qmPullUp(table());
         QVERIFY(toasts.waitFor("网络连接失败,请检查网络"));
         QVERIFY(qmWaitUntil([this] { return !list->refreshFooter()->isRefreshing(); }));
         QCOMPARE(list->dataArray().size(), 10);
         QVERIFY(!list->noContentView());
 
-        qmNewsPullUp(table());
+        qmPullUp(table());
         QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 11; }));
-        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "2", "2"}));
+        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2", "2"}));
     }
 
     // A further page answered with no articles at all ends the list.
     void emptyFurtherPageEndsTheList()
     {
         open("1");
-        qmNewsCan(**server, "news", R"({"status":1,"totalpage":0})", 1);
-        qmNewsPullUp(table());
+        qmCan(**server, "news", QString(), R"({"status":1,"totalpage":0})", 1);
+        qmPullUp(table());
         QVERIFY(qmWaitUntil([this] { return asked().size() == 2 && !list->refreshFooter()->isRefreshing(); }));
         QCOMPARE(list->countPage(), 0);
         QCOMPARE(list->dataArray().size(), 10);
-        qmNewsPullUp(table());
+        qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmSettle(100);
         QCOMPARE(asked().size(), 2);
@@ -142,14 +142,14 @@ private slots:
     // The first page fails: the retry pulls again and fills the list.
     void failedFirstPageRetries()
     {
-        qmNewsCan(**server, "news", "http 500", 1);
+        qmCan(**server, "news", QString(), "http 500", 1);
         open("1");
         QVERIFY(list->againBtn() && list->againBtn()->isVisible());
         QCOMPARE(list->againBtn()->text(), QString("点击重新获取数据"));
         QTest::mouseClick(list->againBtn(), Qt::LeftButton);
         QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 10; }));
         QVERIFY(!list->noContentView());
-        QCOMPARE(qmNewsPages(asked()), (QStringList{"-", "-"}));
+        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "-"}));
     }
 
     void rowOpensItsArticle()
@@ -157,7 +157,7 @@ private slots:
         open("1");
         QMRootTableViewCell *cell = table()->cellForRowAtIndexPath(3);
         QVERIFY(cell);
-        qmNewsTap(cell);
+        qmTap(cell);
         auto *article = host->waitForTop<QMInfoDetailViewController>();
         QVERIFY(article);
         QCOMPARE(article->infoID(), QString("304"));

@@ -35,7 +35,7 @@ class NewsPageTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    std::unique_ptr<QMNewsHost> host;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoViewController> page;
 
     // The news page on the stack, its answer handled.
@@ -49,7 +49,7 @@ class NewsPageTest : public QObject
     void tap(QWidget *w, QPoint at = QPoint(-1, -1))
     {
         page->tableView()->ensureWidgetVisible(w, 0, 0);
-        qmNewsTap(w, at);
+        qmTap(w, at);
     }
 
 private slots:
@@ -59,7 +59,7 @@ private slots:
         qmResetClientState();
         (*server)->clearRequests();
         (*server)->clearCannedAnswers();
-        host = std::make_unique<QMNewsHost>();
+        host = std::make_unique<QMScreenHost>();
     }
     void cleanup() { host.reset(); }
 
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(page->tableView()->tableHeaderView()->height(), y);
         // The ad header made last is the third section's.
         QCOMPARE(page->infoSectionView(), page->headerViewForSection(2));
-        qmSaveScreenshot(host->nav.get(), "news-page");
+        qmSaveScreenshot(host->nav, "news-page");
     }
 
     // Headers follow the ads a category brings, whatever the others bring.
@@ -127,7 +127,7 @@ private slots:
         QFETCH(QList<int>, headerHeights);
         QFETCH(QList<int>, adButtons);
         QFETCH(QList<int>, rows);
-        qmNewsCan(**server, "news", body);
+        qmCan(**server, "news", QString(), body);
         open();
         QCOMPARE(page->numberOfSections(), headerHeights.size());
         int y = 0;
@@ -199,7 +199,7 @@ private slots:
     {
         open();
         QMInfoTableViewCell *row = page->cellsForSection(0).at(0);
-        QWidget *window = host->nav.get();
+        QWidget *window = host->nav;
         const QPoint start = row->mapTo(window, row->rect().center()) + QPoint(0, 200);
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
         for (int dy = 10; dy <= 150; dy += 10)
@@ -219,7 +219,7 @@ private slots:
     void noDataShowsTheEmptyView()
     {
         QFETCH(QByteArray, body);
-        qmNewsCan(**server, "news", body);
+        qmCan(**server, "news", QString(), body);
         open(false);
         QVERIFY(qmWaitUntil([this] { return page->noContentView() && page->noContentView()->isVisible(); }));
         QCOMPARE(page->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
@@ -230,12 +230,12 @@ private slots:
     // A failed load offers the retry, which loads again and shows the page.
     void failureOffersTheRetry()
     {
-        qmNewsCan(**server, "news", "http 500", 1);
+        qmCan(**server, "news", QString(), "http 500", 1);
         open(false);
         QVERIFY(qmWaitUntil([this] { return page->againBtn() && page->againBtn()->isVisible(); }));
         QCOMPARE(page->againBtn()->text(), QString("点击重新获取数据"));
         QVERIFY(!page->tableView());
-        qmSaveScreenshot(host->nav.get(), "news-page-failed");
+        qmSaveScreenshot(host->nav, "news-page-failed");
         QTest::mouseClick(page->againBtn(), Qt::LeftButton);
         QVERIFY(qmWaitUntil([this] { return page->tableView() != nullptr; }));
         QVERIFY(!page->noContentView());

@@ -3,6 +3,7 @@
 #include "QMImageLoader.h"
 #include "QMInfoSctionView.h"
 #include "QMInfoTableViewCell.h"
+#include "QMScreen.h"
 #include "QMStringExtension.h"
 
 #include <QLabel>
@@ -174,13 +175,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         // Without a callback a tap does nothing.
-        qmNewsTap(header->adButtons().first());
+        qmTap(header->adButtons().first());
 
         QList<long long> taps;
         header->setInfoAdClick([&taps](long long id) { taps << id; });
-        qmNewsTap(onCaption ? static_cast<QWidget *>(header->adCaptions().first()) : header->adButtons().first());
+        qmTap(onCaption ? static_cast<QWidget *>(header->adCaptions().first()) : header->adButtons().first());
         QCOMPARE(taps, QList<long long>{given});
-        qmNewsTap(header->adButtons().last());
+        qmTap(header->adButtons().last());
         QCOMPARE(taps, (QList<long long>{given, 401}));
     }
 };

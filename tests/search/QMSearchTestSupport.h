@@ -1,14 +1,12 @@
 #pragma once
 
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
-#include "QMScreen.h"
 #include "QMSearchAPIManager.h"
 #include "QMSearchHelper.h"
 #include "QMSearchHistory.h"
@@ -17,41 +15,13 @@
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 #include "QMTableView.h"
-#include "QMUserAPIManager.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
-// What the search tests share: a shown navigation stack of the phone's size, logging in through
-// the account call, and a clean history file.
-
-inline QMRootNavigationController *qmSearchNavigation(int height = kQMDefaultWindowHeight)
-{
-    QMScreen::setMainWindowSize(kQMDefaultWindowWidth, height);
-    auto *root = new QMViewController;
-    root->setTitle(QStringLiteral("首页"));
-    auto *nav = new QMRootNavigationController(root);
-    nav->resize(kQMDefaultWindowWidth, height);
-    QMProgressHUD::setHostWindow(nav);
-    nav->loadViewIfNeeded();
-    nav->show();
-    nav->beginAppearance(false);
-    nav->endAppearance(false);
-    if (!QTest::qWaitForWindowExposed(nav))
-        qWarning("navigation stack not exposed");
-    nav->activateWindow();
-    return nav;
-}
-
-inline bool qmSearchLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"))
-{
-    auto ok = std::make_shared<bool>(false);
-    QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
-    qmWaitUntil([&] { return *ok; });
-    qmSettle(20);
-    return *ok;
-}
+// What the search tests add to the shared screen fixture: a clean history file, and what the
+// search page and the server show.
 
 inline void qmClearSearchHistory()
 {

@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(bool, loggedIn);
         if (loggedIn) {
-            QVERIFY(qmSearchLogIn());
+            QVERIFY(qmLogIn());
             QVERIFY(!QMLoignModel::shareQMLogin()->token().isEmpty());
         }
         (*server)->clearRequests();
@@ -186,7 +186,7 @@ private slots:
         QStringList keys = (*server)->requestsFor("searchall").first().form.keys();
         QCOMPARE(keys, QStringList({"ac", "from", "keyword", "version"}));
 
-        QVERIFY(qmSearchLogIn());
+        QVERIFY(qmLogIn());
         (*server)->clearRequests();
         search("星河");
         const QMRecordedRequest r = (*server)->requestsFor("searchall").first();

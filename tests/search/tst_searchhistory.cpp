@@ -9,23 +9,21 @@ namespace {
 // A search page shown on its own, as a fresh launch would build it.
 struct Page
 {
-    QMRootNavigationController *nav = nullptr;
+    QMScreenHost host;
     QPointer<QMSearchPageViewController> page;
     QStringList searched;
 
     Page()
     {
-        nav = qmSearchNavigation();
         page = new QMSearchPageViewController({}, "任性的搜索呗",
                                               [this](QMSearchPageViewController *, QLineEdit *bar, const QString &text) {
                                                   // Called before the history records the text.
                                                   searched << text + "|" + QString::number(page->searchHistories().size())
                                                                   + "|" + QString::number(bar->hasFocus());
                                               });
-        nav->pushViewController(page, false);
+        host.nav->pushViewController(page, false);
         qmSettle(20);
     }
-    ~Page() { delete nav; }
     void submit(const QString &text)
     {
         page->searchBar()->setFocus();

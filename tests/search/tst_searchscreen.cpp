@@ -11,29 +11,11 @@
 
 #include <QLabel>
 
-namespace {
-
-// A sideways drag across the pages, as a hand makes it.
-void swipe(QWidget *pager, int dx)
-{
-    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
-    const QPoint start = pager->mapToGlobal(from);
-    QWidget *target = pager->childAt(from);
-    if (!target)
-        target = pager;
-    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
-    for (int i = 1; i <= 6; ++i)
-        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
-}
-
-} // namespace
-
 class SearchScreenTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    QMRootNavigationController *nav = nullptr;
+    std::unique_ptr<QMScreenHost> host;
 
     QMSearchHelper *helper() { return QMSearchHelper::shareSearchHelper(); }
     QMSearchPageViewController *page() { return helper()->searchViewController(); }
@@ -47,10 +29,10 @@ class SearchScreenTest : public QObject
 
     void open(int height = kQMDefaultWindowHeight)
     {
-        nav = qmSearchNavigation(height);
-        helper()->pushSearchViewController(nav);
-        QTRY_VERIFY(!nav->isTransitioning());
-        QCOMPARE(nav->topViewController(), page());
+        host = std::make_unique<QMScreenHost>(height);
+        helper()->pushSearchViewController(host->nav);
+        QTRY_VERIFY(!host->nav->isTransitioning());
+        QCOMPARE(host->nav->topViewController(), page());
     }
     // Types into the bar and presses the return key.
     void submit(const QString &text)
@@ -89,10 +71,7 @@ private slots:
     }
     void cleanup()
     {
-        delete nav;
-        nav = nullptr;
-        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-        qmSettle(20);
+        host.reset();
     }
     void cleanupTestCase() { qmClearSearchHistory(); }
 
@@ -101,10 +80,10 @@ private slots:
         QMSearchHistory().addSearchText("旧词");
         open();
         QCOMPARE(page()->searchBar()->placeholderText(), QString("任性的搜索呗"));
-        QCOMPARE(nav->navigationBar()->rightContainer()->findChild<QPushButton *>("searchRightButton"),
+        QCOMPARE(host->nav->navigationBar()->rightContainer()->findChild<QPushButton *>("searchRightButton"),
                  page()->rightButton());
         QVERIFY(page()->searchBar()->isVisible());
-        QVERIFY(nav->navigationBar()->isAncestorOf(page()->searchBar()));
+        QVERIFY(host->nav->navigationBar()->isAncestorOf(page()->searchBar()));
         QCOMPARE(page()->hotSearchStyle(), QMSearchPageViewController::HotSearchStyle::ColorfulTag);
         QCOMPARE(page()->searchHistoryStyle(), QMSearchPageViewController::SearchHistoryStyle::ARCBorderTag);
         QTRY_COMPARE(qmTagTexts(page()->hotSearchTags()).size(), 8);
@@ -113,7 +92,7 @@ private slots:
         QVERIFY(page()->hotSearchTags().first()->isVisible());
         QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
         QVERIFY(!results());
-        qmSaveScreenshot(nav, "search-page");
+        qmSaveScreenshot(host->nav, "search-page");
     }
 
     void lateHotWordsGoToTheNewestPage()
@@ -125,9 +104,9 @@ private slots:
         open();
         QPointer<QMSearchPageViewController> first = page();
         // The first page's words are still out when the page is opened again.
-        nav->popViewControllerAnimated(false);
-        helper()->pushSearchViewController(nav);
-        QTRY_VERIFY(!nav->isTransitioning());
+        host->nav->popViewControllerAnimated(false);
+        helper()->pushSearchViewController(host->nav);
+        QTRY_VERIFY(!host->nav->isTransitioning());
         QVERIFY(page() != first);
         QTRY_COMPARE(page()->hotSearches().size(), 8);
         QTRY_COMPARE(page()->hotSearches(), QStringList({"先开的"}));
@@ -176,25 +155,25 @@ private slots:
         QCOMPARE(tab(1)->tableView()->numberOfRows(), 1);
         QCOMPARE(tab(1)->tableView()->rowHeight(), 80);
         QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征"}));
-        qmSaveScreenshot(nav, "search-games");
+        qmSaveScreenshot(host->nav, "search-games");
 
         select(0);
         QTRY_VERIFY(idle(0));
         QCOMPARE(tab(0)->tableView()->numberOfRows(), 1);
-        qmSaveScreenshot(nav, "search-packs");
+        qmSaveScreenshot(host->nav, "search-packs");
         // A swipe to the news tab selects its segment and starts its search.
         select(1);
-        swipe(results()->searchScrollView(), -200);
+        qmSwipe(results()->searchScrollView(), -200);
         QTRY_VERIFY(tab(2)->isViewLoaded());
         QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
         QCOMPARE(results()->segmented()->selectedSegmentIndex(), 2);
         QTRY_VERIFY(idle(2));
         QVERIFY(tab(2)->tableView()->numberOfRows() > 0);
-        qmSaveScreenshot(nav, "search-news");
+        qmSaveScreenshot(host->nav, "search-news");
         // Back and forth: nothing more is asked.
         select(0);
         select(2);
-        swipe(results()->searchScrollView(), 200);
+        qmSwipe(results()->searchScrollView(), 200);
         QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
         qmSettle(100);
         QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征", "星河远征", "星河远征"}));
@@ -218,7 +197,7 @@ private slots:
         QCOMPARE(tab(0)->noContentView()->size(), tab(0)->tableView()->size());
         QCOMPARE(tab(0)->warmImgV()->geometry().center(), tab(0)->noContentView()->rect().center());
         QCOMPARE(tab(0)->warmLab()->y(), tab(0)->warmImgV()->geometry().bottom() + 1 + 10);
-        qmSaveScreenshot(nav, "search-empty");
+        qmSaveScreenshot(host->nav, "search-empty");
     }
 
     void pullDownToAnEmptyAnswer()
@@ -270,7 +249,7 @@ private slots:
         submit("星河远征");
         QTRY_VERIFY(tab(1)->againBtn() && tab(1)->againBtn()->isVisible());
         QVERIFY(idle(1));
-        qmSaveScreenshot(nav, "search-failed");
+        qmSaveScreenshot(host->nav, "search-failed");
         QTest::mouseClick(tab(1)->againBtn(), Qt::LeftButton);
         QTRY_COMPARE(tab(1)->tableView()->numberOfRows(), 1);
         QTRY_VERIFY(idle(1));
@@ -343,7 +322,7 @@ private slots:
         QFETCH(int, top);
         open(height);
         submit("星河远征");
-        QCOMPARE(results()->mapTo(nav, QPoint(0, 0)), QPoint(0, top));
+        QCOMPARE(results()->mapTo(host->nav, QPoint(0, 0)), QPoint(0, top));
         QCOMPARE(results()->size(), QSize(kQMDefaultWindowWidth, height - top));
         QCOMPARE(results()->segmented()->geometry(), QRect(20, 10, kQMDefaultWindowWidth - 40, 30));
         QCOMPARE(results()->searchScrollView()->geometry(), QRect(0, 50, kQMDefaultWindowWidth, height - top - 50));
@@ -369,12 +348,12 @@ private slots:
         QVERIFY(cell);
         // Left of the row's button.
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, cell->height() / 2));
-        QTRY_COMPARE(nav->viewControllers().size(), 3);
-        QCOMPARE(QString(nav->topViewController()->metaObject()->className()), screen);
-        QTRY_VERIFY(!nav->isTransitioning());
+        QTRY_COMPARE(host->nav->viewControllers().size(), 3);
+        QCOMPARE(QString(host->nav->topViewController()->metaObject()->className()), screen);
+        QTRY_VERIFY(!host->nav->isTransitioning());
         // Back: the results are still there.
-        nav->popViewControllerAnimated(false);
-        QTRY_COMPARE(nav->topViewController(), page());
+        host->nav->popViewControllerAnimated(false);
+        QTRY_COMPARE(host->nav->topViewController(), page());
         QVERIFY(results() && results()->isVisible());
         if (type == 2)
             QVERIFY(!buttonOfRow(2, 0));
@@ -388,7 +367,7 @@ private slots:
         QTRY_VERIFY(idle(1) && tab(1)->tableView()->numberOfRows() > 0);
         QTest::mouseClick(buttonOfRow(1, 0), Qt::LeftButton);
         QCOMPARE(urls.opened(), QList<QUrl>({QUrl("http://download.example.com/zento/game-101.apk")}));
-        QCOMPARE(nav->viewControllers().size(), 2);
+        QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 
     void claimNeedsLogin()
@@ -398,15 +377,15 @@ private slots:
         select(0);
         QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() > 0);
         QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
-        QTRY_COMPARE(nav->viewControllers().size(), 3);
-        QVERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
+        QTRY_COMPARE(host->nav->viewControllers().size(), 3);
+        QVERIFY(qobject_cast<QMLoginViewController *>(host->nav->topViewController()));
         qmSettle(100);
         QVERIFY((*server)->requestsFor("getcard").isEmpty());
     }
 
     void claimFromAGiftRow()
     {
-        QVERIFY(qmSearchLogIn());
+        QVERIFY(qmLogIn());
         open();
         submit("机甲风暴");
         select(0);
@@ -414,8 +393,8 @@ private slots:
         const QString packid = tab(0)->gameArray().first().packid;
         QCOMPARE(qobject_cast<QPushButton *>(buttonOfRow(0, 0))->text(), QString("领 取"));
         QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
-        QTRY_VERIFY(!QMAlertController::visibleAlerts(nav).isEmpty());
-        QMAlertController *alert = QMAlertController::visibleAlerts(nav).last();
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
+        QMAlertController *alert = QMAlertController::visibleAlerts(host->nav).last();
         const QString code = QMSampleCatalog::of(**server).pack(packid)->claimed.value(QMLoignModel::shareQMLogin()->uid());
         QVERIFY(!code.isEmpty());
         QCOMPARE(alert->title(), QString("礼包号"));
@@ -423,15 +402,15 @@ private slots:
         QCOMPARE(qobject_cast<QPushButton *>(buttonOfRow(0, 0))->text(), QString("查 看"));
         QCOMPARE(tab(0)->gameArray().first().isget, QString("1"));
         // The button claimed and opened nothing.
-        QCOMPARE(nav->viewControllers().size(), 2);
-        qmSaveScreenshot(nav, "search-claimed");
+        QCOMPARE(host->nav->viewControllers().size(), 2);
+        qmSaveScreenshot(host->nav, "search-claimed");
         QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
-        QTRY_VERIFY(QMAlertController::visibleAlerts(nav).isEmpty());
+        QTRY_VERIFY(QMAlertController::visibleAlerts(host->nav).isEmpty());
         // Tapping again claims again.
         QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
         QTRY_COMPARE((*server)->requestsFor("getcard").size(), 2);
-        QTRY_VERIFY(!QMAlertController::visibleAlerts(nav).isEmpty());
-        QCOMPARE(QMAlertController::visibleAlerts(nav).last()->message(), code);
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
+        QCOMPARE(QMAlertController::visibleAlerts(host->nav).last()->message(), code);
     }
 };
 

@@ -1,12 +1,10 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMKeyboardManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
 #include "QMUserDefaults.h"
 
 #include <QLineEdit>
@@ -16,7 +14,7 @@ class LoginScreenTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
-    QMRootNavigationController *nav = nullptr;
+    std::unique_ptr<QMScreenHost> host;
     QPointer<QMLoginViewController> login;
 
 private slots:
@@ -25,25 +23,11 @@ private slots:
     {
         qmResetClientState();
         (*server)->clearRequests();
-        auto *home = new QMRootViewController;
-        home->setTitle("home");
-        nav = new QMRootNavigationController(home);
-        nav->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-        QMProgressHUD::setHostWindow(nav);
-        nav->loadViewIfNeeded();
-        nav->show();
-        nav->beginAppearance(false);
-        nav->endAppearance(false);
-        QVERIFY(QTest::qWaitForWindowExposed(nav));
-        nav->activateWindow();
-        login = new QMLoginViewController;
-        nav->pushViewController(login, false);
+        host = std::make_unique<QMScreenHost>();
+        QVERIFY(QTest::qWaitForWindowExposed(host->nav));
+        login = host->push(new QMLoginViewController, false);
     }
-    void cleanup()
-    {
-        delete nav;
-        qmSettle(20);
-    }
+    void cleanup() { host.reset(); }
 
     void looks()
     {
@@ -99,7 +83,7 @@ private slots:
         QTest::mouseClick(login->loginButton(), Qt::LeftButton);
         QVERIFY(toasts.waitFor("登录成功!"));
         QTRY_VERIFY(login.isNull());
-        QCOMPARE(nav->viewControllers().size(), 1);
+        QCOMPARE(host->nav->viewControllers().size(), 1);
         QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QVERIFY(QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
         const auto sent = (*server)->requestsFor("login").first();
@@ -117,7 +101,7 @@ private slots:
         QVERIFY(!login.isNull());
         QCOMPARE(login->nameTextField()->text(), QString("player1"));
         QCOMPARE(login->pswTextField()->text(), QString("wrongpass"));
-        QCOMPARE(nav->viewControllers().size(), 2);
+        QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 
     void tapOutsideEndsEditing()
@@ -137,10 +121,10 @@ private slots:
     void registrationAndRecoveryArePushed()
     {
         QTest::mouseClick(login->registerButton(), Qt::LeftButton);
-        QCOMPARE(nav->topViewController()->title(), QString("手机注册"));
-        nav->popViewControllerAnimated(false);
+        QCOMPARE(host->nav->topViewController()->title(), QString("手机注册"));
+        host->nav->popViewControllerAnimated(false);
         QTest::mouseClick(login->forgetPswButton(), Qt::LeftButton);
-        QCOMPARE(nav->topViewController()->title(), QString("找回密码"));
+        QCOMPARE(host->nav->topViewController()->title(), QString("找回密码"));
     }
 };
 

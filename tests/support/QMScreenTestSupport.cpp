@@ -1,0 +1,155 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMRootViewController.h"
+#include "QMScreen.h"
+#include "QMTableView.h"
+#include "QMUserAPIManager.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+QMRootNavigationController *qmShowInNavigation(QMViewController *root, int height)
+{
+    QMScreen::setMainWindowSize(kQMDefaultWindowWidth, height);
+    auto *nav = new QMRootNavigationController(root);
+    nav->resize(kQMDefaultWindowWidth, height);
+    QMProgressHUD::setHostWindow(nav);
+    nav->loadViewIfNeeded();
+    nav->show();
+    nav->beginAppearance(false);
+    nav->endAppearance(false);
+    if (!QTest::qWaitForWindowExposed(nav))
+        qWarning("navigation stack not exposed");
+    nav->activateWindow();
+    return nav;
+}
+
+QMScreenHost::QMScreenHost(int height)
+{
+    root = new QMRootViewController;
+    root->setTitle(QStringLiteral("root"));
+    nav = qmShowInNavigation(root, height);
+}
+
+QMScreenHost::~QMScreenHost()
+{
+    delete nav.data();
+    qmSettle(20);
+    QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    qmTestWindow();
+}
+
+void QMScreenHost::pushAndWait(QMViewController *vc, bool animated)
+{
+    nav->pushViewController(vc, animated);
+    qmWaitUntil([this] { return !transitioning(); });
+}
+
+bool QMScreenHost::transitioning() const
+{
+    return nav && nav->isTransitioning();
+}
+
+QMViewController *QMScreenHost::top() const
+{
+    return nav ? nav->topViewController() : nullptr;
+}
+
+int QMScreenHost::depth() const
+{
+    return nav ? int(nav->viewControllers().size()) : 0;
+}
+
+void qmWheel(QWidget *target, int angleY)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &ev);
+}
+
+void qmPullUp(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    qmWheel(table->viewport(), -120);
+}
+
+void qmPullDown(QMTableView *table)
+{
+    table->verticalScrollBar()->setValue(0);
+    qmWheel(table->viewport(), 120);
+}
+
+void qmSwipe(QWidget *pager, int dx)
+{
+    const QPoint from(pager->width() / 2 - dx / 2, pager->height() / 2);
+    const QPoint start = pager->mapToGlobal(from);
+    QWidget *target = pager->childAt(from);
+    if (!target)
+        target = pager;
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFromGlobal(start));
+    for (int i = 1; i <= 6; ++i)
+        QTest::mouseMove(target, target->mapFromGlobal(start + QPoint(dx * i / 6, 3)), 50);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
+}
+
+void qmTap(QWidget *widget, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+}
+
+bool qmLogIn(const QString &name, const QString &password)
+{
+    auto ok = std::make_shared<bool>(false);
+    QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
+    qmWaitUntil([&] { return *ok; }, 8000);
+    qmSettle(20);
+    return *ok;
+}
+
+QMCannedAnswer qmCanned(const QByteArray &cell)
+{
+    QMCannedAnswer canned;
+    if (cell == "http 500") {
+        canned.httpStatus = 500;
+        canned.body = "{}";
+    } else if (cell == "drop") {
+        canned.dropConnection = true;
+    } else if (cell == "html") {
+        canned.contentType = "text/html";
+        canned.body = "<html><body>502 Bad Gateway</body></html>";
+    } else {
+        canned.body = cell;
+    }
+    return canned;
+}
+
+void qmCan(QMSampleServer &server, const QString &ac, const QString &op, const QByteArray &cell, int times)
+{
+    if (!cell.isEmpty())
+        server.setCannedAnswer(ac, op, qmCanned(cell), times);
+}
+
+QVariantMap qmOwnForm(const QMRecordedRequest &request)
+{
+    QVariantMap out;
+    for (auto it = request.form.cbegin(); it != request.form.cend(); ++it) {
+        if (it.key() != QLatin1String("token") && it.key() != QLatin1String("from") && it.key() != QLatin1String("version"))
+            out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+QStringList qmPagesAsked(const QList<QMRecordedRequest> &requests)
+{
+    QStringList out;
+    for (const auto &r : requests)
+        out << (r.has(QStringLiteral("page")) ? r.value(QStringLiteral("page")) : QStringLiteral("-"));
+    return out;
+}

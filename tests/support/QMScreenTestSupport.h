@@ -1,0 +1,81 @@
+#pragma once
+
+#include "QMTestSupport.h"
+
+#include "QMConst.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <memory>
+
+class QMRootNavigationController;
+class QMRootViewController;
+class QMTableView;
+class QMViewController;
+
+// What the screen tests share: a phone-sized navigation stack on screen, the user's pulls and
+// taps, logging in through the account call, and canned answers written as table cells.
+
+// A shown navigation stack whose root is `root`; the HUD, toasts and alerts draw on it. The
+// caller owns the stack.
+QMRootNavigationController *qmShowInNavigation(QMViewController *root, int height = kQMDefaultWindowHeight);
+
+// A navigation stack with a plain root screen ("root") to push the screens under test onto, as
+// the client's own screens push them. Gone with the host; the HUD goes back to the test window.
+class QMScreenHost
+{
+public:
+    explicit QMScreenHost(int height = kQMDefaultWindowHeight);
+    ~QMScreenHost();
+
+    // Pushes `vc` and waits until its slide has ended.
+    template<typename T>
+    T *push(T *vc, bool animated = true)
+    {
+        pushAndWait(vc, animated);
+        return vc;
+    }
+    // Waits for a push that a tap started: the new top screen once its slide has ended.
+    template<typename T>
+    T *waitForTop(int timeoutMs = 5000)
+    {
+        qmWaitUntil([this] { return qobject_cast<T *>(top()) && !transitioning(); }, timeoutMs);
+        return qobject_cast<T *>(top());
+    }
+    QMViewController *top() const;
+    int depth() const;
+
+    QMRootViewController *root = nullptr;
+    QPointer<QMRootNavigationController> nav;
+
+private:
+    void pushAndWait(QMViewController *vc, bool animated);
+    bool transitioning() const;
+};
+
+// A wheel turn over `target`, as a hand makes it (positive: towards the top).
+void qmWheel(QWidget *target, int angleY);
+// The user wheels on past the end of a list, or past its top.
+void qmPullUp(QMTableView *table);
+void qmPullDown(QMTableView *table);
+// A sideways drag of `dx` across the middle of `pager`, as a hand makes it (six moves 50 ms
+// apart), delivered to whatever lies under its start.
+void qmSwipe(QWidget *pager, int dx);
+// A tap where a finger would make it (the centre of `widget` unless `at` is given), delivered
+// to whatever lies there in the window.
+void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
+
+// Logs an account in through the account call, as the login screen does.
+bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));
+
+// A canned answer from a table cell: "http 500", "drop" and "html" stand for transport failures,
+// anything else is the JSON body.
+QMCannedAnswer qmCanned(const QByteArray &cell);
+// Answers `ac`/`op` from a table cell; an empty cell leaves the real sample server.
+void qmCan(QMSampleServer &server, const QString &ac, const QString &op, const QByteArray &cell, int times = 0);
+
+// The pairs a call sent, without the common keys the request layer adds (`token`, `from`,
+// `version`).
+QVariantMap qmOwnForm(const QMRecordedRequest &request);
+// The `page` of each request, "-" where it was left out.
+QStringList qmPagesAsked(const QList<QMRecordedRequest> &requests);
