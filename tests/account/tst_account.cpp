@@ -169,6 +169,8 @@ private slots:
         QTest::newRow("no status") << QByteArray(R"({"info":"who?"})") << true;
         QTest::newRow("array answer") << QByteArray(R"([1,2,3])") << false;
         QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false;
+        QTest::newRow("content without a user") << QByteArray(R"({"status":1,"content":{"username":"u","token":"t"}})")
+                                                << false;
     }
     void loginOtherAnswers()
     {
@@ -185,15 +187,12 @@ private slots:
             QVERIFY(!r.succeeded);
             QVERIFY(toasts.waitFor("who?"));
             QCOMPARE(session()->uid(), QString(""));
-        } else if (QTest::currentDataTag() == QByteArray("content not an object")) {
-            // Accepted, with every key missing: the text-form fields read "(null)".
-            QVERIFY(r.succeeded);
-            QVERIFY(session()->uid().isNull());
-            QCOMPARE(session()->email(), QString("(null)"));
         } else {
+            // An accepted answer that names no user logs nobody in.
             QVERIFY(!r.succeeded);
             QVERIFY(toasts.messages().isEmpty());
             QVERIFY(session()->uid().isNull());
+            QVERIFY(!session()->isLogin());
         }
     }
 

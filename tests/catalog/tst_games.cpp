@@ -169,8 +169,9 @@ private slots:
         QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << "x" << 4 << 1 << 1 << 0 << 0 << 0;
         QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})")
                                                  << "x" << 2 << 1 << 2 << 1 << 3 << 3;
+        // A page without a single record is an empty page, so the rows shown are never blanked.
         QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
-                                           << 1 << 2 << 0 << 2 << 1;
+                                           << 1 << 1 << 0 << 0 << 0;
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no","totalpage":1,"list":[]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
         QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
@@ -496,8 +497,9 @@ private slots:
         QTest::newRow("accepted (server)") << QByteArray() << true << 1 << QStringList{"评论成功,已提交后台审核!"};
         QTest::newRow("logged out (server)") << QByteArray() << false << 0 << QStringList{"请先登录"};
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"含有敏感词"})") << true << 0 << QStringList{"含有敏感词"};
-        // The refusal's message is formatted as text: a missing one reads "(null)".
-        QTest::newRow("status 0 without msg") << QByteArray(R"({"status":0})") << true << 0 << QStringList{"(null)"};
+        // A refusal without a message shows no toast.
+        QTest::newRow("status 0 without msg") << QByteArray(R"({"status":0})") << true << 0 << QStringList();
+        QTest::newRow("status 0, msg null") << QByteArray(R"({"status":0,"msg":null})") << true << 0 << QStringList();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"稍后"})") << true << 0 << QStringList();
         QTest::newRow("array answer") << QByteArray(R"([])") << true << 0 << QStringList();
         QTest::newRow("http 500") << QByteArray("http 500") << true << 2 << QStringList();

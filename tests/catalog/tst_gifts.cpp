@@ -211,8 +211,10 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("pack (server)") << QByteArray() << "203" << 1 << 2 << "云端牧场节日礼包" << QStringList();
         QTest::newRow("unknown pack (server)") << QByteArray() << "999" << 1 << 1 << QString() << QStringList{"礼包不存在"};
-        // The content is read as it comes; missing keys stay missing.
-        QTest::newRow("no content") << QByteArray(R"({"status":1})") << "1" << 1 << 2 << QString() << QStringList();
+        // An accepted answer without a pack is no data, never a page built from nothing.
+        QTest::newRow("no content") << QByteArray(R"({"status":1})") << "1" << 1 << 1 << QString() << QStringList();
+        QTest::newRow("content without a pack field") << QByteArray(R"({"status":1,"content":{"list":[3]}})") << "1" << 1
+                                                      << 1 << QString() << QStringList();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"m"})") << "1" << 0 << 0 << QString() << QStringList();
         QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "1" << 0 << 0 << QString() << QStringList();
         QTest::newRow("http 500") << QByteArray("http 500") << "1" << 2 << 0 << QString() << QStringList();
@@ -256,6 +258,10 @@ private slots:
         QTest::newRow("no codes left (server)") << QByteArray() << "220" << true << 0 << QString() << QStringList{"礼包已领完"};
         QTest::newRow("expired (server)") << QByteArray() << "219" << true << 0 << QString() << QStringList{"礼包已过期"};
         QTest::newRow("numeric code") << QByteArray(R"({"status":1,"content":{"card":12345}})") << "1" << true << 1 << "12345" << QStringList();
+        QTest::newRow("accepted without a code") << QByteArray(R"({"status":1,"content":{"card":""}})") << "1" << true << 0
+                                                 << QString() << QStringList();
+        QTest::newRow("accepted, content not an object") << QByteArray(R"({"status":1,"content":"x"})") << "1" << true
+                                                         << 0 << QString() << QStringList();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"m"})") << "1" << true << 0 << QString() << QStringList();
         QTest::newRow("no status") << QByteArray(R"({"msg":"拒绝"})") << "1" << true << 0 << QString() << QStringList{"拒绝"};
         QTest::newRow("http 500") << QByteArray("http 500") << "1" << true << 2 << QString() << QStringList();

@@ -169,6 +169,9 @@ private slots:
                                       << 1 << 2 << QList<int>{1, 0} << QList<int>{0, 2};
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"m","totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
+        // Nothing to lay out is no data, never a blank page.
+        QTest::newRow("no category record") << QByteArray(R"({"status":1,"totalpage":1,"list":[1,"a",null]})") << 1 << 1
+                                             << QList<int>() << QList<int>();
         QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{}]})") << 1 << 1 << QList<int>() << QList<int>();
         QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << 1 << 1 << QList<int>() << QList<int>();
         QTest::newRow("http 500") << QByteArray("http 500") << 2 << 0 << QList<int>() << QList<int>();
@@ -294,6 +297,10 @@ private slots:
         QTest::newRow("info a number") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":0})") << "1" << 1 << 2
                                        << true << false << QString();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"content":{"newid":"1"}})") << "1" << 1 << 1 << false << false << QString();
+        QTest::newRow("accepted, no article") << QByteArray(R"({"status":1,"content":[1],"info":{"id":"1"}})") << "1" << 1
+                                              << 1 << false << false << QString();
+        QTest::newRow("accepted, content without an article field")
+            << QByteArray(R"({"status":1,"content":{"list":[3]}})") << "1" << 1 << 1 << false << false << QString();
         QTest::newRow("array answer") << QByteArray(R"([])") << "1" << 1 << 1 << false << false << QString();
         QTest::newRow("http 500") << QByteArray("http 500") << "1" << 2 << 0 << false << false << QString();
         QTest::newRow("dropped connection") << QByteArray("drop") << "1" << 2 << 0 << false << false << QString();

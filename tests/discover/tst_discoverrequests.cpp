@@ -101,8 +101,9 @@ class DiscoverRequestsTest : public QObject
                                                 << 0 << 0 << 0;
         QTest::newRow("text numbers, odd items")
             << QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})") << "x" << 2 << 1 << 2 << 1 << 3 << 3;
+        // A page without a single record is an empty page, so the rows shown are never blanked.
         QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
-                                           << 1 << 2 << 0 << 2 << 1;
+                                           << 1 << 1 << 0 << 0 << 0;
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0
                                   << 0 << -1 << -1 << -1;
         QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
@@ -188,7 +189,7 @@ private slots:
         QTest::newRow("totalpage 0 with a list") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})") << 1 << 1 << 0;
         QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << 1 << 1 << 0;
         QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"1","list":[{"id":"1"},7]})") << 1 << 2 << 1;
-        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":1,"list":"x"})") << 1 << 2 << 0;
+        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":1,"list":"x"})") << 1 << 1 << 0;
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << 0 << 0 << 0;
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << 0 << 0 << 0;
         QTest::newRow("array answer") << QByteArray(R"([1])") << 0 << 0 << 0;

@@ -135,3 +135,13 @@ void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
         f.property.writeOnGadget(gadget, value);
     }
 }
+
+bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json)
+{
+    for (const QMMappedField &f : mappedFields(meta)) {
+        const QJsonValue v = json.value(f.key);
+        if (!v.isUndefined() && !v.isNull())
+            return true;
+    }
+    return false;
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaProperty>
 #include <QString>
+#include <optional>
 
 // The base of every record. Records are Q_GADGETs whose fields are QString Q_PROPERTYs named like
 // their JSON keys; `ID` and `Description` read "id" and "description". A field whose key is
@@ -50,6 +51,9 @@ T QMModelFromJSON(const QJsonObject &json)
     QMMapObject(T::staticMetaObject, &record, json);
     return record;
 }
+
+// Whether the object carries any of the record's fields: one with none of them is no record.
+bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json);
 
 // One record per object element; elements that are not objects are skipped.
 template<typename T>

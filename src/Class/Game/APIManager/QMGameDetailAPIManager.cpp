@@ -205,7 +205,10 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QString &gameID, cons
                 if (success)
                     success();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(QMJson::text(answer.toObject().value(QStringLiteral("msg"))));
+                // A refusal without a message shows none, never a "(null)" of its own.
+                const QJsonValue msg = answer.toObject().value(QStringLiteral("msg"));
+                if (msg.isString() || msg.isDouble())
+                    QMProgressHUD::showMsgWithoutView(QMJson::text(msg));
             }
         },
         [fail = std::move(fail)](const QMError &error) {

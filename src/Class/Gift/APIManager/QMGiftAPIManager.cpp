@@ -9,11 +9,6 @@ namespace {
 // The order of the card box, which is its own call.
 const QString kCardBoxOrder = QStringLiteral("mypacks");
 
-QMGiftDetailModel giftDetailFromAnswer(const QJsonValue &answer)
-{
-    return QMModelFromJSON<QMGiftDetailModel>(QMJson::object(answer, QStringLiteral("content")));
-}
-
 // The claimed code under `content`.`card`; missing stays null.
 QString codeFromAnswer(const QJsonValue &answer)
 {
@@ -83,9 +78,14 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDe
         [success = std::move(success)](const QJsonValue &answer) {
             QMProgressHUD::hideHUD();
             const long long status = QMJson::status(answer);
-            if (status == 1) {
+            // An accepted answer without a pack is no data, as a refusal without its message.
+            const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
+            if (status == 1 && QMHasAnyField(QMGiftDetailModel::staticMetaObject, content)) {
                 if (success)
-                    success(kQMListStateData, giftDetailFromAnswer(answer));
+                    success(kQMListStateData, QMModelFromJSON<QMGiftDetailModel>(content));
+            } else if (status == 1) {
+                if (success)
+                    success(kQMListStateEmpty, std::nullopt);
             } else if (status == 0) {
                 QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
                 if (success)
@@ -112,9 +112,11 @@ QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGift
         [success = std::move(success)](const QJsonValue &answer) {
             QMProgressHUD::hideHUD();
             const long long status = QMJson::status(answer);
-            if (status == 1) {
+            const QString code = codeFromAnswer(answer);
+            // An accepted claim without a code gives nothing to show or mark as claimed.
+            if (status == 1 && !code.isEmpty()) {
                 if (success)
-                    success(codeFromAnswer(answer));
+                    success(code);
             } else if (status == 0) {
                 QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
             }

@@ -86,7 +86,8 @@ void QMGiftDetailViewController::setupViewsData()
 
     m_giftHeaderView = new QMGiftDetailHeaderView(QRect(0, 0, width(), QMGiftDetailHeaderView::giftHeaderViewHeight), this);
     m_giftHeaderView->timeLab()->setText(
-        QStringLiteral("截止时间:%1 剩余:%2").arg(timestampChangeTimeType(gift.endtime, kDateType), gift.nums));
+        QStringLiteral("截止时间:%1 剩余:%2")
+            .arg(gift.endtime.isNull() ? QString() : timestampChangeTimeType(gift.endtime, kDateType), gift.nums));
     m_giftHeaderView->nameLab()->setText(gift.packname);
     QMImageLoader::shared()->setImageWithURL(m_giftHeaderView->headerImgV(), imgNameIsDomainName(gift.logo),
                                              kPlaceholderImage);

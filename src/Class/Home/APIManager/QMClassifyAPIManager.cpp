@@ -13,14 +13,18 @@ struct Categories
 };
 
 // The category list: with `status` 1, its records unless `totalpage` is 0 or missing (then none,
-// whatever `list` holds); any other `status` gives nothing.
+// whatever `list` holds); a list without a single record is empty too; any other `status` gives
+// nothing.
 std::optional<Categories> categoriesFromAnswer(const QJsonValue &answer)
 {
     if (QMJson::status(answer) != 1)
         return std::nullopt;
     if (QMJson::integer(answer, QStringLiteral("totalpage")) == 0)
         return Categories();
-    return Categories{kQMListStateData, QMModelsFromJSON<QMClassifyModel>(QMJson::array(answer, QStringLiteral("list")))};
+    auto records = QMModelsFromJSON<QMClassifyModel>(QMJson::array(answer, QStringLiteral("list")));
+    if (records.isEmpty())
+        return Categories();
+    return Categories{kQMListStateData, std::move(records)};
 }
 
 // A page of a category's games. Besides the usual paged answer, this call's server reports an

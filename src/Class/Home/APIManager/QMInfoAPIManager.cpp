@@ -74,6 +74,11 @@ void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMInfoHomeBlock success
                 return;
             }
             const InfoHome home = infoHomeFromAnswer(answer);
+            // Without a single category there is nothing to lay out: no data, never a blank page.
+            if (home.categories.isEmpty()) {
+                success(kQMListStateEmpty, {}, {}, {});
+                return;
+            }
             success(kQMListStateData, home.categories, home.ads, home.articles);
         },
         [fail = std::move(fail)](const QMError &error) {
@@ -140,7 +145,9 @@ void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDe
             QMProgressHUD::hideHUD();
             if (!success)
                 return;
-            if (QMJson::status(answer) != 1) {
+            // An accepted answer without an article is no data either, never an empty page.
+            const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
+            if (QMJson::status(answer) != 1 || !QMHasAnyField(QMInfoListModel::staticMetaObject, content)) {
                 success(kQMListStateEmpty, QMInfoListModel(), std::nullopt, false);
                 return;
             }

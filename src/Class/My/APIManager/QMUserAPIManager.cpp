@@ -102,9 +102,18 @@ void codeRequest(const QString &phone, const QString &type, const QString &name,
         std::move(fail));
 }
 
+// An accepted answer must name its user: a session filled from nothing would be logged in as
+// nobody, so such an answer is taken as no answer at all.
+bool answerHasUser(const QJsonValue &answer)
+{
+    return !QMJson::stored(QMJson::object(answer, QStringLiteral("content")).value(QStringLiteral("uid"))).isEmpty();
+}
+
 void registrationAnswer(const QJsonValue &answer, const QString &password, const QMVoidBlock &success)
 {
     if (QMJson::status(answer) == 1) {
+        if (!answerHasUser(answer))
+            return;
         QMUserAPIManager::fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), password);
         if (success)
             success();
@@ -164,7 +173,7 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(bool autoLogin, const QString
                 QMProgressHUD::hideHUD();
             QMLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
-            if (status == 1) {
+            if (status == 1 && answerHasUser(answer)) {
                 fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
                 if (success)
                     success();

@@ -37,7 +37,8 @@ public:
             form.insert(QStringLiteral("page"), QString::number(page));
     }
     // A paged answer: with `status` 1, the records under `list` (none when `totalpage` is 0) and
-    // the page after the requested one; any other `status` gives no page.
+    // the page after the requested one; any other `status` gives no page. A page that carries no
+    // record at all reads as an empty one, so a malformed list never blanks the rows shown.
     template<typename T>
     static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page)
     {
@@ -47,8 +48,10 @@ public:
         const int total = int(QMJson::integer(answer, QStringLiteral("totalpage")));
         if (total == 0)
             return out;
-        out.state = kQMListStateData;
         out.records = QMModelsFromJSON<T>(QMJson::array(answer, QStringLiteral("list")));
+        if (out.records.isEmpty())
+            return out;
+        out.state = kQMListStateData;
         out.totalpage = total;
         out.nextPage = int(page + 1);
         return out;
