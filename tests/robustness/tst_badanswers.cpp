@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMBadAnswers.h"
 
 #include "QMClassifyAPIManager.h"
 #include "QMGameAPIManager.h"
@@ -84,49 +84,6 @@ QList<ApiCall> allCalls()
     };
 }
 
-struct BadAnswer
-{
-    const char *name;
-    QMCannedAnswer answer;
-    bool transportFailure;
-};
-
-QMCannedAnswer body(const QByteArray &b, int http = 200, const QByteArray &type = "application/json")
-{
-    QMCannedAnswer a;
-    a.body = b;
-    a.httpStatus = http;
-    a.contentType = type;
-    return a;
-}
-
-QList<BadAnswer> badAnswers()
-{
-    const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""
-                            + QByteArray(1024 * 1024, 'y') + "\"}";
-    QMCannedAnswer dropped;
-    dropped.dropConnection = true;
-    QMCannedAnswer slow = body(R"({"status":1})");
-    slow.delayMs = 2000;
-    return {
-        {"top-level array", body(R"([{"status":1}])"), false},
-        {"null", body("null"), true},
-        {"number", body("42"), true},
-        {"status as text", body(R"({"status":"1","content":"x","list":"y","info":7,"msg":null})"), false},
-        {"status missing", body(R"({"content":{},"list":[]})"), false},
-        {"status other", body(R"({"status":7,"msg":"?"})"), false},
-        {"content and list of the wrong type",
-         body(R"({"status":1,"content":[1,2],"list":"none","info":[],"totalpage":"many","adapps":{}})"), false},
-        {"list items that are not objects", body(R"({"status":1,"totalpage":3,"list":[1,"a",null,[2]],"content":{"list":[3]}})"), false},
-        {"nulls everywhere", body(R"({"status":1,"totalpage":null,"list":null,"content":null,"info":null,"msg":null})"), false},
-        {"a text of 1 MB", body(huge), false},
-        {"html body", body("<html><body>502 Bad Gateway</body></html>", 200, "text/html"), true},
-        {"http 500", body(R"({"status":1})", 500), true},
-        {"closed connection", dropped, true},
-        {"time-out", slow, true},
-    };
-}
-
 } // namespace
 
 // Every call of every manager family, given every bad answer: no crash, no spinner left behind,
@@ -170,7 +127,7 @@ private slots:
         QMLoignModel::shareQMLogin()->setToken("t");
         (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
         if (bad.answer.delayMs > 0)
-            QMHTTPSessionManager::setTimeoutInterval(300);
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
         (*server)->clearRequests();
 
         auto outcome = std::make_shared<Outcome>();

@@ -1,0 +1,57 @@
+#include "QMBadAnswers.h"
+
+#include "QMHTTPSessionManager.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+
+void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad)
+{
+    server.setCannedAnswer(ac, op, bad.answer);
+    if (bad.answer.delayMs > 0)
+        QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+    server.clearRequests();
+}
+
+void qmDisarmBadAnswers(QMSampleServer &server)
+{
+    server.clearCannedAnswers();
+    server.clearRequests();
+    QMHTTPSessionManager::setTimeoutInterval(30000);
+}
+
+bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished)
+{
+    if (!qmWaitUntil([&] { return !server.requestsFor(ac, op).isEmpty(); }, 8000))
+        return false;
+    if (!qmWaitUntil([&] { return finished.count() > 0; }, 8000))
+        return false;
+    qmSettle(100);
+    return true;
+}
+
+std::unique_ptr<QSignalSpy> qmFinishedSpy()
+{
+    return std::make_unique<QSignalSpy>(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+}
+
+QStringList qmStrayTexts(QWidget *root, const QString &title)
+{
+    static const QStringList stray = {QStringLiteral("(null)"), QStringLiteral("null"), QStringLiteral("undefined"),
+                                      QStringLiteral("NaN"),    QStringLiteral("1970-01-01"), QStringLiteral("<html"),
+                                      QStringLiteral("xxxxxxxx")};
+    QStringList texts{title};
+    for (QLabel *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root))
+            texts << l->text();
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->isVisibleTo(root))
+            texts << b->text();
+    QStringList out;
+    for (const QString &t : texts)
+        for (const QString &s : stray)
+            if (t.contains(s, Qt::CaseInsensitive))
+                out << t.left(60);
+    return out;
+}

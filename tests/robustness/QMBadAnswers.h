@@ -1,0 +1,65 @@
+#pragma once
+
+#include "QMTestSupport.h"
+
+// The bad answers a server can give any call. A transport failure is one the request layer
+// reports as failed: it must never reach a caller as success.
+struct BadAnswer
+{
+    const char *name;
+    QMCannedAnswer answer;
+    bool transportFailure;
+};
+
+inline QMCannedAnswer answerBody(const QByteArray &b, int http = 200, const QByteArray &type = "application/json")
+{
+    QMCannedAnswer a;
+    a.body = b;
+    a.httpStatus = http;
+    a.contentType = type;
+    return a;
+}
+
+inline QList<BadAnswer> badAnswers()
+{
+    const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""
+                            + QByteArray(1024 * 1024, 'y') + "\"}";
+    QMCannedAnswer dropped;
+    dropped.dropConnection = true;
+    QMCannedAnswer slow = answerBody(R"({"status":1})");
+    slow.delayMs = 2000;
+    return {
+        {"top-level array", answerBody(R"([{"status":1}])"), false},
+        {"null", answerBody("null"), true},
+        {"number", answerBody("42"), true},
+        {"status as text", answerBody(R"({"status":"1","content":"x","list":"y","info":7,"msg":null})"), false},
+        {"status missing", answerBody(R"({"content":{},"list":[]})"), false},
+        {"status other", answerBody(R"({"status":7,"msg":"?"})"), false},
+        {"content and list of the wrong type",
+         answerBody(R"({"status":1,"content":[1,2],"list":"none","info":[],"totalpage":"many","adapps":{}})"), false},
+        {"list items that are not objects", answerBody(R"({"status":1,"totalpage":3,"list":[1,"a",null,[2]],"content":{"list":[3]}})"), false},
+        {"nulls everywhere", answerBody(R"({"status":1,"totalpage":null,"list":null,"content":null,"info":null,"msg":null})"), false},
+        {"a text of 1 MB", answerBody(huge), false},
+        {"html body", answerBody("<html><body>502 Bad Gateway</body></html>", 200, "text/html"), true},
+        {"http 500", answerBody(R"({"status":1})", 500), true},
+        {"closed connection", dropped, true},
+        {"time-out", slow, true},
+    };
+}
+
+
+// The request layer's time-out while a bad answer is armed: short enough for a held answer to
+// time out in a test.
+inline constexpr int kQMBadAnswerTimeoutMs = 300;
+
+// Arms `bad` as the answer of `ac`/`op` and forgets the requests so far.
+void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad);
+// The sample server answers as itself again, with the default time-out.
+void qmDisarmBadAnswers(QMSampleServer &server);
+// Waits until `ac`/`op` was sent and its answer handled (screens queue their updates); `finished`
+// spies on the request layer's network manager.
+bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished);
+// A spy on the request layer's finished replies.
+std::unique_ptr<QSignalSpy> qmFinishedSpy();
+// Texts under `root` (and its title) that only a bad answer read as good would put on screen.
+QStringList qmStrayTexts(QWidget *root, const QString &title = QString());

@@ -1,0 +1,390 @@
+#include "QMBadAnswers.h"
+#include "QMScreenTestSupport.h"
+
+#include "QMClassifyGameViewController.h"
+#include "QMClassifyViewController.h"
+#include "QMGameCommentViewController.h"
+#include "QMGameDetailViewController.h"
+#include "QMGameTableViewController.h"
+#include "QMGiftAPIManager.h"
+#include "QMGiftDetailViewController.h"
+#include "QMGiftTableViewController.h"
+#include "QMHTTPSessionManager.h"
+#include "QMHomeViewController.h"
+#include "QMInfoClassifyViewController.h"
+#include "QMInfoDetailViewController.h"
+#include "QMInfoViewController.h"
+#include "QMOpenTableViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMRootTableViewCell.h"
+#include "QMSearchAPIManager.h"
+#include "QMSearchHelper.h"
+#include "QMSearchPageViewController.h"
+#include "QMSearchTableViewController.h"
+#include "QMSearchViewController.h"
+#include "QMTableView.h"
+
+#include <QAbstractScrollArea>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+// A screen that shows answers: how it is made, the call whose answer it shows, and how to tell
+// that it shows content.
+struct ScreenCase
+{
+    const char *name;
+    const char *ac;
+    const char *op;
+    std::function<QMViewController *()> make;
+    // Content on screen; by default a list with rows.
+    std::function<bool(QMViewController *)> shown = {};
+    // Logged in with a claimed pack first (the card box).
+    bool withClaimedPack = false;
+};
+
+QWidget *shownOverlay(QWidget *screen)
+{
+    for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("noContentView")))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QPushButton *shownRetry(QWidget *screen)
+{
+    QWidget *overlay = shownOverlay(screen);
+    auto *button = overlay ? overlay->findChild<QPushButton *>(QStringLiteral("againBtn")) : nullptr;
+    return button && button->isVisible() ? button : nullptr;
+}
+
+template<typename T>
+T *first(QWidget *screen)
+{
+    const auto all = screen->findChildren<T *>();
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+bool listHasRows(QMViewController *screen)
+{
+    for (QMTableView *t : screen->findChildren<QMTableView *>())
+        if (t->isVisible() && t->numberOfRows() > 0)
+            return !shownOverlay(screen);
+    return false;
+}
+
+// What the lists show: each list's row count and the texts of its first rows (always in sight at
+// the top, whatever a turning control takes of the height), and the category grid's items.
+QStringList rowsShown(QMViewController *screen)
+{
+    QStringList out;
+    if (auto *grid = qobject_cast<QMClassifyViewController *>(screen)) {
+        for (const auto &c : grid->dataArray())
+            out << c.tagname + QLatin1Char('/') + c.nums;
+        return out;
+    }
+    for (QMTableView *t : screen->findChildren<QMTableView *>()) {
+        if (!t->isVisibleTo(screen))
+            continue;
+        t->verticalScrollBar()->setValue(0);
+        out << QStringLiteral("rows %1").arg(t->numberOfRows());
+        for (int row = 0; row < qMin(3, t->numberOfRows()); ++row)
+            if (QMRootTableViewCell *cell = t->cellForRowAtIndexPath(row))
+                for (QLabel *l : cell->findChildren<QLabel *>())
+                    if (!l->text().isEmpty())
+                        out << l->text();
+    }
+    return out;
+}
+
+// The user's pull on whatever list or grid holds `header`.
+void pullDown(QMRefreshHeader *header)
+{
+    for (QWidget *w = header->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            area->verticalScrollBar()->setValue(0);
+            qmWheel(area->viewport(), 120);
+            return;
+        }
+    }
+}
+
+QList<ScreenCase> screens()
+{
+    const auto detailShown = [](QMViewController *s) {
+        return static_cast<QMGameDetailViewController *>(s)->infoViewController() != nullptr;
+    };
+    return {
+        {"home", "index", "", [] { return new QMHomeViewController; }},
+        {"news home", "news", "", [] { return new QMInfoViewController; },
+         [](QMViewController *s) {
+             QMTableView *t = static_cast<QMInfoViewController *>(s)->tableView();
+             return t && t->isVisible() && !shownOverlay(s);
+         }},
+        {"news category", "news", "", [] { return new QMInfoClassifyViewController("1", "新闻"); }},
+        {"article", "newsdetail", "", [] { return new QMInfoDetailViewController("301"); },
+         [](QMViewController *s) { return static_cast<QMInfoDetailViewController *>(s)->webView() != nullptr; }},
+        {"games by order", "cate", "cateinfo", [] { return new QMGameTableViewController(1); }},
+        {"gift packs", "packlist", "", [] { return new QMGiftTableViewController(0); }},
+        {"card box", "mypacks", "", [] { return new QMGiftTableViewController(2); }, {}, true},
+        {"gift-pack detail", "packdetail", "", [] { return new QMGiftDetailViewController("203"); },
+         [](QMViewController *s) { return static_cast<QMGiftDetailViewController *>(s)->giftHeaderView() != nullptr; }},
+        {"game detail", "appdetail", "", [] { return new QMGameDetailViewController("101"); }, detailShown},
+        {"comments", "comment", "", [] { return new QMGameCommentViewController("101"); }},
+        {"categories", "cate", "catelist", [] { return new QMClassifyViewController; },
+         [](QMViewController *s) {
+             return static_cast<QMClassifyViewController *>(s)->numberOfItems() > 0 && !shownOverlay(s);
+         }},
+        {"category games", "cate", "cateinfo", [] { return new QMClassifyGameViewController("casual", "休闲"); }},
+        {"server openings", "service", "", [] { return new QMOpenTableViewController(0); }},
+        {"test launches", "test", "", [] { return new QMOpenTableViewController(1); }},
+        {"search: packs", "searchall", "", [] { return new QMSearchTableViewController(0, "星"); }},
+        {"search: games", "searchall", "", [] { return new QMSearchTableViewController(1, "星"); }},
+        {"search: news", "searchall", "", [] { return new QMSearchTableViewController(2, "星"); }},
+    };
+}
+
+QList<ScreenCase> only(const QList<QByteArray> &names)
+{
+    QList<ScreenCase> out;
+    for (const ScreenCase &c : screens())
+        if (names.contains(QByteArray(c.name)))
+            out << c;
+    return out;
+}
+
+// The screens with a pull-down, and the paged lists among them (further pages come from the
+// same call).
+QList<ScreenCase> pagedLists()
+{
+    return only({"news category", "games by order", "gift packs", "comments", "category games", "server openings"});
+}
+
+QList<ScreenCase> pulledScreens()
+{
+    return pagedLists() + only({"card box", "categories", "test launches", "search: packs", "search: games",
+                                "search: news"});
+}
+
+bool showsContent(const ScreenCase &c, QMViewController *screen)
+{
+    return c.shown ? c.shown(screen) : listHasRows(screen);
+}
+
+void addScreenRows(const QList<ScreenCase> &cases)
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("answer");
+    const auto answers = badAnswers();
+    for (int s = 0; s < cases.size(); ++s)
+        for (int a = 0; a < answers.size(); ++a)
+            QTest::addRow("%s / %s", cases.at(s).name, answers.at(a).name) << s << a;
+}
+
+} // namespace
+
+// Every screen that shows an answer, fed every bad answer: no crash, no spinner left up, no
+// stray text on screen; a failed load offers its retry, and whatever the screen shows then, the
+// user's own way of asking again (the retry button or a pull) brings the content once the server
+// answers well. A list that showed rows keeps them through a bad pull-down or load-more.
+class BadScreensTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+    QPointer<QMViewController> screen;
+
+    void prepare(const ScreenCase &c)
+    {
+        if (!c.withClaimedPack)
+            return;
+        QVERIFY(qmLogIn());
+        bool done = false;
+        QMGiftAPIManager::getGiftWithGiftID("201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
+        QVERIFY(qmWaitUntil([&] { return done; }));
+        qmSettle(20);
+    }
+
+    void arm(const ScreenCase &c, const BadAnswer &bad) { qmArmBadAnswer(**server, c.ac, c.op, bad); }
+    void disarm() { qmDisarmBadAnswers(**server); }
+    bool answered(const ScreenCase &c, QSignalSpy &finished)
+    {
+        return qmBadAnswerHandled(**server, c.ac, c.op, finished);
+    }
+
+    void open(const ScreenCase &c, bool waitForContent)
+    {
+        screen = host->push(c.make());
+        if (waitForContent)
+            QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, screen), 10000);
+    }
+
+    void checkNothingStray()
+    {
+        QVERIFY(screen);
+        QVERIFY2(!QMProgressHUD::isSpinnerVisible(), "spinner left up");
+        const QStringList stray = qmStrayTexts(screen, screen->title());
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(" | ")));
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        disarm();
+        host = std::make_unique<QMScreenHost>();
+    }
+    void cleanup()
+    {
+        host.reset();
+        disarm();
+    }
+
+    void firstLoadTakesEveryBadAnswer_data() { addScreenRows(screens()); }
+    void firstLoadTakesEveryBadAnswer()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, answer);
+        const ScreenCase c = screens().at(screen);
+        const BadAnswer bad = badAnswers().at(answer);
+        prepare(c);
+        arm(c, bad);
+        const auto finished = qmFinishedSpy();
+        open(c, false);
+        QVERIFY(answered(c, *finished));
+        checkNothingStray();
+        QVERIFY(!showsContent(c, this->screen));
+        if (bad.transportFailure)
+            QVERIFY2(shownRetry(this->screen), "a failed load offers no retry");
+
+        // The user asks again the way the screen offers; a screen that loads once has no way.
+        disarm();
+        if (QPushButton *retry = shownRetry(this->screen))
+            QTest::mouseClick(retry, Qt::LeftButton);
+        else if (QMRefreshHeader *header = first<QMRefreshHeader>(this->screen))
+            pullDown(header);
+        else
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, this->screen), 10000);
+        QVERIFY(!shownOverlay(this->screen));
+        checkNothingStray();
+    }
+
+    void pullDownKeepsTheRows_data() { addScreenRows(pulledScreens()); }
+    void pullDownKeepsTheRows()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, answer);
+        const ScreenCase c = pulledScreens().at(screen);
+        const BadAnswer bad = badAnswers().at(answer);
+        prepare(c);
+        open(c, true);
+        QMRefreshHeader *header = first<QMRefreshHeader>(this->screen);
+        QVERIFY(header);
+        QTRY_VERIFY(!header->isRefreshing());
+        const QStringList before = rowsShown(this->screen);
+
+        arm(c, bad);
+        const auto finished = qmFinishedSpy();
+        pullDown(header);
+        QVERIFY(answered(c, *finished));
+        checkNothingStray();
+        // The rows stay, or an overlay says why they went (an accepted search that found nothing).
+        if (!shownOverlay(this->screen))
+            QCOMPARE(rowsShown(this->screen), before);
+        if (bad.transportFailure)
+            QVERIFY(shownRetry(this->screen));
+
+        disarm();
+        pullDown(header);
+        QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, this->screen) && !header->isRefreshing(), 10000);
+        QCOMPARE(rowsShown(this->screen), before);
+    }
+
+    void loadMoreKeepsTheRows_data() { addScreenRows(pagedLists()); }
+    void loadMoreKeepsTheRows()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, answer);
+        const ScreenCase c = pagedLists().at(screen);
+        const BadAnswer bad = badAnswers().at(answer);
+        open(c, true);
+        QMTableView *table = first<QMTableView>(this->screen);
+        QVERIFY(table);
+        QTRY_VERIFY(!first<QMRefreshHeader>(this->screen)->isRefreshing());
+        const QStringList before = rowsShown(this->screen);
+        const int rows = table->numberOfRows();
+
+        arm(c, bad);
+        QMToastRecorder toasts;
+        const auto finished = qmFinishedSpy();
+        qmPullUp(table);
+        QVERIFY(answered(c, *finished));
+        checkNothingStray();
+        QCOMPARE(table->numberOfRows(), rows);
+        QCOMPARE(rowsShown(this->screen), before);
+        QMRefreshFooter *footer = first<QMRefreshFooter>(this->screen);
+        if (bad.transportFailure) {
+            QVERIFY(toasts.messages().contains("网络连接失败,请检查网络"));
+            QVERIFY(!footer->isRefreshing());
+        }
+
+        // A failed page is asked again by the next pull-up; after any other bad page a pull-down
+        // starts the list over.
+        disarm();
+        if (!bad.transportFailure) {
+            pullDown(first<QMRefreshHeader>(this->screen));
+            QTRY_VERIFY_WITH_TIMEOUT(!first<QMRefreshHeader>(this->screen)->isRefreshing(), 10000);
+            QCOMPARE(rowsShown(this->screen), before);
+            (*server)->clearRequests();
+        }
+        qmPullUp(table);
+        QTRY_VERIFY_WITH_TIMEOUT(table->numberOfRows() > rows, 10000);
+        QCOMPARE(qmPagesAsked((*server)->requestsFor(c.ac, c.op)), QStringList{"2"});
+    }
+
+    // The hot words come outside the request layer, on their own time-out: whatever comes, the
+    // search page shows no word it did not get and still searches.
+    void searchPageTakesEveryBadHotWordsAnswer_data()
+    {
+        QTest::addColumn<int>("answer");
+        const auto answers = badAnswers();
+        for (int a = 0; a < answers.size(); ++a)
+            QTest::addRow("%s", answers.at(a).name) << a;
+    }
+    void searchPageTakesEveryBadHotWordsAnswer()
+    {
+        QFETCH(int, answer);
+        const BadAnswer bad = badAnswers().at(answer);
+        (*server)->setCannedAnswer("searchkey", QString(), bad.answer);
+        QMSearchAPIManager::setHotWordsTimeoutInterval(bad.answer.delayMs > 0 ? kQMBadAnswerTimeoutMs : 0);
+        QMSearchHelper *helper = QMSearchHelper::shareSearchHelper();
+        helper->pushSearchViewController(host->nav);
+        QTRY_VERIFY(!host->nav->isTransitioning());
+        QMSearchPageViewController *page = helper->searchViewController();
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("searchkey").isEmpty(); }));
+        qmSettle(bad.answer.delayMs > 0 ? kQMBadAnswerTimeoutMs + 300 : 300);
+        QMSearchAPIManager::setHotWordsTimeoutInterval(0);
+        QVERIFY(page->hotSearchTags().isEmpty());
+        const QStringList stray = qmStrayTexts(host->nav);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(" | ")));
+
+        disarm();
+        page->searchBar()->setFocus();
+        page->searchBar()->setText("星河远征");
+        QTest::keyClick(page->searchBar(), Qt::Key_Return);
+        QTRY_VERIFY(helper->searchView() && !host->nav->isTransitioning());
+        QTRY_VERIFY(!(*server)->requestsFor("searchall").isEmpty());
+    }
+};
+
+QM_TEST(BadScreensTest)
+#include "tst_badscreens.moc"
