@@ -175,6 +175,16 @@ void QMTableView::reloadData()
     relayout();
 }
 
+void QMTableView::appendRows()
+{
+    const int count = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
+    if (count < m_rowCount)
+        return reloadData();
+    m_rowCount = count;
+    rebuildRowOffsets();
+    relayout();
+}
+
 void QMTableView::recycle(int row)
 {
     QMRootTableViewCell *cell = m_visible.take(row);

@@ -57,6 +57,10 @@ public:
     void setNumberOfRowsProvider(std::function<int()> provider);
     void setCellProvider(std::function<QMRootTableViewCell *(int row)> provider);
     void reloadData();
+    // Rows were added after the last one and the rows before are unchanged: their cells stay as
+    // they are, only the new rows that come into sight are asked for. Fewer rows than before
+    // reload everything.
+    void appendRows();
     int numberOfRows() const { return m_rowCount; }
 
     // The cell showing `row` now, if it is in sight.

@@ -213,6 +213,38 @@ private slots:
         QCOMPARE(static_cast<TextCell *>(table->cellForRowAtIndexPath(1))->label->text(), QString("b"));
         QVERIFY(table->contentView()->height() >= table->viewport()->height());
     }
+
+    // Appended rows leave the cells in sight alone (no cell asked again), are reachable by
+    // scrolling, and fewer rows than before fall back to a full reload.
+    void appendedRowsKeepTheCellsInSight()
+    {
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(200);
+        const QList<QMRootTableViewCell *> before = table->visibleCells();
+        int asked = 0;
+        table->setCellProvider([this, &asked](int row) {
+            ++asked;
+            auto *cell = static_cast<TextCell *>(table->dequeueReusableCellWithIdentifier("text"));
+            cell->label->setText(rows.at(row));
+            return cell;
+        });
+        for (int i = 30; i < 40; ++i)
+            rows << QString("row %1").arg(i);
+        table->appendRows();
+        QCOMPARE(table->numberOfRows(), 40);
+        QCOMPARE(asked, 0);
+        for (QMRootTableViewCell *cell : before)
+            QVERIFY(table->visibleCells().contains(cell));
+        bar->setValue(bar->maximum());
+        QCOMPARE(static_cast<TextCell *>(table->cellForRowAtIndexPath(39))->label->text(), QString("row 39"));
+        QVERIFY(asked > 0);
+
+        rows = {"only"};
+        table->appendRows();
+        QCOMPARE(table->numberOfRows(), 1);
+        QCOMPARE(table->visibleCells().size(), 1);
+        QCOMPARE(static_cast<TextCell *>(table->cellForRowAtIndexPath(0))->label->text(), QString("only"));
+    }
 };
 QM_TEST(TableViewTest)
 #include "tst_tableview.moc"

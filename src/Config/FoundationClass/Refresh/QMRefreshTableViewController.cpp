@@ -99,7 +99,8 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
     setPrePage(request.page);
     if (state == kQMListStateData)
         store(false);
-    tableView()->reloadData();
+    // A further page only adds rows: the cells in sight keep what they show.
+    tableView()->appendRows();
 }
 
 void QMRefreshTableViewController::pageFailed(const PageRequest &request)
