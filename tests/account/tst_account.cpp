@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMHTTPSessionManager.h"
 #include "QMLoignModel.h"
+#include "QMMyAPIManager.h"
 #include "QMProgressHUD.h"
 #include "QMStringExtension.h"
 #include "QMUserAPIManager.h"
@@ -171,6 +172,7 @@ private slots:
         QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false;
         QTest::newRow("content without a user") << QByteArray(R"({"status":1,"content":{"username":"u","token":"t"}})")
                                                 << false;
+        QTest::newRow("uid null") << QByteArray(R"({"status":1,"content":{"uid":null,"username":"u"}})") << false;
     }
     void loginOtherAnswers()
     {
@@ -285,24 +287,66 @@ private slots:
     void refusedRegistrationKeepsLogin_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"info":"用户名已存在"})");
-        QTest::newRow("status 3") << QByteArray(R"({"status":3,"info":"用户名已存在"})");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"info":"用户名已存在"})") << QStringList{"用户名已存在"};
+        QTest::newRow("status 3") << QByteArray(R"({"status":3,"info":"用户名已存在"})") << QStringList{"用户名已存在"};
+        // Accepted, but naming no user: nobody is logged in in place of the session.
+        QTest::newRow("accepted, no uid") << QByteArray(R"({"status":1,"content":{"username":"x","token":"t"}})")
+                                          << QStringList();
+        QTest::newRow("accepted, uid null") << QByteArray(R"({"status":1,"content":{"uid":null,"username":"x"}})")
+                                            << QStringList();
+        QTest::newRow("status 0, info null") << QByteArray(R"({"status":0,"info":null})") << QStringList();
     }
     void refusedRegistrationKeepsLogin()
     {
         QFETCH(QByteArray, body);
+        QFETCH(QStringList, toasts);
         QVERIFY(login("player1", "123456").succeeded);
         QMCannedAnswer canned;
         canned.body = body;
         (*server)->setCannedAnswer("register", "", canned);
-        QMToastRecorder toasts;
+        QMToastRecorder recorder;
         const auto r = runCall(**server, [&](auto ok, auto fail) {
             QMUserAPIManager::registerwithUserName("player1", "a@b.cn", "123456", "", "", ok, fail);
         });
         QVERIFY(!r.succeeded);
-        QVERIFY(toasts.waitFor("用户名已存在"));
+        QCOMPARE(recorder.messages(), toasts);
         QCOMPARE(session()->username(), QString("player1"));
+        QCOMPARE(session()->uid(), QString("1000"));
         QVERIFY(storedFlag());
+    }
+
+    // The balance refresh after a payment: an accepted answer without a single balance leaves
+    // the session's balances as they were.
+    void balanceRefresh_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<QStringList>("toasts");
+        QTest::newRow("sample server") << QByteArray() << true << QStringList();
+        QTest::newRow("accepted, no content") << QByteArray(R"({"status":1})") << false << QStringList();
+        QTest::newRow("accepted, no balance") << QByteArray(R"({"status":1,"content":{"money":null,"x":1}})") << false
+                                              << QStringList();
+        QTest::newRow("refused, msg null") << QByteArray(R"({"status":0,"msg":null})") << false << QStringList();
+        QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"请先登录"})") << false << QStringList{"请先登录"};
+    }
+    void balanceRefresh()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refreshed);
+        QFETCH(QStringList, toasts);
+        QVERIFY(login("player1", "123456").succeeded);
+        session()->setMoney("marker");
+        if (!body.isEmpty()) {
+            QMCannedAnswer canned;
+            canned.body = body;
+            (*server)->setCannedAnswer("common", "recache", canned);
+        }
+        QMToastRecorder recorder;
+        const auto r = runCall(**server, [&](auto ok, auto fail) { QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail); });
+        QCOMPARE(r.succeeded, refreshed);
+        QCOMPARE(session()->money() != QString("marker"), refreshed);
+        QCOMPARE(recorder.messages(), toasts);
     }
 
     void passwordRecovery()

@@ -260,6 +260,8 @@ private slots:
         QTest::newRow("numeric code") << QByteArray(R"({"status":1,"content":{"card":12345}})") << "1" << true << 1 << "12345" << QStringList();
         QTest::newRow("accepted without a code") << QByteArray(R"({"status":1,"content":{"card":""}})") << "1" << true << 0
                                                  << QString() << QStringList();
+        QTest::newRow("accepted, code null") << QByteArray(R"({"status":1,"content":{"card":null}})") << "1" << true << 0
+                                             << QString() << QStringList();
         QTest::newRow("accepted, content not an object") << QByteArray(R"({"status":1,"content":"x"})") << "1" << true
                                                          << 0 << QString() << QStringList();
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"m"})") << "1" << true << 0 << QString() << QStringList();

@@ -181,6 +181,14 @@ private slots:
         QCOMPARE(use->findChild<QLabel *>("sectionTitle")->text(), QString("使用说明"));
     }
 
+    // A pack without an end time shows no date, never the first day of 1970.
+    void noEndTimeShowsNoDate()
+    {
+        canDetail(detailBody({{"packname", "P"}, {"nums", "5"}}));
+        open("7");
+        QCOMPARE(detail->giftHeaderView()->timeLab()->text(), QString("截止时间: 剩余:5"));
+    }
+
     void markupShowsAsText()
     {
         canDetail(detailBody({{"packname", "<b>P</b>"}, {"packcontent", "<i>c</i>"}, {"addressnum", "<u>a</u>"}}));

@@ -26,6 +26,12 @@ QString numberText(double d)
 }
 } // namespace
 
+QString message(const QJsonValue &object, const QString &key)
+{
+    const QJsonValue v = object.toObject().value(key);
+    return v.isString() || v.isDouble() ? stored(v) : QString();
+}
+
 QString stored(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -30,6 +30,9 @@ QString text(const QJsonValue &value);
 // is not an object: a malformed answer then reads as one with missing keys.
 QJsonObject object(const QJsonValue &answer, const QString &key = QString());
 QJsonArray array(const QJsonValue &answer, const QString &key);
+// A text meant for the user (a message, a code, an id) under a key of an object: a string as
+// given, a number as decimal text; missing, null or any other type is no text (null).
+QString message(const QJsonValue &object, const QString &key);
 // `status` read as an integer: a missing key reads 0 (as the server's clients always did), text
 // reads its leading number, and an answer that is not an object reads kQMStatusMalformed, a value
 // that is neither success nor refusal.

@@ -40,7 +40,7 @@ bool followedFromAnswer(const QJsonValue &answer)
 // The server's message for a toast; a missing one stays null.
 QString messageFromAnswer(const QJsonValue &answer)
 {
-    return QMJson::stored(answer.toObject().value(QStringLiteral("msg")));
+    return QMJson::message(answer, QStringLiteral("msg"));
 }
 
 QString sessionUid()
@@ -206,9 +206,7 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QString &gameID, cons
                     success();
             } else if (status == 0) {
                 // A refusal without a message shows none, never a "(null)" of its own.
-                const QJsonValue msg = answer.toObject().value(QStringLiteral("msg"));
-                if (msg.isString() || msg.isDouble())
-                    QMProgressHUD::showMsgWithoutView(QMJson::text(msg));
+                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
             }
         },
         [fail = std::move(fail)](const QMError &error) {

@@ -12,12 +12,12 @@ const QString kCardBoxOrder = QStringLiteral("mypacks");
 // The claimed code under `content`.`card`; missing stays null.
 QString codeFromAnswer(const QJsonValue &answer)
 {
-    return QMJson::stored(QMJson::object(answer, QStringLiteral("content")).value(QStringLiteral("card")));
+    return QMJson::message(QMJson::object(answer, QStringLiteral("content")), QStringLiteral("card"));
 }
 
 QString messageFromAnswer(const QJsonValue &answer)
 {
-    return QMJson::stored(answer.toObject().value(QStringLiteral("msg")));
+    return QMJson::message(answer, QStringLiteral("msg"));
 }
 
 QString sessionUid()

@@ -7,6 +7,9 @@
 #include "QMRootModel.h"
 #include "QMStringExtension.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 void putUid(QVariantMap &form)
 {
@@ -15,10 +18,12 @@ void putUid(QVariantMap &form)
         form.insert(QStringLiteral("uid"), uid);
 }
 
+constexpr std::array<const char *, 7> kBalanceKeys = {"money",    "quanmoney", "credit",   "experience",
+                                                      "ordernum", "profit",    "groupName"};
+
 QString answerMsg(const QJsonValue &answer)
 {
-    const QJsonValue v = answer.toObject().value(QStringLiteral("msg"));
-    return v.isUndefined() || v.isNull() ? QString() : QMJson::stored(v);
+    return QMJson::message(answer, QStringLiteral("msg"));
 }
 } // namespace
 
@@ -36,8 +41,13 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> su
         [success = std::move(success)](const QJsonValue &answer) {
             QMLog(QStringLiteral(" userUpdata return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
-            if (status == 1) {
-                const QJsonObject c = QMJson::object(answer, QStringLiteral("content"));
+            const QJsonObject c = QMJson::object(answer, QStringLiteral("content"));
+            // An accepted answer without a single balance would blank them all: no answer.
+            const bool hasBalances = std::any_of(kBalanceKeys.begin(), kBalanceKeys.end(), [&](const char *key) {
+                const QJsonValue v = c.value(QLatin1String(key));
+                return !v.isUndefined() && !v.isNull();
+            });
+            if (status == 1 && hasBalances) {
                 auto value = [&](const char *key) { return QMJson::stored(c.value(QLatin1String(key))); };
                 QMLoignModel *s = QMLoignModel::shareQMLogin();
                 s->setMoney(value("money"));

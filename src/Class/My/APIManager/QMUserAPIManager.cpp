@@ -23,8 +23,7 @@ void put(QVariantMap &form, const QString &key, const QString &value)
 // The server's message under a key, as text for a toast.
 QString answerText(const QJsonValue &answer, const QString &key)
 {
-    const QJsonValue v = answer.toObject().value(key);
-    return v.isUndefined() || v.isNull() ? QString() : QMJson::stored(v);
+    return QMJson::message(answer, key);
 }
 
 void forgetStoredCredentials()
@@ -106,7 +105,7 @@ void codeRequest(const QString &phone, const QString &type, const QString &name,
 // nobody, so such an answer is taken as no answer at all.
 bool answerHasUser(const QJsonValue &answer)
 {
-    return !QMJson::stored(QMJson::object(answer, QStringLiteral("content")).value(QStringLiteral("uid"))).isEmpty();
+    return !QMJson::message(QMJson::object(answer, QStringLiteral("content")), QStringLiteral("uid")).isEmpty();
 }
 
 void registrationAnswer(const QJsonValue &answer, const QString &password, const QMVoidBlock &success)

@@ -37,8 +37,9 @@ public:
             form.insert(QStringLiteral("page"), QString::number(page));
     }
     // A paged answer: with `status` 1, the records under `list` (none when `totalpage` is 0) and
-    // the page after the requested one; any other `status` gives no page. A page that carries no
-    // record at all reads as an empty one, so a malformed list never blanks the rows shown.
+    // the page after the requested one; any other `status` gives no page. A first page that
+    // carries no record at all reads as an empty one, so a malformed list never blanks the rows
+    // shown; a further page without records adds none and the paging goes on.
     template<typename T>
     static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page)
     {
@@ -49,7 +50,7 @@ public:
         if (total == 0)
             return out;
         out.records = QMModelsFromJSON<T>(QMJson::array(answer, QStringLiteral("list")));
-        if (out.records.isEmpty())
+        if (out.records.isEmpty() && page == 0)
             return out;
         out.state = kQMListStateData;
         out.totalpage = total;

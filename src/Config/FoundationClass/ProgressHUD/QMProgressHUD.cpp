@@ -201,6 +201,9 @@ QWidget *QMProgressHUD::host() const
 
 void QMProgressHUD::showMsgWithoutView(const QString &message)
 {
+    // A server that sends no message gets no empty bubble.
+    if (message.isEmpty())
+        return;
     showHUDPublicMethodWithHUDType(0, message);
 }
 
