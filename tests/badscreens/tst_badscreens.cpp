@@ -30,7 +30,9 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -230,7 +232,8 @@ class BadScreensTest : public QObject
     {
         QVERIFY(screen);
         QVERIFY2(!QMProgressHUD::isSpinnerVisible(), "spinner left up");
-        const QStringList stray = qmStrayTexts(screen, screen->title());
+        // The window too: toasts show there.
+        const QStringList stray = qmStrayTexts(screen, screen->title()) + qmStrayTexts(host->nav);
         QVERIFY2(stray.isEmpty(), qPrintable(stray.join(" | ")));
     }
 
@@ -297,11 +300,14 @@ private slots:
         pullDown(header);
         QVERIFY(answered(c, *finished));
         checkNothingStray();
-        // The rows stay, or an overlay says why they went (an accepted search that found nothing).
-        if (!shownOverlay(this->screen))
+        // The rows stay, or an overlay says why they went (an accepted search that found nothing);
+        // a failed pull keeps them under its no-network view.
+        if (!shownOverlay(this->screen) || bad.transportFailure)
             QCOMPARE(rowsShown(this->screen), before);
-        if (bad.transportFailure)
+        if (bad.transportFailure) {
             QVERIFY(shownRetry(this->screen));
+            QVERIFY(!header->isRefreshing());
+        }
 
         disarm();
         pullDown(header);
@@ -371,7 +377,14 @@ private slots:
         QTRY_VERIFY(!host->nav->isTransitioning());
         QMSearchPageViewController *page = helper->searchViewController();
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("searchkey").isEmpty(); }));
-        qmSettle(bad.answer.delayMs > 0 ? kQMBadAnswerTimeoutMs + 300 : 300);
+        // The hot words have their own network manager; their reply is gone once handled.
+        QVERIFY(qmWaitUntil([] {
+            for (auto *nam : qApp->findChildren<QNetworkAccessManager *>())
+                if (nam != QMHTTPSessionManager::sharedClient() && !nam->findChildren<QNetworkReply *>().isEmpty())
+                    return false;
+            return true;
+        }, 8000));
+        qmSettle(100);
         QMSearchAPIManager::setHotWordsTimeoutInterval(0);
         QVERIFY(page->hotSearchTags().isEmpty());
         const QStringList stray = qmStrayTexts(host->nav);

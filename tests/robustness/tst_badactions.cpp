@@ -178,6 +178,23 @@ private slots:
         QTRY_COMPARE(host->top(), static_cast<QMViewController *>(host->root));
     }
 
+    // The followed state the game page asks for when it opens: a bad answer never shows a game
+    // as followed that the page does not hold as followed.
+    void followedState_data() { addAnswerRows(); }
+    void followedState()
+    {
+        logInAsNewUser();
+        arm("common", "chkremind");
+        auto *page = host->push(new QMGameDetailViewController("104"));
+        QTRY_VERIFY(page->infoViewController() && page->infoViewController()->collectBtn());
+        QVERIFY(answered("common", "chkremind"));
+        checkNothingStray();
+        QMGameDetailInfoViewController *info = page->infoViewController();
+        QCOMPARE(info->isCollectButtonSelected(), info->isCollect());
+        if (bad.transportFailure)
+            QVERIFY(!info->isCollect());
+    }
+
     void follow_data() { addAnswerRows(); }
     void follow()
     {

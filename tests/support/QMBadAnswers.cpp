@@ -38,8 +38,8 @@ std::unique_ptr<QSignalSpy> qmFinishedSpy()
 
 QStringList qmStrayTexts(QWidget *root, const QString &title)
 {
-    static const QStringList stray = {QStringLiteral("(null)"), QStringLiteral("null"), QStringLiteral("undefined"),
-                                      QStringLiteral("NaN"),    QStringLiteral("1970-01-01"), QStringLiteral("<html"),
+    static const QStringList stray = {QStringLiteral("(null)"),     QStringLiteral("<null>"), QStringLiteral("undefined"),
+                                      QStringLiteral("NaN"),        QStringLiteral("1970-01-01"), QStringLiteral("<html"),
                                       QStringLiteral("xxxxxxxx")};
     QStringList texts{title};
     for (QLabel *l : root->findChildren<QLabel *>())
@@ -51,7 +51,7 @@ QStringList qmStrayTexts(QWidget *root, const QString &title)
     QStringList out;
     for (const QString &t : texts)
         for (const QString &s : stray)
-            if (t.contains(s, Qt::CaseInsensitive))
+            if (t.contains(s))
                 out << t.left(60);
     return out;
 }

@@ -35,6 +35,7 @@ inline QList<BadAnswer> badAnswers()
         {"status as text", answerBody(R"({"status":"1","content":"x","list":"y","info":7,"msg":null})"), false},
         {"status missing", answerBody(R"({"content":{},"list":[]})"), false},
         {"status other", answerBody(R"({"status":7,"msg":"?"})"), false},
+        {"refused, messages null", answerBody(R"({"status":0,"msg":null,"info":null,"content":null})"), false},
         {"content and list of the wrong type",
          answerBody(R"({"status":1,"content":[1,2],"list":"none","info":[],"totalpage":"many","adapps":{}})"), false},
         {"list items that are not objects", answerBody(R"({"status":1,"totalpage":3,"list":[1,"a",null,[2]],"content":{"list":[3]}})"), false},
@@ -61,5 +62,6 @@ void qmDisarmBadAnswers(QMSampleServer &server);
 bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished);
 // A spy on the request layer's finished replies.
 std::unique_ptr<QSignalSpy> qmFinishedSpy();
-// Texts under `root` (and its title) that only a bad answer read as good would put on screen.
+// Texts under `root` (and its title) that only a bad answer read as good would put on screen;
+// toasts count when `root` is the window.
 QStringList qmStrayTexts(QWidget *root, const QString &title = QString());
