@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "QMScreen.h"
 #include "QMSegmentedControl.h"
 #include "QMViewController.h"
 
@@ -61,6 +62,15 @@ QWidget *QMSegmentPager::centredTitleView(QWidget *control)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(control, 0, Qt::AlignCenter);
     return view;
+}
+
+QWidget *QMSegmentPager::makeSegmentedTitleView(int selected)
+{
+    QMSegmentedControl *control = segmented();
+    control->setObjectName(QStringLiteral("segmented"));
+    control->setFixedSize(qMax(0, QMScreen::width() - kTitleSegmentSideRoom), kTitleSegmentHeight);
+    control->setSelectedSegmentIndex(selected);
+    return centredTitleView(control);
 }
 
 QList<QMViewController *> QMSegmentPager::childViewControllers() const

@@ -39,6 +39,11 @@ public:
     }
     // A title view for the navigation bar that keeps `control` at its own size, centred.
     static QWidget *centredTitleView(QWidget *control);
+    // The tab screens' title: this pager's segmented control, as wide as the bar leaves between
+    // its side items, showing segment `selected`, in a new centred title view.
+    QWidget *makeSegmentedTitleView(int selected);
+    static constexpr int kTitleSegmentSideRoom = 128;
+    static constexpr int kTitleSegmentHeight = 26;
 
     // Shows page `index` at once, without loading anything.
     void setContentOffsetPage(int index);

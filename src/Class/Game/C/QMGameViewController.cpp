@@ -4,7 +4,6 @@
 #include "QMConst.h"
 #include "QMGameTableViewController.h"
 #include "QMRootNavigationController.h"
-#include "QMScreen.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 
@@ -14,8 +13,6 @@
 
 namespace {
 // The bar's side items leave the segmented control the screen's width less 128 points.
-constexpr int kSegmentedSideRoom = 128;
-constexpr int kSegmentedHeight = 26;
 constexpr int kRecommendedPage = 1;
 const QStringList kSegmentTitles = {QStringLiteral("最新"), QStringLiteral("推荐"), QStringLiteral("热门")};
 } // namespace
@@ -63,14 +60,9 @@ QMSegmentPager *QMGameViewController::gameScrollView()
 
 QMSegmentedControl *QMGameViewController::segmented()
 {
-    QMSegmentedControl *control = gameScrollView()->segmented();
-    if (!m_titleView) {
-        control->setObjectName(QStringLiteral("segmented"));
-        control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
-        control->setSelectedSegmentIndex(kRecommendedPage);
-        m_titleView = QMSegmentPager::centredTitleView(control);
-    }
-    return control;
+    if (!m_titleView)
+        m_titleView = gameScrollView()->makeSegmentedTitleView(kRecommendedPage);
+    return gameScrollView()->segmented();
 }
 
 QList<QMGameTableViewController *> QMGameViewController::gameLists() const

@@ -1,7 +1,6 @@
 #include "QMGiftViewController.h"
 
 #include "QMGiftTableViewController.h"
-#include "QMScreen.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 
@@ -9,8 +8,6 @@
 
 namespace {
 // As on the games tab: the segmented control is the screen's width less 128 points wide.
-constexpr int kSegmentedSideRoom = 128;
-constexpr int kSegmentedHeight = 26;
 constexpr int kRecommendedPage = 1;
 const QStringList kSegmentTitles = {QStringLiteral("最新"), QStringLiteral("推荐"), QStringLiteral("存卡箱")};
 } // namespace
@@ -37,14 +34,9 @@ QMSegmentPager *QMGiftViewController::giftScrollView()
 
 QMSegmentedControl *QMGiftViewController::segmented()
 {
-    QMSegmentedControl *control = giftScrollView()->segmented();
-    if (!m_titleView) {
-        control->setObjectName(QStringLiteral("segmented"));
-        control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
-        control->setSelectedSegmentIndex(kRecommendedPage);
-        m_titleView = QMSegmentPager::centredTitleView(control);
-    }
-    return control;
+    if (!m_titleView)
+        m_titleView = giftScrollView()->makeSegmentedTitleView(kRecommendedPage);
+    return giftScrollView()->segmented();
 }
 
 QList<QMGiftTableViewController *> QMGiftViewController::giftLists() const

@@ -1,7 +1,6 @@
 #include "QMOpenViewController.h"
 
 #include "QMOpenTableViewController.h"
-#include "QMScreen.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 
@@ -9,8 +8,6 @@
 
 namespace {
 // The bar's side items take 40 + 44 + 44 points of the screen's width.
-constexpr int kSegmentedSideRoom = 40 + 44 + 44;
-constexpr int kSegmentedHeight = 26;
 const QStringList kSegmentTitles = {QStringLiteral("游戏开服"), QStringLiteral("新游开测")};
 } // namespace
 
@@ -37,14 +34,9 @@ QMSegmentPager *QMOpenViewController::gameScrollView()
 
 QMSegmentedControl *QMOpenViewController::segmented()
 {
-    QMSegmentedControl *control = gameScrollView()->segmented();
-    if (!m_titleView) {
-        control->setObjectName(QStringLiteral("segmented"));
-        control->setFixedSize(qMax(0, QMScreen::width() - kSegmentedSideRoom), kSegmentedHeight);
-        control->setSelectedSegmentIndex(int(m_gameType));
-        m_titleView = QMSegmentPager::centredTitleView(control);
-    }
-    return control;
+    if (!m_titleView)
+        m_titleView = gameScrollView()->makeSegmentedTitleView(int(m_gameType));
+    return gameScrollView()->segmented();
 }
 
 QList<QMOpenTableViewController *> QMOpenViewController::openLists() const
