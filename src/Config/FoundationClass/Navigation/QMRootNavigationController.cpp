@@ -302,13 +302,20 @@ QMViewController *QMRootNavigationController::popViewControllerAnimated(bool ani
 
 void QMRootNavigationController::popToRootViewControllerAnimated(bool animated)
 {
+    const QList<QMViewController *> vcs = viewControllers();
+    if (!vcs.isEmpty())
+        popToViewController(vcs.first(), animated);
+}
+
+void QMRootNavigationController::popToViewController(QMViewController *vc, bool animated)
+{
     if (m_transitioning && m_animation)
         m_animation->setCurrentTime(m_animation->totalDuration());
     const QList<QMViewController *> vcs = viewControllers();
-    if (vcs.size() < 2)
+    const qsizetype at = vcs.indexOf(vc);
+    if (at < 0 || at == vcs.size() - 1)
         return;
-    QList<QMViewController *> removed = vcs.mid(1);
-    transition(vcs.last(), vcs.first(), false, animated && isVisible(), removed);
+    transition(vcs.last(), vc, false, animated && isVisible(), vcs.mid(at + 1));
 }
 
 void QMRootNavigationController::backClick()

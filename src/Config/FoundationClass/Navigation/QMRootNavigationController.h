@@ -49,6 +49,8 @@ public:
     // Pops the top screen (the root stays); it is deleted once off screen.
     QMViewController *popViewControllerAnimated(bool animated);
     void popToRootViewControllerAnimated(bool animated);
+    // Pops every screen above `vc`; nothing when `vc` is not on the stack or already on top.
+    void popToViewController(QMViewController *vc, bool animated);
     void backClick();
 
     QList<QMViewController *> viewControllers() const;
