@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "QMFont.h"
 #include "QMSingleInstance.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
+    QMFont::installApplicationFont();
 
     // Arguments that are URLs are returns from other applications (payment, share).
     QStringList urls = app.arguments().mid(1);
