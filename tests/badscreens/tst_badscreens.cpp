@@ -371,7 +371,7 @@ private slots:
         QFETCH(int, answer);
         const BadAnswer bad = badAnswers().at(answer);
         (*server)->setCannedAnswer("searchkey", QString(), bad.answer);
-        QMSearchAPIManager::setHotWordsTimeoutInterval(bad.answer.delayMs > 0 ? kQMBadAnswerTimeoutMs : 0);
+        QMSearchAPIManager::setHotWordsTimeoutInterval(qmAnswerIsHeld(bad.answer) ? kQMBadAnswerTimeoutMs : 0);
         QMSearchHelper *helper = QMSearchHelper::shareSearchHelper();
         helper->pushSearchViewController(host->nav);
         QTRY_VERIFY(!host->nav->isTransitioning());

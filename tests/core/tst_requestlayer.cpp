@@ -4,9 +4,22 @@
 #include "QMHTTPSessionManager.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
+#include "QMRootAPIManager.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
+
+namespace {
+class Record : public QMRootModel
+{
+    Q_GADGET
+    Q_PROPERTY(QString ID MEMBER ID)
+    Q_PROPERTY(QString size MEMBER size)
+    Q_PROPERTY(QString star MEMBER star)
+public:
+    QString ID, size, star;
+};
+} // namespace
 
 class RequestLayerTest : public QObject
 {
@@ -198,6 +211,113 @@ private slots:
         QVERIFY(!log.contains("hunter2"));
         QVERIFY(!log.contains("secret-token"));
         QVERIFY(url.contains("password=******"));
+    }
+
+    // A sign made from a password lets anyone with the log test passwords offline: beside a
+    // password it is masked like the password; elsewhere it stays readable.
+    void signBesideAPassword_data()
+    {
+        QTest::addColumn<QString>("passwordKey");
+        QTest::addColumn<bool>("masked");
+        QTest::newRow("login") << "password" << true;
+        QTest::newRow("registration") << "psw" << true;
+        QTest::newRow("no password") << "" << false;
+    }
+    void signBesideAPassword()
+    {
+        QFETCH(QString, passwordKey);
+        QFETCH(bool, masked);
+        QMLoignModel::shareQMLogin()->setToken("secret-token");
+        QVariantMap params{{"ac", "login"}, {"sign", "0123456789abcdef0123456789abcdef"}};
+        if (!passwordKey.isEmpty())
+            params.insert(passwordKey, "hunter2");
+        const QString log = qmCaptureStderr([&] { qmSend(true, params); });
+        QVERIFY(log.contains("POST URLString"));
+        QCOMPARE(log.contains("0123456789abcdef0123456789abcdef"), !masked);
+        QCOMPARE(log.contains("sign=******"), masked);
+        QVERIFY(!log.contains("hunter2"));
+        QVERIFY(!log.contains("secret-token"));
+    }
+
+    // The time-out is for the whole request and an answer has a size limit: a body that drips or
+    // never ends, or one over the limit, fails; one just under the limit is taken.
+    void answerLimits_data()
+    {
+        QTest::addColumn<int>("dripMs");
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<QString>("failure");
+        const int limit = int(QMHTTPSessionManager::kMaximumAnswerBytes);
+        QTest::newRow("drips a byte every 50 ms") << 50 << false << 0 << "timed out";
+        QTest::newRow("never ends") << 0 << true << 0 << "too large";
+        QTest::newRow("over the limit") << 0 << false << limit << "too large";
+        QTest::newRow("just under the limit") << 0 << false << limit - 64 << "";
+    }
+    void answerLimits()
+    {
+        QFETCH(int, dripMs);
+        QFETCH(bool, endless);
+        QFETCH(int, padding);
+        QFETCH(QString, failure);
+        QMCannedAnswer canned;
+        canned.body = "{\"status\":1,\"msg\":\"" + QByteArray(padding, 'x') + "\"}";
+        canned.dripMs = dripMs;
+        canned.endless = endless;
+        (*server)->setCannedAnswer("ping", "", canned);
+        QMHTTPSessionManager::setTimeoutInterval(dripMs > 0 ? 500 : 30000);
+        QVariantMap params{{"ac", "ping"}};
+        QMRequestOutcome out;
+        const QString log = qmCaptureStderr([&] { out = qmSend(false, params, 20000); });
+        QMHTTPSessionManager::setTimeoutInterval(30000);
+        QVERIFY(out.finished);
+        QCOMPARE(out.succeeded, failure.isEmpty());
+        if (!failure.isEmpty())
+            QVERIFY2(log.contains(failure), qPrintable(log.right(300)));
+    }
+
+    // Numbers through the layer: an id of 64 bits keeps every digit as text, and a page count is
+    // read in 64 bits and capped (2^32 pages must not read as none).
+    void longNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("totalpage");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("3") << QByteArray("3") << kQMListStateData << 3;
+        QTest::newRow("0") << QByteArray("0") << kQMListStateEmpty << 0;
+        QTest::newRow("2^32") << QByteArray("4294967296") << kQMListStateData << kQMListMaximumPages;
+        QTest::newRow("2^32 as text") << QByteArray("\"4294967296\"") << kQMListStateData << kQMListMaximumPages;
+        QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << kQMListStateData << kQMListMaximumPages;
+        QTest::newRow("1e300") << QByteArray("1e300") << kQMListStateData << kQMListMaximumPages;
+    }
+    void longNumbers()
+    {
+        QFETCH(QByteArray, totalpage);
+        QFETCH(int, state);
+        QFETCH(int, pages);
+        QMCannedAnswer canned;
+        canned.body = R"({"status":1,"totalpage":)" + totalpage
+                      + R"(,"list":[{"id":18446744073709551615,"size":9223372036854775807,"star":-9223372036854775808},)"
+                        R"({"id":9007199254740993,"size":"0.5","star":12345678901234567890123}],)"
+                      + QByteArray("\"note\":\"a \\\"quoted\\\" 18446744073709551615\"}");
+        (*server)->setCannedAnswer("ping", "", canned);
+        QVariantMap params{{"ac", "ping"}};
+        const QMRequestOutcome out = qmSend(false, params);
+        QVERIFY(out.succeeded);
+        QCOMPARE(out.answer.toObject().value("note").toString(), QString("a \"quoted\" 18446744073709551615"));
+
+        const auto page = QMRootAPIManager::listPageFromAnswer<Record>(out.answer, 0);
+        QVERIFY(page);
+        QCOMPARE(page->state, state);
+        QCOMPARE(page->totalpage, pages);
+        if (state != kQMListStateData)
+            return;
+        QCOMPARE(page->records.size(), 2);
+        QCOMPARE(page->records.at(0).ID, QString("18446744073709551615"));
+        QCOMPARE(page->records.at(0).size, QString("9223372036854775807"));
+        QCOMPARE(page->records.at(0).star, QString("-9223372036854775808"));
+        QCOMPARE(page->records.at(1).ID, QString("9007199254740993"));
+        QCOMPARE(page->records.at(1).size, QString("0.5"));
+        QCOMPARE(page->records.at(1).star, QString("12345678901234567890123"));
     }
 
     void timestampPattern()

@@ -199,6 +199,44 @@ private slots:
         QVERIFY(!loader->diskImageExistsForKey(url));
     }
 
+    // A picture that never ends is cut off at the loader's limit, and a redirect only stays with
+    // the picture's own host; the placeholder stays when either fails.
+    void badPictureAnswers_data()
+    {
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<QString>("redirectTo");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a body without end") << true << "" << false;
+        QTest::newRow("redirect to another host") << false << "elsewhere" << false;
+        QTest::newRow("redirect on the same host") << false << "same" << true;
+    }
+    void badPictureAnswers()
+    {
+        QFETCH(bool, endless);
+        QFETCH(QString, redirectTo);
+        QFETCH(bool, shown);
+        QMSampleServer sample;
+        QVERIFY(sample.listen(0));
+        QMCannedAnswer canned;
+        canned.contentType = "image/png";
+        canned.endless = endless;
+        if (!redirectTo.isEmpty()) {
+            canned.httpStatus = 302;
+            canned.location = (redirectTo == "same" ? sample.imageURL("card") : server->url("/red/r.png")).toUtf8();
+        }
+        sample.setCannedAnswer("picture", "", canned);
+        const QString url = sample.endpoint() + "?ac=picture";
+        QLabel label;
+        label.resize(60, 60);
+        QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+        loader->setImageWithURL(&label, url, "adapps_placeholderImage");
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.last().at(0).toString(), url);
+        QCOMPARE(loaded.last().at(1).toBool(), shown);
+        QCOMPARE(showsPlaceholder(label, "adapps_placeholderImage"), !shown);
+        QCOMPARE(server->total(), 0);
+    }
+
     // A reused row handed a new address before the old picture came shows the new one only.
     void lateOldPictureDoesNotLand()
     {

@@ -15,6 +15,7 @@
 #include "QMUserAPIManager.h"
 
 #include <QNetworkAccessManager>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -126,7 +127,7 @@ private slots:
         QMLoignModel::shareQMLogin()->setUsername("player1");
         QMLoignModel::shareQMLogin()->setToken("t");
         (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
-        if (bad.answer.delayMs > 0)
+        if (qmAnswerIsHeld(bad.answer))
             QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
         (*server)->clearRequests();
 
@@ -141,6 +142,51 @@ private slots:
         QVERIFY(outcome->successes + outcome->failures <= 1);
         if (bad.transportFailure)
             QCOMPARE(outcome->successes, 0);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+    }
+
+    // A redirect is followed only within the endpoint's origin: the login's 307 would send the
+    // form with its password to whatever host the answer names.
+    void redirectsStayWithTheEndpoint_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("http");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("login, 307 to another host") << "login" << 307 << false;
+        QTest::newRow("home feed, 302 to another host") << "home feed" << 302 << false;
+        QTest::newRow("login, 307 to the endpoint itself") << "login" << 307 << true;
+        QTest::newRow("home feed, 302 to the endpoint itself") << "home feed" << 302 << true;
+    }
+    void redirectsStayWithTheEndpoint()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, http);
+        QFETCH(bool, sameOrigin);
+        QMSampleServer elsewhere;
+        QVERIFY(elsewhere.listen(0));
+        const auto calls = allCalls();
+        const auto c = *std::find_if(calls.begin(), calls.end(), [&](const ApiCall &a) { return call == a.name; });
+        QMCannedAnswer redirect = answerBody("", http, "text/html");
+        // A 307 sends the form again; a 302 asks the target with a plain GET.
+        const QString call302 = http == 307 ? QString() : "?ac=" + QString(c.ac);
+        redirect.location = ((sameOrigin ? (*server)->endpoint() : elsewhere.endpoint()) + call302).toUtf8();
+        (*server)->setCannedAnswer(c.ac, c.op, redirect, 1);
+        (*server)->clearRequests();
+
+        auto outcome = std::make_shared<Outcome>();
+        QSignalSpy ended(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        c.call(outcome);
+        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
+        qmSettle(50);
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (sameOrigin) {
+            QCOMPARE((*server)->requestsFor(c.ac).size(), 2);
+            QCOMPARE((*server)->requestsFor(c.ac).last().method, (*server)->requestsFor(c.ac).first().method);
+            QCOMPARE(outcome->successes, 1);
+        } else {
+            QCOMPARE((*server)->requestsFor(c.ac).size(), 1);
+            QCOMPARE(outcome->successes, 0);
+        }
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
     }
 };

@@ -9,7 +9,7 @@
 void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad)
 {
     server.setCannedAnswer(ac, op, bad.answer);
-    if (bad.answer.delayMs > 0)
+    if (qmAnswerIsHeld(bad.answer))
         QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
     server.clearRequests();
 }

@@ -28,6 +28,12 @@ inline QList<BadAnswer> badAnswers()
     dropped.dropConnection = true;
     QMCannedAnswer slow = answerBody(R"({"status":1})");
     slow.delayMs = 2000;
+    // Never silent for long, so only a limit on the whole request ends it.
+    QMCannedAnswer dripping = answerBody(R"({"status":1,"content":{},"list":[]})");
+    dripping.dripMs = 40;
+    QMCannedAnswer endless = answerBody("{\"status\":1,\"msg\":\"");
+    endless.endless = true;
+    const QByteArray oversized = "{\"status\":1,\"msg\":\"" + QByteArray(6 * 1024 * 1024, 'x') + "\"}";
     return {
         {"top-level array", answerBody(R"([{"status":1}])"), false},
         {"null", answerBody("null"), true},
@@ -45,6 +51,9 @@ inline QList<BadAnswer> badAnswers()
         {"http 500", answerBody(R"({"status":1})", 500), true},
         {"closed connection", dropped, true},
         {"time-out", slow, true},
+        {"a body that drips", dripping, true},
+        {"a body without end", endless, true},
+        {"an answer over the size limit", answerBody(oversized), true},
     };
 }
 
@@ -52,6 +61,11 @@ inline QList<BadAnswer> badAnswers()
 // The request layer's time-out while a bad answer is armed: short enough for a held answer to
 // time out in a test.
 inline constexpr int kQMBadAnswerTimeoutMs = 300;
+// Whether an answer keeps the request running until the time-out ends it.
+inline bool qmAnswerIsHeld(const QMCannedAnswer &a)
+{
+    return a.delayMs > 0 || a.dripMs > 0;
+}
 
 // Arms `bad` as the answer of `ac`/`op` and forgets the requests so far.
 void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad);

@@ -64,8 +64,46 @@ QByteArray pictureFor(const QString &name)
 
 void writeAnswer(QHttpServerResponder &responder, const QMCannedAnswer &a)
 {
-    responder.write(a.body, {{"Content-Type", a.contentType}},
-                    static_cast<QHttpServerResponder::StatusCode>(a.httpStatus));
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(a.httpStatus);
+    if (a.location.isEmpty())
+        responder.write(a.body, {{"Content-Type", a.contentType}}, status);
+    else
+        responder.write(a.body, {{"Content-Type", a.contentType}, {"Location", a.location}}, status);
+}
+
+// A body that drips or never ends, written on the bare socket: the head at once, then the body a
+// byte per tick (dripping) or all of it followed by filler while the client reads (endless).
+constexpr qint64 kFillerChunk = 64 * 1024;
+
+void streamAnswer(QObject *context, std::shared_ptr<QHttpServerResponder> keep, const QMCannedAnswer &a)
+{
+    QPointer<QTcpSocket> socket = keep->socket();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.httpStatus) + " OK\r\nContent-Type: " + a.contentType
+                      + "\r\nConnection: close\r\n";
+    if (!a.endless)
+        head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+    auto *timer = new QTimer(context);
+    timer->setInterval(a.dripMs > 0 ? a.dripMs : 1);
+    auto sent = std::make_shared<qsizetype>(0);
+    // The responder lives as long as the timer, and never writes.
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, keep, socket, a, sent] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->deleteLater();
+            return;
+        }
+        if (*sent < a.body.size()) {
+            const qsizetype n = a.dripMs > 0 ? 1 : a.body.size() - *sent;
+            socket->write(a.body.constData() + *sent, n);
+            *sent += n;
+        } else if (!a.endless) {
+            socket->disconnectFromHost();
+            timer->deleteLater();
+        } else if (socket->bytesToWrite() < kFillerChunk) {
+            socket->write(QByteArray(kFillerChunk, ' '));
+        }
+    });
+    timer->start();
 }
 
 } // namespace
@@ -110,6 +148,10 @@ QMSampleServer::QMSampleServer(QObject *parent)
             // The responder goes without writing; the socket is closed next.
             auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
             QTimer::singleShot(0, this, [keep] {});
+            return;
+        }
+        if (answer.dripMs > 0 || answer.endless) {
+            streamAnswer(this, std::make_shared<QHttpServerResponder>(std::move(responder)), answer);
             return;
         }
         if (answer.delayMs > 0) {

@@ -35,6 +35,9 @@ struct QMCannedAnswer
     QByteArray body;
     int delayMs = 0;
     bool dropConnection = false; // close the connection without answering
+    int dripMs = 0;              // the body goes out a byte at a time, one every dripMs
+    bool endless = false;        // after the body, filler that never ends (until the client closes)
+    QByteArray location;         // the Location header, for a redirect
 };
 
 // A registered account of the sample server.
@@ -52,6 +55,7 @@ struct QMSampleAccount
     QString experience = QStringLiteral("0");
     QString isunion = QStringLiteral("0");
     QString logo;
+    QString signedInOn; // the day of the last daily sign-in, "yyyy-MM-dd"
 };
 
 // The sample web API: serves every call the client makes from seeded data, checks signs, and

@@ -81,18 +81,29 @@ long long status(const QJsonValue &answer)
     return integer(answer, QStringLiteral("status"));
 }
 
+namespace {
+// Out-of-range numbers (1e300, NaN) saturate instead of being undefined to convert.
+long long saturated(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    return d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+}
+} // namespace
+
 long long integer(const QJsonValue &answer, const QString &key)
 {
     const QJsonValue v = answer.toObject().value(key);
     if (v.isDouble()) {
-        // Out-of-range numbers (1e300, NaN) saturate instead of being undefined to convert.
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            return 0;
-        return d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+        // Every bit of a 64-bit integer; a double only when the answer has no exact integer.
+        const long long exact = v.toInteger(LLONG_MIN);
+        return exact != LLONG_MIN ? exact : saturated(v.toDouble());
     }
-    if (v.isString())
-        return integerValue(v.toString());
+    if (v.isString()) {
+        // A number too long for 64 bits saturates like one written as a number.
+        const long long n = integerValue(v.toString());
+        return n != 0 ? n : saturated(floatValue(v.toString()));
+    }
     if (v.isBool())
         return v.toBool() ? 1 : 0;
     return 0;

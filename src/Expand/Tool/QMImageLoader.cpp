@@ -1,5 +1,6 @@
 #include "QMImageLoader.h"
 
+#include "QMHTTPSessionManager.h"
 #include "QMImage.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,9 @@
 
 namespace {
 constexpr int kTimeoutMs = 15000;
+// A picture may take longer than an API answer and be larger, but not without end.
+constexpr int kWholeDownloadMs = 60000;
+constexpr qint64 kMaximumPictureBytes = 20LL * 1024 * 1024;
 constexpr qint64 kDiskLimitBytes = 200LL * 1024 * 1024;
 constexpr int kMemoryLimitKB = 64 * 1024;
 const char kURLProperty[] = "qmImageURL";
@@ -39,6 +43,8 @@ QMImageLoader::QMImageLoader()
 {
     // The disk store is kept by hand: answers carry no cache headers worth obeying.
     m_network->setCache(nullptr);
+    // A picture's redirect stays with the picture's own host.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_disk->setMaximumCacheSize(kDiskLimitBytes);
     setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
 }
@@ -116,6 +122,7 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply *reply = m_network->get(request);
+    QMHTTPSessionManager::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finished(reply, url); });
 }
 

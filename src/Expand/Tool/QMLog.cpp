@@ -45,6 +45,19 @@ bool QMLogIsSecretKey(const QString &key)
            || k == QLatin1String("pwd") || k.contains(QLatin1String("paypwd"));
 }
 
+QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form)
+{
+    bool carriesPassword = false;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it)
+        carriesPassword = carriesPassword || (QMLogIsSecretKey(it.key()) && it.key().toLower() != QLatin1String("token"));
+    QList<QPair<QString, QString>> pairs;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
+        const bool hidden = QMLogIsSecretKey(it.key()) || (carriesPassword && it.key().toLower() == QLatin1String("sign"));
+        pairs.append({it.key(), hidden ? kQMLogMask : it.value().toString()});
+    }
+    return pairs;
+}
+
 namespace {
 QJsonValue masked(const QJsonValue &value)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariantMap>
 
 // The program's debug log: one line per call on stderr, "%s (%s:%d)%s\t%s\n\n" with the time,
 // source file name, line, function and message.
@@ -12,6 +15,9 @@ QString QMLogTimestamp(const QDateTime &when);
 QString QMLogDescription(const QJsonValue &value);
 // Keys whose values never reach the log (passwords and the request token).
 bool QMLogIsSecretKey(const QString &key);
+// The pairs of a request form as the log shows them: secrets masked, and the `sign` too when the
+// form carries a password (a sign made from it lets a password be tested offline).
+QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form);
 inline const QString kQMLogMask = QStringLiteral("******");
 
 #define QMLog(message) QMWriteLog(__FILE__, __LINE__, Q_FUNC_INFO, (message))

@@ -24,6 +24,7 @@ QNetworkAccessManager *hotWordsSession()
     if (!session) {
         session = new QNetworkAccessManager(QCoreApplication::instance());
         session->setCache(nullptr);
+        session->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     }
     return session;
 }
@@ -67,13 +68,15 @@ void QMSearchAPIManager::searchHotWithCompletionHandlerSuccess(HotWordsBlock suc
     request.setTransferTimeout(g_hotWordsTimeoutMs);
     QMLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));
     QNetworkReply *reply = hotWordsSession()->get(request);
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_hotWordsTimeoutMs);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, success = std::move(success), fail = std::move(fail)] {
                          reply->deleteLater();
                          const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          // An HTTP error status still brings a body to read; only a failed
-                         // transfer is a failure.
-                         if (reply->error() != QNetworkReply::NoError && http == 0) {
+                         // transfer, or one cut off for its length or duration, is a failure.
+                         const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
+                         if ((reply->error() != QNetworkReply::NoError && http == 0) || !limit.isNull()) {
                              QMError error;
                              error.code = reply->error();
                              error.message = reply->errorString();
@@ -82,6 +85,8 @@ void QMSearchAPIManager::searchHotWithCompletionHandlerSuccess(HotWordsBlock suc
                                  error.code = QNetworkReply::TimeoutError;
                                  error.message = QStringLiteral("The request timed out.");
                              }
+                             if (!limit.isNull())
+                                 error.message = limit;
                              if (fail)
                                  fail(error);
                              return;

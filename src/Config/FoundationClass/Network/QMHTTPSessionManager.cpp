@@ -13,12 +13,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 constexpr int kDefaultTimeoutMs = 30000;
 int g_timeoutMs = kDefaultTimeoutMs;
+const char kLimitProperty[] = "qmReplyLimit";
+const QString kTimedOutMessage = QStringLiteral("The request timed out.");
+const QString kTooLargeMessage = QStringLiteral("Request failed: the answer is too large");
 
 // Requests running now; only cancelAllRequest reads it.
 QList<QPointer<QNetworkReply>> &runningTasks()
@@ -54,6 +58,56 @@ void addCommonKeys(QVariantMap &parameters)
     parameters.insert(QStringLiteral("version"), kQMVersion_API);
 }
 
+// Qt reads an integer beyond 64 signed bits as a double, and its last digits are lost: such a
+// literal (an id of 64 unsigned bits) is kept as its text, which is how records hold it anyway.
+QByteArray keepLongIntegers(const QByteArray &json)
+{
+    constexpr qsizetype kShortestOverflow = 19;
+    const char *p = json.constData();
+    const qsizetype n = json.size();
+    QByteArray out;
+    qsizetype copied = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+            continue;
+        qsizetype end = c == '-' ? i + 1 : i;
+        const qsizetype digitsFrom = end;
+        while (end < n && p[end] >= '0' && p[end] <= '9')
+            ++end;
+        const bool integral = end >= n || (p[end] != '.' && p[end] != 'e' && p[end] != 'E');
+        bool fits = true;
+        if (integral && end - digitsFrom >= kShortestOverflow)
+            QByteArray::fromRawData(p + i, end - i).toLongLong(&fits);
+        if (!fits) {
+            out.append(p + copied, i - copied);
+            out.append('"').append(p + i, end - i).append('"');
+            copied = end;
+        }
+        // The rest of the number (fraction, exponent) is no new token.
+        while (end < n && ((p[end] >= '0' && p[end] <= '9') || p[end] == '.' || p[end] == 'e' || p[end] == 'E'
+                           || p[end] == '+' || p[end] == '-'))
+            ++end;
+        i = end - 1;
+    }
+    if (copied == 0)
+        return json;
+    out.append(p + copied, n - copied);
+    return out;
+}
+
 void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailureBlock &failure)
 {
     runningTasks().removeAll(QPointer<QNetworkReply>(reply));
@@ -68,7 +122,10 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
         error.code = reply->error();
         error.message = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            error.message = QStringLiteral("The request timed out.");
+            error.message = kTimedOutMessage;
+        const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
+        if (!limit.isNull())
+            error.message = limit;
     } else if (http < 200 || http > 299) {
         error.code = QNetworkReply::UnknownContentError;
         error.message = QStringLiteral("Request failed: unacceptable status (%1)").arg(http);
@@ -78,7 +135,7 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
                             .arg(reply->header(QNetworkRequest::ContentTypeHeader).toString());
     } else {
         QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
+        const QJsonDocument doc = QJsonDocument::fromJson(keepLongIntegers(reply->readAll()), &parseError);
         if (parseError.error != QJsonParseError::NoError || doc.isNull()) {
             error.code = QNetworkReply::UnknownContentError;
             error.message = QStringLiteral("JSON text did not start with array or object: %1").arg(parseError.errorString());
@@ -108,15 +165,13 @@ QNetworkReply *send(bool post, QVariantMap &parameters, QMSuccessBlock success, 
     QNetworkReply *reply = nullptr;
     if (post) {
         QNetworkRequest request(url);
-        request.setTransferTimeout(g_timeoutMs);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         reply = QMHTTPSessionManager::sharedClient()->post(request, form);
     } else {
         url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
-        QNetworkRequest request(url);
-        request.setTransferTimeout(g_timeoutMs);
-        reply = QMHTTPSessionManager::sharedClient()->get(request);
+        reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
     }
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_timeoutMs);
     runningTasks().append(reply);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, success = std::move(success), failure = std::move(failure)] { finish(reply, success, failure); });
@@ -130,8 +185,9 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
     static QPointer<QNetworkAccessManager> client;
     if (!client) {
         client = new QNetworkAccessManager(QCoreApplication::instance());
-        // No response caching and no redirect-following policy of our own beyond Qt's default.
         client->setCache(nullptr);
+        // A redirect elsewhere would take the form (and a password in it) to another host.
+        client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     }
     return client;
 }
@@ -153,10 +209,8 @@ QByteArray QMHTTPSessionManager::formEncode(const QVariantMap &parameters)
 QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 {
     QString pairs;
-    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
-        const QString value = QMLogIsSecretKey(it.key()) ? kQMLogMask : it.value().toString();
-        pairs += QStringLiteral("%1=%2&").arg(it.key(), value);
-    }
+    for (const auto &[key, value] : QMLogFormPairs(parameters))
+        pairs += QStringLiteral("%1=%2&").arg(key, value);
     QString url = QStringLiteral("%1?%2").arg(kQMDomainName(), pairs);
     url.chop(1);
     return url;
@@ -216,6 +270,37 @@ void QMHTTPSessionManager::cancelAllRequest()
         if (reply)
             reply->abort();
     }
+}
+
+void QMHTTPSessionManager::limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs)
+{
+    const auto cutOff = [reply](const QString &why) {
+        if (!reply->isRunning())
+            return;
+        reply->setProperty(kLimitProperty, why);
+        reply->abort();
+    };
+    // A body that drips a byte at a time never goes silent: the clock runs for the whole request.
+    auto *clock = new QTimer(reply);
+    clock->setSingleShot(true);
+    QObject::connect(clock, &QTimer::timeout, reply, [cutOff] { cutOff(kTimedOutMessage); });
+    clock->start(totalMs);
+    // Checked on every piece that arrives (progress signals are thinned out), and on the length
+    // the answer announces before its body.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cutOff, maxBytes] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            cutOff(kTooLargeMessage);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cutOff, maxBytes] {
+        if (reply->bytesAvailable() > maxBytes)
+            cutOff(kTooLargeMessage);
+    });
+}
+
+QString QMHTTPSessionManager::replyLimitMessage(const QNetworkReply *reply)
+{
+    const QVariant why = reply->property(kLimitProperty);
+    return why.isValid() ? why.toString() : QString();
 }
 
 int QMHTTPSessionManager::timeoutInterval()

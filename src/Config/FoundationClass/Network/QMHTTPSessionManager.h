@@ -42,9 +42,19 @@ public:
     static void networkStatusWithBlock(const std::function<void(int)> &block);
     static void cancelAllRequest();
 
-    // The per-request time-out, 30 seconds unless a test shortens it.
+    // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not
+    // only for silence.
     static int timeoutInterval();
     static void setTimeoutInterval(int milliseconds);
+    // The largest answer taken; a longer one is cut off and fails.
+    static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
+
+    // Bounds a reply: it is aborted when it outlasts `totalMs` as a whole or its answer grows
+    // past `maxBytes`, and then reads as failed (see replyLimitMessage). The caller reads the
+    // answer only once the reply has finished.
+    static void limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs);
+    // Why a reply bounded by limitReply was cut off; null when it was not.
+    static QString replyLimitMessage(const QNetworkReply *reply);
 
     static QNetworkAccessManager *sharedClient();
 };

@@ -46,14 +46,15 @@ public:
         if (QMJson::status(answer) != 1)
             return std::nullopt;
         QMListPage<T> out;
-        const int total = int(QMJson::integer(answer, QStringLiteral("totalpage")));
+        // Read in 64 bits: 2^32 pages must not wrap round to none.
+        const long long total = QMJson::integer(answer, QStringLiteral("totalpage"));
         if (total == 0)
             return out;
         out.records = QMModelsFromJSON<T>(QMJson::array(answer, QStringLiteral("list")));
         if (out.records.isEmpty() && page == 0)
             return out;
         out.state = kQMListStateData;
-        out.totalpage = total;
+        out.totalpage = int(qBound(-(long long)kQMListMaximumPages, total, (long long)kQMListMaximumPages));
         out.nextPage = int(page + 1);
         return out;
     }

@@ -8,6 +8,8 @@
 // the answer's `totalpage` and the next page (the requested page + 1).
 inline constexpr int kQMListStateEmpty = 1; // `totalpage` 0: no records, 0, 0
 inline constexpr int kQMListStateData = 2;
+// The most pages a list is taken to have: a larger `totalpage` reads as this many.
+inline constexpr int kQMListMaximumPages = 1000000;
 
 template<typename T>
 using QMListSuccessBlock = std::function<void(int state, const QList<T> &records, int totalPage, int nextPage)>;
