@@ -32,6 +32,10 @@ public:
     QWidget *titleView() const { return m_titleView; }
     void setTitleView(QWidget *view);
 
+    // The back button's step inside the screen (a web page's own history): true when one was
+    // taken, and the screen then stays.
+    virtual bool goBackWithin() { return false; }
+
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hide) { m_hidesBottomBar = hide; }
 

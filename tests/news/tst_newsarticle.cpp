@@ -1,5 +1,6 @@
 #include "QMNewsTestSupport.h"
 
+#include "QMBarButtonItem.h"
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailViewController.h"
 #include "QMInfoDetailViewController.h"
@@ -7,6 +8,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -28,7 +31,7 @@ bool waitForArticle(QWebEngineView *view, const QString &id)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000) {
-        if (view->page()->url().scheme() == "data" && view->focusProxy()
+        if (view->page()->url().scheme() == "qmarticle" && view->focusProxy()
             && runJs(view, QString("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id)).toBool()) {
             qmSettle(200);
             return true;
@@ -83,7 +86,7 @@ class NewsArticleTest : public QObject
     bool articleStays()
     {
         qmSettle(300);
-        return web()->page()->url().scheme() == "data" && host->top() == article
+        return web()->page()->url().scheme() == "qmarticle" && host->top() == article
                && runJs(web(), "!!document.getElementById('link-page') || !!document.getElementById('marker')").toBool();
     }
 
@@ -134,7 +137,7 @@ private slots:
             QCOMPARE(article->headerView()->chectBtn()->text(), QString("查 看"));
             QCOMPARE(article->headerView()->nameLab()->text(), article->gameModel()->name);
         }
-        QCOMPARE(web()->page()->backgroundColor(), QColor(Qt::transparent));
+        QCOMPARE(web()->page()->backgroundColor(), QColor(Qt::white));
         QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
         QVERIFY(!web()->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
         qmSaveScreenshot(host->nav, "news-article-" + newid);
@@ -223,6 +226,7 @@ private slots:
         QTest::newRow("ftp") << "ftp://example.com/a" << true << false << none << none;
         QTest::newRow("script") << "javascript:alert(1)" << true << false << none << none;
         QTest::newRow("another data document") << "data:text/html,<p>x</p>" << true << false << none << none;
+        QTest::newRow("another article's document") << "qmarticle:999999" << true << false << none << none;
         QTest::newRow("chat scheme in the view") << "mqq://im/chat?uin=1" << true << false << none << none;
         QTest::newRow("new window, web") << "https://example.com/p.png" << false << false << "https://example.com/p.png" << none;
         QTest::newRow("new window, local file") << "file:///etc/passwd" << false << false << none << none;
@@ -256,6 +260,64 @@ private slots:
         if (!handedOver.isNull())
             QCOMPARE(opened.opened().first().toString(QUrl::FullyEncoded), handedOver);
         QCOMPARE(article->groupUin(), uin);
+    }
+
+    // An article of any size shows: an inline document stops at 2 MB of URL text, and 900,000
+    // Chinese characters are more than that.
+    void longArticleShows()
+    {
+        QString html;
+        const QString paragraph = "<p>" + QString(100, QChar(0x4E2D)) + "</p>";
+        for (int i = 0; i < 9000; ++i)
+            html += paragraph;
+        html += "<p id='marker'>完</p>";
+        qmCan(**server, "newsdetail", QString(), articleAnswer(html));
+        open("9", "marker");
+        QCOMPARE(runJs(web(), "document.getElementsByTagName('p').length").toInt(), 9001);
+    }
+
+    // The page stays under the widgets above it: a transparent page makes the view draw over
+    // everything, the window's toasts included.
+    void pageStaysUnderToasts()
+    {
+        open("301");
+        const auto layers = web()->findChildren<QWidget *>();
+        QVERIFY(!layers.isEmpty());
+        for (QWidget *layer : layers)
+            QVERIFY2(!layer->testAttribute(Qt::WA_AlwaysStackOnTop), layer->metaObject()->className());
+    }
+
+    // The back button goes back through the article's own pages (a picture, a place on the page)
+    // before it leaves the article.
+    void backGoesThroughTheArticleFirst()
+    {
+        const QString html = "<html><body><a id='link-place' href='#end' style='display:block;height:40px'>到最后</a>"
+                             "<div style='height:3000px'></div><p id='end'>最后</p>"
+                             "<a id='link-page' href='" + (*server)->imageURL("news-big-9") + "' style='display:block;height:40px'>大图</a>"
+                             "<p id='marker'>x</p></body></html>";
+        qmCan(**server, "newsdetail", QString(), articleAnswer(html));
+        open("9", "marker");
+        const QUrl articleURL = web()->page()->url();
+        QToolButton *back = QMBarButtonItem::buttonOf(article->leftBarItems().first());
+        QVERIFY(back);
+
+        tapLink(web(), "link-page");
+        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-9")); }, 10000));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }, 10000));
+        QVERIFY(waitForArticle(web(), "marker"));
+        QCOMPARE(host->top(), article.data());
+
+        tapLink(web(), "link-place");
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url().fragment() == "end"; }, 10000));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }, 10000));
+        QCOMPARE(host->top(), article.data());
+
+        // Nothing left to go back to in the article: the screen is popped.
+        QVERIFY(qmWaitUntil([this] { return !web()->history()->canGoBack(); }, 10000));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QVERIFY(qmWaitUntil([this] { return host->top() != article.data(); }, 10000));
     }
 
     // Inside the article: a file link is not followed, script opens no window and reads no file.

@@ -9,10 +9,17 @@
 #include "QMRootNavigationController.h"
 #include "QMURLOpener.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 namespace {
@@ -25,9 +32,57 @@ const QString kQQScheme = QStringLiteral("mqq");
 const QString kQQProbeURL = QStringLiteral("mqq://");
 const QString kQQChatURL = QStringLiteral("mqq://im/chat?chat_type=wpa&uin=%1&version=1&src_type=web");
 const QString kNoQQMsg = QStringLiteral("您未安装QQ!");
-const QString kDataScheme = QStringLiteral("data");
-// The article's own document is a data: URL as long as the article: the log shows its start.
-constexpr int kLoggedDataURLLength = 48;
+// The article's own document is served under this scheme: an inline (data:) document is capped at
+// 2 MB of URL text, so a long article would show blank.
+const QByteArray kArticleScheme = QByteArrayLiteral("qmarticle");
+
+// Hands each open article's HTML to the web engine under "qmarticle:<n>", for as long as its
+// screen lives. The scheme is registered before the first web view starts the engine.
+class QMArticleSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    static void registerScheme()
+    {
+        static const bool registered = [] {
+            QWebEngineUrlScheme scheme(kArticleScheme);
+            scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+            QWebEngineUrlScheme::registerScheme(scheme);
+            return true;
+        }();
+        Q_UNUSED(registered)
+    }
+    static QUrl addArticle(QWebEngineProfile *profile, QObject *owner, const QString &html)
+    {
+        static QMArticleSchemeHandler *handler = new QMArticleSchemeHandler(QCoreApplication::instance());
+        if (!profile->urlSchemeHandler(kArticleScheme))
+            profile->installUrlSchemeHandler(kArticleScheme, handler);
+        const QString key = QString::number(++handler->m_lastKey);
+        handler->m_articles.insert(key, html.toUtf8());
+        QObject::connect(owner, &QObject::destroyed, handler, [key] { handler->m_articles.remove(key); });
+        QUrl url;
+        url.setScheme(QString::fromLatin1(kArticleScheme));
+        url.setPath(key);
+        return url;
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const auto it = m_articles.constFind(job->requestUrl().path());
+        if (it == m_articles.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *body = new QBuffer(job);
+        body->setData(*it);
+        body->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+    }
+
+private:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    QHash<QString, QByteArray> m_articles;
+    quint64 m_lastKey = 0;
+};
 
 // The article's page: every navigation goes to the screen's decision; windows are never opened
 // here (a link asking for one is decided on through newWindowRequested).
@@ -127,12 +182,13 @@ void QMInfoDetailViewController::setupViewsData()
     }
     layoutViews();
     view->show();
-    m_articleLoadPending = true;
-    view->setHtml(m_contenModel.content, QUrl());
+    m_articleURL = QMArticleSchemeHandler::addArticle(view->page()->profile(), this, m_contenModel.content);
+    view->load(m_articleURL);
 }
 
 QWebEngineView *QMInfoDetailViewController::makeWebView()
 {
+    QMArticleSchemeHandler::registerScheme();
     auto *view = new QWebEngineView(this);
     view->setObjectName(QStringLiteral("webView"));
     auto *page = new QMInfoWebPage(this, view);
@@ -140,8 +196,9 @@ QWebEngineView *QMInfoDetailViewController::makeWebView()
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // Not opaque: the screen's white shows until the page draws.
-    page->setBackgroundColor(Qt::transparent);
+    // Opaque white: the first paint is white, not black, and a transparent page would make the
+    // view draw over every widget above it (toasts included).
+    page->setBackgroundColor(Qt::white);
     connect(page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
         decidePolicyForNavigationAction(request.requestedUrl(), false);
     });
@@ -174,8 +231,7 @@ void QMInfoDetailViewController::checkBtnClick()
 bool QMInfoDetailViewController::decidePolicyForNavigationAction(const QUrl &url, bool hasTargetFrame)
 {
     const QString currentURL = url.toString(QUrl::FullyEncoded);
-    const bool isData = url.scheme().compare(kDataScheme, Qt::CaseInsensitive) == 0;
-    QMLog(QStringLiteral("-- currentURL %1").arg(isData ? currentURL.left(kLoggedDataURLLength) : currentURL));
+    QMLog(QStringLiteral("-- currentURL %1").arg(currentURL));
 
     if (!hasTargetFrame) {
         // Leaves the application; only web links are handed over.
@@ -187,14 +243,19 @@ bool QMInfoDetailViewController::decidePolicyForNavigationAction(const QUrl &url
         joinGroup(m_groupUin);
         return false;
     }
-    if (m_articleLoadPending && isData) {
-        m_articleLoadPending = false;
-        m_articleURL = url;
-        return true;
-    }
-    if (!m_articleURL.isEmpty() && url == m_articleURL)
-        return true;
+    // The article's own document (and a place in it) is this screen's only one of its scheme.
+    if (url.scheme().compare(QString::fromLatin1(kArticleScheme), Qt::CaseInsensitive) == 0)
+        return !m_articleURL.isEmpty() && url.adjusted(QUrl::RemoveFragment) == m_articleURL;
     return QMURLOpener::isWebURL(url);
+}
+
+bool QMInfoDetailViewController::goBackWithin()
+{
+    // A followed link (a picture, a place on the page) goes back to the article first.
+    if (!m_webView || !m_webView->history()->canGoBack())
+        return false;
+    m_webView->back();
+    return true;
 }
 
 bool QMInfoDetailViewController::joinGroup(const QString &uin)

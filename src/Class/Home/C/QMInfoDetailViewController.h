@@ -45,6 +45,10 @@ public:
     bool decidePolicyForNavigationAction(const QUrl &url, bool hasTargetFrame);
     // Opens the QQ chat with `uin`; true when the chat link was handed over.
     bool joinGroup(const QString &uin);
+    // The web view's history comes before leaving the screen.
+    bool goBackWithin() override;
+    // The address the article's own document is loaded from (empty before it arrives).
+    QUrl articleURL() const { return m_articleURL; }
 
     // The prefix of the QQ web-contact link, and the chat link made from its number.
     static const QString &qqWebContactPrefix();
@@ -68,7 +72,6 @@ private:
     QString m_groupUin;
     QPointer<QWebEngineView> m_webView;
     QPointer<QMGameDetailHeaderView> m_headerView;
-    // The article's own document: its first load, and its URL once loaded (back and reload).
-    bool m_articleLoadPending = false;
+    // The article's own document, served by the screen for as long as it lives.
     QUrl m_articleURL;
 };

@@ -320,6 +320,8 @@ void QMRootNavigationController::popToViewController(QMViewController *vc, bool 
 
 void QMRootNavigationController::backClick()
 {
+    if (QMViewController *top = topViewController(); top && top->goBackWithin())
+        return;
     popViewControllerAnimated(true);
 }
 
