@@ -1,6 +1,7 @@
 #include "QMAlertController.h"
 
 #include "QMConst.h"
+#include "QMDragScrollArea.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,10 +13,13 @@
 
 namespace {
 constexpr int kBoxWidth = 270;
+// The room the box leaves above and below it in the window.
+constexpr int kWindowEdge = 20;
 }
 
 QMAlertController::QMAlertController(const QString &title, const QString &message)
-    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message, m_box))
+    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message)),
+      m_messageScroll(new QMDragScrollArea(Qt::Vertical, m_box))
 {
     setObjectName(QStringLiteral("QMAlertController"));
     setFocusPolicy(Qt::StrongFocus);
@@ -34,12 +38,19 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
     QFont mf = m_message->font();
     mf.setPixelSize(13);
     m_message->setFont(mf);
-    m_message->setVisible(!message.isEmpty());
+    m_messageScroll->setObjectName(QStringLiteral("alertMessageScroll"));
+    m_messageScroll->setFrameShape(QFrame::NoFrame);
+    m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageScroll->setWidgetResizable(true);
+    m_messageScroll->viewport()->setAutoFillBackground(false);
+    m_message->setAutoFillBackground(false);
+    m_messageScroll->setWidget(m_message);
+    m_messageScroll->setVisible(!message.isEmpty());
     auto *v = new QVBoxLayout(m_box);
     v->setContentsMargins(16, 18, 16, 0);
     v->setSpacing(8);
     v->addWidget(m_title);
-    v->addWidget(m_message);
+    v->addWidget(m_messageScroll);
     m_actions = new QHBoxLayout;
     m_actions->setContentsMargins(0, 10, 0, 6);
     v->addLayout(m_actions);
@@ -67,7 +78,9 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
 void QMAlertController::setMessage(const QString &message)
 {
     m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
+    m_messageScroll->setVisible(!message.isEmpty());
+    if (isVisible())
+        resizeEvent(nullptr);
 }
 
 QString QMAlertController::title() const
@@ -131,8 +144,21 @@ QList<QMAlertController *> QMAlertController::visibleAlerts(QWidget *window)
 
 void QMAlertController::resizeEvent(QResizeEvent *)
 {
-    const int h = m_box->layout()->heightForWidth(kBoxWidth) > 0 ? m_box->layout()->heightForWidth(kBoxWidth)
-                                                                   : m_box->sizeHint().height();
+    // The message's whole height when there is room; what is left of the window when there is not.
+    const QMargins margins = m_box->layout()->contentsMargins();
+    const int messageWidth = kBoxWidth - margins.left() - margins.right();
+    const int wholeMessage = m_messageScroll->isVisibleTo(m_box) ? m_message->heightForWidth(messageWidth) : 0;
+    m_messageScroll->setFixedHeight(qMax(0, wholeMessage));
+    const auto boxHeight = [this] {
+        const int h = m_box->layout()->heightForWidth(kBoxWidth);
+        return h > 0 ? h : m_box->sizeHint().height();
+    };
+    int h = boxHeight();
+    const int room = qMax(0, height() - 2 * kWindowEdge);
+    if (h > room) {
+        m_messageScroll->setFixedHeight(qMax(0, wholeMessage - (h - room)));
+        h = qMin(boxHeight(), qMax(room, h - wholeMessage));
+    }
     m_box->setGeometry((width() - kBoxWidth) / 2, (height() - h) / 2, kBoxWidth, h);
 }
 

@@ -7,11 +7,13 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 
 // An alert in the window: a dimmed cover that takes every tap and key, a box with the title, the
-// message and the actions. Any action closes it, then runs its handler.
+// message and the actions. Any action closes it, then runs its handler. The box never grows past
+// the window: a long message scrolls.
 class QMAlertController : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ private:
     QWidget *m_box;
     QLabel *m_title;
     QLabel *m_message;
+    // The message scrolls when the alert would otherwise grow past the window.
+    QScrollArea *m_messageScroll;
     QHBoxLayout *m_actions;
     QList<QPushButton *> m_buttons;
 };

@@ -26,16 +26,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
 
-QMCannedAnswer versionAnswer(const QString &version, const QString &link = "https://download.example.com/zento")
+QMCannedAnswer versionAnswer(const QString &version, const QString &link = "https://download.example.com/zento",
+                             const QString &note = "新版本说明")
 {
     QMCannedAnswer a;
     a.body = QJsonDocument(QJsonObject{{"status", 1},
                                        {"content", QJsonObject{{"version", version},
-                                                               {"content", "新版本说明"},
+                                                               {"content", note},
                                                                {"downurl", link},
                                                                {"shimingrenzheng", "0"}}}})
                  .toJson();
@@ -180,6 +183,36 @@ private slots:
         QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
         QTRY_COMPARE(urls.opened().size(), 1);
         QCOMPARE(urls.opened().first(), QUrl("https://download.example.com/zento"));
+    }
+
+    // A note of 300 lines: the alert stays inside the window, its message scrolls, and its
+    // buttons are where a click reaches them.
+    void longUpdateNoteScrolls()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 300; ++i)
+            lines << QString("第%1条:修复了一些问题").arg(i);
+        (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9", "https://download.example.com/zento", lines.join('\n')));
+        launch();
+        QWidget *window = delegate->window();
+        QMAlertController *alert = waitForAlert(window, 3000);
+        QVERIFY(alert);
+        QCOMPARE(alert->message(), lines.join('\n'));
+        QWidget *box = alert->findChild<QWidget *>("alertBox");
+        QVERIFY(box);
+        QVERIFY(window->rect().contains(QRect(box->mapTo(window, QPoint(0, 0)), box->size())));
+        auto *scroll = alert->findChild<QScrollArea *>("alertMessageScroll");
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        for (const QString &title : {QString("升级"), QString("取消")}) {
+            QPushButton *button = alert->actionButton(title);
+            const QPoint at = button->mapTo(window, button->rect().center());
+            QVERIFY2(window->rect().contains(at), qPrintable(title));
+            QCOMPARE(window->childAt(at), static_cast<QWidget *>(button));
+        }
+        QPushButton *cancel = alert->actionButton("取消");
+        QTest::mouseClick(window->childAt(cancel->mapTo(window, cancel->rect().center())), Qt::LeftButton);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(window).isEmpty());
     }
 
     void upgradeOpensOnlyWebLinks()
