@@ -5,6 +5,7 @@
 #include "QMSampleCatalog.h"
 #include "QMStringExtension.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -154,6 +155,65 @@ private slots:
         QFETCH(QString, html);
         QFETCH(QString, text);
         QCOMPARE(QMGameDetailInfoViewController::plainTextFromHTML(html), text);
+    }
+
+    // The reading is linear: a huge description of unfinished tags or bare ampersands takes
+    // moments, not the many seconds a search to the end for every "<" or "&" takes.
+    void hugeSummaryReadsInLinearTime_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("unfinished tags") << "<a";
+        QTest::newRow("ampersands") << "&";
+    }
+    void hugeSummaryReadsInLinearTime()
+    {
+        QFETCH(QString, unit);
+        const QString html = unit.repeated(600000);
+        QElapsedTimer t;
+        t.start();
+        const QString text = QMGameDetailInfoViewController::plainTextFromHTML(html);
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!text.isEmpty());
+    }
+
+    // A description of 1.2 MB builds the page without holding the window for long.
+    void hugeSummaryDoesNotFreezeThePage()
+    {
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", QString("<a").repeated(600000)}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QElapsedTimer t;
+        t.start();
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QVERIFY(info && info->summaryLabel());
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(info->summaryLabel()->text().startsWith("<a<a"));
+    }
+
+    // Screenshots load as they come into sight: a game may list thousands of them.
+    void screenshotsLoadAsTheyComeIntoSight()
+    {
+        QStringList shots;
+        for (int i = 0; i < 300; ++i)
+            shots << QString("/images/many-%1.png").arg(i);
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"imgurl", shots.join("@@@")}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        const QList<QLabel *> thumbs = info->magnifyImageArray();
+        QCOMPARE(thumbs.size(), 300);
+        const auto asked = [&] {
+            int n = 0;
+            for (QLabel *l : thumbs)
+                n += l->property("qmImageURL").toString().isEmpty() ? 0 : 1;
+            return n;
+        };
+        QVERIFY(asked() >= 3);
+        QVERIFY2(asked() <= 6, qPrintable(QString::number(asked())));
+        QVERIFY(thumbs.last()->property("qmImageURL").toString().isEmpty());
+
+        QScrollBar *bar = info->imageScrollV()->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(thumbs.last()->property("qmImageURL").toString(), imgNameIsDomainName(shots.last()));
+        QVERIFY(asked() <= 12);
     }
 
     // The description is read without fetching anything it names: a listener on loopback that

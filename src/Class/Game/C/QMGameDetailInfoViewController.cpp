@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 
 namespace {
@@ -85,6 +86,8 @@ const QHash<QString, QString> kEntities = {
     {QStringLiteral("yen"), QStringLiteral("¥")},       {QStringLiteral("times"), QStringLiteral("×")},
 };
 
+constexpr qsizetype kLongestEntity = 10;
+
 class PlainTextWriter
 {
 public:
@@ -93,8 +96,10 @@ public:
         for (qsizetype i = 0; i < raw.size(); ++i) {
             const QChar c = raw.at(i);
             if (c == QLatin1Char('&')) {
-                const qsizetype semi = raw.indexOf(QLatin1Char(';'), i + 1);
-                if (semi > i + 1 && semi - i <= 10) {
+                // An entity is short: look no further for its ";", or a run of "&" is quadratic.
+                const qsizetype near = raw.mid(i + 1, kLongestEntity).indexOf(QLatin1Char(';'));
+                const qsizetype semi = near < 0 ? -1 : i + 1 + near;
+                if (semi > i + 1) {
                     const QString decoded = entity(raw.mid(i + 1, semi - i - 1).toString());
                     if (!decoded.isNull()) {
                         literal(decoded);
@@ -192,6 +197,8 @@ QString QMGameDetailInfoViewController::plainTextFromHTML(const QString &html)
     PlainTextWriter out;
     int preDepth = 0;
     const qsizetype n = html.size();
+    // Past the last ">" no "<" starts a tag; without this, each "<" would search to the end again.
+    const qsizetype lastGt = html.lastIndexOf(QLatin1Char('>'));
     qsizetype i = 0;
     while (i < n) {
         const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
@@ -211,7 +218,7 @@ QString QMGameDetailInfoViewController::plainTextFromHTML(const QString &html)
         const QChar next = i + 1 < n ? html.at(i + 1) : QChar();
         const bool startsTag = next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
                                || next == QLatin1Char('?');
-        const qsizetype gt = startsTag ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
+        const qsizetype gt = startsTag && i < lastGt ? html.indexOf(QLatin1Char('>'), i + 1) : -1;
         if (gt < 0) {
             out.text(QStringView(html).mid(i, 1), preDepth > 0);
             ++i;
@@ -328,12 +335,38 @@ void QMGameDetailInfoViewController::setupImageScrollView()
         thumb->setCursor(Qt::PointingHandCursor);
         thumb->setGeometry(kMargin + i * (w + kMargin), 0, w, rowHeight);
         thumb->setProperty(kThumbIndexProperty, i);
-        QMImageLoader::shared()->setImageWithURL(thumb, imgNameIsDomainName(m_imageArray.at(i)), kScreenshotPlaceholder);
         thumb->installEventFilter(this);
         m_magnifyImageArray << thumb;
     }
+    m_screenshotRequested = QList<bool>(m_magnifyImageArray.size(), false);
+    m_screenshotStep = w + kMargin;
     content->resize(int(m_imageArray.size()) * (w + kMargin) + kMargin, rowHeight);
     m_imageScrollV->setWidget(content);
+    connect(m_imageScrollV->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &QMGameDetailInfoViewController::loadScreenshotsInSight);
+    loadScreenshotsInSight();
+}
+
+void QMGameDetailInfoViewController::loadScreenshotsInSight()
+{
+    if (!m_imageScrollV || m_magnifyImageArray.isEmpty())
+        return;
+    // The thumbnails under the row, and one more on either side.
+    const int left = m_imageScrollV->horizontalScrollBar()->value();
+    const int right = left + qMax(m_imageScrollV->viewport()->width(), m_imageScrollV->width());
+    const int first = qMax(0, left / m_screenshotStep - 1);
+    const int last = qMin(int(m_magnifyImageArray.size()) - 1, right / m_screenshotStep + 1);
+    for (int i = first; i <= last; ++i)
+        loadScreenshot(i);
+}
+
+void QMGameDetailInfoViewController::loadScreenshot(int index)
+{
+    if (index < 0 || index >= m_magnifyImageArray.size() || m_screenshotRequested.at(index))
+        return;
+    m_screenshotRequested[index] = true;
+    QMImageLoader::shared()->setImageWithURL(m_magnifyImageArray.at(index), imgNameIsDomainName(m_imageArray.at(index)),
+                                             kScreenshotPlaceholder);
 }
 
 void QMGameDetailInfoViewController::setupGameIntroduceView()
@@ -476,6 +509,7 @@ void QMGameDetailInfoViewController::resizeEvent(QResizeEvent *event)
 {
     QMRootViewController::resizeEvent(event);
     layoutPage();
+    loadScreenshotsInSight();
 }
 
 void QMGameDetailInfoViewController::setCollectSelected(QPushButton *button, bool selected)
@@ -522,6 +556,8 @@ void QMGameDetailInfoViewController::magnifyImage(int index)
 
 QPixmap QMGameDetailInfoViewController::photoBrowserPlaceholderImageForIndex(QMPhotoBrowser *, int index)
 {
+    // A picture the browser reaches before the row did starts loading now.
+    loadScreenshot(index);
     QLabel *thumb = m_magnifyImageArray.value(index);
     return thumb ? thumb->pixmap() : QPixmap();
 }

@@ -71,6 +71,9 @@ protected:
 private:
     void setupViewsLayout();
     void setupImageScrollView();
+    // Screenshots load as they come into sight: a game may list thousands.
+    void loadScreenshotsInSight();
+    void loadScreenshot(int index);
     void setupGameIntroduceView();
     void setupRecommendView();
     void setupDownGameView();
@@ -81,6 +84,8 @@ private:
     QStringList m_imageArray;
     QList<QMGameModel> m_loveArr;
     QList<QLabel *> m_magnifyImageArray;
+    QList<bool> m_screenshotRequested;
+    int m_screenshotStep = 1;
     bool m_isCollect = false;
     bool m_collectSelected = false;
 
