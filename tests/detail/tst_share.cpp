@@ -248,6 +248,36 @@ private slots:
         QCOMPARE(queryValue(urls.opened().first(), "pic"), QString());
     }
 
+    // Only a web link reaches the share page; a game whose link has another scheme is shared
+    // without one.
+    void onlyWebLinksAreShared_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shared");
+        QTest::newRow("http") << "http://www.example.com/g.html" << "http://www.example.com/g.html";
+        QTest::newRow("https") << "https://www.example.com/g.html" << "https://www.example.com/g.html";
+        QTest::newRow("script") << "javascript:alert(1)" << "";
+        QTest::newRow("local file") << "file:///etc/passwd" << "";
+        QTest::newRow("an application's scheme") << "mqq://im/chat?uin=1" << "";
+        QTest::newRow("no host") << "http:///g.html" << "";
+    }
+    void onlyWebLinksAreShared()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, shared);
+        qmDetailCanned(**server, "appdetail", "",
+                       QJsonObject{{"status", 1}, {"list", QJsonObject{{"id", "101"}, {"name", "A"}, {"wapurl", link}}},
+                                   {"lovelist", QJsonArray()}});
+        QMURLRecorder urls;
+        QMToastRecorder toasts;
+        QPointer<QMGameShareViewController> panel = openPanel("101");
+        QVERIFY(panel);
+        QTest::mouseClick(panel->cellAt(4), Qt::LeftButton);
+        QVERIFY(toasts.waitFor("分享成功!"));
+        QCOMPARE(urls.opened().size(), 1);
+        QCOMPARE(queryValue(urls.opened().first(), "url"), shared);
+    }
+
     void secondGameReplacesTheRecord()
     {
         QVERIFY(openPanel("101"));

@@ -148,14 +148,16 @@ QUrl QMShareKit::webSharePageURL(int platform, const QMShareWebpage &page)
 {
     // A server image path becomes a picture under the endpoint's root.
     const QString picture = page.thumbImage.isEmpty() ? QString() : imgNameIsDomainName(page.thumbImage);
+    // Only a web link is shared: any other (script, file, an application's scheme) is left out.
+    const QString link = QMURLOpener::isWebURL(QUrl(page.webpageUrl, QUrl::StrictMode)) ? page.webpageUrl : QString();
     switch (platform) {
     case QQ:
         return pageWithQuery(QStringLiteral("https://connect.qq.com/widget/shareqq/index.html"),
-                             {{QStringLiteral("url"), page.webpageUrl}, {QStringLiteral("title"), page.title},
+                             {{QStringLiteral("url"), link}, {QStringLiteral("title"), page.title},
                               {QStringLiteral("summary"), page.descr}, {QStringLiteral("pics"), picture}});
     case Qzone:
         return pageWithQuery(QStringLiteral("https://sns.qzone.qq.com/cgi-bin/qzshare/cgi_qzshare_onekey"),
-                             {{QStringLiteral("url"), page.webpageUrl}, {QStringLiteral("title"), page.title},
+                             {{QStringLiteral("url"), link}, {QStringLiteral("title"), page.title},
                               {QStringLiteral("summary"), page.descr}, {QStringLiteral("pics"), picture}});
     case Sina: {
         // A post has one text: the title, then the description.
@@ -163,7 +165,7 @@ QUrl QMShareKit::webSharePageURL(int platform, const QMShareWebpage &page)
         if (!page.descr.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + page.descr;
         return pageWithQuery(QStringLiteral("https://service.weibo.com/share/share.php"),
-                             {{QStringLiteral("url"), page.webpageUrl}, {QStringLiteral("title"), text},
+                             {{QStringLiteral("url"), link}, {QStringLiteral("title"), text},
                               {QStringLiteral("pic"), picture}});
     }
     default:
