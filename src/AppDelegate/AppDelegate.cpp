@@ -3,6 +3,7 @@
 #include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMCredentialStore.h"
+#include "QMFont.h"
 #include "QMKeyboardManager.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
@@ -130,10 +131,7 @@ void AppDelegate::setupKeyboard()
     m->setEnable(true);
     m->setOverrideKeyboardAppearance(true);
     m->setShouldResignOnTouchOutside(true);
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(18);
-    m->setPlaceholderFont(f);
+    m->setPlaceholderFont(QMFont::boldSystemFontOfSize(18));
     m->setEnableAutoToolbar(true);
 }
 

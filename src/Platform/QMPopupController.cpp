@@ -1,5 +1,6 @@
 #include "QMPopupController.h"
 
+#include "QMFont.h"
 #include "QMViewController.h"
 
 #include <QApplication>
@@ -56,10 +57,7 @@ QMPopupController::QMPopupController(QMViewController *rootViewController)
     m_bar->setObjectName(QStringLiteral("popupNavigationBar"));
     m_bar->setTextFormat(Qt::PlainText);
     m_bar->setAlignment(Qt::AlignCenter);
-    QFont f = m_bar->font();
-    f.setBold(true);
-    f.setPixelSize(17);
-    m_bar->setFont(f);
+    m_bar->setFont(QMFont::boldSystemFontOfSize(17));
     m_animation->setDuration(kAnimationMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {

@@ -1,6 +1,7 @@
 #include "QMTestSupport.h"
 
 #include "QMCredentialStore.h"
+#include "QMFont.h"
 #include "QMUserDefaults.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento-tests"));
+    // Screens are measured with the same default font as the client.
+    QMFont::installApplicationFont();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.
     const QString own = QFileInfo(app.applicationFilePath()).fileName() + QLatin1Char('-')
                         + QString::number(QCoreApplication::applicationPid());

@@ -1,5 +1,6 @@
 #include "QMGameShareViewController.h"
 
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMMyShareCollectionViewCell.h"
 #include "QMPopupController.h"
@@ -88,9 +89,7 @@ void QMGameShareViewController::viewDidLoad()
     title->setObjectName(QStringLiteral("headerTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    QFont tf = title->font();
-    tf.setPixelSize(17);
-    title->setFont(tf);
+    title->setFont(QMFont::systemFontOfSize(17));
     title->setStyleSheet(QStringLiteral("color: rgb(44,52,55);"));
     title->setGeometry(0, (kHeaderHeight - kHeaderLabelHeight) / 2, m_collectionWidth, kHeaderLabelHeight);
 
@@ -111,7 +110,8 @@ void QMGameShareViewController::viewDidLoad()
     m_closeButton = new QPushButton(QStringLiteral("取消分享"), m_footerView);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setStyleSheet(QStringLiteral("QPushButton { font-size: 13px; color: rgba(44,52,55,138); "
+    m_closeButton->setFont(QMFont::systemFontOfSize(13));
+    m_closeButton->setStyleSheet(QStringLiteral("QPushButton { color: rgba(44,52,55,138); "
                                                 "border: 0.5px solid rgb(170,170,170); border-radius: 15px; "
                                                 "background: white; }"));
     m_closeButton->setGeometry(0, kFooterHeight - kCloseButtonBottom - kCloseButtonHeight, m_collectionWidth,

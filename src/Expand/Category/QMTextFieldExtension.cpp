@@ -1,6 +1,7 @@
 #include "QMTextFieldExtension.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImage.h"
 
 #include <QEvent>
@@ -66,7 +67,8 @@ public:
         done->setFixedSize(kDoneFrame.size());
         // Taking the focus would end the editing before the click lands.
         done->setFocusPolicy(Qt::NoFocus);
-        done->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: rgb(%1,%2,%3); font-size: 15px; }")
+        done->setFont(QMFont::systemFontOfSize(15));
+        done->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: rgb(%1,%2,%3); }")
                                 .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
         layout->addWidget(done);
         QObject::connect(done, &QPushButton::clicked, this, [this] { dismissKeyBoard(m_field); });

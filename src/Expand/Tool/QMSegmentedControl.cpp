@@ -1,6 +1,7 @@
 #include "QMSegmentedControl.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ QMSegmentedControl::QMSegmentedControl(const QStringList &items, QWidget *parent
     for (const QString &item : items) {
         auto *b = new QPushButton(item, this);
         b->setCheckable(true);
+        b->setFont(QMFont::systemFontOfSize(13));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         m_group->addButton(b, int(m_buttons.size()));
@@ -65,7 +67,7 @@ void QMSegmentedControl::restyle()
         if (i == last)
             radius += QStringLiteral("border-top-right-radius: %1px; border-bottom-right-radius: %1px;").arg(kCornerRadius);
         m_buttons.at(i)->setStyleSheet(
-            QStringLiteral("QPushButton { border: 1px solid %1; %2 background: %3; color: %4; font-size: 13px; padding: 0 4px; %5 }")
+            QStringLiteral("QPushButton { border: 1px solid %1; %2 background: %3; color: %4; padding: 0 4px; %5 }")
                 .arg(tint(), i > 0 ? QStringLiteral("border-left: none;") : QString(), on ? tint() : QStringLiteral("white"),
                      on ? QStringLiteral("white") : tint(), radius));
     }

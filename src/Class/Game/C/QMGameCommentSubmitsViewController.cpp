@@ -1,5 +1,7 @@
 #include "QMGameCommentSubmitsViewController.h"
 
+#include "QMFont.h"
+
 #include <QLabel> // ZPPlaceholderTextView.h reads its label through a QPointer
 
 #include "QMConst.h"
@@ -45,9 +47,7 @@ void QMGameCommentSubmitsViewController::viewDidLoad()
 
     m_textView = new ZPPlaceholderTextView(this);
     m_textView->setObjectName(QStringLiteral("textView"));
-    QFont f = m_textView->font();
-    f.setPixelSize(kTextFontPixels);
-    m_textView->setFont(f);
+    m_textView->setFont(QMFont::systemFontOfSize(kTextFontPixels));
     m_textView->setStyleSheet(QStringLiteral("ZPPlaceholderTextView { border: 1px solid %1; border-radius: 5px; "
                                              "background: white; }")
                                   .arg(themeBlue()));

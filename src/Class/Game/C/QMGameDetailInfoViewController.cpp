@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMDragScrollArea.h"
+#include "QMFont.h"
 #include "QMGameDetailAPIManager.h"
 #include "QMGameDetailViewController.h"
 #include "QMGameShareViewController.h"
@@ -47,13 +48,6 @@ const char kThumbIndexProperty[] = "thumbIndex";
 QString rgb(const int (&c)[3])
 {
     return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
-}
-
-QFont pixelFont(int pixels)
-{
-    QFont f;
-    f.setPixelSize(pixels);
-    return f;
 }
 
 QIcon iconNamed(const QString &name)
@@ -379,7 +373,7 @@ void QMGameDetailInfoViewController::setupGameIntroduceView()
     auto *title = new QLabel(QStringLiteral("游戏介绍"), m_gameIntroduceView);
     title->setObjectName(QStringLiteral("gameIntroduceTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(pixelFont(kTitleFontPixels));
+    title->setFont(QMFont::systemFontOfSize(kTitleFontPixels));
     title->setGeometry(kMargin, 0, screenWidth, kTitleHeight);
     title->adjustSize();
 
@@ -388,7 +382,7 @@ void QMGameDetailInfoViewController::setupGameIntroduceView()
     m_summaryLabel->setTextFormat(Qt::PlainText);
     m_summaryLabel->setWordWrap(true);
     m_summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_summaryLabel->setFont(pixelFont(kSummaryFontPixels));
+    m_summaryLabel->setFont(QMFont::systemFontOfSize(kSummaryFontPixels));
     m_summaryLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     m_summaryLabel->setText(plainTextFromHTML(m_detailModel.summary));
     // The size the text needs at the screen's width less 20, from (10, 25).
@@ -407,7 +401,7 @@ void QMGameDetailInfoViewController::setupRecommendView()
     auto *title = new QLabel(QStringLiteral("猜你喜欢"), m_recommendView);
     title->setObjectName(QStringLiteral("recommendTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setFont(pixelFont(kTitleFontPixels));
+    title->setFont(QMFont::systemFontOfSize(kTitleFontPixels));
     title->setGeometry(kMargin, 0, screenWidth, kTitleHeight);
 
     const int count = qMin(kMaxRelatedGames, int(m_loveArr.size()));
@@ -438,7 +432,7 @@ void QMGameDetailInfoViewController::setupRecommendView()
         name->setGeometry(x, kLoveIconTop + kLoveIconSide + kLoveNameGap, kLoveIconSide, kLoveNameHeight);
         name->setText(game.name);
         name->adjustSize(); // fitted in the default font, then given the small grey one
-        name->setFont(pixelFont(kLoveNameFontPixels));
+        name->setFont(QMFont::systemFontOfSize(kLoveNameFontPixels));
         name->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     }
 }

@@ -1,6 +1,7 @@
 #include "QMGameDetailViewController.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameCommentSubmitsViewController.h"
 #include "QMGameCommentViewController.h"
 #include "QMGameDetailAPIManager.h"
@@ -119,8 +120,9 @@ void QMGameDetailViewController::setupControlsLayout()
     m_commentBarBtn->setObjectName(QStringLiteral("commentBarBtn"));
     m_commentBarBtn->setFlat(true);
     m_commentBarBtn->setCursor(Qt::PointingHandCursor);
+    m_commentBarBtn->setFont(QMFont::systemFontOfSize(16));
     m_commentBarBtn->setStyleSheet(QStringLiteral("QPushButton { color: rgb(%1,%2,%3); border: none; "
-                                                  "background: transparent; font-size: 16px; padding: 0 4px; }")
+                                                  "background: transparent; padding: 0 4px; }")
                                        .arg(kQMThemeBlueRGB[0])
                                        .arg(kQMThemeBlueRGB[1])
                                        .arg(kQMThemeBlueRGB[2]));

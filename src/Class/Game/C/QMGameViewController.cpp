@@ -2,6 +2,7 @@
 
 #include "QMClassifyViewController.h"
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameTableViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
@@ -38,7 +39,8 @@ QPushButton *QMGameViewController::leftBarBtn()
         m_leftBarBtn->setObjectName(QStringLiteral("leftBarBtn"));
         m_leftBarBtn->setFlat(true);
         m_leftBarBtn->setCursor(Qt::PointingHandCursor);
-        m_leftBarBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1,%2,%3); font-size: 16px; padding: 4px; }")
+        m_leftBarBtn->setFont(QMFont::systemFontOfSize(16));
+        m_leftBarBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1,%2,%3); padding: 4px; }")
                                         .arg(kQMThemeBlueRGB[0])
                                         .arg(kQMThemeBlueRGB[1])
                                         .arg(kQMThemeBlueRGB[2]));

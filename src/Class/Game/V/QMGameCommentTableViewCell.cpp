@@ -1,6 +1,7 @@
 #include "QMGameCommentTableViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMScreen.h"
 #include "QMStringExtension.h"
 
@@ -24,9 +25,7 @@ int textHeight(const QString &text, int width)
 
 QFont QMGameCommentTableViewCell::cellFont()
 {
-    QFont f;
-    f.setPixelSize(kFontPixels);
-    return f;
+    return QMFont::systemFontOfSize(kFontPixels);
 }
 
 QMGameCommentTableViewCell::QMGameCommentTableViewCell(QWidget *parent)

@@ -1,6 +1,7 @@
 #include "QMGameDetailHeaderView.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameTableViewCell.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
@@ -58,9 +59,7 @@ void QMGameDetailHeaderView::setupControlsLayout()
     m_downNumLab = new QLabel(this);
     m_downNumLab->setObjectName(QStringLiteral("downNumLab"));
     m_downNumLab->setTextFormat(Qt::PlainText);
-    QFont f = m_downNumLab->font();
-    f.setPixelSize(13);
-    m_downNumLab->setFont(f);
+    m_downNumLab->setFont(QMFont::systemFontOfSize(13));
     m_downNumLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     m_downNumLab->setText(QMGameTableViewCell::downloadText(m_model.downloadcount, m_model.size));
 

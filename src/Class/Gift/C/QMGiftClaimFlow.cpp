@@ -2,6 +2,7 @@
 
 #include "QMAlertController.h"
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGiftAPIManager.h"
 #include "QMGiftTableViewCell.h"
 #include "QMLoginViewController.h"
@@ -129,12 +130,10 @@ void QMGiftClaimFlow::claimGiftInTable(QMViewController *screen, QMTableView *ta
 QMAlertController *QMGiftClaimFlow::getGiftWithCode(const QString &code, QWidget *window)
 {
     auto *alert = new QMAlertController(kAlertTitle, code);
-    QFont titleFont = QGuiApplication::font();
-    titleFont.setPixelSize(kAlertTitlePixelSize);
-    alert->titleLabel()->setFont(titleFont);
+    alert->titleLabel()->setFont(QMFont::systemFontOfSize(kAlertTitlePixelSize));
     alert->addAction(kCancelTitle, QMAlertController::Cancel);
     alert->actionButton(kCancelTitle)->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; color: rgb(170,170,170); font-size: 16px; padding: 8px; }"));
+        QStringLiteral("QPushButton { border: none; color: rgb(170,170,170); padding: 8px; }"));
     alert->addAction(kCopyTitle, QMAlertController::Default, [code] { QGuiApplication::clipboard()->setText(code); });
     alert->present(window);
     return alert;

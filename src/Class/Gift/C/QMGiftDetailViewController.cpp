@@ -1,6 +1,7 @@
 #include "QMGiftDetailViewController.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGiftAPIManager.h"
 #include "QMGiftClaimFlow.h"
 #include "QMGiftDetailHeaderView.h"
@@ -116,9 +117,7 @@ void QMGiftDetailViewController::setupViewsData()
         textLab->setObjectName(QStringLiteral("sectionText"));
         textLab->setTextFormat(Qt::PlainText);
         textLab->setWordWrap(true);
-        QFont f = textLab->font();
-        f.setPixelSize(kSectionTextPixelSize);
-        textLab->setFont(f);
+        textLab->setFont(QMFont::systemFontOfSize(kSectionTextPixelSize));
         textLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
         textLab->setText(text);
         m_sections << section;

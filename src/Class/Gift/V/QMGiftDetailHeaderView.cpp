@@ -1,6 +1,7 @@
 #include "QMGiftDetailHeaderView.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 
 #include <QLabel>
 #include <QPainterPath>
@@ -19,9 +20,7 @@ QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize, bool gre
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText); // server text is never markup
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
         l->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     return l;

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QMClassifyViewController.h"
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameDetailViewController.h"
 #include "QMGameTableViewCell.h"
 #include "QMGameTableViewController.h"
@@ -121,7 +122,8 @@ void QMHomeViewController::viewDidLoad()
     m_middleLab->setObjectName(QStringLiteral("middleLab"));
     m_middleLab->setFixedSize(200, 22);
     m_middleLab->setAlignment(Qt::AlignCenter);
-    m_middleLab->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3); font-size: 20px;")
+    m_middleLab->setFont(QMFont::systemFontOfSize(20));
+    m_middleLab->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
                                    .arg(kQMThemeBlueRGB[0])
                                    .arg(kQMThemeBlueRGB[1])
                                    .arg(kQMThemeBlueRGB[2]));

@@ -1,6 +1,7 @@
 #include "QMClassifyCollectionViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImageLoader.h"
 
 #include <QLabel>
@@ -18,9 +19,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, const QString &colour)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText); // server text is never markup
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
     return l;
 }

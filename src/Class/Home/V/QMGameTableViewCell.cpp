@@ -1,6 +1,7 @@
 #include "QMGameTableViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
@@ -18,6 +19,7 @@ constexpr int kStarUnits = 10;
 constexpr int kTenThousand = 10000;
 constexpr QSize kButtonSize(56, 28);
 constexpr int kMoneyWidth = 80;
+constexpr int kButtonFontSize = 15;
 const QString kStarOn = QStringLiteral("icon_star_press");
 const QString kStarOff = QStringLiteral("icon_star_unpress");
 
@@ -30,9 +32,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText); // server text is never markup
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     return l;
 }
 } // namespace
@@ -53,7 +53,8 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
     m_downNumLabel->setObjectName(QStringLiteral("downNumLabel"));
     m_downButton->setObjectName(QStringLiteral("downButton"));
     m_downButton->setCursor(Qt::PointingHandCursor);
-    m_downButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px; font-size: 13px; background: white; }")
+    m_downButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));
+    m_downButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px; background: white; }")
                                     .arg(blue()));
     m_monyeLab->setObjectName(QStringLiteral("monyeLab"));
     m_monyeLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

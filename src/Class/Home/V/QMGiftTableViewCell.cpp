@@ -1,6 +1,7 @@
 #include "QMGiftTableViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameTableViewCell.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
@@ -13,14 +14,13 @@ constexpr int kIconSide = 60;
 constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
 constexpr QSize kButtonSize(60, 28);
 constexpr int kDateType = 1; // "yyyy-MM-dd"
+constexpr int kButtonFontSize = 15;
 
 QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
         l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
     return l;
@@ -39,7 +39,8 @@ QMGiftTableViewCell::QMGiftTableViewCell(QWidget *parent)
     m_bottomLabel->setObjectName(QStringLiteral("bottomLabel"));
     m_giftButton->setObjectName(QStringLiteral("giftButton"));
     m_giftButton->setCursor(Qt::PointingHandCursor);
-    m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; font-size: 13px; background: rgb(%1,%2,%3); }")
+    m_giftButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));
+    m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; background: rgb(%1,%2,%3); }")
                                     .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
     resize(kQMDefaultWindowWidth, kQMGameCellHeight);
 }

@@ -3,6 +3,7 @@
 #include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMCycleScrollView.h"
+#include "QMFont.h"
 #include "QMImage.h"
 
 #include <QPainter>
@@ -55,7 +56,8 @@ void QMHomeTableHeaderView::setupViews()
         b->setIcon(QMImage::icon(QString::fromLatin1(kShortcuts[i].image)));
         b->setIconSize(QSize(kIconSide, kIconSide));
         b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; color: black; font-size: 14px; background: transparent; }"));
+        b->setFont(QMFont::systemFontOfSize(14));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; color: black; background: transparent; }"));
         connect(b, &QToolButton::clicked, this, [this, tag] { buttoncCLick(tag); });
     }
     resizeEvent(nullptr);

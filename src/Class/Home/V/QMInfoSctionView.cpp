@@ -1,6 +1,7 @@
 #include "QMInfoSctionView.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMScreen.h"
@@ -127,9 +128,7 @@ void QMInfoSctionView::creatViewWithTitle(const QString &title, const QList<QMIn
         caption->setObjectName(QStringLiteral("adCaption"));
         caption->setTextFormat(Qt::PlainText);
         caption->setText(ad.title);
-        QFont f = caption->font();
-        f.setPixelSize(kCaptionFontSize);
-        caption->setFont(f);
+        caption->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
         caption->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,153);"));
         caption->setGeometry(x, kCaptionTop, adWidth, kCaptionHeight);
         // Over the lower edge of the picture; a tap on it still reaches the picture.

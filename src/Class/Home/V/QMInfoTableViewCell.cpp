@@ -1,6 +1,7 @@
 #include "QMInfoTableViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
 
@@ -25,9 +26,7 @@ QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize)
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText); // server text is never markup
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "QMOpenTableViewCell.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
@@ -19,9 +20,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText); // server text is never markup
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    l->setFont(f);
+    l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
         l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
     return l;
@@ -42,7 +41,8 @@ QMOpenTableViewCell::QMOpenTableViewCell(QWidget *parent)
     m_lookImageView->setScaledContents(true);
     m_lookLabel->setObjectName(QStringLiteral("lookLabel"));
     m_lookLabel->setAlignment(Qt::AlignCenter);
-    m_lookLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3); font-size: 13px; background: transparent;")
+    m_lookLabel->setFont(QMFont::systemFontOfSize(13));
+    m_lookLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3); background: transparent;")
                                    .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
     m_lookLabel->raise();
     resize(kQMDefaultWindowWidth, kQMOpenCellHeight);

@@ -1,5 +1,7 @@
 #include "QMMyShareCollectionViewCell.h"
 
+#include "QMFont.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -20,9 +22,7 @@ QMMyShareCollectionViewCell::QMMyShareCollectionViewCell(QWidget *parent)
     m_nameLab->setAlignment(Qt::AlignCenter);
     m_nameLab->setStyleSheet(QStringLiteral("color: rgb(44,52,55);"));
     m_nameLab->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont f = m_nameLab->font();
-    f.setPixelSize(kNameFontPixels);
-    m_nameLab->setFont(f);
+    m_nameLab->setFont(QMFont::systemFontOfSize(kNameFontPixels));
 }
 
 // The icon and the name, centred together in the cell.

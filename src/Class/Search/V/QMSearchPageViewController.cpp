@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMImage.h"
+#include "QMFont.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -185,8 +186,7 @@ void QMSearchPageViewController::rebuildTags(QList<QPushButton *> &tags, const Q
         tag->deleteLater();
     }
     tags.clear();
-    QFont font = m_content->font();
-    font.setPixelSize(kTagPixelSize);
+    const QFont font = QMFont::systemFontOfSize(kTagPixelSize);
     for (const QString &word : words) {
         auto *tag = new QPushButton(word, m_content);
         tag->setObjectName(hot ? QStringLiteral("hotSearchTag") : QStringLiteral("searchHistoryTag"));

@@ -2,6 +2,7 @@
 
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMGameViewController.h"
 #include "QMGiftViewController.h"
 #include "QMHomeViewController.h"
@@ -40,7 +41,8 @@ void QMTabBar::addTab(const QString &title, const QString &image, const QString 
     icon.addPixmap(QMImage::named(selectedImage, QSize(60, 60)), QIcon::Normal, QIcon::On);
     b->setIcon(icon);
     b->setIconSize(QSize(kTabIconSide, kTabIconSide));
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; font-size: 11px; color: rgb(142,142,147); }"
+    b->setFont(QMFont::systemFontOfSize(11));
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: rgb(142,142,147); }"
                                     "QToolButton:checked { color: rgb(%1,%2,%3); }")
                          .arg(kQMThemeBlueRGB[0])
                          .arg(kQMThemeBlueRGB[1])

@@ -1,6 +1,7 @@
 #include "QMProgressHUD.h"
 
 #include "QMConst.h"
+#include "QMFont.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -37,9 +38,7 @@ public:
         setText(text);
         setWordWrap(true);
         setAlignment(Qt::AlignCenter);
-        QFont f = font();
-        f.setBold(true);
-        f.setPixelSize(16);
+        const QFont f = QMFont::boldSystemFontOfSize(16);
         setFont(f);
         setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         const QFontMetrics fm(f);
@@ -151,9 +150,7 @@ protected:
             p.restore();
         }
         p.setPen(Qt::white);
-        QFont f = font();
-        f.setPixelSize(14);
-        p.setFont(f);
+        p.setFont(QMFont::systemFontOfSize(14));
         p.drawText(QRect(box.left(), box.top() + 62, box.width(), 24), Qt::AlignCenter, kLoadingText);
     }
     void mousePressEvent(QMouseEvent *e) override { e->accept(); }

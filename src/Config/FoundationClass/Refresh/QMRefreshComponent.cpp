@@ -1,5 +1,7 @@
 #include "QMRefreshComponent.h"
 
+#include "QMFont.h"
+
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -70,9 +72,7 @@ void QMRefreshComponent::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
+    const QFont f = QMFont::boldSystemFontOfSize(14);
     p.setFont(f);
     const QString text = stateTitle();
     const int textWidth = QFontMetrics(f).horizontalAdvance(text);

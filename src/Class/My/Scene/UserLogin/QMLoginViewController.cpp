@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMFindPswViewController.h"
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMPhoneNumRegisterViewController.h"
 #include "QMProgressHUD.h"
@@ -48,10 +49,12 @@ QMLoginViewController::QMLoginViewController(QWidget *parent)
     }
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_loginButton->setFixedHeight(kFieldHeight);
-    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; font-size: 17px; }").arg(blue()));
+    m_loginButton->setFont(QMFont::labelFont());
+    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }").arg(blue()));
     for (QPushButton *b : {m_registerButton, m_forgetPswButton}) {
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 14px; }").arg(blue()));
+        b->setFont(QMFont::systemFontOfSize(14));
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }").arg(blue()));
     }
     m_registerButton->setObjectName(QStringLiteral("registerButton"));
     m_forgetPswButton->setObjectName(QStringLiteral("forgetPswButton"));
