@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMDragScrollArea.h"
+#include "QMFont.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -31,13 +32,8 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
     }
-    QFont tf = m_title->font();
-    tf.setBold(true);
-    tf.setPixelSize(17);
-    m_title->setFont(tf);
-    QFont mf = m_message->font();
-    mf.setPixelSize(13);
-    m_message->setFont(mf);
+    m_title->setFont(QMFont::boldSystemFontOfSize(17));
+    m_message->setFont(QMFont::systemFontOfSize(13));
     m_messageScroll->setObjectName(QStringLiteral("alertMessageScroll"));
     m_messageScroll->setFrameShape(QFrame::NoFrame);
     m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,8 +60,8 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
     QString color = QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
     if (style == Destructive)
         color = QStringLiteral("rgb(255,59,48)");
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 16px; padding: 8px; %2 }")
-                         .arg(color, style == Cancel ? QString() : QStringLiteral("font-weight: bold;")));
+    b->setFont(style == Cancel ? QMFont::systemFontOfSize(16) : QMFont::boldSystemFontOfSize(16));
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 8px; }").arg(color));
     connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
         dismiss();
         if (handler)
