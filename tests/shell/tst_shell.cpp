@@ -273,6 +273,10 @@ private slots:
         QTest::newRow("wechat success") << "wx://pay/?ret=0" << false << "支付结果：成功！" << true << true;
         QTest::newRow("wechat failed") << "wx://pay/?ret=-2&errStr=%E7%94%A8%E6%88%B7%E5%8F%96%E6%B6%88" << false
                                        << "支付结果：失败！retcode = -2, retstr = 用户取消" << false << false;
+        // A return that carries no readable code is no payment.
+        QTest::newRow("wechat without code") << "wx://pay/" << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
+        QTest::newRow("wechat empty code") << "wx://pay/?ret=&errStr=x" << false << "支付结果：失败！retcode = -1, retstr = x" << false << false;
+        QTest::newRow("wechat non-numeric code") << "wx://pay/?ret=ok" << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
     }
     void urlRouting()
     {

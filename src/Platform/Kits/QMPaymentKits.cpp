@@ -62,7 +62,10 @@ bool QMWeChatPayKit::handleOpenURL(const QUrl &url, const Receiver &receiver)
         return false;
     const QUrlQuery q(url);
     Response r;
-    r.errCode = q.queryItemValue(QStringLiteral("ret")).toInt();
+    // Only a code that is there and a whole number counts: a missing one is not a success.
+    bool numeric = false;
+    const int code = q.queryItemValue(QStringLiteral("ret")).trimmed().toInt(&numeric);
+    r.errCode = numeric ? code : kErrCodeCommon;
     r.errStr = q.queryItemValue(QStringLiteral("errStr"), QUrl::FullyDecoded);
     if (receiver)
         receiver(r);

@@ -34,9 +34,11 @@ public:
         quint32 timeStamp = 0;
         QString sign;
     };
+    // The general failure a return without a readable code reports.
+    static constexpr int kErrCodeCommon = -1;
     struct Response
     {
-        int errCode = 0;
+        int errCode = kErrCodeCommon;
         QString errStr;
     };
     using Receiver = std::function<void(const Response &)>;
