@@ -82,6 +82,28 @@ QMTableView::QMTableView(QWidget *parent)
 
 QMTableView::~QMTableView() = default;
 
+int QMTableView::cellRowOf(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != m_content; w = w->parentWidget()) {
+        if (w->parentWidget() != m_content)
+            continue;
+        for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+            if (it.value() == w)
+                return it.key();
+        }
+        return -1;
+    }
+    return -1;
+}
+
+void QMTableView::rowControlPressed()
+{
+    auto *control = qobject_cast<QWidget *>(sender());
+    if (!control || cellRowOf(control) < 0)
+        return;
+    m_lastTouch = control->mapTo(m_content, control->rect().center());
+}
+
 void QMTableView::setRowHeight(int height)
 {
     m_rowHeight = qMax(1, height);
@@ -366,6 +388,10 @@ void QMTableView::layoutVisibleRows()
         cell->lower();
         cell->show();
         m_visible.insert(row, cell);
+        // A row's button, however pressed (mouse, keyboard, code), tells the list its row.
+        const auto buttons = cell->findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : buttons)
+            connect(b, &QAbstractButton::pressed, this, &QMTableView::rowControlPressed, Qt::UniqueConnection);
     }
 }
 
@@ -467,12 +493,18 @@ bool QMTableView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         if (me->button() != Qt::LeftButton || !touchIsOnList(static_cast<QWidget *>(watched)))
             return false;
+        // The same press passed on to a parent: the widget first pressed stays the target.
+        if (m_drag == Drag::Candidate && m_pressTarget && global == m_pressGlobal
+            && static_cast<QWidget *>(watched)->isAncestorOf(m_pressTarget))
+            return false;
         m_drag = Drag::Candidate;
         m_pressGlobal = global;
         m_pressValue = verticalScrollBar()->value();
         m_pressTarget = static_cast<QWidget *>(watched);
         m_lastTouch = m_content->mapFromGlobal(global);
-        m_pressRow = indexPathForRowAtPoint(m_lastTouch);
+        // Only a press on a row's own cell can select it: overlays, header and footer share the
+        // content widget and lie over or between the rows.
+        m_pressRow = cellRowOf(m_pressTarget);
         return false;
     }
     case QEvent::MouseMove: {

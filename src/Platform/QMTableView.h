@@ -70,7 +70,8 @@ public:
     // The row at a point of the content widget, or -1.
     int indexPathForRowAtPoint(const QPoint &contentPoint) const;
     // Where the last press on the list landed (content coordinates): a row's button finds its
-    // record from it.
+    // record from it. A row's button that is pressed by any means (mouse, Space, code) puts it on
+    // itself, so its row is the button's own and never the row last clicked.
     QPoint lastTouchLocation() const { return m_lastTouch; }
     void scrollToRowAtIndexPath(int row);
 
@@ -109,6 +110,9 @@ private:
     void overscroll(int pullDown, int pullUp);
     void releasePull();
     bool touchIsOnList(QWidget *target) const;
+    // The row whose cell in sight holds `widget`, or -1.
+    int cellRowOf(const QWidget *widget) const;
+    void rowControlPressed();
 
     QWidget *m_content;
     int m_rowHeight = 44;

@@ -207,12 +207,46 @@ private slots:
         QCOMPARE(list->againBtn()->text(), QString("点击重新获取数据"));
         QCOMPARE(list->dataArray().size(), 0);
 
-        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        qmTap(list->againBtn());
         QVERIFY(!list->noContentView()); // removed before the retry runs
         QVERIFY(list->refreshHeader()->isRefreshing());
         QTRY_COMPARE(list->dataArray().size(), 10);
         QCOMPARE(pagesAsked(), QStringList({"-", "-"}));
         QVERIFY(!list->noContentView());
+    }
+
+    // The overlays lie over the kept rows and take every tap: none reaches a row, and the
+    // retry button retries.
+    void overlaysTakeTheTaps()
+    {
+        open(3);
+        QSignalSpy selected(table(), &QMTableView::didSelectRowAtIndexPath);
+        QMCannedAnswer html;
+        html.contentType = "text/html";
+        html.body = "<html>busy</html>";
+        (*server)->setCannedAnswer("pagedlist", "", html, 1);
+        qmPullDown(table());
+        QTRY_VERIFY(list->againBtn() && list->againBtn()->isVisible());
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(list->dataArray().size(), 10);
+        (*server)->clearRequests();
+
+        QWidget *overlay = list->noContentView();
+        for (const QPoint at : {QPoint(20, 40), QPoint(187, 120), overlay->rect().center(), QPoint(30, 500)})
+            qmTap(overlay, at);
+        qmSettle(50);
+        QCOMPARE(selected.count(), 0);
+        QVERIFY(asked().isEmpty());
+
+        qmTap(list->againBtn());
+        QTRY_COMPARE(asked().size(), 1);
+        QTRY_VERIFY(!list->noContentView());
+        QCOMPARE(selected.count(), 0);
+        // The rows take taps again.
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        qmTap(table()->contentView(), table()->rectForRowAtIndexPath(1).center() - QPoint(100, 0));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().first().toInt(), 1);
     }
 
     void failedFurtherPageToastsAndAsksSamePageAgain()

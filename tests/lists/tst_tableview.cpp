@@ -191,6 +191,42 @@ private slots:
         QCOMPARE(table->indexPathForRowAtPoint(table->lastTouchLocation()), 12);
     }
 
+    // However a row's button is pressed, the row found is the button's own, not the row the
+    // mouse pressed last.
+    void rowButtonFindsItsOwnRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("space") << "space";
+        QTest::newRow("code") << "code";
+        QTest::newRow("mouse") << "mouse";
+    }
+    void rowButtonFindsItsOwnRow()
+    {
+        QFETCH(QString, how);
+        int rowOfTap = -2;
+        for (QMRootTableViewCell *c : table->visibleCells()) {
+            connect(static_cast<TextCell *>(c)->button, &QPushButton::clicked, this,
+                    [&] { rowOfTap = table->indexPathForRowAtPoint(table->lastTouchLocation()); });
+        }
+        auto *pressed = static_cast<TextCell *>(table->cellForRowAtIndexPath(6));
+        auto *other = static_cast<TextCell *>(table->cellForRowAtIndexPath(2));
+        qmTap(pressed->label, QPoint(20, 20));
+        QCOMPARE(selected, QList<int>({6}));
+        if (how == "space") {
+            table->activateWindow();
+            other->button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(other->button->hasFocus());
+            QTest::keyClick(other->button, Qt::Key_Space);
+        } else if (how == "code") {
+            other->button->click();
+        } else {
+            qmTap(other->button);
+        }
+        QCOMPARE(buttonTaps, 1);
+        QCOMPARE(rowOfTap, 2);
+        QCOMPARE(selected, QList<int>({6}));
+    }
+
     void cellsAreReused()
     {
         const int inSight = 400 / 40 + 1;

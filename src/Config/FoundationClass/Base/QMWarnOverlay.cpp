@@ -2,12 +2,29 @@
 
 #include "QMImage.h"
 
+#include <QMouseEvent>
+
 namespace {
 constexpr int kImageSide = 133;
 constexpr int kGapBelowImage = 10;
 constexpr int kTextHeight = 30;
 const QString kEmptyText = QStringLiteral("暂无数据,请到别处瞅瞅!");
 const QString kRetryTitle = QStringLiteral("点击重新获取数据");
+
+// The overlay takes every tap on it: nothing under it (rows, tap recognisers of the screen) sees one.
+class QMWarnOverlayView : public QWidget
+{
+public:
+    explicit QMWarnOverlayView(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+};
 } // namespace
 
 QMWarnOverlay::QMWarnOverlay(QObject *owner) : QObject(owner) {}
@@ -33,7 +50,7 @@ const QString &QMWarnOverlay::retryTitle()
 QWidget *QMWarnOverlay::overlayFor(QWidget *parent, const QRect &frame)
 {
     if (!m_overlay) {
-        m_overlay = new QWidget(parent);
+        m_overlay = new QMWarnOverlayView(parent);
         m_overlay->setObjectName(QStringLiteral("noContentView"));
         m_overlay->setAutoFillBackground(true);
         QPalette pal = m_overlay->palette();
