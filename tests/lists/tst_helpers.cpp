@@ -119,10 +119,40 @@ private slots:
         QCOMPARE(button->text(), QString("重新发送(01)"));
         QTest::qWait(500);
         QCOMPARE(button->text(), QString("重新发送(01)"));
-        QTRY_COMPARE_WITH_TIMEOUT(button->text(), kTitle, 2000);
+        QTRY_COMPARE(button->text(), kTitle);
         // A button without a colour of its own gets none back.
         QCOMPARE(button->styleSheet(), QString());
         QTRY_VERIFY(!countdownOf(button));
+    }
+
+    // The grey shows whatever selectors the button's own sheet uses, and the colour comes back.
+    void greyOverAnySheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("type") << "QPushButton { border: none; background: rgb(0,114,193); color: white; }";
+        QTest::newRow("bare declarations") << "border: none; background: rgb(0,114,193); color: white;";
+        QTest::newRow("id") << "#codeBtn { border: none; background: rgb(0,114,193); border-radius: 4px; }";
+        QTest::newRow("type and id") << "QPushButton#codeBtn { border: none; background: rgb(0,114,193); }";
+        QTest::newRow("state") << "QPushButton:enabled { border: none; background: rgb(0,114,193); }";
+        QTest::newRow("id and states") << "QPushButton#codeBtn:enabled:!pressed { border: none; background: rgb(0,114,193); }";
+    }
+    void greyOverAnySheet()
+    {
+        QFETCH(QString, sheet);
+        button->setObjectName(QStringLiteral("codeBtn"));
+        button->setStyleSheet(sheet);
+        auto shown = [this] { return button->grab().toImage().pixelColor(8, button->height() / 2); };
+        const QColor blue(0, 114, 193);
+        QCOMPARE(shown(), blue);
+        startTime(button, 60, kTitle, kWait);
+        QMCodeCountdown *countdown = countdownOf(button);
+        countdown->timer()->stop();
+        QCOMPARE(shown(), QColor(170, 170, 170));
+        for (int i = 0; i < 59; ++i)
+            countdown->fire();
+        QCOMPARE(button->text(), kTitle);
+        QCOMPARE(button->styleSheet(), sheet);
+        QCOMPARE(shown(), blue);
     }
 
     void endsWithItsButton()

@@ -3,6 +3,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
+#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMLoignModel.h"
 #include "QMRefreshHeader.h"
@@ -32,7 +33,7 @@ inline QStringList qmTagTexts(const QList<QPushButton *> &tags)
 {
     QStringList out;
     for (QPushButton *t : tags)
-        out << t->text();
+        out << zp_PlainTitle(t);
     return out;
 }
 

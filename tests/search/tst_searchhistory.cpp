@@ -127,16 +127,38 @@ private slots:
         p.searched.clear();
         qmSettle(20);
         QCOMPARE(qmTagTexts(p.page->hotSearchTags()), QStringList({"热一", "热二"}));
-        QTest::mouseClick(p.page->hotSearchTags().at(1), Qt::LeftButton);
+        qmTap(p.page->hotSearchTags().at(1));
         QCOMPARE(p.page->searchBar()->text(), QString("热二"));
         QCOMPARE(p.page->searchHistories(), QStringList({"热二", "旧词"}));
         qmSettle(20);
-        QTest::mouseClick(p.page->searchHistoryTags().at(1), Qt::LeftButton);
+        qmTap(p.page->searchHistoryTags().at(1));
         QCOMPARE(p.page->searchBar()->text(), QString("旧词"));
         QCOMPARE(p.page->searchHistories(), QStringList({"旧词", "热二"}));
         QCOMPARE(p.searched.size(), 2);
         QVERIFY(p.searched.at(0).startsWith("热二|"));
         QVERIFY(p.searched.at(1).startsWith("旧词|"));
+    }
+
+    // An "&" in a hot word or a kept search is text: shown, searched for, never a shortcut.
+    void ampersandIsText()
+    {
+        Page p;
+        p.page->setHotSearches({"R&D", "Tom & Jerry"});
+        p.submit("A&B");
+        p.searched.clear();
+        qmSettle(20);
+        const QList<QPushButton *> tags = p.page->hotSearchTags() + p.page->searchHistoryTags();
+        QCOMPARE(qmTagTexts(tags), QStringList({"R&D", "Tom & Jerry", "A&B"}));
+        for (QPushButton *tag : tags)
+            QVERIFY2(tag->shortcut().isEmpty(), qPrintable(tag->shortcut().toString()));
+        // Alt+D would have been the first tag's shortcut.
+        p.page->searchBar()->clearFocus();
+        QTest::keyClick(p.page->window(), Qt::Key_D, Qt::AltModifier);
+        qmSettle(20);
+        QVERIFY(p.searched.isEmpty());
+        qmTap(tags.at(0));
+        QCOMPARE(p.page->searchBar()->text(), QString("R&D"));
+        QVERIFY(p.searched.value(0).startsWith("R&D|"));
     }
 };
 

@@ -5,14 +5,31 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
 constexpr int kSecondsPerMinute = 60;
 constexpr int kCornerRadius = 5;
 // The grey of a counting button (a white level of 2/3).
-const QString kCountingSheet = QStringLiteral("QAbstractButton { background: rgb(170,170,170); }");
+const QString kCountingGrey = QStringLiteral("background: rgb(170,170,170);");
 const char kCountingProperty[] = "zpCounting";
+// How often the grey rule repeats the counting mark: each repeat adds to the rule's specificity,
+// and this many outrank a selector with two ids and several states.
+constexpr int kCountingMarkRepeats = 48;
+
+// The grey as a rule that wins over every rule the button's own sheet may hold (ids and state
+// selectors included), since the sheet's other rules keep the rest of its look.
+QString countingSheet(const QAbstractButton *button)
+{
+    QString selector = QStringLiteral("QAbstractButton");
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
+    if (plainName.match(button->objectName()).hasMatch())
+        selector += QLatin1Char('#') + button->objectName();
+    const QString mark = QStringLiteral("[%1=\"true\"]").arg(QLatin1String(kCountingProperty));
+    selector += mark.repeated(kCountingMarkRepeats);
+    return QStringLiteral("%1 { %2 }").arg(selector, kCountingGrey);
+}
 
 // Keeps the rounded clip in step with the button's size.
 class QMRoundCorners : public QObject
@@ -119,7 +136,7 @@ void QMCodeCountdown::fire()
             const QString own = m_savedStyleSheet.contains(QLatin1Char('{')) || m_savedStyleSheet.trimmed().isEmpty()
                                     ? m_savedStyleSheet
                                     : QStringLiteral("QAbstractButton { %1 }").arg(m_savedStyleSheet);
-            m_button->setStyleSheet(own + QLatin1Char('\n') + kCountingSheet);
+            m_button->setStyleSheet(own + QLatin1Char('\n') + countingSheet(m_button));
             m_button->setAttribute(Qt::WA_TransparentForMouseEvents, true);
             m_button->setFocusPolicy(Qt::NoFocus);
             m_button->clearFocus();
@@ -178,4 +195,18 @@ void zp_SetBtnBorderRadius(QAbstractButton *button)
     if (!button || button->findChild<QObject *>(QStringLiteral("zpRoundCorners"), Qt::FindDirectChildrenOnly))
         return;
     button->installEventFilter(new QMRoundCorners(button));
+}
+
+void zp_SetPlainTitle(QAbstractButton *button, const QString &title)
+{
+    QString shown = title;
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    button->setText(shown);
+}
+
+QString zp_PlainTitle(const QAbstractButton *button)
+{
+    QString title = button->text();
+    title.replace(QLatin1String("&&"), QLatin1String("&"));
+    return title;
 }

@@ -55,3 +55,8 @@ QMVerticalButtonLayout zp_verticalImageAndTitleLayout(const QRect &bounds, const
 
 // Corners rounded to 5 points; the content is clipped to them.
 void zp_SetBtnBorderRadius(QAbstractButton *button);
+
+// Server text as a button's title: an "&" in it shows as itself and never makes a shortcut.
+void zp_SetPlainTitle(QAbstractButton *button, const QString &title);
+// The title as zp_SetPlainTitle was given it.
+QString zp_PlainTitle(const QAbstractButton *button);

@@ -1,8 +1,9 @@
 #include "QMSearchPageViewController.h"
 
+#include "QMButtonExtension.h"
 #include "QMConst.h"
-#include "QMImage.h"
 #include "QMFont.h"
+#include "QMImage.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -188,7 +189,8 @@ void QMSearchPageViewController::rebuildTags(QList<QPushButton *> &tags, const Q
     tags.clear();
     const QFont font = QMFont::systemFontOfSize(kTagPixelSize);
     for (const QString &word : words) {
-        auto *tag = new QPushButton(word, m_content);
+        auto *tag = new QPushButton(m_content);
+        zp_SetPlainTitle(tag, word); // server text, never a shortcut
         tag->setObjectName(hot ? QStringLiteral("hotSearchTag") : QStringLiteral("searchHistoryTag"));
         tag->setFont(font);
         tag->setCursor(Qt::PointingHandCursor);
@@ -215,7 +217,7 @@ void QMSearchPageViewController::relayout()
         y += kSectionTitleHeight;
         int x = kGlobalMargin;
         for (QPushButton *tag : tags) {
-            const int textWidth = QFontMetrics(tag->font()).horizontalAdvance(tag->text());
+            const int textWidth = QFontMetrics(tag->font()).horizontalAdvance(zp_PlainTitle(tag));
             const int w = qMin(textWidth + 2 * kTagPadding + 2, width - 2 * kGlobalMargin);
             if (x > kGlobalMargin && x + w > width - kGlobalMargin) {
                 x = kGlobalMargin;
