@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMGiftModel.h"
 #include "QMRootModel.h"
 
 #include <QJsonDocument>
@@ -38,6 +39,26 @@ private slots:
         QCOMPARE(r.star, QString("35.5"));
         QCOMPARE(r.flag, QString("1"));
         QVERIFY(r.size.isNull());
+    }
+
+    void giftRecordReadsItsEightFields()
+    {
+        const QJsonObject pack{{"hehe", "h"}, {"packid", 7}, {"logo", "http://x/l.png"}, {"packname", "新手礼包"},
+                               {"endtime", "1700000000"}, {"isget", 1}, {"nums", 0}, {"addressnum", "全服"}, {"name", "n"}};
+        const auto g = QMModelFromJSON<QMGiftModel>(pack);
+        QCOMPARE(g.hehe, QString("h"));
+        QCOMPARE(g.packid, QString("7"));
+        QCOMPARE(g.logo, QString("http://x/l.png"));
+        QCOMPARE(g.packname, QString("新手礼包"));
+        QCOMPARE(g.endtime, QString("1700000000"));
+        QCOMPARE(g.isget, QString("1"));
+        QCOMPARE(g.nums, QString("0"));
+        QCOMPARE(g.addressnum, QString("全服"));
+        QStringList fields;
+        for (int i = QMGiftModel::staticMetaObject.propertyOffset(); i < QMGiftModel::staticMetaObject.propertyCount(); ++i)
+            fields << QString::fromLatin1(QMGiftModel::staticMetaObject.property(i).name());
+        QCOMPARE(fields, QStringList({"hehe", "packid", "logo", "packname", "endtime", "isget", "nums", "addressnum"}));
+        QVERIFY(QMModelFromJSON<QMGiftModel>(QJsonObject()).nums.isNull());
     }
 
     void missingNullAndEmptyStayApart()
