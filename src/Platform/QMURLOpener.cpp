@@ -1,11 +1,17 @@
 #include "QMURLOpener.h"
 
+#include "QMProgressHUD.h"
+
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
+const QString kNoLinkMessage = QStringLiteral("没有可打开的链接");
+const QString kRefusedLinkMessage = QStringLiteral("无法打开此类链接");
+const QString kNoApplicationMessage = QStringLiteral("没有可以打开此链接的应用");
+
 QMURLOpener::Handler &handler()
 {
     static QMURLOpener::Handler h;
@@ -16,6 +22,51 @@ QMURLOpener::CanOpen &canOpenHandler()
     static QMURLOpener::CanOpen c;
     return c;
 }
+QStringList &listDirectories()
+{
+    static QStringList dirs;
+    return dirs;
+}
+
+// The folders whose mimeapps.list and mimeinfo.cache name the handlers, as the desktop reads them.
+QStringList handlerListDirectories()
+{
+    if (!listDirectories().isEmpty())
+        return listDirectories();
+    QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        dirs << QDir(data).filePath(QStringLiteral("applications"));
+    return dirs;
+}
+
+// Whether a handler list names a program for `mimeType` (a "Default Applications", "Added
+// Associations" or "MIME Cache" line with at least one entry).
+bool listNamesHandler(const QString &path, const QString &mimeType)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inRemoved = false;
+    const QByteArray key = mimeType.toUtf8() + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inRemoved = line == "[Removed Associations]";
+            continue;
+        }
+        if (!inRemoved && line.startsWith(key)) {
+            const QByteArray handlers = line.mid(key.size()).trimmed();
+            if (!handlers.isEmpty() && handlers != ";")
+                return true;
+        }
+    }
+    return false;
+}
+
+void tell(const QString &message)
+{
+    QMProgressHUD::showMsgWithoutView(message);
+}
 } // namespace
 
 bool QMURLOpener::isWebURL(const QUrl &url)
@@ -24,14 +75,18 @@ bool QMURLOpener::isWebURL(const QUrl &url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes)
+bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes, Failure failure)
 {
-    const bool allowed = isWebURL(url) || (url.isValid() && extraSchemes.contains(url.scheme(), Qt::CaseInsensitive));
-    if (!allowed)
+    const bool allowed = isWebURL(url) || (url.isValid() && !url.scheme().isEmpty() && extraSchemes.contains(url.scheme(), Qt::CaseInsensitive));
+    if (!allowed) {
+        if (failure == Failure::Tell)
+            tell(url.isEmpty() ? kNoLinkMessage : kRefusedLinkMessage);
         return false;
-    if (handler())
-        return handler()(url);
-    return QDesktopServices::openUrl(url);
+    }
+    const bool opened = handler() ? handler()(url) : QDesktopServices::openUrl(url);
+    if (!opened && failure == Failure::Tell)
+        tell(kNoApplicationMessage);
+    return opened;
 }
 
 bool QMURLOpener::canOpenURL(const QUrl &url)
@@ -40,19 +95,42 @@ bool QMURLOpener::canOpenURL(const QUrl &url)
         return canOpenHandler()(url);
     if (isWebURL(url))
         return true;
-    // A scheme is taken when some desktop entry declares a handler for it.
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
+    if (url.scheme().isEmpty())
         return false;
-    QProcess p;
-    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + url.scheme()});
-    if (!p.waitForFinished(2000))
-        return false;
-    return !p.readAllStandardOutput().trimmed().isEmpty();
+    // A scheme is taken when a handler list names a program for it.
+    const QString mimeType = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    for (const QString &dir : handlerListDirectories()) {
+        const QDir d(dir);
+        for (const QString &name : {QStringLiteral("mimeapps.list"), QStringLiteral("mimeinfo.cache")}) {
+            if (listNamesHandler(d.filePath(name), mimeType))
+                return true;
+        }
+    }
+    return false;
 }
 
 void QMURLOpener::setHandler(Handler h, CanOpen canOpen)
 {
     handler() = std::move(h);
     canOpenHandler() = std::move(canOpen);
+}
+
+const QString &QMURLOpener::noLinkMessage()
+{
+    return kNoLinkMessage;
+}
+
+const QString &QMURLOpener::refusedLinkMessage()
+{
+    return kRefusedLinkMessage;
+}
+
+const QString &QMURLOpener::noApplicationMessage()
+{
+    return kNoApplicationMessage;
+}
+
+void QMURLOpener::setHandlerListDirectories(const QStringList &directories)
+{
+    listDirectories() = directories;
 }

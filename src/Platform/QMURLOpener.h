@@ -9,9 +9,14 @@
 class QMURLOpener
 {
 public:
-    // Opens `url` when its scheme is http or https or one of `extraSchemes`; false otherwise.
-    static bool openURL(const QUrl &url, const QStringList &extraSchemes = {});
-    // Whether some application on this machine takes the scheme of `url`.
+    // Whether a link that cannot be opened is told to the user in a toast.
+    enum class Failure { Tell, Quiet };
+    // Opens `url` when its scheme is http or https or one of `extraSchemes`; false otherwise. A
+    // link that is refused or that nothing on this machine opens is told in a toast, unless the
+    // caller reports it itself (Failure::Quiet).
+    static bool openURL(const QUrl &url, const QStringList &extraSchemes = {}, Failure failure = Failure::Tell);
+    // Whether some application on this machine takes the scheme of `url`. Reads the desktop's
+    // handler lists in-process: it never waits on another program.
     static bool canOpenURL(const QUrl &url);
 
     using Handler = std::function<bool(const QUrl &)>;
@@ -19,4 +24,12 @@ public:
     // Replaces the system (null restores it).
     static void setHandler(Handler handler, CanOpen canOpen = {});
     static bool isWebURL(const QUrl &url);
+
+    // The toasts of a link that is not opened.
+    static const QString &noLinkMessage();
+    static const QString &refusedLinkMessage();
+    static const QString &noApplicationMessage();
+    // Where the desktop lists scheme handlers (mimeapps.list and mimeinfo.cache files); tests
+    // point it at their own.
+    static void setHandlerListDirectories(const QStringList &directories);
 };

@@ -186,7 +186,7 @@ void QMShareKit::shareToPlatform(int platform, const QMShareWebpage &page, QWidg
         const QUrl url = webSharePageURL(platform, page);
         if (url.isEmpty()) {
             result = errorResult(ErrorNotInstalled, platform, QStringLiteral("未安装该应用,无法分享"));
-        } else if (!QMURLOpener::openURL(url)) {
+        } else if (!QMURLOpener::openURL(url, {}, QMURLOpener::Failure::Quiet)) { // the result says so
             result = errorResult(ErrorOpenFailed, platform, QStringLiteral("无法打开分享页面"));
         } else {
             result.message = QStringLiteral("share page opened");

@@ -45,10 +45,8 @@ void QMClassifyGameViewController::downBtnClick()
     const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
     if (row < 0 || row >= dataArray().size())
         return;
-    // Only a valid web link leaves the application; anything else opens nothing.
-    const QUrl url(dataArray().at(row).downurl, QUrl::StrictMode);
-    if (url.isValid())
-        QMURLOpener::openURL(url);
+    // Only a valid web link leaves the application; anything else is told, not opened.
+    QMURLOpener::openURL(QUrl(dataArray().at(row).downurl, QUrl::StrictMode));
 }
 
 void QMClassifyGameViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)

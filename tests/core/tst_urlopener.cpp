@@ -1,0 +1,106 @@
+#include "QMTestSupport.h"
+
+#include "QMURLOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+} // namespace
+
+class URLOpenerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qmResetClientState();
+        qmTestWindow();
+    }
+    void cleanup()
+    {
+        QMURLOpener::setHandler(nullptr);
+        QMURLOpener::setHandlerListDirectories({});
+    }
+
+    // A link that is not opened says why, unless its caller reports it itself.
+    void failuresAreTold_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("systemOpens");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("web link") << QUrl("http://127.0.0.1/game.apk") << true << true << QString();
+        QTest::newRow("no link") << QUrl() << true << false << QMURLOpener::noLinkMessage();
+        QTest::newRow("no host") << QUrl("http://") << true << false << QMURLOpener::refusedLinkMessage();
+        QTest::newRow("other scheme") << QUrl("itms-services://?action=download") << true << false
+                                      << QMURLOpener::refusedLinkMessage();
+        QTest::newRow("nothing opens it") << QUrl("https://example.com/a") << false << false
+                                          << QMURLOpener::noApplicationMessage();
+    }
+    void failuresAreTold()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, systemOpens);
+        QFETCH(bool, opened);
+        QFETCH(QString, toast);
+        QList<QUrl> handed;
+        QMURLOpener::setHandler([&](const QUrl &u) {
+            handed << u;
+            return systemOpens;
+        });
+        QMToastRecorder toasts;
+        QCOMPARE(QMURLOpener::openURL(url), opened);
+        if (!toast.isEmpty())
+            QVERIFY(toasts.waitFor(toast));
+        qmSettle(50);
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QMToastRecorder quiet;
+        QMURLOpener::openURL(url, {}, QMURLOpener::Failure::Quiet);
+        qmSettle(50);
+        QVERIFY(quiet.messages().isEmpty());
+        // A refused link never reaches the system.
+        const bool refused = toast == QMURLOpener::noLinkMessage() || toast == QMURLOpener::refusedLinkMessage();
+        QCOMPARE(handed.size(), refused ? 0 : 2);
+    }
+
+    // The can-open test reads the desktop's handler lists itself and starts no other program
+    // (which once held the window for seconds).
+    void canOpenReadsTheHandlerLists()
+    {
+        QTemporaryDir config, apps, bin;
+        writeFile(QDir(config.path()).filePath("mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/mqq=qq.desktop;\n"
+                  "[Removed Associations]\nx-scheme-handler/gone=old.desktop;\n");
+        writeFile(QDir(apps.path()).filePath("mimeinfo.cache"),
+                  "[MIME Cache]\nx-scheme-handler/weixin=wechat.desktop;\nx-scheme-handler/empty=\n");
+        // A program in the way of anyone who asks another program.
+        const QString marker = QDir(bin.path()).filePath("ran");
+        const QString probe = QDir(bin.path()).filePath("xdg-mime");
+        writeFile(probe, QStringLiteral("#!/bin/sh\ntouch '%1'\nsleep 5\necho qq.desktop\n").arg(marker).toUtf8());
+        QFile::setPermissions(probe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        QMURLOpener::setHandlerListDirectories({config.path(), apps.path()});
+
+        QVERIFY(QMURLOpener::canOpenURL(QUrl("mqq://im/chat?uin=1")));
+        QVERIFY(QMURLOpener::canOpenURL(QUrl("weixin://pay")));
+        QVERIFY(QMURLOpener::canOpenURL(QUrl("https://example.com")));
+        QVERIFY(!QMURLOpener::canOpenURL(QUrl("gone://x")));
+        QVERIFY(!QMURLOpener::canOpenURL(QUrl("empty://x")));
+        QVERIFY(!QMURLOpener::canOpenURL(QUrl("nobody://x")));
+        QVERIFY(!QMURLOpener::canOpenURL(QUrl()));
+        qputenv("PATH", path);
+        QVERIFY2(!QFile::exists(marker), "another program was started and waited for");
+    }
+};
+
+QM_TEST(URLOpenerTest)
+#include "tst_urlopener.moc"
