@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 #include <QUuid>
 
@@ -48,6 +49,40 @@ bool isPhone(const QString &s)
     return re.match(s).hasMatch();
 }
 
+bool isEmailAddress(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return re.match(s).hasMatch();
+}
+
+// Text-message codes are good for one use: a registration or a reset that goes through spends
+// its code; sending the number a code again makes that code good again.
+class QMCodeBook
+{
+public:
+    explicit QMCodeBook(QMSampleServer &server) : m_server(server) {}
+
+    QString send(const QString &phone, const QString &type)
+    {
+        const QString code = m_server.issueCode(phone, type);
+        m_spent.remove(key(phone, type, code));
+        return code;
+    }
+    bool isGood(const QString &phone, const QString &type, const QString &code) const
+    {
+        return !code.isEmpty() && m_server.codeFor(phone, type) == code && !m_spent.contains(key(phone, type, code));
+    }
+    void spend(const QString &phone, const QString &type, const QString &code) { m_spent.insert(key(phone, type, code)); }
+
+private:
+    static QString key(const QString &phone, const QString &type, const QString &code)
+    {
+        return phone + QLatin1Char('/') + type + QLatin1Char('/') + code;
+    }
+    QMSampleServer &m_server;
+    QSet<QString> m_spent;
+};
+
 } // namespace
 
 void QMRegisterAccountRoutes(QMSampleServer &server)
@@ -71,7 +106,9 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         return loggedIn(server, *a);
     });
 
-    server.addHandler(QStringLiteral("getcode"), [&server](const QMRecordedRequest &r) {
+    auto codes = std::make_shared<QMCodeBook>(server);
+
+    server.addHandler(QStringLiteral("getcode"), [&server, codes](const QMRecordedRequest &r) {
         const QString phone = r.value(QStringLiteral("email"));
         const QString type = r.value(QStringLiteral("type"));
         QJsonObject refused;
@@ -84,25 +121,33 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("该手机号已注册"));
         if (type == QLatin1String("7") && !known)
             return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
-        const QString code = server.issueCode(phone, type);
+        const QString code = codes->send(phone, type);
         QTextStream(stdout) << "sample-server: code " << code << " sent to " << phone << Qt::endl;
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证码已发送")}};
     });
 
-    server.addHandler(QStringLiteral("register"), [&server](const QMRecordedRequest &r) {
+    // Registration by phone (with a code of type 3, sent to that number) or by user name and
+    // e-mail address; a user name that is a phone number would take the number without its code.
+    server.addHandler(QStringLiteral("register"), [&server, codes](const QMRecordedRequest &r) {
         const QString name = r.value(QStringLiteral("username"));
         const bool byPhone = r.has(QStringLiteral("verify_code"));
         if (!server.signMatches(r, name + server.signKey(), nullptr))
             return refusedInfo(QStringLiteral("签名错误"));
-        if (name.isEmpty() || r.value(QStringLiteral("password")).size() < 6)
+        if (name.trimmed().isEmpty() || r.value(QStringLiteral("password")).size() < 6)
             return refusedInfo(QStringLiteral("用户名或密码不符合要求"));
+        if (byPhone && !isPhone(name))
+            return refusedInfo(QStringLiteral("手机号码格式不正确"));
+        if (!byPhone && isPhone(name))
+            return refusedInfo(QStringLiteral("请使用手机注册"));
+        if (!byPhone && !isEmailAddress(r.value(QStringLiteral("email"))))
+            return refusedInfo(QStringLiteral("邮箱格式不正确"));
+        const QString code = r.value(QStringLiteral("verify_code"));
+        if (byPhone && !codes->isGood(name, QStringLiteral("3"), code))
+            return refusedInfo(QStringLiteral("验证码错误"));
         if (server.accountByName(name))
             return refusedInfo(QStringLiteral("用户名已存在"));
-        if (byPhone) {
-            const QString code = server.codeFor(name, QStringLiteral("3"));
-            if (code.isEmpty() || code != r.value(QStringLiteral("verify_code")))
-                return refusedInfo(QStringLiteral("验证码错误"));
-        }
+        if (byPhone)
+            codes->spend(name, QStringLiteral("3"), code);
         QMSampleAccount &a = server.addAccount(name, r.value(QStringLiteral("password")));
         a.email = r.value(QStringLiteral("email"));
         if (byPhone)
@@ -110,10 +155,12 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         return loggedIn(server, a);
     });
 
-    server.addHandler(QStringLiteral("getpassword"), [&server](const QMRecordedRequest &r) {
+    // Recovery: the check (no sign) and the reset both verify the code of type 7; only a reset
+    // that goes through spends it.
+    server.addHandler(QStringLiteral("getpassword"), [&server, codes](const QMRecordedRequest &r) {
         const QString phone = r.value(QStringLiteral("mobile"));
         const QString code = r.value(QStringLiteral("verify_code"));
-        const bool codeOk = !code.isEmpty() && server.codeFor(phone, QStringLiteral("7")) == code;
+        const bool codeOk = codes->isGood(phone, QStringLiteral("7"), code);
         if (!r.has(QStringLiteral("password"))) {
             if (!codeOk)
                 return refusedInfo(QStringLiteral("验证码错误"));
@@ -127,6 +174,9 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         QMSampleAccount *a = server.accountByName(phone);
         if (!a)
             return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
+        if (r.value(QStringLiteral("password")).size() < 6)
+            return QMSampleServer::refusal(QStringLiteral("密码不得少于6位"));
+        codes->spend(phone, QStringLiteral("7"), code);
         a->password = r.value(QStringLiteral("password"));
         a->token.clear();
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};
