@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The look and the small habits the account forms share (recovery, reset, both registrations).
+namespace QMAccountForm {
+
+inline constexpr int kFieldHeight = 45;
+inline constexpr int kMinPasswordLength = 6;
+
+inline const QString kShortPasswordMsg = QStringLiteral("密码不得少于6位!");
+inline const QString kPasswordsDifferMsg = QStringLiteral("两次输入的密码不一致!");
+inline const QString kBadPhoneMsg = QStringLiteral("请输入正确的手机号!");
+inline const QString kGetCodeTitle = QStringLiteral("发送验证码");
+inline const QString kGetCodeWaitTitle = QStringLiteral("重新发送");
+inline constexpr int kCodeSeconds = 60;
+
+// "rgb(r,g,b)" for a style sheet.
+QString rgb(const int (&components)[3]);
+// A field with the rounded-rectangle border.
+void styleField(QLineEdit *field);
+// A filled button with rounded corners and white text. Bare declarations only, so that the
+// code countdown can lay its grey over it.
+void styleFilledButton(QPushButton *button, const int (&background)[3], int fontPixels = 0);
+// A borderless text button (links under a form).
+void styleLinkButton(QPushButton *button, const int (&color)[3], int fontPixels);
+// A tap on the button leaves the focus where it was (as a tap on the phone leaves the keyboard);
+// the tab key still reaches it.
+void keepEditingOnTap(QPushButton *button);
+// Ends editing on the screen: whichever of its fields has the focus gives it up.
+void endEditing(QWidget *screen);
+// The text of a field, never a null text, so an untouched field sends an empty value.
+QString text(const QLineEdit *field);
+
+} // namespace QMAccountForm

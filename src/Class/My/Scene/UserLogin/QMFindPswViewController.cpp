@@ -1,0 +1,157 @@
+#include "QMFindPswViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMButtonExtension.h"
+#include "QMConst.h"
+#include "QMProgressHUD.h"
+#include "QMResetViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMStringExtension.h"
+#include "QMTextFieldExtension.h"
+#include "QMUserAPIManager.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace QMAccountForm;
+
+namespace {
+constexpr int kCodeButtonWidth = 100;
+}
+
+QMFindPswViewController::QMFindPswViewController(QWidget *parent)
+    : QMRootViewController(parent),
+      m_phoneTextField(new QLineEdit(this)),
+      m_getCodeButton(new QPushButton(kGetCodeTitle, this)),
+      m_userCodeTextField(new QLineEdit(this)),
+      m_nextButton(new QPushButton(QStringLiteral("下一步"), this))
+{
+    setObjectName(QStringLiteral("QMFindPswViewController"));
+    m_phoneTextField->setObjectName(QStringLiteral("phoneTextField"));
+    m_getCodeButton->setObjectName(QStringLiteral("getCodeButton"));
+    m_userCodeTextField->setObjectName(QStringLiteral("userCodeTextField"));
+    m_nextButton->setObjectName(QStringLiteral("nextButton"));
+    m_phoneTextField->setPlaceholderText(QStringLiteral("请输入手机号"));
+    m_userCodeTextField->setPlaceholderText(QStringLiteral("请输入验证码"));
+    for (QLineEdit *f : {m_phoneTextField, m_userCodeTextField}) {
+        f->setFixedHeight(kFieldHeight);
+        styleField(f);
+    }
+    m_getCodeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
+    styleFilledButton(m_getCodeButton, kQMThemeBlueRGB, 15);
+    m_nextButton->setFixedHeight(kFieldHeight);
+    styleFilledButton(m_nextButton, kQMThemeBlueRGB, 17);
+
+    auto *phoneRow = new QHBoxLayout;
+    phoneRow->setSpacing(kGlobalMargin);
+    phoneRow->addWidget(m_phoneTextField, 1);
+    phoneRow->addWidget(m_getCodeButton);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
+    form->setSpacing(12);
+    form->addLayout(phoneRow);
+    form->addWidget(m_userCodeTextField);
+    form->addSpacing(8);
+    form->addWidget(m_nextButton);
+    form->addStretch();
+
+    connect(m_getCodeButton, &QPushButton::clicked, this, &QMFindPswViewController::getCodeButtonClick);
+    connect(m_nextButton, &QPushButton::clicked, this, &QMFindPswViewController::nextBtnClick);
+}
+
+void QMFindPswViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("找回密码"));
+}
+
+void QMFindPswViewController::setupXIBControlsAttribute()
+{
+    // Our content already starts under the bar; the value is kept for what reads it.
+    m_topCons = kGlobalMargin + QMScreen::navigationBarHeight();
+    setupTFdControlWithTFd(m_userCodeTextField, QStringLiteral("qm_icon_code"));
+    setupTFdControlWithTFd(m_phoneTextField, QStringLiteral("vnt_icon_mobile"));
+    setTextFieldInputAccessoryView(m_userCodeTextField);
+}
+
+void QMFindPswViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
+{
+    field->setClearButtonEnabled(true);
+    zp_SetLeftViewWithImageName(field, leftImageName);
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { textFieldShouldReturn(field); });
+}
+
+bool QMFindPswViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_phoneTextField)
+        m_userCodeTextField->setFocus();
+    else if (field == m_userCodeTextField)
+        endEditing();
+    return true;
+}
+
+void QMFindPswViewController::endEditing()
+{
+    QMAccountForm::endEditing(this);
+}
+
+void QMFindPswViewController::getCodeButtonClick()
+{
+    const QString phone = text(m_phoneTextField);
+    if (isEmpty(phone)) {
+        m_phoneTextField->setFocus();
+        return;
+    }
+    if (!checkPhone(phone)) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kBadPhoneMsg);
+        return;
+    }
+    endEditing();
+    QPointer<QPushButton> button(m_getCodeButton);
+    QMUserAPIManager::getFindPswPhoneCodeWithPhone(
+        phone,
+        [button] {
+            if (button)
+                startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
+        },
+        nullptr);
+}
+
+void QMFindPswViewController::nextBtnClick()
+{
+    const QString phone = text(m_phoneTextField);
+    if (!checkPhone(phone)) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kBadPhoneMsg);
+        return;
+    }
+    if (isEmpty(text(m_userCodeTextField))) {
+        m_userCodeTextField->setFocus();
+        return;
+    }
+    const QString code = text(m_userCodeTextField);
+    endEditing();
+    QPointer<QMFindPswViewController> self(this);
+    // The reset screen gets the pair the server has just accepted.
+    QMUserAPIManager::fetchNextRessetVCWithPhone(
+        phone, code,
+        [self, phone, code] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [self, phone, code] {
+                    if (!self || !self->navigationController())
+                        return;
+                    auto *reset = new QMResetViewController;
+                    reset->setPhoneStr(phone);
+                    reset->setCodeStr(code);
+                    self->navigationController()->pushViewController(reset, true);
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}

@@ -1,0 +1,117 @@
+#include "QMNormalRegisterViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMConst.h"
+#include "QMLoginViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+#include "QMViewExtension.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace QMAccountForm;
+
+const QString QMNormalRegisterViewController::kBadEmailMsg = QStringLiteral("您输入的邮箱格式有误!");
+
+QMNormalRegisterViewController::QMNormalRegisterViewController(QWidget *parent)
+    : QMRegisterFormViewController(QStringLiteral("普通注册"), QStringLiteral("手机注册"), parent)
+{
+    setObjectName(QStringLiteral("QMNormalRegisterViewController"));
+}
+
+void QMNormalRegisterViewController::buildTopRows()
+{
+    m_userNameTextField = makeField(QStringLiteral("userNameTextField"), QStringLiteral("请输入用户名"), QStringLiteral("icon_user"));
+    m_emailTextField = makeField(QStringLiteral("emailTextField"), QStringLiteral("请输入邮箱"), QStringLiteral("qm_icon_code"));
+    m_pswTextField = makeField(QStringLiteral("pswTextField"), QStringLiteral("请输入密码"), QStringLiteral("icon_password"));
+    m_pswAffirmTextField = makeField(QStringLiteral("pswAffirmTextField"), QStringLiteral("请再次输入密码"), QStringLiteral("icon_password"));
+    m_pswTextField->setEchoMode(QLineEdit::Password);
+    m_pswAffirmTextField->setEchoMode(QLineEdit::Password);
+}
+
+int QMNormalRegisterViewController::layoutTopRows(int w)
+{
+    const int M = kGlobalMargin;
+    int y = 0;
+    for (QLineEdit *f : {m_userNameTextField, m_emailTextField, m_pswTextField, m_pswAffirmTextField}) {
+        f->setGeometry(M, y + M, w - 2 * M, kFieldHeight);
+        y = zp_bottom(f);
+    }
+    return y;
+}
+
+// Return in the confirmation field keeps the keyboard where it is.
+void QMNormalRegisterViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_userNameTextField)
+        m_emailTextField->setFocus();
+    else if (field == m_emailTextField)
+        m_pswTextField->setFocus();
+    else if (field == m_pswTextField)
+        m_pswAffirmTextField->setFocus();
+    else
+        QMRegisterFormViewController::textFieldShouldReturn(field);
+}
+
+void QMNormalRegisterViewController::registerBtnClick()
+{
+    if (!isSelected()) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kAgreeFirstMsg);
+        return;
+    }
+    if (isEmpty(text(m_userNameTextField))) {
+        m_userNameTextField->setFocus();
+        return;
+    }
+    if (!checkEmail(text(m_emailTextField))) {
+        QMProgressHUD::showMsgWithoutView(kBadEmailMsg);
+        endEditing();
+        return;
+    }
+    const QString psw = text(m_pswTextField);
+    const QString affirm = text(m_pswAffirmTextField);
+    if (psw.size() < kMinPasswordLength || affirm.size() < kMinPasswordLength) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+        return;
+    }
+    if (psw != affirm) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kPasswordsDifferMsg);
+        return;
+    }
+    endEditing();
+    QPointer<QMNormalRegisterViewController> self(this);
+    QMUserAPIManager::registerwithUserName(
+        text(m_userNameTextField), text(m_emailTextField), psw, text(nameTextField()), text(idCodeTextField()),
+        [self] {
+            if (self)
+                self->loginAfterRegistration(self->m_userNameTextField, self->m_pswTextField);
+        },
+        nullptr);
+}
+
+// Straight back to the login screen, past the phone-number registration.
+void QMNormalRegisterViewController::loginBtnClick()
+{
+    QMRootNavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    for (QMViewController *vc : nav->viewControllers()) {
+        if (qobject_cast<QMLoginViewController *>(vc)) {
+            nav->popToViewController(vc, true);
+            return;
+        }
+    }
+}
+
+void QMNormalRegisterViewController::phoneRegisterBtnClick()
+{
+    if (navigationController())
+        navigationController()->popViewControllerAnimated(true);
+}

@@ -1,0 +1,133 @@
+#include "QMPhoneNumRegisterViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMButtonExtension.h"
+#include "QMConst.h"
+#include "QMNormalRegisterViewController.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+#include "QMViewExtension.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace QMAccountForm;
+
+namespace {
+constexpr int kCodeButtonWidth = 100;
+constexpr int kCodeButtonFont = 16;
+constexpr int kAccentBlue[3] = {0, 122, 255};
+} // namespace
+
+QMPhoneNumRegisterViewController::QMPhoneNumRegisterViewController(QWidget *parent)
+    : QMRegisterFormViewController(QStringLiteral("手机注册"), QStringLiteral("普通注册"), parent)
+{
+    setObjectName(QStringLiteral("QMPhoneNumRegisterViewController"));
+}
+
+void QMPhoneNumRegisterViewController::buildTopRows()
+{
+    m_codeBtn = new QPushButton(kGetCodeTitle, content());
+    m_codeBtn->setObjectName(QStringLiteral("codeBtn"));
+    styleFilledButton(m_codeBtn, kAccentBlue, kCodeButtonFont);
+    connect(m_codeBtn, &QPushButton::clicked, this, &QMPhoneNumRegisterViewController::codeBtnClick);
+    m_phoneTextField = makeField(QStringLiteral("phoneTextField"), QStringLiteral("请输入手机号"), QStringLiteral("vnt_icon_mobile"));
+    m_codeTextField = makeField(QStringLiteral("codeTextField"), QStringLiteral("请输入验证码"), QStringLiteral("qm_icon_code"));
+    m_pswTextField = makeField(QStringLiteral("pswTextField"), QStringLiteral("请输入密码"), QStringLiteral("icon_password"));
+    m_pswTextField->setEchoMode(QLineEdit::Password);
+}
+
+int QMPhoneNumRegisterViewController::layoutTopRows(int w)
+{
+    const int M = kGlobalMargin;
+    m_codeBtn->setGeometry(w - M - kCodeButtonWidth, M, kCodeButtonWidth, kFieldHeight);
+    m_phoneTextField->setGeometry(M, zp_y(m_codeBtn), qMax(0, zp_x(m_codeBtn) - 2 * M), kFieldHeight);
+    m_codeTextField->setGeometry(M, zp_bottom(m_phoneTextField) + M, w - 2 * M, kFieldHeight);
+    m_pswTextField->setGeometry(M, zp_bottom(m_codeTextField) + M, w - 2 * M, kFieldHeight);
+    return zp_bottom(m_pswTextField);
+}
+
+// Return in the password field keeps the keyboard where it is.
+void QMPhoneNumRegisterViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_phoneTextField)
+        m_codeTextField->setFocus();
+    else if (field == m_codeTextField)
+        m_pswTextField->setFocus();
+    else
+        QMRegisterFormViewController::textFieldShouldReturn(field);
+}
+
+void QMPhoneNumRegisterViewController::codeBtnClick()
+{
+    const QString phone = text(m_phoneTextField);
+    if (isEmpty(phone)) {
+        m_phoneTextField->setFocus();
+        return;
+    }
+    if (!checkPhone(phone)) {
+        QMProgressHUD::showMsgWithoutView(kBadPhoneMsg);
+        return;
+    }
+    endEditing();
+    QPointer<QPushButton> button(m_codeBtn);
+    QMUserAPIManager::getPhoneRegisterCodeWithPhone(
+        phone,
+        [button] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [button] {
+                    if (button)
+                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}
+
+void QMPhoneNumRegisterViewController::registerBtnClick()
+{
+    if (!isSelected()) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kAgreeFirstMsg);
+        return;
+    }
+    const QString phone = text(m_phoneTextField);
+    if (!checkPhone(phone)) {
+        endEditing();
+        QMProgressHUD::showMsgWithoutView(kBadPhoneMsg);
+        return;
+    }
+    if (isEmpty(text(m_codeTextField))) {
+        m_codeTextField->setFocus();
+        return;
+    }
+    if (text(m_pswTextField).size() < kMinPasswordLength) {
+        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+        m_pswTextField->setFocus();
+        return;
+    }
+    QPointer<QMPhoneNumRegisterViewController> self(this);
+    QMUserAPIManager::phoneRegisterwithPhone(
+        phone, text(m_codeTextField), text(m_pswTextField), text(nameTextField()), text(idCodeTextField()),
+        [self] {
+            if (self)
+                self->loginAfterRegistration(self->m_phoneTextField, self->m_pswTextField);
+        },
+        nullptr);
+}
+
+void QMPhoneNumRegisterViewController::loginBtnClick()
+{
+    if (navigationController())
+        navigationController()->popViewControllerAnimated(true);
+}
+
+void QMPhoneNumRegisterViewController::normalRegisterBtnClick()
+{
+    if (navigationController())
+        navigationController()->pushViewController(new QMNormalRegisterViewController, true);
+}

@@ -1,0 +1,402 @@
+#include "QMRegisterTestSupport.h"
+
+#include "QMAboutCompanyViewController.h"
+#include "QMButtonExtension.h"
+#include "QMDragScrollArea.h"
+#include "QMConst.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMNormalRegisterViewController.h"
+#include "QMPhoneNumRegisterViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMStringExtension.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+#include "QMViewExtension.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// Both registration screens, reached from the login screen as a user reaches them.
+class RegisterScreensTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+    QPointer<QMLoginViewController> login;
+
+    QMPhoneNumRegisterViewController *openPhone()
+    {
+        qmTap(login->registerButton());
+        return host->waitForTop<QMPhoneNumRegisterViewController>();
+    }
+    QMNormalRegisterViewController *openNormal()
+    {
+        QMPhoneNumRegisterViewController *phone = openPhone();
+        if (!phone)
+            return nullptr;
+        qmTap(phone->normalRegisterBtn());
+        return host->waitForTop<QMNormalRegisterViewController>();
+    }
+    QString requestCode(QMPhoneNumRegisterViewController *vc, const QString &phone)
+    {
+        QMToastRecorder toasts;
+        qmType(vc->phoneTextField(), phone);
+        qmTap(vc->codeBtn());
+        if (!toasts.waitFor("验证码已发送,请您注意查收!"))
+            return {};
+        return (*server)->codeFor(phone, kPhoneRegisterGetCodeType);
+    }
+    // Ends logged in at the tab root, with the stored keys of `name` written.
+    void checkLoggedInAtRoot(const QString &storedName, const QString &password)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(host->depth(), 1, 8000);
+        QTRY_VERIFY(login.isNull()); // the login and registration screens left together
+        QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
+        QCOMPARE(QMLoignModel::shareQMLogin()->username(), storedName);
+        QVERIFY(QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
+        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), storedName);
+        QCOMPARE(qmStoredPassword(), password);
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw)); // the password is in the keychain only
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        host = std::make_unique<QMScreenHost>();
+        login = host->push(new QMLoginViewController, false);
+    }
+    void cleanup() { host.reset(); }
+
+    void realNameRows_data()
+    {
+        QTest::addColumn<bool>("realName");
+        QTest::addColumn<bool>("byPhone");
+        QTest::newRow("phone, switch on") << true << true;
+        QTest::newRow("phone, switch off") << false << true;
+        QTest::newRow("user name, switch on") << true << false;
+        QTest::newRow("user name, switch off") << false << false;
+    }
+    // The switch decides the notice and the two rows; without them the check box follows the
+    // last password field.
+    void realNameRows()
+    {
+        QFETCH(bool, realName);
+        QFETCH(bool, byPhone);
+        QVERIFY(qmSetRealNameSwitch(**server, realName));
+        QMRegisterFormViewController *vc = byPhone ? static_cast<QMRegisterFormViewController *>(openPhone())
+                                                   : openNormal();
+        QVERIFY(vc);
+        QWidget *lastPassword = byPhone ? static_cast<QMPhoneNumRegisterViewController *>(vc)->pswTextField()
+                                        : static_cast<QMNormalRegisterViewController *>(vc)->pswAffirmTextField();
+        QCOMPARE(vc->title(), byPhone ? QString("手机注册") : QString("普通注册"));
+        QCOMPARE(vc->noticeLabel()->isVisible(), realName);
+        QCOMPARE(vc->nameTextField()->isVisible(), realName);
+        QCOMPARE(vc->idCodeTextField()->isVisible(), realName);
+        if (realName) {
+            QCOMPARE(vc->noticeLabel()->text(), QMRegisterFormViewController::kNoticeText);
+            QCOMPARE(zp_y(vc->noticeLabel()), zp_bottom(lastPassword) + kGlobalMargin);
+            QCOMPARE(zp_y(vc->nameTextField()), zp_bottom(vc->noticeLabel()) + kGlobalMargin);
+            QCOMPARE(zp_y(vc->selectBtn()), zp_bottom(vc->idCodeTextField()) + kGlobalMargin);
+            QVERIFY(vc->noticeLabel()->width() <= QMScreen::width() - 2 * kGlobalMargin);
+        } else {
+            QCOMPARE(zp_y(vc->selectBtn()), zp_bottom(lastPassword) + kGlobalMargin);
+        }
+        // The rows under the box, and the content's end a margin below the last button.
+        QCOMPARE(zp_y(vc->registerBtn()), zp_bottom(vc->accountProtocolBtn()) + 2 * kGlobalMargin);
+        QCOMPARE(zp_y(vc->loginBtn()), zp_bottom(vc->registerBtn()) + 5);
+        QCOMPARE(zp_centerY(vc->switchBtn()), zp_centerY(vc->loginBtn()));
+        QCOMPARE(zp_right(vc->switchBtn()), vc->contentScrollView()->width() - kGlobalMargin);
+        QCOMPARE(vc->contentScrollView()->widget()->height(), zp_bottom(vc->switchBtn()) + kGlobalMargin);
+        // The switch is read when the screen is made: a later answer leaves an open screen alone.
+        QVERIFY(qmSetRealNameSwitch(**server, !realName));
+        QCOMPARE(vc->nameTextField()->isVisible(), realName);
+        qmSaveScreenshot(host->nav, QStringLiteral("register-%1-%2").arg(byPhone ? "phone" : "name", realName ? "realname" : "plain"));
+    }
+
+    void phoneRegistration_data()
+    {
+        QTest::addColumn<bool>("realName");
+        QTest::newRow("with the real-name rows") << true;
+        QTest::newRow("without them") << false;
+    }
+    // Code, registration, the login it performs, then the tab root; the spent code is refused.
+    void phoneRegistration()
+    {
+        QFETCH(bool, realName);
+        QVERIFY(qmSetRealNameSwitch(**server, realName));
+        QPointer<QMPhoneNumRegisterViewController> vc = openPhone();
+        QVERIFY(vc);
+        const QString phone = realName ? "13711112222" : "13722223333";
+        const QString code = requestCode(vc, phone);
+        QVERIFY(!code.isEmpty());
+        // The countdown: greyed, deaf to taps, counting from 59.
+        QCOMPARE(vc->codeBtn()->text(), QString("重新发送(59)"));
+        QCOMPARE(qmButtonBackground(vc->codeBtn()), QColor(170, 170, 170));
+        qmTap(vc->codeBtn());
+        qmSettle(100);
+        QCOMPARE((*server)->requestsFor("getcode").size(), 1);
+
+        qmType(vc->codeTextField(), code);
+        qmType(vc->pswTextField(), "secret1");
+        if (realName) {
+            qmType(vc->nameTextField(), "张三");
+            qmType(vc->idCodeTextField(), "110101199003077777");
+        }
+        QMToastRecorder toasts;
+        QTest::keyClick(vc->pswTextField(), Qt::Key_Return); // return on the password keeps the keyboard
+        QCOMPARE(qmFocusName(), realName ? QString("idCodeTextField") : QString("pswTextField"));
+        qmTap(vc->registerBtn());
+        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        checkLoggedInAtRoot(phone, "secret1");
+
+        const auto sent = (*server)->requestsFor("register").last();
+        QCOMPARE(sent.value("username"), phone);
+        QCOMPARE(sent.value("verify_code"), code);
+        QCOMPARE(sent.value("password"), QString("secret1"));
+        QVERIFY(sent.has("realname") && sent.has("idnum")); // empty texts when the rows are not shown
+        QCOMPARE(sent.value("realname"), realName ? QString("张三") : QString());
+        QCOMPARE(sent.value("idnum"), realName ? QString("110101199003077777") : QString());
+        const auto loggedIn = (*server)->requestsFor("login").last();
+        QCOMPARE(loggedIn.value("username"), phone);
+        QCOMPARE(loggedIn.value("password"), QString("secret1"));
+
+        // The registration spent its code.
+        QMToastRecorder again;
+        QMUserAPIManager::phoneRegisterwithPhone(phone, code, "secret2", "", "", nullptr, nullptr);
+        QVERIFY(again.waitFor("验证码错误"));
+    }
+
+    void nameRegistration_data()
+    {
+        QTest::addColumn<bool>("realName");
+        QTest::newRow("with the real-name rows") << true;
+        QTest::newRow("without them") << false;
+    }
+    void nameRegistration()
+    {
+        QFETCH(bool, realName);
+        QVERIFY(qmSetRealNameSwitch(**server, realName));
+        QPointer<QMNormalRegisterViewController> vc = openNormal();
+        QVERIFY(vc);
+        const QString name = realName ? "newplayer" : "plainplayer";
+        qmType(vc->userNameTextField(), name);
+        QTest::keyClick(vc->userNameTextField(), Qt::Key_Return);
+        QCOMPARE(qmFocusName(), QString("emailTextField"));
+        QTest::keyClicks(vc->emailTextField(), name + "@example.com");
+        QTest::keyClick(vc->emailTextField(), Qt::Key_Return);
+        QCOMPARE(qmFocusName(), QString("pswTextField"));
+        QTest::keyClicks(vc->pswTextField(), "secret1");
+        QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
+        QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
+        QTest::keyClicks(vc->pswAffirmTextField(), "secret1");
+        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return); // stays
+        QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
+        if (realName) {
+            qmType(vc->nameTextField(), "李四");
+            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
+            QTest::keyClicks(vc->idCodeTextField(), "110101199003078888");
+            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString()); // editing ended
+        }
+        QMToastRecorder toasts;
+        qmTap(vc->registerBtn());
+        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        checkLoggedInAtRoot(name, "secret1");
+        const auto sent = (*server)->requestsFor("register").last();
+        QCOMPARE(sent.value("username"), name);
+        QCOMPARE(sent.value("email"), name + "@example.com");
+        QVERIFY(!sent.has("verify_code"));
+        QCOMPARE(sent.value("realname"), realName ? QString("李四") : QString());
+        QVERIFY(sent.has("idnum"));
+        QCOMPARE((*server)->requestsFor("login").last().value("username"), name);
+    }
+
+    // A refused registration shows the server's text, sends no login and leaves the screen.
+    void refusedRegistrationStays()
+    {
+        QPointer<QMNormalRegisterViewController> vc = openNormal();
+        qmType(vc->userNameTextField(), "player1");
+        qmType(vc->emailTextField(), "p@example.com");
+        qmType(vc->pswTextField(), "secret1");
+        qmType(vc->pswAffirmTextField(), "secret1");
+        QMToastRecorder toasts;
+        qmTap(vc->registerBtn());
+        QVERIFY(toasts.waitFor("用户名已存在"));
+        qmSettle(200);
+        QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
+        QVERIFY((*server)->requestsFor("login").isEmpty());
+        QCOMPARE(vc->userNameTextField()->text(), QString("player1"));
+    }
+
+    void phoneChecks_data()
+    {
+        QTest::addColumn<bool>("untick");
+        QTest::addColumn<bool>("codeButton");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("box unticked, all empty") << true << false << "" << "" << "" << "" << "请阅读并同意协议!";
+        QTest::newRow("register, empty phone") << false << false << "" << "1" << "123456" << "" << "请输入正确的手机号!";
+        QTest::newRow("code, empty phone") << false << true << "" << "" << "" << "phoneTextField" << "";
+        QTest::newRow("code, nine digits") << false << true << "138001380" << "" << "" << "" << "请输入正确的手机号!";
+        QTest::newRow("register, 147 is a prefix, 144 is not") << false << false << "14412345678" << "1" << "123456" << "" << "请输入正确的手机号!";
+        QTest::newRow("empty code") << false << false << "13911112222" << "" << "123456" << "codeTextField" << "";
+        QTest::newRow("<null> code counts as empty") << false << false << "13911112222" << "<null>" << "123456" << "codeTextField" << "";
+        QTest::newRow("five-character password") << false << false << "13911112222" << "1" << "12345" << "pswTextField" << "密码不得少于6位!";
+    }
+    void phoneChecks()
+    {
+        QFETCH(bool, untick);
+        QFETCH(bool, codeButton);
+        QFETCH(QString, phone);
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(QString, focus);
+        QFETCH(QString, toast);
+        QMPhoneNumRegisterViewController *vc = openPhone();
+        QVERIFY(vc);
+        if (untick)
+            qmTap(vc->selectBtn());
+        qmType(vc->phoneTextField(), phone);
+        qmType(vc->codeTextField(), code);
+        qmType(vc->pswTextField(), password);
+        QMToastRecorder toasts;
+        qmTap(codeButton ? vc->codeBtn() : vc->registerBtn());
+        qmSettle(150);
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        if (!focus.isEmpty())
+            QCOMPARE(qmFocusName(), focus);
+        QVERIFY((*server)->requestsFor("getcode").isEmpty());
+        QVERIFY((*server)->requestsFor("register").isEmpty());
+        QCOMPARE(vc->codeBtn()->text(), QString("发送验证码"));
+    }
+
+    void nameChecks_data()
+    {
+        QTest::addColumn<bool>("untick");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("affirm");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("box unticked") << true << "" << "" << "" << "" << "" << "请阅读并同意协议!" << false;
+        QTest::newRow("empty name") << false << "" << "a@b.cn" << "123456" << "123456" << "userNameTextField" << "" << false;
+        QTest::newRow("<null> name") << false << "<null>" << "a@b.cn" << "123456" << "123456" << "userNameTextField" << "" << false;
+        QTest::newRow("no dot after the at sign") << false << "nm" << "a@bcn" << "123456" << "123456" << "" << "您输入的邮箱格式有误!" << false;
+        QTest::newRow("dot before the at sign") << false << "nm" << "a.b@c.cn" << "123456" << "123456" << "" << "您输入的邮箱格式有误!" << false;
+        QTest::newRow("short confirmation") << false << "nm" << "a_b-1@c-d.e_f.cn" << "123456" << "12345" << "" << "密码不得少于6位!" << false;
+        QTest::newRow("different passwords") << false << "nm" << "a@b.cn" << "123456" << "123457" << "" << "两次输入的密码不一致!" << false;
+        // Blanks are a name to the screen; the server judges it.
+        QTest::newRow("name of spaces is sent") << false << "   " << "a@b.cn" << "123456" << "123456" << "" << "用户名或密码不符合要求" << true;
+    }
+    void nameChecks()
+    {
+        QFETCH(bool, untick);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, affirm);
+        QFETCH(QString, focus);
+        QFETCH(QString, toast);
+        QFETCH(bool, sent);
+        QMNormalRegisterViewController *vc = openNormal();
+        QVERIFY(vc);
+        if (untick)
+            qmTap(vc->selectBtn());
+        qmType(vc->userNameTextField(), name);
+        qmType(vc->emailTextField(), email);
+        qmType(vc->pswTextField(), password);
+        qmType(vc->pswAffirmTextField(), affirm);
+        QMToastRecorder toasts;
+        qmTap(vc->registerBtn());
+        if (sent)
+            QVERIFY(toasts.waitFor(toast));
+        qmSettle(150);
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(qmFocusName(), focus);
+        QCOMPARE((*server)->requestsFor("register").size(), sent ? 1 : 0);
+        QVERIFY((*server)->requestsFor("login").isEmpty());
+    }
+
+    void passwordFieldsHideText()
+    {
+        QMNormalRegisterViewController *normal = openNormal();
+        QVERIFY(normal);
+        QCOMPARE(normal->pswTextField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(normal->pswAffirmTextField()->echoMode(), QLineEdit::Password);
+        host->nav->popViewControllerAnimated(false);
+        auto *phone = qobject_cast<QMPhoneNumRegisterViewController *>(host->top());
+        QVERIFY(phone);
+        QCOMPARE(phone->pswTextField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(phone->phoneTextField()->echoMode(), QLineEdit::Normal);
+    }
+
+    void checkBoxToggles()
+    {
+        QMPhoneNumRegisterViewController *vc = openPhone();
+        QVERIFY(vc->isSelected());
+        QCOMPARE(vc->selectBtnImageName(), QString("check_open"));
+        qmTap(vc->selectBtn());
+        QVERIFY(!vc->isSelected());
+        QCOMPARE(vc->selectBtnImageName(), QString("check_close"));
+        qmTap(vc->selectBtn());
+        QVERIFY(vc->isSelected());
+        QCOMPARE(vc->selectBtnImageName(), QString("check_open"));
+        // A fresh screen starts ticked.
+        qmTap(vc->selectBtn());
+        qmTap(vc->normalRegisterBtn());
+        auto *normal = host->waitForTop<QMNormalRegisterViewController>();
+        QVERIFY(normal && normal->isSelected());
+    }
+
+    void navigationButtons()
+    {
+        // The agreement opens the text page "agreement".
+        QMPhoneNumRegisterViewController *phone = openPhone();
+        qmTap(phone->accountProtocolBtn());
+        auto *page = host->waitForTop<QMAboutCompanyViewController>();
+        QVERIFY(page);
+        QCOMPARE(page->title(), QString("用户协议"));
+        QCOMPARE(page->OP(), QString("agreement"));
+        host->nav->popViewControllerAnimated(false);
+
+        // "手机注册" goes back to the phone screen as it was left; "普通注册" makes a fresh one.
+        qmType(phone->phoneTextField(), "13911112222");
+        qmTap(phone->normalRegisterBtn());
+        QPointer<QMNormalRegisterViewController> normal = host->waitForTop<QMNormalRegisterViewController>();
+        qmType(normal->userNameTextField(), "typed");
+        qmTap(normal->phoneRegisterBtn());
+        QCOMPARE(host->waitForTop<QMPhoneNumRegisterViewController>(), phone);
+        QCOMPARE(phone->phoneTextField()->text(), QString("13911112222"));
+        QTRY_VERIFY(normal.isNull());
+        qmTap(phone->normalRegisterBtn());
+        normal = host->waitForTop<QMNormalRegisterViewController>();
+        QCOMPARE(normal->userNameTextField()->text(), QString());
+
+        // "立即登录" on the user-name screen goes straight to the login screen.
+        qmTap(normal->loginBtn());
+        QCOMPARE(host->waitForTop<QMLoginViewController>(), login.data());
+        QCOMPARE(host->depth(), 2);
+
+        // ... and on the phone screen one step back, to it.
+        qmTap(login->registerButton());
+        phone = host->waitForTop<QMPhoneNumRegisterViewController>();
+        qmTap(phone->loginBtn());
+        QCOMPARE(host->waitForTop<QMLoginViewController>(), login.data());
+    }
+};
+
+QM_TEST(RegisterScreensTest)
+#include "tst_register.moc"
