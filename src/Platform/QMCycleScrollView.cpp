@@ -14,10 +14,42 @@ constexpr int kDotGap = 8;
 constexpr int kDotBottom = 10;
 constexpr int kDragSlop = 6;
 constexpr int kTurnMs = 300;
+
+// The page dots: a child of the banner kept above the pages, which would cover anything the
+// banner paints itself.
+class QMPageDots : public QWidget
+{
+public:
+    explicit QMPageDots(QMCycleScrollView *banner) : QWidget(banner), m_banner(banner)
+    {
+        setObjectName(QStringLiteral("pageControl"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const int n = m_banner->imageURLStringsGroup().size();
+        if (n < 2)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < n; ++i) {
+            p.setBrush(i == m_banner->currentIndex() ? m_banner->currentPageDotColor() : QColor(255, 255, 255, 110));
+            p.drawEllipse(m_banner->dotRect(i));
+        }
+    }
+
+private:
+    QMCycleScrollView *m_banner;
+};
 } // namespace
 
 QMCycleScrollView::QMCycleScrollView(const QString &placeholderImage, QWidget *parent)
-    : QWidget(parent), m_placeholder(placeholderImage), m_animation(new QVariantAnimation(this))
+    : QWidget(parent), m_placeholder(placeholderImage), m_animation(new QVariantAnimation(this)),
+      m_pageControl(new QMPageDots(this))
 {
     setObjectName(QStringLiteral("cycleScrollView"));
     // The banner pages sideways itself; a drag on it is not a navigation gesture.
@@ -43,6 +75,7 @@ void QMCycleScrollView::setImageURLStringsGroup(const QStringList &urls)
         page->show();
         m_pages << page;
     }
+    m_pageControl->raise();
     m_current = 0;
     layoutPages(0);
     if (m_pages.size() > 1 && isVisible())
@@ -70,6 +103,8 @@ void QMCycleScrollView::layoutPages(double offset)
         }
         m_pages.at(i)->setGeometry(int(rel * width() - offset), 0, width(), height());
     }
+    m_pageControl->setGeometry(rect());
+    m_pageControl->update();
     update();
 }
 
@@ -132,23 +167,22 @@ void QMCycleScrollView::hideEvent(QHideEvent *)
 
 void QMCycleScrollView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    if (m_pages.isEmpty()) {
-        p.drawPixmap(rect(), QMImage::named(m_placeholder, size()));
-        return;
-    }
-    if (m_pages.size() < 2)
-        return;
-    p.setRenderHint(QPainter::Antialiasing);
-    const int n = int(m_pages.size());
+    if (m_pages.isEmpty())
+        QPainter(this).drawPixmap(rect(), QMImage::named(m_placeholder, size()));
+}
+
+QRect QMCycleScrollView::dotRect(int index) const
+{
+    const int n = int(m_urls.size());
     const int total = n * kDotSize + (n - 1) * kDotGap;
-    int x = (width() - total) / 2;
-    for (int i = 0; i < n; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(i == m_current ? m_dotColor : QColor(255, 255, 255, 110));
-        p.drawEllipse(QRect(x, height() - kDotBottom - kDotSize, kDotSize, kDotSize));
-        x += kDotSize + kDotGap;
-    }
+    const int x = (width() - total) / 2 + index * (kDotSize + kDotGap);
+    return QRect(x, height() - kDotBottom - kDotSize, kDotSize, kDotSize);
+}
+
+void QMCycleScrollView::setCurrentPageDotColor(const QColor &color)
+{
+    m_dotColor = color;
+    m_pageControl->update();
 }
 
 void QMCycleScrollView::mousePressEvent(QMouseEvent *event)

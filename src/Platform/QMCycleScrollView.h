@@ -20,11 +20,16 @@ public:
     QStringList imageURLStringsGroup() const { return m_urls; }
     int currentIndex() const { return m_current; }
     void scrollToIndex(int index, bool animated = true);
-    void setCurrentPageDotColor(const QColor &color) { m_dotColor = color; update(); }
+    void setCurrentPageDotColor(const QColor &color);
     void setAutoScrollTimeInterval(int ms);
     int autoScrollTimeInterval() const { return m_timer.interval(); }
     // The label showing page `index`.
     QLabel *pageLabel(int index) const { return m_pages.value(index); }
+    // The page dots, drawn over the pages.
+    QWidget *pageControl() const { return m_pageControl; }
+    QColor currentPageDotColor() const { return m_dotColor; }
+    // Where dot `index` is drawn, in the banner's coordinates.
+    QRect dotRect(int index) const;
 
     static constexpr int kDefaultIntervalMs = 2000;
 
@@ -53,6 +58,7 @@ private:
     QTimer m_timer;
     QColor m_dotColor = Qt::white;
     QVariantAnimation *m_animation = nullptr;
+    QWidget *m_pageControl = nullptr;
     bool m_pressed = false;
     bool m_dragging = false;
     QPoint m_pressPos;

@@ -225,7 +225,7 @@ class BadScreensTest : public QObject
     {
         screen = host->push(c.make());
         if (waitForContent)
-            QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, screen), 10000);
+            QTRY_VERIFY(showsContent(c, screen));
     }
 
     void checkNothingStray()
@@ -276,7 +276,7 @@ private slots:
             pullDown(header);
         else
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, this->screen), 10000);
+        QTRY_VERIFY(showsContent(c, this->screen));
         QVERIFY(!shownOverlay(this->screen));
         checkNothingStray();
     }
@@ -311,7 +311,7 @@ private slots:
 
         disarm();
         pullDown(header);
-        QTRY_VERIFY_WITH_TIMEOUT(showsContent(c, this->screen) && !header->isRefreshing(), 10000);
+        QTRY_VERIFY(showsContent(c, this->screen) && !header->isRefreshing());
         QCOMPARE(rowsShown(this->screen), before);
     }
 
@@ -348,12 +348,12 @@ private slots:
         disarm();
         if (!bad.transportFailure) {
             pullDown(first<QMRefreshHeader>(this->screen));
-            QTRY_VERIFY_WITH_TIMEOUT(!first<QMRefreshHeader>(this->screen)->isRefreshing(), 10000);
+            QTRY_VERIFY(!first<QMRefreshHeader>(this->screen)->isRefreshing());
             QCOMPARE(rowsShown(this->screen), before);
             (*server)->clearRequests();
         }
         qmPullUp(table);
-        QTRY_VERIFY_WITH_TIMEOUT(table->numberOfRows() > rows, 10000);
+        QTRY_VERIFY(table->numberOfRows() > rows);
         QCOMPARE(qmPagesAsked((*server)->requestsFor(c.ac, c.op)), QStringList{"2"});
     }
 

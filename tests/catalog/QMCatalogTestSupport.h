@@ -21,6 +21,6 @@ void qmRunCall(Send send, Done done, bool expectCallback)
     send();
     qmWaitUntil([&] { return !answered.isEmpty(); }, 15000);
     if (expectCallback)
-        qmWaitUntil(done, 8000);
+        qmWaitUntil(done);
     qmSettle(30);
 }

@@ -29,7 +29,7 @@ class CommentListTest : public QObject
     QMGameCommentViewController *openComments(const QString &appID)
     {
         QMGameDetailViewController *page = host->openGame(**server, appID);
-        QTest::mouseClick(page->segment()->segmentButton(1), Qt::LeftButton);
+        qmTap(page->segment()->segmentButton(1));
         QMGameCommentViewController *list = page->commentViewController();
         qmWaitUntil([&] { return list->isViewLoaded() && !(*server)->requestsFor("comment").isEmpty(); }, 5000);
         qmWaitUntil([&] { return !list->refreshHeader()->isRefreshing(); }, 5000);
@@ -173,7 +173,7 @@ private slots:
             QVERIFY(toasts.messages().contains(toast));
         (*server)->clearCannedAnswers();
         (*server)->clearRequests();
-        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        qmTap(list->againBtn());
         QTRY_COMPARE(list->dataArray().size(), 3);
         QVERIFY(!list->noContentView());
         QCOMPARE(pagesAsked(), QStringList({"-"}));
@@ -182,7 +182,7 @@ private slots:
     void loggedOutCommentButtonPushesTheLogin()
     {
         QMGameCommentViewController *list = openComments("102");
-        QTest::mouseClick(list->commentBtn(), Qt::LeftButton);
+        qmTap(list->commentBtn());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->top()));
     }
@@ -279,7 +279,7 @@ private slots:
         QMGameCommentSubmitsViewController *form = openForm("102");
         form->textView()->setPlainText(text);
         QMToastRecorder toasts;
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         if (!sent) {
             QVERIFY(toasts.waitFor(".>_<...请在费力写一点点哦!"));
             qmSettle(100);
@@ -296,12 +296,12 @@ private slots:
         QVERIFY(qmLogIn());
         const QString uid = QMLoignModel::shareQMLogin()->uid();
         QMGameDetailViewController *page = host->openGame(**server, "108");
-        QTest::mouseClick(page->segment()->segmentButton(1), Qt::LeftButton);
+        qmTap(page->segment()->segmentButton(1));
         QMGameCommentViewController *list = page->commentViewController();
         QTRY_COMPARE((*server)->requestsFor("comment").size(), 1);
         QTRY_VERIFY(!list->dataArray().isEmpty());
         const qsizetype before = list->dataArray().size();
-        QTest::mouseClick(page->commentBarBtn(), Qt::LeftButton);
+        qmTap(page->commentBarBtn());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QTRY_VERIFY(!host->nav->isTransitioning());
         auto *form = qobject_cast<QMGameCommentSubmitsViewController *>(host->top());
@@ -310,7 +310,7 @@ private slots:
         type(form, "画面精美,值得一玩!");
         QMToastRecorder toasts;
         (*server)->clearRequests();
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         QVERIFY(toasts.waitFor("评论成功,已提交后台审核!"));
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(host->top(), page);
@@ -334,7 +334,7 @@ private slots:
         type(form, "再来一条评论吧");
         QMToastRecorder toasts;
         QSignalSpy posted(QMNotificationCenter::defaultCenter(), &QMNotificationCenter::notified);
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         QVERIFY(toasts.waitFor("评论过于频繁"));
         qmSettle(100);
         QCOMPARE(host->top(), form);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(QMLoignModel::shareQMLogin()->uid().isEmpty());
         QMGameCommentSubmitsViewController *form = openForm("102");
         type(form, "还没有登录完成");
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->top()));
         qmSettle(100);

@@ -90,7 +90,7 @@ private slots:
         if (bySwipe)
             swipe(page->pager(), -200);
         else
-            QTest::mouseClick(page->segment()->segmentButton(1), Qt::LeftButton);
+            qmTap(page->segment()->segmentButton(1));
         QTRY_VERIFY(comments->isViewLoaded());
         QCOMPARE(page->segment()->selectedSegmentIndex(), 1);
         QTRY_COMPARE(commentRequests(), 1);
@@ -103,11 +103,11 @@ private slots:
         if (bySwipe)
             swipe(page->pager(), 200);
         else
-            QTest::mouseClick(page->segment()->segmentButton(0), Qt::LeftButton);
+            qmTap(page->segment()->segmentButton(0));
         QTRY_COMPARE(page->segment()->selectedSegmentIndex(), 0);
         QTRY_VERIFY(!page->pager()->isAnimating());
         QCOMPARE(page->pager()->contentOffsetX(), 0);
-        QTest::mouseClick(page->segment()->segmentButton(1), Qt::LeftButton);
+        qmTap(page->segment()->segmentButton(1));
         QTRY_VERIFY(!page->pager()->isAnimating());
         qmSettle(100);
         QCOMPARE(commentRequests(), 1);
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(retry);
         (*server)->clearCannedAnswers();
         (*server)->clearRequests();
-        QTest::mouseClick(retry, Qt::LeftButton);
+        qmTap(retry);
         QTRY_VERIFY(page->gameModel());
         QTRY_VERIFY(page->infoViewController() && page->infoViewController()->isViewLoaded());
         QVERIFY(!page->warnView());
@@ -244,7 +244,7 @@ private slots:
         if (loggedIn)
             QVERIFY(qmLogIn());
         QMGameDetailViewController *page = host->openGame(**server, "104");
-        QTest::mouseClick(page->commentBarBtn(), Qt::LeftButton);
+        qmTap(page->commentBarBtn());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         if (loggedIn) {
             auto *form = qobject_cast<QMGameCommentSubmitsViewController *>(host->top());
@@ -276,7 +276,7 @@ private slots:
         QMGameDetailViewController *page = host->openGame(**server, "101");
         QPushButton *first = page->infoViewController()->loveButtons().value(0);
         QVERIFY(first);
-        QTest::mouseClick(first, Qt::LeftButton);
+        qmTap(first);
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         auto *opened = qobject_cast<QMGameDetailViewController *>(host->top());
         QVERIFY(opened);

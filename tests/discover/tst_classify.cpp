@@ -111,7 +111,7 @@ private slots:
     {
         open();
         QMClassifyCollectionViewCell *rpg = grid->cellForItemAtIndex(1);
-        QTest::mouseClick(rpg->nameLabel(), Qt::LeftButton);
+        qmTap(rpg->nameLabel());
         QTRY_COMPARE(host->depth(), 3);
         auto *games = qobject_cast<QMClassifyGameViewController *>(host->top());
         QVERIFY(games);
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(retry);
         QCOMPARE(retry->text(), QString("点击重新获取数据"));
         qmSaveScreenshot(host->nav, "classify-no-network");
-        QTest::mouseClick(retry, Qt::LeftButton);
+        qmTap(retry);
         QTRY_COMPARE(listRequests(), 2);
         QTRY_COMPARE(grid->numberOfItems(), 6);
         QVERIFY(!grid->noContentView());

@@ -131,7 +131,7 @@ private slots:
         qmCan(**server, "cate", "cateinfo", "http 500", 1);
         open("rpg", "角色扮演");
         QVERIFY(list->againBtn() && list->againBtn()->isVisible());
-        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        qmTap(list->againBtn());
         QTRY_COMPARE(list->dataArray().size(), 5);
         QCOMPARE(asked().size(), 2);
         QVERIFY(!list->noContentView());
@@ -140,7 +140,7 @@ private slots:
     void rowOpensTheGame()
     {
         open("rpg", "角色扮演");
-        QTest::mouseClick(rowCell(1)->appNameLabel(), Qt::LeftButton);
+        qmTap(rowCell(1)->appNameLabel());
         QTRY_COMPARE(host->depth(), 3);
         auto *detail = qobject_cast<QMGameDetailViewController *>(host->top());
         QVERIFY(detail);
@@ -168,7 +168,7 @@ private slots:
         qmCan(**server, "cate", "cateinfo", body);
         QMURLRecorder urls;
         open("rpg", "角色扮演");
-        QTest::mouseClick(rowCell(row)->downButton(), Qt::LeftButton);
+        qmTap(rowCell(row)->downButton());
         qmSettle(50);
         QCOMPARE(urls.opened(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(host->depth(), 2);

@@ -118,11 +118,11 @@ private slots:
         QVERIFY(!list(other)->isViewLoaded());
         qmSaveScreenshot(host->nav, QStringLiteral("openings-%1").arg(type));
 
-        QTest::mouseClick(segmented->segmentButton(other), Qt::LeftButton);
+        qmTap(segmented->segmentButton(other));
         QTRY_COMPARE(list(other)->dataArray().size(), 10);
         QCOMPARE(asked(acOf(other)), 1);
         QTRY_COMPARE(screen->gameScrollView()->contentOffsetX(), other * kQMDefaultWindowWidth);
-        QTest::mouseClick(segmented->segmentButton(type), Qt::LeftButton);
+        qmTap(segmented->segmentButton(type));
         QTRY_COMPARE(screen->gameScrollView()->contentOffsetX(), type * kQMDefaultWindowWidth);
         qmSettle(200);
         QCOMPARE(asked(acOf(type)), 1);
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(record.isshow, isshow);
         QCOMPARE(record.isshow.isNull(), isshow.isNull());
         QMToastRecorder toasts;
-        QTest::mouseClick(rowCell(type, row)->packNameLabel(), Qt::LeftButton);
+        qmTap(rowCell(type, row)->packNameLabel());
         QVERIFY(toasts.waitFor(kNotOffered));
         qmSettle(400);
         QCOMPARE(host->depth(), 2);
@@ -253,7 +253,7 @@ private slots:
         const QMOpenModel record = list(type)->dataArray().at(row);
         QCOMPARE(record.isshow, QString("1"));
         QMToastRecorder toasts;
-        QTest::mouseClick(rowCell(type, row)->packNameLabel(), Qt::LeftButton);
+        qmTap(rowCell(type, row)->packNameLabel());
         QTRY_COMPARE(host->depth(), 3);
         auto *detail = qobject_cast<QMGameDetailViewController *>(host->top());
         QVERIFY(detail);

@@ -12,6 +12,7 @@
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 #include "QMTableView.h"
+#include "QMURLOpener.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,7 +53,7 @@ class GamesTabTest : public QObject
     }
     void select(int index)
     {
-        QTest::mouseClick(tab->segmented()->segmentButton(index), Qt::LeftButton);
+        qmTap(tab->segmented()->segmentButton(index));
         QTRY_VERIFY(!tab->gameScrollView()->isAnimating());
         QCOMPARE(tab->gameScrollView()->contentOffsetX(), index * tab->gameScrollView()->width());
     }
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(alone->againBtn()->isVisible());
         (*server)->clearCannedAnswers();
         (*server)->clearRequests();
-        QTest::mouseClick(alone->againBtn(), Qt::LeftButton);
+        qmTap(alone->againBtn());
         QTRY_COMPARE(alone->dataArray().size(), 10);
         QCOMPARE(asked().size(), 1);
     }
@@ -235,7 +236,8 @@ private slots:
         }
         auto *cell = qobject_cast<QMGameTableViewCell *>(table->cellForRowAtIndexPath(row));
         QVERIFY(cell);
-        QTest::mouseClick(cell->downButton(), Qt::LeftButton);
+        // Where a user clicks: through whatever lies over the button's band.
+        qmTap(cell->downButton());
         QCOMPARE(recorder.opened(), QList<QUrl>({QUrl(list(1)->dataArray().at(row).downurl)}));
         QVERIFY(recorder.opened().first().toString().endsWith(".apk"));
         // The row itself is not opened by the button.
@@ -250,9 +252,13 @@ private slots:
         auto *alone = new QMGameTableViewController(0);
         nav = qmShowInNavigation(alone);
         QTRY_COMPARE(alone->dataArray().size(), 2);
+        QMToastRecorder toasts;
         for (int row = 0; row < 2; ++row)
-            QTest::mouseClick(static_cast<QMGameTableViewCell *>(alone->tableView()->cellForRowAtIndexPath(row))->downButton(), Qt::LeftButton);
+            qmTap(static_cast<QMGameTableViewCell *>(alone->tableView()->cellForRowAtIndexPath(row))->downButton());
         QVERIFY(recorder.opened().isEmpty());
+        // The user hears why nothing happened.
+        QCOMPARE(toasts.messages(), QStringList({QMURLOpener::refusedLinkMessage(), QMURLOpener::noLinkMessage()}));
+        QCOMPARE(nav->viewControllers().size(), 1);
     }
 
     void rowOpensItsGame()
@@ -260,7 +266,7 @@ private slots:
         open();
         const QString id = list(1)->dataArray().at(2).ID;
         const QRect r = list(1)->tableView()->rectForRowAtIndexPath(2);
-        QTest::mouseClick(list(1)->tableView()->contentView(), Qt::LeftButton, {}, QPoint(30, r.center().y()));
+        qmTap(list(1)->tableView()->contentView(), QPoint(30, r.center().y()));
         QTRY_VERIFY(qobject_cast<QMGameDetailViewController *>(nav->topViewController()));
         QCOMPARE(static_cast<QMGameDetailViewController *>(nav->topViewController())->appID(), id);
     }
@@ -268,7 +274,7 @@ private slots:
     void allOpensTheCategoryGrid()
     {
         open();
-        QTest::mouseClick(tab->leftBarBtn(), Qt::LeftButton);
+        qmTap(tab->leftBarBtn());
         QTRY_COMPARE(nav->viewControllers().size(), 2);
         QCOMPARE(nav->topViewController()->metaObject()->className(), "QMClassifyViewController");
     }

@@ -70,7 +70,7 @@ inline bool qmTapGiftButton(QMTableView *table, int row)
     auto *cell = qobject_cast<QMGiftTableViewCell *>(table->cellForRowAtIndexPath(row));
     if (!cell)
         return false;
-    QTest::mouseClick(cell->giftButton(), Qt::LeftButton);
+    qmTap(cell->giftButton());
     return true;
 }
 

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(qmGiftButtonTitle(table(), 0), QString("领 取"));
         qmSaveScreenshot(nav, "claim-alert");
 
-        QTest::mouseClick(alert->actionButton(action), Qt::LeftButton);
+        qmTap(alert->actionButton(action));
         QTRY_VERIFY(!qmShownAlert(nav));
         QCOMPARE(QGuiApplication::clipboard()->text(), action == "复制" ? code : QString("before"));
         QCOMPARE(claims().size(), 1);
@@ -127,7 +127,7 @@ private slots:
         QMAlertController *first = qmWaitForAlert(nav);
         QVERIFY(first);
         const QString code = first->message();
-        QTest::mouseClick(first->actionButton("取消"), Qt::LeftButton);
+        qmTap(first->actionButton("取消"));
         QTRY_VERIFY(!qmShownAlert(nav));
         QVERIFY(qmTapGiftButton(table(), 0));
         QMAlertController *second = qmWaitForAlert(nav);
@@ -251,7 +251,7 @@ private slots:
         const QRect last = table()->rectForRowAtIndexPath(int(list->dataArray().size()) - 1);
         table()->verticalScrollBar()->setValue(table()->verticalScrollBar()->maximum());
         QWidget *content = table()->contentView();
-        QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(10, last.bottom() + 30));
+        qmTap(content, QPoint(10, last.bottom() + 30));
         list->getGiftBtnClick();
         qmSettle(150);
         QVERIFY(claims().isEmpty());

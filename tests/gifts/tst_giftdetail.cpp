@@ -219,7 +219,7 @@ private slots:
         QVERIFY(!detail->getGiftBtn());
         (*server)->clearCannedAnswers();
         (*server)->clearRequests();
-        QTest::mouseClick(detail->againBtn(), Qt::LeftButton);
+        qmTap(detail->againBtn());
         QTRY_VERIFY(detail->getGiftBtn());
         QCOMPARE(details().size(), 1);
         QVERIFY(!detail->noContentView() || !detail->noContentView()->isVisible());
@@ -257,7 +257,7 @@ private slots:
         }
         open(packid);
         QCOMPARE(detail->getGiftBtn()->text(), heldBefore ? QString("查 看") : QString("领 取"));
-        QTest::mouseClick(detail->getGiftBtn(), Qt::LeftButton);
+        qmTap(detail->getGiftBtn());
         QMAlertController *alert = qmWaitForAlert(nav);
         QVERIFY(alert);
         const QString code = qmServerCode(**server, packid, uid);
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(detail->getGiftBtn()->text(), QString("查 看"));
         // The record stays as it came.
         QCOMPARE(detail->giftModel()->isget, heldBefore ? QString("1") : QString("0"));
-        QTest::mouseClick(alert->actionButton("复制"), Qt::LeftButton);
+        qmTap(alert->actionButton("复制"));
         QTRY_VERIFY(!qmShownAlert(nav));
         QCOMPARE(QGuiApplication::clipboard()->text(), code);
     }
@@ -275,7 +275,7 @@ private slots:
     void claimLoggedOutPushesLogin()
     {
         open("205");
-        QTest::mouseClick(detail->getGiftBtn(), Qt::LeftButton);
+        qmTap(detail->getGiftBtn());
         QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
         qmSettle(150);
         QVERIFY(claims().isEmpty());
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(qmLogInAsNewUser(**server));
         QMToastRecorder toasts;
         open("219"); // expired
-        QTest::mouseClick(detail->getGiftBtn(), Qt::LeftButton);
+        qmTap(detail->getGiftBtn());
         QVERIFY(toasts.waitFor("礼包已过期"));
         qmSettle(100);
         QCOMPARE(detail->getGiftBtn()->text(), QString("领 取"));
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(qmLogInAsNewUser(**server));
         open("207");
         (*server)->setCannedAnswer("getcard", "", qmSlowClaim("LATE-1", 300));
-        QTest::mouseClick(detail->getGiftBtn(), Qt::LeftButton);
+        qmTap(detail->getGiftBtn());
         QVERIFY(qmWaitUntil([&] { return !claims().isEmpty(); }));
         nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!detail);

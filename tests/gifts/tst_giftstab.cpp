@@ -45,7 +45,7 @@ class GiftsTabTest : public QObject
     }
     void select(int index)
     {
-        QTest::mouseClick(tab->segmented()->segmentButton(index), Qt::LeftButton);
+        qmTap(tab->segmented()->segmentButton(index));
         QTRY_VERIFY(!tab->giftScrollView()->isAnimating());
         QCOMPARE(tab->giftScrollView()->contentOffsetX(), index * tab->giftScrollView()->width());
     }
@@ -180,7 +180,7 @@ private slots:
         select(0);
         QTRY_VERIFY(list(0)->againBtn() && list(0)->againBtn()->isVisible());
         (*server)->clearCannedAnswers();
-        QTest::mouseClick(list(0)->againBtn(), Qt::LeftButton);
+        qmTap(list(0)->againBtn());
         QTRY_COMPARE(list(0)->dataArray().size(), 10);
         QVERIFY(!list(0)->noContentView() || !list(0)->noContentView()->isVisible());
     }
@@ -288,7 +288,7 @@ private slots:
         const QString packid = list(1)->dataArray().at(1).packid;
         (*server)->clearRequests();
         const QRect r = list(1)->tableView()->rectForRowAtIndexPath(1);
-        QTest::mouseClick(list(1)->tableView()->contentView(), Qt::LeftButton, {}, QPoint(30, r.center().y()));
+        qmTap(list(1)->tableView()->contentView(), QPoint(30, r.center().y()));
         QTRY_VERIFY(qobject_cast<QMGiftDetailViewController *>(nav->topViewController()));
         auto *detail = static_cast<QMGiftDetailViewController *>(nav->topViewController());
         QCOMPARE(detail->giftID(), packid);

@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMCycleScrollView.h"
 #include "QMHomeAPIManager.h"
@@ -131,10 +131,10 @@ private slots:
             QCOMPARE(header.shortcutButton(i)->text(), titles.at(i));
         }
         // No callback: a tap does nothing; with one, the index.
-        QTest::mouseClick(header.shortcutButton(3), Qt::LeftButton);
+        qmTap(header.shortcutButton(3));
         int tapped = -1;
         header.setHeaderButtonClick([&](int i) { tapped = i; });
-        QTest::mouseClick(header.shortcutButton(3), Qt::LeftButton);
+        qmTap(header.shortcutButton(3));
         QCOMPARE(tapped, 3);
     }
 
@@ -146,9 +146,9 @@ private slots:
         QMCycleScrollView *banner = header.cycleScrollView();
         banner->setAutoScrollTimeInterval(60000);
         header.setImageURLStringsGroup({"http://127.0.0.1:1/a.png", "http://127.0.0.1:1/b.png", "notaurl"});
-        QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+        qmTap(banner, banner->rect().center());
         banner->scrollToIndex(2, false);
-        QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+        qmTap(banner, banner->rect().center());
         QCOMPARE(taps.count(), 2);
         QCOMPARE(taps.at(0).at(0).toInt(), 0);
         QCOMPARE(taps.at(1).at(0).toInt(), 2);

@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
 #include "QMConst.h"
@@ -20,6 +20,7 @@
 #include "QMRootTabBarController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMURLOpener.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
 
@@ -63,10 +64,7 @@ class HomePageTest : public QObject
     // A click as a finger makes it: on the widget under the point of `root`.
     static void clickAt(QWidget *root, const QPoint &p)
     {
-        QWidget *target = root->childAt(p);
-        if (!target)
-            target = root;
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(root, p));
+        qmTapAt(root->window(), root->mapTo(root->window(), p));
     }
     QPoint rowCenter(int row)
     {
@@ -164,11 +162,26 @@ private slots:
         QMCycleScrollView *banner = home()->homeTableHeaderView()->cycleScrollView();
         banner->setAutoScrollTimeInterval(60000);
         banner->scrollToIndex(2, false);
-        QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+        qmTap(banner, banner->rect().center());
         QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
         auto *detail = qobject_cast<QMGameDetailViewController *>(homeNav()->topViewController());
         QVERIFY(detail);
         QCOMPARE(detail->appID(), QString("13"));
+    }
+
+    // The page dots show over the pictures, the current one in its colour.
+    void bannerDotsOverThePages()
+    {
+        open();
+        QVERIFY(waitForTable());
+        QMCycleScrollView *banner = home()->homeTableHeaderView()->cycleScrollView();
+        banner->setAutoScrollTimeInterval(60000);
+        QTRY_VERIFY(banner->imageURLStringsGroup().size() > 1);
+        banner->setCurrentPageDotColor(QColor(255, 0, 0));
+        banner->scrollToIndex(1, false);
+        const QImage shown = banner->grab().toImage();
+        QCOMPARE(shown.pixelColor(banner->dotRect(1).center()), QColor(255, 0, 0));
+        QVERIFY(shown.pixelColor(banner->dotRect(0).center()) != QColor(255, 0, 0));
     }
 
     void avatar()
@@ -176,13 +189,13 @@ private slots:
         open();
         QVERIFY(waitForTable());
         // Logged out: the login screen.
-        QTest::mouseClick(home()->userImgView(), Qt::LeftButton);
+        qmTap(home()->userImgView());
         QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
         QVERIFY(qobject_cast<QMLoginViewController *>(homeNav()->topViewController()));
         homeNav()->popViewControllerAnimated(false);
         // Logged in: the "我的" tab.
         QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
-        QTest::mouseClick(home()->userImgView(), Qt::LeftButton);
+        qmTap(home()->userImgView());
         QCOMPARE(tabs->selectedIndex(), 3);
         tabs->setSelectedIndex(0);
 
@@ -233,7 +246,7 @@ private slots:
         QCOMPARE(alert->title(), QString("礼包号"));
         const QString code = alert->message();
         QVERIFY(!code.isEmpty());
-        QTest::mouseClick(alert->actionButton("复制"), Qt::LeftButton);
+        qmTap(alert->actionButton("复制"));
         QCOMPARE(QApplication::clipboard()->text(), code);
     }
 
@@ -246,15 +259,17 @@ private slots:
         open();
         QVERIFY(waitForTable());
         QMTableView *t = home()->tableView();
+        QMToastRecorder toasts;
         for (int i = 0; i < 2; ++i) {
             const int row = home()->itemRow(0, i);
             rowCenter(row);
             auto *cell = qobject_cast<QMGameTableViewCell *>(t->cellForRowAtIndexPath(row));
-            QPushButton *b = cell->downButton();
-            QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-            QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+            // Where a user clicks: through whatever lies over the button's band.
+            qmTap(cell->downButton());
         }
         QCOMPARE(urls.opened(), QList<QUrl>({QUrl("http://dl.example.com/a.apk")}));
+        QCOMPARE(toasts.messages(), QStringList({QMURLOpener::refusedLinkMessage()}));
+        QCOMPARE(homeNav()->viewControllers().size(), 1);
     }
 
     void failedFeedOffersRetry()
@@ -265,7 +280,7 @@ private slots:
         open();
         QTRY_VERIFY(home()->againBtn() && home()->againBtn()->isVisible());
         QVERIFY(!home()->tableView());
-        QTest::mouseClick(home()->againBtn(), Qt::LeftButton);
+        qmTap(home()->againBtn());
         QVERIFY(waitForTable());
         QCOMPARE((*server)->requestsFor("index").size(), 2);
         QVERIFY(!home()->noContentView());

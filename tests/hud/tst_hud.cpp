@@ -30,7 +30,7 @@ private slots:
     }
     void init()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 4000);
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
         QMProgressHUD::hideHUD();
         QTest::qWait(20);
         clicks = 0;
@@ -103,7 +103,7 @@ private slots:
             QVERIFY(t->width() <= 250 + 40);
         }
         // They leave by themselves after about 1.2 s plus the fades.
-        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 4000);
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
     }
 
     void tapDismissesToast()

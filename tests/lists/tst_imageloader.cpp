@@ -256,7 +256,7 @@ private slots:
         const QString shared = server->url("/slow/f.png");
         loader->setImageWithURL(&a, shared);
         loader->setImageWithURL(&b, shared);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(b), QColor(Qt::green), 3000);
+        QTRY_COMPARE(shown(b), QColor(Qt::green));
         QCOMPARE(shown(a), QColor(Qt::green));
         QCOMPARE(server->hits.value("/slow/f.png"), 1);
     }

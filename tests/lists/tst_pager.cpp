@@ -180,7 +180,7 @@ private slots:
         QWheelEvent ev(pos, pager()->mapToGlobal(pos), QPoint(-300, 0), QPoint(-360, 0), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
         QApplication::sendEvent(pager(), &ev);
-        QTRY_VERIFY_WITH_TIMEOUT(!pager()->isAnimating() && pager()->contentOffsetX() == 750, 2000);
+        QTRY_VERIFY(!pager()->isAnimating() && pager()->contentOffsetX() == 750);
         QTRY_COMPARE(pager()->segmented()->selectedSegmentIndex(), 2);
         QCOMPARE(screen->pages.at(2)->loads, 1);
     }

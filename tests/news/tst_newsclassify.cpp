@@ -146,7 +146,7 @@ private slots:
         open("1");
         QVERIFY(list->againBtn() && list->againBtn()->isVisible());
         QCOMPARE(list->againBtn()->text(), QString("点击重新获取数据"));
-        QTest::mouseClick(list->againBtn(), Qt::LeftButton);
+        qmTap(list->againBtn());
         QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 10; }));
         QVERIFY(!list->noContentView());
         QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "-"}));

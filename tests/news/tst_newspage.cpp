@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(page->againBtn()->text(), QString("点击重新获取数据"));
         QVERIFY(!page->tableView());
         qmSaveScreenshot(host->nav, "news-page-failed");
-        QTest::mouseClick(page->againBtn(), Qt::LeftButton);
+        qmTap(page->againBtn());
         QVERIFY(qmWaitUntil([this] { return page->tableView() != nullptr; }));
         QVERIFY(!page->noContentView());
         QCOMPARE(page->numberOfSections(), 4);

@@ -45,7 +45,7 @@ class SearchScreenTest : public QObject
     }
     void select(int index)
     {
-        QTest::mouseClick(results()->segmented()->segmentButton(index), Qt::LeftButton);
+        qmTap(results()->segmented()->segmentButton(index));
         QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
         QCOMPARE(results()->searchScrollView()->contentOffsetX(), index * results()->searchScrollView()->width());
     }
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(page()->hotSearchTags().isEmpty());
         QVERIFY(!page()->findChild<QLabel *>("hotSearchTitle")->isVisible());
         QCOMPARE(qmTagTexts(page()->searchHistoryTags()), QStringList({"旧词"}));
-        QTest::mouseClick(page()->searchHistoryTags().first(), Qt::LeftButton);
+        qmTap(page()->searchHistoryTags().first());
         QVERIFY(results());
         QTRY_VERIFY(idle(1));
         QCOMPARE(qmSearchesAsked(**server), QStringList({"旧词"}));
@@ -250,7 +250,7 @@ private slots:
         QTRY_VERIFY(tab(1)->againBtn() && tab(1)->againBtn()->isVisible());
         QVERIFY(idle(1));
         qmSaveScreenshot(host->nav, "search-failed");
-        QTest::mouseClick(tab(1)->againBtn(), Qt::LeftButton);
+        qmTap(tab(1)->againBtn());
         QTRY_COMPARE(tab(1)->tableView()->numberOfRows(), 1);
         QTRY_VERIFY(idle(1));
         QCOMPARE(qmSearchesAsked(**server).size(), 2);
@@ -295,12 +295,12 @@ private slots:
         QLineEdit *bar = page()->searchBar();
         // Empty: only the keyboard comes back.
         bar->clearFocus();
-        QTest::mouseClick(page()->rightButton(), Qt::LeftButton);
+        qmTap(page()->rightButton());
         QVERIFY(!results());
         QTRY_VERIFY(bar->hasFocus());
         // With text: a search that is not recorded, and the keyboard stays down.
         bar->setText("星河远征");
-        QTest::mouseClick(page()->rightButton(), Qt::LeftButton);
+        qmTap(page()->rightButton());
         QVERIFY(results());
         QCOMPARE(results()->searchKey(), QString("星河远征"));
         QVERIFY(!bar->hasFocus());
@@ -347,7 +347,7 @@ private slots:
         QMRootTableViewCell *cell = tab(type)->tableView()->cellForRowAtIndexPath(0);
         QVERIFY(cell);
         // Left of the row's button.
-        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(40, cell->height() / 2));
+        qmTap(cell, QPoint(40, cell->height() / 2));
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QCOMPARE(QString(host->nav->topViewController()->metaObject()->className()), screen);
         QTRY_VERIFY(!host->nav->isTransitioning());
@@ -365,7 +365,7 @@ private slots:
         open();
         submit("星河远征");
         QTRY_VERIFY(idle(1) && tab(1)->tableView()->numberOfRows() > 0);
-        QTest::mouseClick(buttonOfRow(1, 0), Qt::LeftButton);
+        qmTap(buttonOfRow(1, 0));
         QCOMPARE(urls.opened(), QList<QUrl>({QUrl("http://download.example.com/zento/game-101.apk")}));
         QCOMPARE(host->nav->viewControllers().size(), 2);
     }
@@ -376,7 +376,7 @@ private slots:
         submit("星河远征");
         select(0);
         QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() > 0);
-        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        qmTap(buttonOfRow(0, 0));
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->nav->topViewController()));
         qmSettle(100);
@@ -392,7 +392,7 @@ private slots:
         QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() == 1);
         const QString packid = tab(0)->gameArray().first().packid;
         QCOMPARE(qobject_cast<QPushButton *>(buttonOfRow(0, 0))->text(), QString("领 取"));
-        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        qmTap(buttonOfRow(0, 0));
         QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
         QMAlertController *alert = QMAlertController::visibleAlerts(host->nav).last();
         const QString code = QMSampleCatalog::of(**server).pack(packid)->claimed.value(QMLoignModel::shareQMLogin()->uid());
@@ -404,10 +404,10 @@ private slots:
         // The button claimed and opened nothing.
         QCOMPARE(host->nav->viewControllers().size(), 2);
         qmSaveScreenshot(host->nav, "search-claimed");
-        QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
+        qmTap(alert->actionButton("取消"));
         QTRY_VERIFY(QMAlertController::visibleAlerts(host->nav).isEmpty());
         // Tapping again claims again.
-        QTest::mouseClick(buttonOfRow(0, 0), Qt::LeftButton);
+        qmTap(buttonOfRow(0, 0));
         QTRY_COMPARE((*server)->requestsFor("getcard").size(), 2);
         QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
         QCOMPARE(QMAlertController::visibleAlerts(host->nav).last()->message(), code);

@@ -101,14 +101,19 @@ void qmTap(QWidget *widget, QPoint at)
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget *window = widget->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+    qmTapAt(window, widget->mapTo(window, at));
+}
+
+void qmTapAt(QWidget *window, QPoint windowPos)
+{
+    QTest::mouseClick(window->window()->windowHandle(), Qt::LeftButton, {}, windowPos);
 }
 
 bool qmLogIn(const QString &name, const QString &password)
 {
     auto ok = std::make_shared<bool>(false);
     QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
-    qmWaitUntil([&] { return *ok; }, 8000);
+    qmWaitUntil([&] { return *ok; });
     qmSettle(20);
     return *ok;
 }

@@ -37,7 +37,7 @@ public:
     }
     // Waits for a push that a tap started: the new top screen once its slide has ended.
     template<typename T>
-    T *waitForTop(int timeoutMs = 5000)
+    T *waitForTop(int timeoutMs = kQMTestWaitMs)
     {
         qmWaitUntil([this] { return qobject_cast<T *>(top()) && !transitioning(); }, timeoutMs);
         return qobject_cast<T *>(top());
@@ -62,8 +62,11 @@ void qmPullDown(QMTableView *table);
 // apart), delivered to whatever lies under its start.
 void qmSwipe(QWidget *pager, int dx);
 // A tap where a finger would make it (the centre of `widget` unless `at` is given), delivered
-// to whatever lies there in the window.
+// to whatever lies there in the window. Screen tests click this way, never on a widget directly:
+// a view laid over the target takes the click, as it does from a user.
 void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
+// A tap at a position of `window` (window coordinates), on whatever lies there.
+void qmTapAt(QWidget *window, QPoint windowPos);
 
 // Logs an account in through the account call, as the login screen does.
 bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));

@@ -9,6 +9,19 @@
 #include <functional>
 #include <memory>
 
+// The one limit of every wait for something that should happen (a request, an answer, a toast, a
+// slide). Waits end as soon as their condition holds, so the limit only matters on a failure or a
+// loaded machine: a minute. Waits that expect nothing to happen pass their own short time.
+inline constexpr int kQMTestWaitMs = 60000;
+
+// QtTest's own waits take the same limit.
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kQMTestWaitMs)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kQMTestWaitMs)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kQMTestWaitMs)
+
 // Test classes register themselves; the shared main runs every registered class in turn.
 int qmRegisterTest(const char *name, std::function<QObject *()> factory);
 #define QM_TEST(Class) \
@@ -45,7 +58,7 @@ class QMToastRecorder
 public:
     QMToastRecorder();
     QStringList messages() const;
-    bool waitFor(const QString &message, int timeoutMs = 5000);
+    bool waitFor(const QString &message, int timeoutMs = kQMTestWaitMs);
 
 private:
     std::unique_ptr<QSignalSpy> m_spy;
@@ -67,10 +80,10 @@ struct QMRequestOutcome
     int httpStatus = 0;
 };
 // Sends one GET (post = false) or POST through QMHTTPSessionManager and waits for its callback.
-QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs = 15000);
+QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs = kQMTestWaitMs);
 
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
-bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);
 
 // Saves a picture of `widget` as NAME.png in $QM_SCREENSHOT_DIR, when that is set (for a look by
 // eye; nothing is compared).

@@ -58,6 +58,8 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
                                     .arg(blue()));
     m_monyeLab->setObjectName(QStringLiteral("monyeLab"));
     m_monyeLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // It lies over the button's band: a click there is the button's.
+    m_monyeLab->setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(kQMDefaultWindowWidth, kQMGameCellHeight);
 }
 
