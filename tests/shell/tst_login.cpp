@@ -1,12 +1,14 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
+#include "QMImageLoader.h"
 #include "QMKeyboardManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMRootNavigationController.h"
 #include "QMUserDefaults.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,6 +25,7 @@ private slots:
     {
         qmResetClientState();
         (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
         host = std::make_unique<QMScreenHost>();
         QVERIFY(QTest::qWaitForWindowExposed(host->nav));
         login = host->push(new QMLoginViewController, false);
@@ -56,7 +59,7 @@ private slots:
         QMToastRecorder toasts;
         QTest::keyClicks(login->nameTextField(), name);
         QTest::keyClicks(login->pswTextField(), password);
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        qmTap(login->loginButton());
         qmSettle(100);
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
@@ -80,7 +83,7 @@ private slots:
         QMToastRecorder toasts;
         QTest::keyClicks(login->nameTextField(), "player1");
         QTest::keyClicks(login->pswTextField(), "123456");
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        qmTap(login->loginButton());
         QVERIFY(toasts.waitFor("登录成功!"));
         QTRY_VERIFY(login.isNull());
         QCOMPARE(host->nav->viewControllers().size(), 1);
@@ -88,6 +91,15 @@ private slots:
         QVERIFY(QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
         const auto sent = (*server)->requestsFor("login").first();
         QCOMPARE(sent.value("username"), QString("player1"));
+        // The avatar is an absolute link that loads as it stands.
+        const QString logo = QMLoignModel::shareQMLogin()->logo();
+        QVERIFY2(logo.startsWith((*server)->rootURL() + "/"), qPrintable(logo));
+        QLabel avatar;
+        QSignalSpy loaded(QMImageLoader::shared(), &QMImageLoader::imageLoaded);
+        QMImageLoader::shared()->setImageWithURL(&avatar, logo);
+        QTRY_VERIFY(std::any_of(loaded.begin(), loaded.end(), [&](const QList<QVariant> &a) {
+            return a.at(0).toString() == logo && a.at(1).toBool();
+        }));
     }
 
     void refusalKeepsTheTexts()
@@ -95,12 +107,36 @@ private slots:
         QMToastRecorder toasts;
         QTest::keyClicks(login->nameTextField(), "player1");
         QTest::keyClicks(login->pswTextField(), "wrongpass");
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        qmTap(login->loginButton());
         QVERIFY(toasts.waitFor("用户名或密码错误"));
         qmSettle(100);
         QVERIFY(!login.isNull());
         QCOMPARE(login->nameTextField()->text(), QString("player1"));
         QCOMPARE(login->pswTextField()->text(), QString("wrongpass"));
+        QCOMPARE(host->nav->viewControllers().size(), 2);
+    }
+
+    // An accepted answer that names no user logs nobody in, and says so.
+    void acceptedWithoutUserSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("with info") << QByteArray(R"({"status":1,"info":"账号异常","content":{"username":"p"}})") << "账号异常";
+        QTest::newRow("without info") << QByteArray(R"({"status":1,"content":{}})") << "登录失败";
+        QTest::newRow("no content") << QByteArray(R"({"status":1})") << "登录失败";
+    }
+    void acceptedWithoutUserSaysSo()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, toast);
+        qmCan(**server, "login", QString(), answer);
+        QMToastRecorder toasts;
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClicks(login->pswTextField(), "123456");
+        qmTap(login->loginButton());
+        QVERIFY(toasts.waitFor(toast));
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+        QVERIFY(!login.isNull());
         QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 
@@ -111,19 +147,19 @@ private slots:
         login->nameTextField()->setFocus();
         QCOMPARE(QApplication::focusWidget(), login->nameTextField());
         // A tap on another field moves the focus; a tap on the screen's background ends editing.
-        QTest::mouseClick(login->pswTextField(), Qt::LeftButton);
+        qmTap(login->pswTextField());
         QCOMPARE(QApplication::focusWidget(), login->pswTextField());
-        QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(5, login->height() - 5));
+        qmTap(login, QPoint(5, login->height() - 5));
         QVERIFY(!login->pswTextField()->hasFocus());
         QMKeyboardManager::sharedManager()->setEnable(false);
     }
 
     void registrationAndRecoveryArePushed()
     {
-        QTest::mouseClick(login->registerButton(), Qt::LeftButton);
+        qmTap(login->registerButton());
         QCOMPARE(host->nav->topViewController()->title(), QString("手机注册"));
         host->nav->popViewControllerAnimated(false);
-        QTest::mouseClick(login->forgetPswButton(), Qt::LeftButton);
+        qmTap(login->forgetPswButton());
         QCOMPARE(host->nav->topViewController()->title(), QString("找回密码"));
     }
 };

@@ -18,7 +18,8 @@ QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &
         {QStringLiteral("email"), a.email},
         {QStringLiteral("groupName"), QStringLiteral("青铜玩家")},
         {QStringLiteral("tell"), a.tell},
-        {QStringLiteral("logo"), a.logo},
+        // The avatar as the real API gives it: an absolute http URL, never a bare path.
+        {QStringLiteral("logo"), a.logo.startsWith(QLatin1Char('/')) ? server.rootURL() + a.logo : a.logo},
         {QStringLiteral("groupImg"), QStringLiteral("/images/group-bronze.png")},
         {QStringLiteral("money"), a.money},
         {QStringLiteral("quanmoney"), a.quanmoney},

@@ -12,6 +12,7 @@
 namespace {
 
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
+const QString kLoginFailedMsg = QStringLiteral("登录失败");
 
 // Inserts a key only when the value exists: a missing argument leaves its key out of the form.
 void put(QVariantMap &form, const QString &key, const QString &value)
@@ -201,6 +202,10 @@ void QMUserAPIManager::getFindPswPhoneCodeWithPhone(const QString &phone, QMVoid
     codeRequest(phone, kFindPswGetCodeType, QStringLiteral("FindPswPhoneGetCode"), std::move(success), std::move(fail));
 }
 
+            } else if (status == 1) {
+                // Accepted but naming no user: no session, and the user hears why.
+                const QString info = answerText(answer, QStringLiteral("info"));
+                QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kLoginFailedMsg : info);
 void QMUserAPIManager::phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
                                               const QString &name, const QString &idCode, QMVoidBlock success,
                                               QMFailureBlock fail)
