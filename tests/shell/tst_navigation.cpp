@@ -1,5 +1,6 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
+#include "QMAlertController.h"
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
 #include "QMGiftViewController.h"
@@ -8,13 +9,16 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootTabBarController.h"
+#include "QMRootTableViewCell.h"
 #include "QMRootTableViewController.h"
 #include "QMRootViewController.h"
 #include "QMScreen.h"
 #include "QMSearchHelper.h"
 #include "QMTableView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -119,7 +123,7 @@ private slots:
         QCOMPARE(tabs->selectedIndex(), 0);
         QCOMPARE(nav(0)->navigationBar()->titleLabel()->text(), QString("首页"));
         // Switching by a tap; each tab keeps its own stack.
-        QTest::mouseClick(tabs->tabBar()->button(3), Qt::LeftButton);
+        qmTap(tabs->tabBar()->button(3));
         QCOMPARE(tabs->selectedIndex(), 3);
         QVERIFY(nav(3)->isVisible());
         QVERIFY(!nav(0)->isVisible());
@@ -144,12 +148,12 @@ private slots:
     {
         tabs->setSelectedIndex(2);
         QMViewController *giftRoot = nav(2)->topViewController();
-        QTest::mouseClick(searchButtonOf(giftRoot), Qt::LeftButton);
+        qmTap(searchButtonOf(giftRoot));
         QTRY_COMPARE(nav(2)->viewControllers().size(), 2);
         QCOMPARE(nav(0)->viewControllers().size(), 1);
         QCOMPARE(nav(2)->topViewController(), QMSearchHelper::shareSearchHelper()->searchViewController());
         QTRY_VERIFY(!nav(2)->isTransitioning());
-        QTest::mouseClick(backButtonOf(nav(2)->topViewController()), Qt::LeftButton);
+        qmTap(backButtonOf(nav(2)->topViewController()));
         QTRY_COMPARE(nav(2)->viewControllers().size(), 1);
         QCOMPARE(tabs->selectedIndex(), 2);
     }
@@ -176,7 +180,7 @@ private slots:
         QCOMPARE(leftBox->x(), 16 - QMRootNavigationController::kBackItemShift);
 
         QPointer<ProbeScreen> gone(a);
-        QTest::mouseClick(back, Qt::LeftButton);
+        qmTap(back);
         QCOMPARE(a->disappears, 1);
         QTRY_VERIFY(gone.isNull());
         QCOMPARE(nav(0)->viewControllers().size(), 1);
@@ -264,7 +268,7 @@ private slots:
         QVERIFY(!screen.noContentView());
         screen.noNetworkWarnView();
         QCOMPARE(screen.againBtn()->text(), QString("点击重新获取数据"));
-        QTest::mouseClick(screen.againBtn(), Qt::LeftButton);
+        qmTap(screen.againBtn());
         QCOMPARE(retries, 1);
         QVERIFY(!screen.noContentView()); // removed before the retry ran
         screen.noNetworkWarnView(); // a second failure shows it again
@@ -297,6 +301,125 @@ private slots:
     }
 };
 
+// A stack as the tab shell holds it: taller while the top screen hides the tab bar, as the shell
+// makes it, with a long list at its root.
+class StackBackTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMRootNavigationController> stack;
+    QPointer<ProbeList> list;
+    QStringList rows;
+    static constexpr int kTabBar = 49;
+
+    QMTableView *table() { return list->tableView(); }
+    // Where the last row is drawn in the window.
+    QPoint lastRowInWindow()
+    {
+        return table()->contentView()->mapTo(stack.get(), table()->rectForRowAtIndexPath(int(rows.size()) - 1).topLeft());
+    }
+    void pushOne()
+    {
+        stack->pushViewController(new ProbeScreen("A"), true);
+        QTRY_VERIFY(!stack->isTransitioning());
+        QCOMPARE(stack->height(), kQMDefaultWindowHeight);
+    }
+
+private slots:
+    void init()
+    {
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        list = new ProbeList;
+        rows.clear();
+        for (int i = 0; i < 40; ++i)
+            rows << QString::number(i);
+        stack = std::make_unique<QMRootNavigationController>(list);
+        QMRootNavigationController *s = stack.get();
+        auto follow = [s] { s->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight - (s->wantsBottomBar() ? kTabBar : 0)); };
+        connect(s, &QMRootNavigationController::willShowViewController, s, follow);
+        connect(s, &QMRootNavigationController::didShowViewController, s, follow);
+        follow();
+        QMProgressHUD::setHostWindow(s);
+        s->loadViewIfNeeded();
+        s->show();
+        s->beginAppearance(false);
+        s->endAppearance(false);
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        table()->setRowHeight(44);
+        table()->registerCell("row", [] { return new QMRootTableViewCell; });
+        table()->setNumberOfRowsProvider([this] { return int(rows.size()); });
+        table()->setCellProvider([this](int) { return table()->dequeueReusableCellWithIdentifier("row"); });
+        table()->reloadData();
+        QScrollBar *bar = table()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+    }
+    void cleanup()
+    {
+        stack.reset();
+        qmTestWindow();
+    }
+
+    // A list scrolled to its end shows the same rows where they were after a pop, by the back
+    // button, the drag or the desktop's back.
+    void poppedListKeepsItsPlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("back button") << "back button";
+        QTest::newRow("drag") << "drag";
+        QTest::newRow("escape") << "escape";
+        QTest::newRow("alt+left") << "alt+left";
+        QTest::newRow("mouse back") << "mouse back";
+    }
+    void poppedListKeepsItsPlace()
+    {
+        QFETCH(QString, how);
+        const int value = table()->verticalScrollBar()->value();
+        const QPoint lastRow = lastRowInWindow();
+        pushOne();
+        QMViewController *top = stack->topViewController();
+        if (how == "back button") {
+            qmTap(backButtonOf(top));
+        } else if (how == "drag") {
+            drag(stack.get(), 250);
+        } else if (how == "escape") {
+            QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
+        } else if (how == "alt+left") {
+            QTest::keyClick(stack->windowHandle(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            QTest::mouseClick(stack->windowHandle(), Qt::BackButton, {}, top->mapTo(stack.get(), top->rect().center()));
+        }
+        QTRY_COMPARE(stack->viewControllers().size(), 1);
+        QTRY_VERIFY(!stack->isTransitioning());
+        QCOMPARE(stack->height(), kQMDefaultWindowHeight - kTabBar);
+        QCOMPARE(table()->verticalScrollBar()->value(), value);
+        QCOMPARE(lastRowInWindow(), lastRow);
+    }
+
+    // The desktop's back does nothing on the root, nor under an alert, which keeps its Escape.
+    void backKeysOnlyWhereADragWould()
+    {
+        QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
+        QTest::mouseClick(stack->windowHandle(), Qt::BackButton, {}, QPoint(100, 300));
+        qmSettle(50);
+        QCOMPARE(stack->viewControllers().size(), 1);
+        pushOne();
+        QTest::keyClick(stack->windowHandle(), Qt::Key_Left); // no Alt
+        QTest::keyClick(stack->windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
+        qmSettle(50);
+        QCOMPARE(stack->viewControllers().size(), 2);
+        auto *alert = new QMAlertController(QStringLiteral("t"), QStringLiteral("m"));
+        alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
+        alert->present(stack.get());
+        QPointer<QMAlertController> shown(alert);
+        QTRY_VERIFY(alert->hasFocus());
+        QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
+        qmSettle(400);
+        QCOMPARE(stack->viewControllers().size(), 2);
+        delete shown.data();
+    }
+};
+
 QM_TEST(NavigationTest)
 QM_TEST(OverlayTest)
+QM_TEST(StackBackTest)
 #include "tst_navigation.moc"

@@ -183,11 +183,11 @@ void QMRootNavigationController::resizeEvent(QResizeEvent *event)
 {
     QMViewController::resizeEvent(event);
     m_bar->setGeometry(0, 0, width(), QMScreen::navigationBarHeight());
+    // Only the screen in sight follows: a covered one keeps its size, and so its scroll
+    // position, while the tab bar comes and goes; it is sized again when it comes back.
     if (!m_transitioning && m_drag != DragState::Dragging) {
-        for (const auto &vc : m_stack) {
-            if (vc)
-                vc->setGeometry(contentRect());
-        }
+        if (QMViewController *top = topViewController())
+            top->setGeometry(contentRect());
     }
 }
 
@@ -329,15 +329,16 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
+    if (!forward) {
+        // Popped screens leave the stack at once, so the bar and the tab shell read the new top:
+        // the screen coming back is measured with the tab bar it will have, and keeps its place.
+        for (QMViewController *vc : removed)
+            m_stack.removeAll(QPointer<QMViewController>(vc));
+    }
     // The tab shell resizes this stack when the bar below comes or goes: ask first, then measure.
     emit willShowViewController(to);
     const QRect r = contentRect();
     const int w = r.width();
-    if (!forward) {
-        // Popped screens leave the stack at once, so the bar and the tab shell read the new top.
-        for (QMViewController *vc : removed)
-            m_stack.removeAll(QPointer<QMViewController>(vc));
-    }
     if (from)
         from->beginDisappearance(animated);
     to->setGeometry(r);
@@ -453,8 +454,44 @@ void QMRootNavigationController::endDrag(int dx)
     }
 }
 
+bool QMRootNavigationController::isBackGesture(QObject *watched, QEvent *event) const
+{
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || m_stack.size() < 2 || m_transitioning || m_drag == DragState::Dragging || !isVisible())
+        return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        // On the screen or its bar, as a drag would start.
+        return static_cast<QMouseEvent *>(event)->button() == Qt::BackButton
+               && (target == this || isAncestorOf(target));
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+    const bool back = (ke->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+                      || (ke->key() == Qt::Key_Left && mods == Qt::AltModifier) || ke->key() == Qt::Key_Back;
+    if (!back || ke->isAutoRepeat())
+        return false;
+    // Keys go to the focus: the top screen or the bar, or the window itself when nothing holds
+    // it. An alert, sheet or photo browser over the screen keeps its own Escape.
+    if (target == this || target == window())
+        return true;
+    QMViewController *top = topViewController();
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if (w->inherits("QMAlertController") || w->inherits("QMPopupController") || w->inherits("QMPhotoBrowser"))
+            return false;
+        if (w == top || w == m_bar)
+            return true;
+    }
+    return false;
+}
+
 bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && isBackGesture(watched, event)) {
+        backClick();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
@@ -479,7 +516,9 @@ bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
                     button->setDown(false);
                 const QList<QMViewController *> vcs = viewControllers();
                 QMViewController *below = vcs.at(vcs.size() - 2);
-                below->setGeometry(contentRect());
+                // Shown at the size it had: resized to the bar-less height now and back on the
+                // pop, a list at its end would lose its place.
+                below->move(contentRect().topLeft());
                 below->show();
                 vcs.last()->raise();
                 m_bar->raise();

@@ -84,6 +84,8 @@ private:
     void finishTransition(QMViewController *from, QMViewController *to, QList<QMViewController *> removed);
     // The drag that pops.
     bool dragCanStartAt(QWidget *target) const;
+    // The desktop's back (Escape, Alt+Left, the mouse's back button) pops where the drag would.
+    bool isBackGesture(QObject *watched, QEvent *event) const;
     void updateDrag(int dx);
     void endDrag(int dx);
 
