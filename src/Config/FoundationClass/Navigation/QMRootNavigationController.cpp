@@ -2,6 +2,7 @@
 
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMFont.h"
 #include "QMScreen.h"
 
 #include <QAbstractButton>
@@ -36,10 +37,7 @@ QMNavigationBar::QMNavigationBar(QWidget *parent)
     m_title->setObjectName(QStringLiteral("navigationTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    QFont f = m_title->font();
-    f.setBold(true);
-    f.setPixelSize(20);
-    m_title->setFont(f);
+    m_title->setFont(QMFont::boldSystemFontOfSize(20));
     QPalette pal = m_title->palette();
     pal.setColor(QPalette::WindowText, themeBlue());
     m_title->setPalette(pal);
