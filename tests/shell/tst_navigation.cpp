@@ -332,18 +332,12 @@ private slots:
         rows.clear();
         for (int i = 0; i < 40; ++i)
             rows << QString::number(i);
-        stack = std::make_unique<QMRootNavigationController>(list);
+        stack.reset(qmShowInNavigation(list));
         QMRootNavigationController *s = stack.get();
         auto follow = [s] { s->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight - (s->wantsBottomBar() ? kTabBar : 0)); };
         connect(s, &QMRootNavigationController::willShowViewController, s, follow);
         connect(s, &QMRootNavigationController::didShowViewController, s, follow);
         follow();
-        QMProgressHUD::setHostWindow(s);
-        s->loadViewIfNeeded();
-        s->show();
-        s->beginAppearance(false);
-        s->endAppearance(false);
-        QVERIFY(QTest::qWaitForWindowExposed(s));
         table()->setRowHeight(44);
         table()->registerCell("row", [] { return new QMRootTableViewCell; });
         table()->setNumberOfRowsProvider([this] { return int(rows.size()); });
