@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -355,6 +357,40 @@ private slots:
         qmPullUp(table);
         QTRY_VERIFY(table->numberOfRows() > rows);
         QCOMPARE(qmPagesAsked((*server)->requestsFor(c.ac, c.op)), QStringList{"2"});
+    }
+
+    // A page count past 32 bits (2^32 once read as 0, which showed the empty view) keeps the
+    // page's rows on screen: the server's own first page comes again with that count.
+    void pageCountPast32Bits_data()
+    {
+        QTest::addColumn<int>("screen");
+        const auto cases = pagedLists();
+        for (int s = 0; s < cases.size(); ++s)
+            QTest::addRow("%s", cases.at(s).name) << s;
+    }
+    void pageCountPast32Bits()
+    {
+        QFETCH(int, screen);
+        const ScreenCase c = pagedLists().at(screen);
+        open(c, true);
+        QMRefreshHeader *header = first<QMRefreshHeader>(this->screen);
+        QTRY_VERIFY(!header->isRefreshing());
+        const QStringList before = rowsShown(this->screen);
+        const QMRecordedRequest asked = (*server)->requestsFor(c.ac, c.op).last();
+        QVariantMap form;
+        for (auto it = asked.form.constBegin(); it != asked.form.constEnd(); ++it)
+            form.insert(it.key(), it.value());
+        const QMRequestOutcome own = qmSend(asked.method == "POST", form);
+        QVERIFY(own.succeeded);
+        QJsonObject page = own.answer.toObject();
+        page.insert("totalpage", QJsonValue(qint64(1) << 32));
+        (*server)->setCannedAnswer(c.ac, c.op, answerBody(QJsonDocument(page).toJson(QJsonDocument::Compact)));
+
+        pullDown(header);
+        QTRY_VERIFY(!header->isRefreshing());
+        qmSettle(50);
+        QVERIFY(showsContent(c, this->screen));
+        QCOMPARE(rowsShown(this->screen), before);
     }
 
     // The hot words come outside the request layer, on their own time-out: whatever comes, the
