@@ -4,6 +4,7 @@
 #include "QMFindPswViewController.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
+#include "QMProgressHUD.h"
 #include "QMResetViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMTextFieldExtension.h"
@@ -38,13 +39,16 @@ class RecoveryScreensTest : public QObject
             return {};
         return (*server)->codeFor(phone, kFindPswGetCodeType);
     }
-    // Types the code and taps "下一步"; answers the reset screen when the check passes.
+    // Types the code and taps "下一步"; answers the reset screen when the check passes, null
+    // when the server refuses the code.
     QMResetViewController *check(QMFindPswViewController *vc, const QString &code)
     {
         vc->userCodeTextField()->clear();
         qmType(vc->userCodeTextField(), code);
+        QMToastRecorder toasts;
         qmTap(vc->nextButton());
-        return host->waitForTop<QMResetViewController>(3000);
+        qmWaitUntil([&] { return qobject_cast<QMResetViewController *>(host->top()) || !toasts.messages().isEmpty(); });
+        return host->waitForTop<QMResetViewController>(toasts.messages().isEmpty() ? 5000 : 0);
     }
 
 private slots:
@@ -169,6 +173,46 @@ private slots:
         QCOMPARE(host->top(), static_cast<QMViewController *>(reset));
     }
 
+    // A failed check or reset leaves the screen as it was, with its texts.
+    void failuresKeepTheScreen_data()
+    {
+        QTest::addColumn<bool>("atReset");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("check, no connection") << false << QByteArray("drop") << "连接服务器超时,请检查网络!";
+        QTest::newRow("check, status 2") << false << QByteArray(R"({"status":2,"info":"?"})") << "";
+        QTest::newRow("reset, no connection") << true << QByteArray("drop") << "连接服务器超时,请检查网络!";
+        QTest::newRow("reset, status 2") << true << QByteArray(R"({"status":2,"msg":"稍后再试"})") << "稍后再试";
+    }
+    void failuresKeepTheScreen()
+    {
+        QFETCH(bool, atReset);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, toast);
+        QMFindPswViewController *vc = openRecovery();
+        const QString code = requestCode(vc);
+        QMViewController *screen = vc;
+        if (atReset) {
+            QMResetViewController *reset = check(vc, code);
+            QVERIFY(reset);
+            qmType(reset->onceNewPswTextField(), "newpass1");
+            qmType(reset->twicePswTextField(), "newpass1");
+            screen = reset;
+        } else {
+            qmType(vc->userCodeTextField(), code);
+        }
+        qmCan(**server, "getpassword", QString(), answer); // a dropped request is sent again once
+        QMToastRecorder toasts;
+        qmTap(atReset ? static_cast<QMResetViewController *>(screen)->savePswButton() : vc->nextButton());
+        if (!toast.isEmpty())
+            QVERIFY(toasts.waitFor(toast, 8000));
+        qmSettle(400);
+        QCOMPARE(host->top(), screen);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        (*server)->clearCannedAnswers();
+        QVERIFY(qmLogIn(phone, "654321")); // nothing was reset
+    }
+
     // The whole flow: a wrong code is refused, the good one opens the reset screen, the reset
     // returns to the login screen, the old password fails and the new one works, and the code
     // once spent is refused.
@@ -212,7 +256,10 @@ private slots:
         // Recovery itself logs nobody in.
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
 
-        QVERIFY(!qmLogIn(phone, "654321"));
+        QMToastRecorder oldPassword;
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(false, phone, "654321", nullptr, nullptr);
+        QVERIFY(oldPassword.waitFor("用户名或密码错误"));
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
         QVERIFY(qmLogIn(phone, "newpass1"));
 
         // The spent code: the check and the reset both refuse it.

@@ -8,6 +8,7 @@
 #include "QMLoignModel.h"
 #include "QMNormalRegisterViewController.h"
 #include "QMPhoneNumRegisterViewController.h"
+#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMStringExtension.h"
@@ -234,6 +235,43 @@ private slots:
         QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QCOMPARE(vc->userNameTextField()->text(), QString("player1"));
+    }
+
+    void failuresKeepTheScreen_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("registration, no connection") << "register" << QByteArray("drop") << "连接服务器超时,请检查网络!";
+        QTest::newRow("registration, html") << "register" << QByteArray("html") << "连接服务器超时,请检查网络!";
+        QTest::newRow("registration, status 3") << "register" << QByteArray(R"({"status":3,"info":"稍后再试"})") << "稍后再试";
+        // Registered, but the login after it fails: the new account ends logged out.
+        QTest::newRow("login after it, no connection") << "login" << QByteArray("drop") << "连接服务器超时,请检查网络!";
+        QTest::newRow("login after it, refused") << "login" << QByteArray(R"({"status":0,"info":"账号被冻结"})") << "账号被冻结";
+    }
+    void failuresKeepTheScreen()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, toast);
+        QPointer<QMNormalRegisterViewController> vc = openNormal();
+        static int serial = 0;
+        qmType(vc->userNameTextField(), "failing" + QString::number(++serial));
+        qmType(vc->emailTextField(), "f@example.com");
+        qmType(vc->pswTextField(), "secret1");
+        qmType(vc->pswAffirmTextField(), "secret1");
+        qmCan(**server, failing, QString(), answer); // a dropped request is sent again once
+        QMToastRecorder toasts;
+        qmTap(vc->registerBtn());
+        QVERIFY(toasts.waitFor(toast, 8000));
+        qmSettle(300);
+        QVERIFY(!toasts.messages().contains("登录成功!"));
+        QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
+        QCOMPARE(host->depth(), 4);
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+        QVERIFY(!QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
+        QCOMPARE(vc->pswTextField()->text(), QString("secret1"));
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
     }
 
     void phoneChecks_data()
