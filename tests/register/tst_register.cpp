@@ -150,6 +150,7 @@ private slots:
             qmType(vc->nameTextField(), "张三");
             qmType(vc->idCodeTextField(), "110101199003077777");
         }
+        qmSaveScreenshot(host->nav, realName ? "register-phone-typed-realname" : "register-phone-typed");
         QMToastRecorder toasts;
         QTest::keyClick(vc->pswTextField(), Qt::Key_Return); // return on the password keeps the keyboard
         QCOMPARE(qmFocusName(), realName ? QString("idCodeTextField") : QString("pswTextField"));

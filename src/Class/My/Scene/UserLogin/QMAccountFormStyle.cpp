@@ -1,5 +1,7 @@
 #include "QMAccountFormStyle.h"
 
+#include "QMFont.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,22 +19,23 @@ void styleField(QLineEdit *field)
                                         "background: white; }"));
 }
 
-void styleFilledButton(QPushButton *button, const int (&background)[3], int fontPixels)
+void styleFilledButton(QPushButton *button, const int (&background)[3], qreal fontSize)
 {
-    QString sheet = QStringLiteral("background: %1; color: white; border: none; border-radius: 4px;").arg(rgb(background));
-    if (fontPixels > 0)
-        sheet += QStringLiteral(" font-size: %1px;").arg(fontPixels);
-    button->setStyleSheet(sheet);
+    button->setFont(fontSize > 0 ? QMFont::systemFontOfSize(fontSize) : QMFont::labelFont());
+    button->setStyleSheet(QStringLiteral("background: %1; color: white; border: none; border-radius: 4px;").arg(rgb(background)));
     keepEditingOnTap(button);
 }
 
-void styleLinkButton(QPushButton *button, const int (&color)[3], int fontPixels)
+void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize, Qt::Alignment alignment)
 {
     button->setFlat(true);
     keepEditingOnTap(button);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: %2px; }")
-                              .arg(rgb(color))
-                              .arg(fontPixels));
+    button->setFont(QMFont::systemFontOfSize(fontSize));
+    const QString align = alignment & Qt::AlignRight ? QStringLiteral("right")
+                          : alignment & Qt::AlignLeft ? QStringLiteral("left")
+                                                      : QStringLiteral("center");
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; text-align: %2; padding: 0; }")
+                              .arg(rgb(color), align));
 }
 
 void keepEditingOnTap(QPushButton *button)

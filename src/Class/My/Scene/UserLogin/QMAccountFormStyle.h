@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QLineEdit;
 class QPushButton;
@@ -23,11 +24,12 @@ inline constexpr int kCodeSeconds = 60;
 QString rgb(const int (&components)[3]);
 // A field with the rounded-rectangle border.
 void styleField(QLineEdit *field);
-// A filled button with rounded corners and white text. Bare declarations only, so that the
-// code countdown can lay its grey over it.
-void styleFilledButton(QPushButton *button, const int (&background)[3], int fontPixels = 0);
-// A borderless text button (links under a form).
-void styleLinkButton(QPushButton *button, const int (&color)[3], int fontPixels);
+// A filled button with rounded corners and white text, in the system font of `fontSize` (the
+// label's font for 0). Bare declarations only, so that the code countdown can lay its grey over it.
+void styleFilledButton(QPushButton *button, const int (&background)[3], qreal fontSize = 0);
+// A borderless text button (links under a form), its title aligned as given.
+void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize,
+                     Qt::Alignment alignment = Qt::AlignCenter);
 // A tap on the button leaves the focus where it was (as a tap on the phone leaves the keyboard);
 // the tab key still reaches it.
 void keepEditingOnTap(QPushButton *button);

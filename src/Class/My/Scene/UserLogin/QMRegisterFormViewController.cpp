@@ -4,6 +4,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMDragScrollArea.h"
+#include "QMFont.h"
 #include "QMImage.h"
 #include "QMLoignModel.h"
 #include "QMProgressHUD.h"
@@ -13,7 +14,6 @@
 #include "QMUserAPIManager.h"
 #include "QMViewExtension.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -40,14 +40,6 @@ const QString kTicked = QStringLiteral("check_open");
 const QString kUnticked = QStringLiteral("check_close");
 const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 // The placeholder is drawn in bold 13; what is typed keeps the field's own font.
 class QMPlaceholderFont : public QObject
 {
@@ -59,7 +51,7 @@ public:
     }
 
 private:
-    void apply(QLineEdit *field) { field->setFont(field->text().isEmpty() ? pixelFont(kPlaceholderFont, true) : m_typed); }
+    void apply(QLineEdit *field) { field->setFont(field->text().isEmpty() ? QMFont::boldSystemFontOfSize(kPlaceholderFont) : m_typed); }
     QFont m_typed;
 };
 } // namespace
@@ -89,11 +81,12 @@ QLineEdit *QMRegisterFormViewController::makeField(const QString &objectName, co
     return field;
 }
 
-QPushButton *QMRegisterFormViewController::makeLinkButton(const QString &objectName, const QString &title, int fontPixels)
+QPushButton *QMRegisterFormViewController::makeLinkButton(const QString &objectName, const QString &title, int fontSize,
+                                                          Qt::Alignment alignment)
 {
     auto *button = new QPushButton(title, m_content);
     button->setObjectName(objectName);
-    styleLinkButton(button, kAccentBlue, fontPixels);
+    styleLinkButton(button, kAccentBlue, fontSize, alignment);
     return button;
 }
 
@@ -111,10 +104,10 @@ void QMRegisterFormViewController::setupControl()
 
     m_agreementLabel = new QLabel(QStringLiteral("我已阅读并同意"));
     m_agreementLabel->setObjectName(QStringLiteral("agreementLabel"));
-    m_agreementLabel->setFont(pixelFont(kSmallFont));
+    m_agreementLabel->setFont(QMFont::systemFontOfSize(kSmallFont));
     m_noticeLabel = new QLabel(kNoticeText);
     m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
-    m_noticeLabel->setFont(pixelFont(kSmallFont));
+    m_noticeLabel->setFont(QMFont::systemFontOfSize(kSmallFont));
     m_noticeLabel->setWordWrap(true);
     m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kAccentBlue)));
@@ -135,8 +128,7 @@ void QMRegisterFormViewController::setupControl()
     connect(m_selectBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::selectBtnClick);
 
     m_agreementLabel->setParent(m_content);
-    m_accountProtocolBtn = makeLinkButton(QStringLiteral("accountProtocolBtn"), QStringLiteral("《用户协议》"), kSmallFont);
-    m_accountProtocolBtn->setStyleSheet(m_accountProtocolBtn->styleSheet() + QStringLiteral(" QPushButton { text-align: left; padding: 0; }"));
+    m_accountProtocolBtn = makeLinkButton(QStringLiteral("accountProtocolBtn"), QStringLiteral("《用户协议》"), kSmallFont, Qt::AlignLeft);
     connect(m_accountProtocolBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::accountProtocolBtnClick);
 
     m_registerBtn = new QPushButton(QStringLiteral("注册"), m_content);
@@ -144,11 +136,9 @@ void QMRegisterFormViewController::setupControl()
     styleFilledButton(m_registerBtn, kAccentBlue);
     connect(m_registerBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::registerBtnClick);
 
-    m_loginBtn = makeLinkButton(QStringLiteral("loginBtn"), QStringLiteral("立即登录"), kLinkFont);
-    m_loginBtn->setStyleSheet(m_loginBtn->styleSheet() + QStringLiteral(" QPushButton { text-align: left; padding: 0; }"));
+    m_loginBtn = makeLinkButton(QStringLiteral("loginBtn"), QStringLiteral("立即登录"), kLinkFont, Qt::AlignLeft);
     connect(m_loginBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::loginBtnClick);
-    m_switchBtn = makeLinkButton(QStringLiteral("switchBtn"), m_switchTitle, kLinkFont);
-    m_switchBtn->setStyleSheet(m_switchBtn->styleSheet() + QStringLiteral(" QPushButton { text-align: right; padding: 0; }"));
+    m_switchBtn = makeLinkButton(QStringLiteral("switchBtn"), m_switchTitle, kLinkFont, Qt::AlignRight);
     connect(m_switchBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::switchBtnClick);
 
     // The switch is read once: a screen keeps the rows it was made with.

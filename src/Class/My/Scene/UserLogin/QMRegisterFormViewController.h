@@ -69,7 +69,7 @@ protected:
 private:
     void setupControl();
     void layoutControls();
-    QPushButton *makeLinkButton(const QString &objectName, const QString &title, int fontPixels);
+    QPushButton *makeLinkButton(const QString &objectName, const QString &title, int fontSize, Qt::Alignment alignment);
 
     QMDragScrollArea *m_contentScrollView = nullptr;
     QWidget *m_content = nullptr;
