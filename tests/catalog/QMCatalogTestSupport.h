@@ -19,7 +19,7 @@ void qmRunCall(Send send, Done done, bool expectCallback)
 {
     QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
     send();
-    qmWaitUntil([&] { return !answered.isEmpty(); }, 15000);
+    qmWaitUntil([&] { return !answered.isEmpty(); });
     if (expectCallback)
         qmWaitUntil(done);
     qmSettle(30);

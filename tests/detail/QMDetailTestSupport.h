@@ -28,9 +28,9 @@ public:
         auto *page = new QMGameDetailViewController(appID);
         nav->pushViewController(page, false);
         if (built)
-            qmWaitUntil([page] { return page->infoViewController() && page->infoViewController()->collectBtn(); }, 8000);
+            qmWaitUntil([page] { return page->infoViewController() && page->infoViewController()->collectBtn(); });
         else
-            qmWaitUntil([&] { return server.requestsFor(QStringLiteral("appdetail")).size() > before; }, 8000);
+            qmWaitUntil([&] { return server.requestsFor(QStringLiteral("appdetail")).size() > before; });
         qmSettle(50);
         return page;
     }

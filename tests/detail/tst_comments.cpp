@@ -31,8 +31,8 @@ class CommentListTest : public QObject
         QMGameDetailViewController *page = host->openGame(**server, appID);
         qmTap(page->segment()->segmentButton(1));
         QMGameCommentViewController *list = page->commentViewController();
-        qmWaitUntil([&] { return list->isViewLoaded() && !(*server)->requestsFor("comment").isEmpty(); }, 5000);
-        qmWaitUntil([&] { return !list->refreshHeader()->isRefreshing(); }, 5000);
+        qmWaitUntil([&] { return list->isViewLoaded() && !(*server)->requestsFor("comment").isEmpty(); });
+        qmWaitUntil([&] { return !list->refreshHeader()->isRefreshing(); });
         qmSettle(50);
         return list;
     }

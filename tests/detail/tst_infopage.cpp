@@ -241,7 +241,7 @@ private slots:
         QVERIFY(shots >= 3);
         QMGameDetailInfoViewController *info = openInfo("102");
         QLabel *second = info->magnifyImageArray().at(1);
-        QTest::mouseClick(second, Qt::LeftButton);
+        qmTap(second);
         QList<QMPhotoBrowser *> shown = QMPhotoBrowser::visibleBrowsers(host->nav);
         QCOMPARE(shown.size(), 1);
         QMPhotoBrowser *browser = shown.first();
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(browser->currentImageIndex(), 2);
         QCOMPARE(browser->indexLabel()->text(), QString("3/%1").arg(shots));
         QPointer<QMPhotoBrowser> guard(browser);
-        QTest::mouseClick(browser, Qt::LeftButton, {}, QPoint(100, 100));
+        qmTap(browser, QPoint(100, 100));
         QTRY_VERIFY(guard.isNull());
     }
 
@@ -275,7 +275,7 @@ private slots:
                  QVariantMap({{"ac", "common"}, {"op", "chkremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
 
         QMToastRecorder toasts;
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QVERIFY(toasts.waitFor("关注成功!"));
         QVERIFY(info->isCollect());
         QVERIFY(info->isCollectButtonSelected());
@@ -283,7 +283,7 @@ private slots:
                  QVariantMap({{"ac", "common"}, {"op", "remind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
         qmSaveScreenshot(host->nav, "detail-followed");
 
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QVERIFY(toasts.waitFor("已取消关注!"));
         QVERIFY(!info->isCollect());
         QVERIFY(!info->isCollectButtonSelected());
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(qmLogIn());
         QMGameDetailInfoViewController *first = openInfo("106");
         QMToastRecorder toasts;
-        QTest::mouseClick(first->collectBtn(), Qt::LeftButton);
+        qmTap(first->collectBtn());
         QVERIFY(toasts.waitFor("关注成功!"));
         QMGameDetailInfoViewController *again = openInfo("106");
         QTRY_VERIFY(again->isCollectButtonSelected());
@@ -312,7 +312,7 @@ private slots:
         QTRY_COMPARE(follows("chkremind").size(), 1);
         qmDetailCanned(**server, "common", "remind", QJsonObject{{"status", 0}, {"msg", "关注失败"}});
         QMToastRecorder toasts;
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QVERIFY(toasts.waitFor("关注失败"));
         qmSettle(100);
         QVERIFY(!info->isCollect());
@@ -324,7 +324,7 @@ private slots:
         QMGameDetailInfoViewController *info = openInfo("105");
         QTRY_COMPARE(follows("chkremind").size(), 1); // asked also without a user
         QVERIFY(!follows("chkremind").first().has("uid"));
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->top()));
         QVERIFY(follows("remind").isEmpty());
@@ -355,7 +355,7 @@ private slots:
         qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
         QMURLRecorder urls;
         QMGameDetailInfoViewController *info = openInfo("101");
-        QTest::mouseClick(info->downloadBtn(), Qt::LeftButton);
+        qmTap(info->downloadBtn());
         qmSettle(50);
         if (opened)
             QCOMPARE(urls.opened(), QList<QUrl>{QUrl(downurl.toString())});

@@ -49,11 +49,11 @@ class SharePanelTest : public QObject
     QMGameShareViewController *openPanel(const QString &appID)
     {
         QMGameDetailInfoViewController *info = host->openGame(**server, appID)->infoViewController();
-        QTest::mouseClick(info->shareBtn(), Qt::LeftButton);
+        qmTap(info->shareBtn());
         QMPopupController *p = popup();
         if (!p)
             return nullptr;
-        qmWaitUntil([p] { return p->containerView()->y() == p->height() - p->containerView()->height(); }, 2000);
+        qmWaitUntil([p] { return p->containerView()->y() == p->height() - p->containerView()->height(); });
         return qobject_cast<QMGameShareViewController *>(p->topViewController());
     }
 
@@ -130,7 +130,7 @@ private slots:
         const QString name = QMSampleCatalog::of(**server).game("128")->name;
         QPointer<QMGameShareViewController> panel = openPanel("128");
         QVERIFY(panel);
-        QTest::mouseClick(panel->cellAt(row), Qt::LeftButton);
+        qmTap(panel->cellAt(row));
         QCOMPARE(panel->platform(), platform);
         const QString descr = QString("好游戏一起玩\r\n我正在玩[%1]").arg(name);
         if (page.isEmpty()) {
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(QMGameShareViewController::shareParameters(),
                  QVariantMap({{"name", ""}, {"descr", "好游戏一起玩\r\n我正在玩[]"}, {"icon", ""}, {"url", ""}}));
-        QTest::mouseClick(panel->cellAt(4), Qt::LeftButton);
+        qmTap(panel->cellAt(4));
         QVERIFY(toasts.waitFor("分享成功!"));
         QCOMPARE(urls.opened().size(), 1);
         QCOMPARE(queryValue(urls.opened().first(), "url"), QString());
@@ -272,7 +272,7 @@ private slots:
         QMToastRecorder toasts;
         QPointer<QMGameShareViewController> panel = openPanel("101");
         QVERIFY(panel);
-        QTest::mouseClick(panel->cellAt(4), Qt::LeftButton);
+        qmTap(panel->cellAt(4));
         QVERIFY(toasts.waitFor("分享成功!"));
         QCOMPARE(urls.opened().size(), 1);
         QCOMPARE(queryValue(urls.opened().first(), "url"), shared);
@@ -281,7 +281,7 @@ private slots:
     void secondGameReplacesTheRecord()
     {
         QVERIFY(openPanel("101"));
-        QTest::mouseClick(popup()->topViewController()->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
+        qmTap(popup()->topViewController()->findChild<QPushButton *>("closeButton"));
         QTRY_VERIFY(!popup());
         QVERIFY(openPanel("102"));
         const QMSampleCatalog &catalog = QMSampleCatalog::of(**server);
@@ -304,9 +304,9 @@ private slots:
         QVERIFY(panel);
         QPointer<QMPopupController> p = popup();
         if (byBackground)
-            QTest::mouseClick(p->backgroundView(), Qt::LeftButton, {}, QPoint(100, 100));
+            qmTap(p->backgroundView(), QPoint(100, 100));
         else
-            QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+            qmTap(panel->closeButton());
         QTRY_VERIFY(p.isNull());
         QVERIFY(panel.isNull());
         QVERIFY(urls.opened().isEmpty());

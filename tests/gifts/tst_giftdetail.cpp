@@ -318,7 +318,7 @@ private slots:
         open("7", false);
         nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!detail);
-        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }, 3000));
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
         qmSettle(100);
         QCOMPARE(nav->navigationBar()->titleLabel()->text(), QString("root"));
     }

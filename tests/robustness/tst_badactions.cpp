@@ -96,7 +96,7 @@ private slots:
         screen->nameTextField()->setText("player1");
         screen->pswTextField()->setText("123456");
         arm("login");
-        QTest::mouseClick(screen->loginButton(), Qt::LeftButton);
+        qmTap(screen->loginButton());
         QVERIFY(answered("login"));
         checkNothingStray();
         QCOMPARE(host->top(), screen);
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(screen->pswTextField()->text(), QString("123456"));
 
         qmDisarmBadAnswers(**server);
-        QTest::mouseClick(screen->loginButton(), Qt::LeftButton);
+        qmTap(screen->loginButton());
         QTRY_VERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QTRY_COMPARE(host->top(), static_cast<QMViewController *>(host->root));
     }
@@ -137,7 +137,7 @@ private slots:
         }
         const QString title = button->text();
         arm("getcard");
-        QTest::mouseClick(button, Qt::LeftButton);
+        qmTap(button);
         QVERIFY(answered("getcard"));
         checkNothingStray();
         // No code came, so nothing shows a code or reads as claimed.
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(button->text(), title);
 
         qmDisarmBadAnswers(**server);
-        QTest::mouseClick(button, Qt::LeftButton);
+        qmTap(button);
         QTRY_VERIFY(shownAlert(host->nav));
         const QString code = QMSampleCatalog::of(**server).pack(packid)->claimed.value(QMLoignModel::shareQMLogin()->uid());
         QVERIFY(!code.isEmpty());
@@ -160,7 +160,7 @@ private slots:
         form->textView()->setPlainText("这游戏真不错啊");
         QMToastRecorder toasts;
         arm("appdetail");
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         QVERIFY(answered("appdetail"));
         checkNothingStray();
         // The form stays with its text unless the server took the comment.
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(form->textView()->toPlainText(), QString("这游戏真不错啊"));
 
         qmDisarmBadAnswers(**server);
-        QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+        qmTap(form->sendButton());
         QVERIFY(toasts.waitFor("评论成功,已提交后台审核!"));
         QTRY_COMPARE(host->top(), static_cast<QMViewController *>(host->root));
     }
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(!info->isCollect());
         QMToastRecorder toasts;
         arm("common", "remind");
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QVERIFY(answered("common", "remind"));
         checkNothingStray();
         // What the page holds and what its button shows never part.
@@ -219,7 +219,7 @@ private slots:
 
         qmDisarmBadAnswers(**server);
         const bool was = info->isCollect();
-        QTest::mouseClick(info->collectBtn(), Qt::LeftButton);
+        qmTap(info->collectBtn());
         QTRY_COMPARE(info->isCollect(), !was);
         QCOMPARE(info->isCollectButtonSelected(), !was);
         QCOMPARE((*server)->requestsFor("common", was ? "delremind" : "remind").size(), 1);

@@ -136,7 +136,7 @@ private slots:
         c.call(outcome);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac).isEmpty(); }));
         // The reply's own handlers have run once the client reports it finished.
-        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }, 5000));
+        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
         qmSettle(20);
 
         QVERIFY(outcome->successes + outcome->failures <= 1);

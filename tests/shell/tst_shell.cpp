@@ -45,7 +45,7 @@ QMCannedAnswer versionAnswer(const QString &version, const QString &link = "http
     return a;
 }
 
-QMAlertController *waitForAlert(QWidget *window, int ms = 2000)
+QMAlertController *waitForAlert(QWidget *window, int ms = kQMTestWaitMs)
 {
     qmWaitUntil([&] { return !QMAlertController::visibleAlerts(window).isEmpty(); }, ms);
     const auto alerts = QMAlertController::visibleAlerts(window);
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(sent.method, QString("GET"));
         QVERIFY(qAbs(sent.value("time").toLongLong() - QDateTime::currentSecsSinceEpoch()) < 5);
         QVERIFY(!sent.has("sign"));
-        QMAlertController *alert = waitForAlert(delegate->window(), shown ? 3000 : 500);
+        QMAlertController *alert = waitForAlert(delegate->window(), shown ? kQMTestWaitMs : 500);
         QCOMPARE(alert != nullptr, shown);
         if (alert) {
             QCOMPARE(alert->title(), QString("版本更新"));
@@ -169,7 +169,7 @@ private slots:
         (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9"));
         QMURLRecorder urls;
         launch();
-        QMAlertController *alert = waitForAlert(delegate->window(), 3000);
+        QMAlertController *alert = waitForAlert(delegate->window());
         QVERIFY(alert);
         QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
         QTRY_VERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
@@ -178,7 +178,7 @@ private slots:
         cleanup();
 
         launch();
-        alert = waitForAlert(delegate->window(), 3000);
+        alert = waitForAlert(delegate->window());
         QVERIFY(alert);
         QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
         QTRY_COMPARE(urls.opened().size(), 1);
@@ -195,7 +195,7 @@ private slots:
         (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9", "https://download.example.com/zento", lines.join('\n')));
         launch();
         QWidget *window = delegate->window();
-        QMAlertController *alert = waitForAlert(window, 3000);
+        QMAlertController *alert = waitForAlert(window);
         QVERIFY(alert);
         QCOMPARE(alert->message(), lines.join('\n'));
         QWidget *box = alert->findChild<QWidget *>("alertBox");
@@ -220,7 +220,7 @@ private slots:
         (*server)->setCannedAnswer("iosversion", "", versionAnswer("9.9", "file:///etc/passwd"));
         QMURLRecorder urls;
         launch();
-        QMAlertController *alert = waitForAlert(delegate->window(), 3000);
+        QMAlertController *alert = waitForAlert(delegate->window());
         QVERIFY(alert);
         QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
         qmSettle(100);
