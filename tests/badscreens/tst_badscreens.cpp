@@ -273,7 +273,7 @@ private slots:
         // The user asks again the way the screen offers; a screen that loads once has no way.
         disarm();
         if (QPushButton *retry = shownRetry(this->screen))
-            QTest::mouseClick(retry, Qt::LeftButton);
+            qmTap(retry);
         else if (QMRefreshHeader *header = first<QMRefreshHeader>(this->screen))
             pullDown(header);
         else
