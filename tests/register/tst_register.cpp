@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 // Both registration screens, reached from the login screen as a user reaches them.
 class RegisterScreensTest : public QObject
@@ -119,6 +120,25 @@ private slots:
         QVERIFY(qmSetRealNameSwitch(**server, !realName));
         QCOMPARE(vc->nameTextField()->isVisible(), realName);
         qmSaveScreenshot(host->nav, QStringLiteral("register-%1-%2").arg(byPhone ? "phone" : "name", realName ? "realname" : "plain"));
+    }
+
+    // On a short window the form scrolls, and its last button can be reached and tapped.
+    void scrollsOnAShortWindow()
+    {
+        QVERIFY(qmSetRealNameSwitch(**server, true));
+        host = std::make_unique<QMScreenHost>(480);
+        login = host->push(new QMLoginViewController, false);
+        QMPhoneNumRegisterViewController *vc = openPhone();
+        QVERIFY(vc);
+        QScrollBar *bar = vc->contentScrollView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->maximum(), vc->contentScrollView()->widget()->height() - vc->contentScrollView()->viewport()->height());
+        for (int i = 0; i < 10 && bar->value() < bar->maximum(); ++i)
+            qmWheel(vc->contentScrollView()->viewport(), -120);
+        QCOMPARE(bar->value(), bar->maximum());
+        qmSaveScreenshot(host->nav, "register-phone-scrolled");
+        qmTap(vc->normalRegisterBtn());
+        QVERIFY(host->waitForTop<QMNormalRegisterViewController>());
     }
 
     void phoneRegistration_data()
