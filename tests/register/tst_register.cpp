@@ -155,7 +155,11 @@ private slots:
         QPointer<QMPhoneNumRegisterViewController> vc = openPhone();
         QVERIFY(vc);
         const QString phone = realName ? "13711112222" : "13722223333";
+        // The placeholder in bold 13; what is typed in the field's own font.
+        QVERIFY(vc->phoneTextField()->font().bold());
+        QCOMPARE(vc->phoneTextField()->font().pixelSize(), 13);
         const QString code = requestCode(vc, phone);
+        QVERIFY(!vc->phoneTextField()->font().bold());
         QVERIFY(!code.isEmpty());
         // The countdown: greyed, deaf to taps, counting from 59.
         QCOMPARE(vc->codeBtn()->text(), QString("重新发送(59)"));

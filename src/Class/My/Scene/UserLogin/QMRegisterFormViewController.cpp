@@ -51,8 +51,16 @@ public:
     }
 
 private:
-    void apply(QLineEdit *field) { field->setFont(field->text().isEmpty() ? QMFont::boldSystemFontOfSize(kPlaceholderFont) : m_typed); }
+    void apply(QLineEdit *field)
+    {
+        const bool empty = field->text().isEmpty();
+        if (empty == m_showsPlaceholder)
+            return;
+        m_showsPlaceholder = empty;
+        field->setFont(empty ? QMFont::boldSystemFontOfSize(kPlaceholderFont) : m_typed);
+    }
     QFont m_typed;
+    bool m_showsPlaceholder = false;
 };
 } // namespace
 
