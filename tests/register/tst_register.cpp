@@ -160,6 +160,10 @@ private slots:
         QCOMPARE(vc->phoneTextField()->font().pixelSize(), 13);
         const QString code = requestCode(vc, phone);
         QVERIFY(!vc->phoneTextField()->font().bold());
+        // The clear button shows while a field is edited only.
+        QVERIFY(!vc->phoneTextField()->isClearButtonEnabled());
+        qmTap(vc->phoneTextField());
+        QVERIFY(vc->phoneTextField()->isClearButtonEnabled());
         QVERIFY(!code.isEmpty());
         // The countdown: greyed, deaf to taps, counting from 59.
         QCOMPARE(vc->codeBtn()->text(), QString("重新发送(59)"));

@@ -3,10 +3,33 @@
 #include "QMFont.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+// Shows the field's clear button while it has the focus.
+class QMClearWhileEditing : public QObject
+{
+public:
+    explicit QMClearWhileEditing(QLineEdit *field) : QObject(field) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            static_cast<QLineEdit *>(watched)->setClearButtonEnabled(event->type() == QEvent::FocusIn);
+        return false;
+    }
+};
+} // namespace
+
 namespace QMAccountForm {
+
+void showClearButtonWhileEditing(QLineEdit *field)
+{
+    new QMClearWhileEditing(field);
+}
 
 QString rgb(const int (&c)[3])
 {

@@ -22,6 +22,8 @@ inline constexpr int kCodeSeconds = 60;
 
 // "rgb(r,g,b)" for a style sheet.
 QString rgb(const int (&components)[3]);
+// The clear button shows while the field is being edited.
+void showClearButtonWhileEditing(QLineEdit *field);
 // A field with the rounded-rectangle border.
 void styleField(QLineEdit *field);
 // A filled button with rounded corners and white text, in the system font of `fontSize` (the

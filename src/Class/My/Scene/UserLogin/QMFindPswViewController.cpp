@@ -80,7 +80,7 @@ void QMFindPswViewController::setupXIBControlsAttribute()
 
 void QMFindPswViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
-    field->setClearButtonEnabled(true);
+    showClearButtonWhileEditing(field);
     zp_SetLeftViewWithImageName(field, leftImageName);
     connect(field, &QLineEdit::returnPressed, this, [this, field] { textFieldShouldReturn(field); });
 }

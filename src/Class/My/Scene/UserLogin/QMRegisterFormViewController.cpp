@@ -209,7 +209,7 @@ void QMRegisterFormViewController::layoutControls()
 void QMRegisterFormViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
     new QMPlaceholderFont(field);
-    field->setClearButtonEnabled(true);
+    showClearButtonWhileEditing(field);
     styleField(field);
     zp_SetLeftViewWithImageName(field, leftImageName);
     connect(field, &QLineEdit::returnPressed, this, [this, field] { textFieldShouldReturn(field); });

@@ -70,7 +70,7 @@ void QMResetViewController::setupXIBControlsAttribute()
 // The return key in these fields does nothing.
 void QMResetViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
-    field->setClearButtonEnabled(true);
+    showClearButtonWhileEditing(field);
     zp_SetLeftViewWithImageName(field, leftImageName);
 }
 
