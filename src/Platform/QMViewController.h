@@ -32,6 +32,10 @@ public:
     QWidget *titleView() const { return m_titleView; }
     void setTitleView(QWidget *view);
 
+    // A screen that draws its own top (the My tab) stands under no navigation bar.
+    bool navigationBarHidden() const { return m_navigationBarHidden; }
+    void setNavigationBarHidden(bool hidden) { m_navigationBarHidden = hidden; }
+
     // The back button's step inside the screen (a web page's own history): true when one was
     // taken, and the screen then stays.
     virtual bool goBackWithin() { return false; }
@@ -67,6 +71,7 @@ private:
     bool m_viewLoaded = false;
     bool m_appeared = false;
     bool m_hidesBottomBar = false;
+    bool m_navigationBarHidden = false;
     QString m_title;
     QList<QWidget *> m_leftItems;
     QList<QWidget *> m_rightItems;

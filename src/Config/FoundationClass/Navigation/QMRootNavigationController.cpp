@@ -139,11 +139,11 @@ QMRootNavigationController::QMRootNavigationController(QMViewController *root, Q
         m_stack.append(root);
         connect(root, &QMViewController::titleChanged, this, [this, root] {
             if (topViewController() == root)
-                m_bar->showItemsOf(root);
+                showBarFor(root);
         });
         connect(root, &QMViewController::navigationItemChanged, this, [this, root] {
             if (topViewController() == root)
-                m_bar->showItemsOf(root);
+                showBarFor(root);
         });
     }
 }
@@ -157,13 +157,25 @@ void QMRootNavigationController::viewDidLoad()
 {
     // The drag that pops listens to the whole application, so it starts anywhere on the screen.
     qApp->installEventFilter(this);
-    m_bar->showItemsOf(topViewController());
+    showBarFor(topViewController());
 }
 
 QRect QMRootNavigationController::contentRect() const
 {
-    const int barHeight = QMScreen::navigationBarHeight();
+    return contentRectFor(topViewController());
+}
+
+QRect QMRootNavigationController::contentRectFor(const QMViewController *vc) const
+{
+    // A screen that hides the bar takes the whole height.
+    const int barHeight = vc && vc->navigationBarHidden() ? 0 : QMScreen::navigationBarHeight();
     return QRect(0, barHeight, width(), qMax(0, height() - barHeight));
+}
+
+void QMRootNavigationController::showBarFor(QMViewController *vc)
+{
+    m_bar->showItemsOf(vc);
+    m_bar->setVisible(!vc || !vc->navigationBarHidden());
 }
 
 void QMRootNavigationController::showEvent(QShowEvent *event)
@@ -185,7 +197,7 @@ void QMRootNavigationController::resizeEvent(QResizeEvent *event)
     // position, while the tab bar comes and goes; it is sized again when it comes back.
     if (!m_transitioning && m_drag != DragState::Dragging) {
         if (QMViewController *top = topViewController())
-            top->setGeometry(contentRect());
+            top->setGeometry(contentRectFor(top));
     }
 }
 
@@ -220,7 +232,7 @@ void QMRootNavigationController::viewWillAppear(bool animated)
         top->setGeometry(contentRect());
         top->show();
         top->beginAppearance(animated);
-        m_bar->showItemsOf(top);
+        showBarFor(top);
     }
 }
 
@@ -265,11 +277,11 @@ void QMRootNavigationController::pushViewController(QMViewController *vc, bool a
     m_stack.append(vc);
     connect(vc, &QMViewController::titleChanged, this, [this, vc] {
         if (topViewController() == vc)
-            m_bar->showItemsOf(vc);
+            showBarFor(vc);
     });
     connect(vc, &QMViewController::navigationItemChanged, this, [this, vc] {
         if (topViewController() == vc)
-            m_bar->showItemsOf(vc);
+            showBarFor(vc);
     });
     if (!isViewLoaded() || !isVisible()) {
         // Not on screen: no slide, no appearance calls beyond loading later.
@@ -277,7 +289,7 @@ void QMRootNavigationController::pushViewController(QMViewController *vc, bool a
             from->hide();
         vc->setGeometry(contentRect());
         vc->hide();
-        m_bar->showItemsOf(vc);
+        showBarFor(vc);
         emit willShowViewController(vc);
         emit didShowViewController(vc);
         return;
@@ -335,14 +347,14 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
     }
     // The tab shell resizes this stack when the bar below comes or goes: ask first, then measure.
     emit willShowViewController(to);
-    const QRect r = contentRect();
+    const QRect r = contentRectFor(to);
     const int w = r.width();
     if (from)
         from->beginDisappearance(animated);
     to->setGeometry(r);
     to->show();
     to->beginAppearance(animated);
-    m_bar->showItemsOf(to);
+    showBarFor(to);
     if (forward)
         to->raise();
     else if (from)
@@ -364,9 +376,9 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
     };
     if (forward) {
         slide(to, QPoint(r.x() + w, r.y()), r.topLeft());
-        slide(from, r.topLeft(), QPoint(r.x() - w / 3, r.y()));
+        slide(from, from->pos(), QPoint(r.x() - w / 3, from->y()));
     } else {
-        slide(from, QPoint(r.x() + startOffset, r.y()), QPoint(r.x() + w, r.y()));
+        slide(from, QPoint(r.x() + startOffset, from->y()), QPoint(r.x() + w, from->y()));
         slide(to, QPoint(r.x() - w / 3 + startOffset / 3, r.y()), r.topLeft());
     }
     QPointer<QMViewController> pf(from), pt(to);
@@ -380,14 +392,13 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
 void QMRootNavigationController::finishTransition(QMViewController *from, QMViewController *to,
                                                   QList<QMViewController *> removed)
 {
-    const QRect r = contentRect();
     if (from) {
         from->hide();
-        from->move(r.topLeft());
+        from->move(contentRectFor(from).topLeft());
         from->endDisappearance(true);
     }
     if (to) {
-        to->move(r.topLeft());
+        to->move(contentRectFor(to).topLeft());
         to->endAppearance(true);
     }
     for (QMViewController *vc : removed) {
@@ -424,7 +435,7 @@ void QMRootNavigationController::updateDrag(int dx)
     const int offset = qBound(0, dx, r.width());
     vcs.last()->move(r.x() + offset, r.y());
     QMViewController *below = vcs.at(vcs.size() - 2);
-    below->move(r.x() - r.width() / 3 + offset / 3, r.y());
+    below->move(r.x() - r.width() / 3 + offset / 3, contentRectFor(below).y());
 }
 
 void QMRootNavigationController::endDrag(int dx)
@@ -442,10 +453,11 @@ void QMRootNavigationController::endDrag(int dx)
         anim->setDuration(kTransitionMs / 2);
         anim->setEndValue(r.topLeft());
         QPointer<QMViewController> pb(below);
-        connect(anim, &QPropertyAnimation::finished, this, [pb, r] {
+        const QPoint belowHome = contentRectFor(below).topLeft();
+        connect(anim, &QPropertyAnimation::finished, this, [pb, belowHome] {
             if (pb) {
                 pb->hide();
-                pb->move(r.topLeft());
+                pb->move(belowHome);
             }
         });
         anim->start(QAbstractAnimation::DeleteWhenStopped);
@@ -516,7 +528,7 @@ bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
                 QMViewController *below = vcs.at(vcs.size() - 2);
                 // Shown at the size it had: resized to the bar-less height now and back on the
                 // pop, a list at its end would lose its place.
-                below->move(contentRect().topLeft());
+                below->move(contentRectFor(below).topLeft());
                 below->show();
                 vcs.last()->raise();
                 m_bar->raise();

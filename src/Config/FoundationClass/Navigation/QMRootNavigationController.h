@@ -79,6 +79,9 @@ protected:
 
 private:
     QRect contentRect() const;
+    QRect contentRectFor(const QMViewController *vc) const;
+    // The bar shows the screen's items, or goes when the screen hides it.
+    void showBarFor(QMViewController *vc);
     void transition(QMViewController *from, QMViewController *to, bool forward, bool animated,
                     QList<QMViewController *> removed, int startOffset = 0);
     void finishTransition(QMViewController *from, QMViewController *to, QList<QMViewController *> removed);
