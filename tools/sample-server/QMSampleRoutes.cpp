@@ -8,6 +8,7 @@ void QMRegisterOpeningsRoutes(QMSampleServer &server);
 void QMRegisterListRoutes(QMSampleServer &server);
 void QMRegisterHomeRoutes(QMSampleServer &server);
 void QMRegisterSearchRoutes(QMSampleServer &server);
+void QMRegisterMyRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
 {
@@ -18,4 +19,5 @@ void QMRegisterSampleRoutes(QMSampleServer &server)
     QMRegisterListRoutes(server);
     QMRegisterHomeRoutes(server);
     QMRegisterSearchRoutes(server);
+    QMRegisterMyRoutes(server);
 }

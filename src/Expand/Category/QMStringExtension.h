@@ -28,6 +28,9 @@ QString stringToSignWithAC(const QString &ac, const QVariantMap &parameters);
 // "3元" gives 3, "abc" gives 0; floatValue("1.2.3") gives 1.2.
 long long integerValue(const QString &text);
 double floatValue(const QString &text);
+// A text read as a flag: after leading blanks, a sign and zeros, a digit 1 to 9 or a "Y" or "T"
+// in either case reads true; anything else, a missing value too, false.
+bool boolValue(const QString &text);
 
 // A value as it takes part in a signed text: a missing value reads "(null)".
 QString signPart(const QString &value);

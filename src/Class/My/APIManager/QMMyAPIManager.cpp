@@ -7,25 +7,101 @@
 #include "QMRootModel.h"
 #include "QMStringExtension.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <array>
 
 namespace {
 void putUid(QVariantMap &form)
 {
-    const QString uid = QMLoignModel::shareQMLogin()->uid();
-    if (!uid.isNull())
-        form.insert(QStringLiteral("uid"), uid);
+    QMRootAPIManager::setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
 }
 
 constexpr std::array<const char *, 7> kBalanceKeys = {"money",    "quanmoney", "credit",   "experience",
                                                       "ordernum", "profit",    "groupName"};
 
-QString answerMsg(const QJsonValue &answer)
+QString answerMsg(const QJsonValue &answer, const QString &key = QStringLiteral("msg"))
 {
-    return QMJson::message(answer, QStringLiteral("msg"));
+    return QMJson::message(answer, key);
+}
+
+// The pass-through spinner, queued after the request is handed over: the answer always comes
+// later, so the hide never precedes the show.
+void showSpinnerSoon()
+{
+    QTimer::singleShot(0, QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); });
+}
+
+void timeoutFailure(const QMError &error, const QMFailureBlock &fail, bool hideSpinner)
+{
+    if (hideSpinner)
+        QMProgressHUD::hideHUD();
+    QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+    if (fail)
+        fail(error);
+}
+
+// A count added to a session field: both read by their leading whole number.
+QString addedCount(const QJsonValue &increment, const QString &current)
+{
+    return QString::number(integerValue(QMJson::stored(increment)) + integerValue(current));
 }
 } // namespace
+
+void QMMyAPIManager::aboutCompanyWithOP(const QString &op, std::function<void(const QJsonValue &content)> success,
+                                        QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("contact"));
+    setFormValue(form, QStringLiteral("op"), op);
+    QMLog(QStringLiteral("*** AboutCompany HTTPRequest ***"));
+    showSpinnerSoon();
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMLog(QStringLiteral(" AboutCompany return Parameter %1").arg(QMLogDescription(answer)));
+            QMProgressHUD::hideHUD();
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                if (success)
+                    success(answer.toObject().value(QStringLiteral("content")));
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(answerMsg(answer, QStringLiteral("info")));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, true); });
+}
+
+void QMMyAPIManager::userSignCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail)
+{
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("common"));
+    form.insert(QStringLiteral("op"), QStringLiteral("qiandao"));
+    putUid(form);
+    form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + signPart(uid)));
+    QMLog(QStringLiteral("*** userSign HTTPRequest ***"));
+    showSpinnerSoon();
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
+            QMProgressHUD::hideHUD();
+            const long long status = QMJson::status(answer);
+            if (status == 1) {
+                // An `info` that is not an object reads as one without keys: nothing is added.
+                const QJsonObject info = QMJson::object(answer, QStringLiteral("info"));
+                QMLoignModel *s = QMLoignModel::shareQMLogin();
+                s->setExperience(addedCount(info.value(QStringLiteral("experience")), s->experience()));
+                s->setIntegral(addedCount(info.value(QStringLiteral("credit")), s->integral()));
+                if (success)
+                    success();
+            } else if (status == 0) {
+                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, true); });
+}
 
 void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail)
 {
@@ -63,8 +139,65 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> su
                 QMProgressHUD::showMsgWithoutView(answerMsg(answer));
             }
         },
+        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, false); });
+}
+
+void QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(QMListSuccessBlock<QMGameModel> success,
+                                                              QMFailureBlock fail)
+{
+    fetchPublicWithPage(0, std::move(success), std::move(fail));
+}
+
+void QMMyAPIManager::fetchMyAttentionMoreWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                                  QMFailureBlock fail)
+{
+    fetchPublicWithPage(page, std::move(success), std::move(fail));
+}
+
+void QMMyAPIManager::fetchPublicWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                         QMFailureBlock fail)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("myremind"));
+    putUid(form);
+    setFormPage(form, page);
+    QMLog(QStringLiteral("*** 我的关注展示接口 ***"));
+    QMHTTPSessionManager::GETWithParameters(
+        form,
+        [page, success = std::move(success)](const QJsonValue &answer) {
+            // Any other answer reaches nobody: the caller's control keeps turning.
+            const auto games = listPageFromAnswer<QMGameModel>(answer, page);
+            if (games && success)
+                success(games->state, games->records, games->totalpage, games->nextPage);
+        },
         [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+            if (fail)
+                fail(error);
+        });
+}
+
+void QMMyAPIManager::cancelAttentionWithAppID(const QString &appID, std::function<void()> success, QMFailureBlock fail)
+{
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("common"));
+    form.insert(QStringLiteral("op"), QStringLiteral("delremind"));
+    putUid(form);
+    setFormValue(form, QStringLiteral("appid"), appID);
+    form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid) +
+                                                    QLatin1Char('@') + signPart(appID)));
+    QMLog(QStringLiteral("*** 取消关注接口 ***"));
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            if (QMJson::status(answer) == 1) {
+                if (success)
+                    success();
+            } else {
+                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+            }
+        },
+        [fail = std::move(fail)](const QMError &error) {
             if (fail)
                 fail(error);
         });

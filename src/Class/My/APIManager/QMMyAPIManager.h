@@ -1,14 +1,31 @@
 #pragma once
 
+#include "QMGameModel.h"
 #include "QMHTTPSessionManager.h"
+#include "QMListPaging.h"
 #include "QMRootAPIManager.h"
 
+#include <QJsonValue>
 #include <functional>
 
-// The My area's calls.
+// The My area's calls: the text pages, the daily sign-in, the balance refresh, the followed games
+// and their unfollow.
 class QMMyAPIManager : public QMRootAPIManager
 {
 public:
+    // A text page by its id ("copyright", "agreement", "creditrule", "graderule"); success gets
+    // the answer's `content` as given (the page's HTML).
+    static void aboutCompanyWithOP(const QString &op, std::function<void(const QJsonValue &content)> success,
+                                   QMFailureBlock fail);
+    // The daily sign-in: adds the answer's experience and points to the session.
+    static void userSignCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail);
     // The balance refresh: rewrites the session's balances, order and earnings fields and group name.
     static void userUpdataCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail);
+
+    // The followed games: the first page, a further page, and both through one call.
+    static void fetchMyAttentionCompletionHandlerSuccess(QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
+    static void fetchMyAttentionMoreWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                             QMFailureBlock fail);
+    static void fetchPublicWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
+    static void cancelAttentionWithAppID(const QString &appID, std::function<void()> success, QMFailureBlock fail);
 };

@@ -155,6 +155,28 @@ void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, co
     defaults->sync();
 }
 
+void QMUserAPIManager::logoutLocally()
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setIsLogin(false);
+    s->setUsername(QStringLiteral("立即登录"));
+    s->setUid(QStringLiteral(""));
+    s->setGroupName(QStringLiteral("登录签到领积分"));
+    for (auto setter : {&QMLoignModel::setTell, &QMLoignModel::setGroupImg, &QMLoignModel::setEmail,
+                        &QMLoignModel::setLogo})
+        (s->*setter)(QStringLiteral(""));
+    for (auto setter : {&QMLoignModel::setMoney, &QMLoignModel::setTicket, &QMLoignModel::setIntegral,
+                        &QMLoignModel::setExperience, &QMLoignModel::setIsChannel})
+        (s->*setter)(QStringLiteral("0"));
+    s->setToken(QStringLiteral(""));
+    QSettings *defaults = QMUserDefaults::standard();
+    defaults->remove(kUserPsw);
+    defaults->remove(kUserName);
+    defaults->remove(kUserLoginStatus);
+    defaults->sync();
+    QMCredentialStore::removePassword();
+}
+
 void QMUserAPIManager::fetchUserLoginWithAutoLogin(bool autoLogin, const QString &name, const QString &psw,
                                                    QMVoidBlock success, QMFailureBlock fail)
 {
@@ -180,6 +202,10 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(bool autoLogin, const QString
             } else if (status == 0) {
                 QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
                 clearSessionAfterLogin(false);
+            } else if (status == 1) {
+                // Accepted but naming no user: no session, and the user hears why.
+                const QString info = answerText(answer, QStringLiteral("info"));
+                QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kLoginFailedMsg : info);
             }
         },
         [autoLogin, fail = std::move(fail)](const QMError &error) {
@@ -202,10 +228,6 @@ void QMUserAPIManager::getFindPswPhoneCodeWithPhone(const QString &phone, QMVoid
     codeRequest(phone, kFindPswGetCodeType, QStringLiteral("FindPswPhoneGetCode"), std::move(success), std::move(fail));
 }
 
-            } else if (status == 1) {
-                // Accepted but naming no user: no session, and the user hears why.
-                const QString info = answerText(answer, QStringLiteral("info"));
-                QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kLoginFailedMsg : info);
 void QMUserAPIManager::phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
                                               const QString &name, const QString &idCode, QMVoidBlock success,
                                               QMFailureBlock fail)

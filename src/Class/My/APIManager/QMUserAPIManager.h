@@ -33,6 +33,10 @@ public:
     // The version this build reports to the update check.
     static QString applicationVersion();
 
+    // Logs out on this device only (the My tab's "退出"): the session shows the logged-out texts
+    // and zero balances, the token is dropped, and the stored credentials are removed.
+    static void logoutLocally();
+
     // The session fill of an accepted login or registration, and the stored credentials.
     static void fillSessionFromContent(const QJsonValue &content, const QString &password);
 };
