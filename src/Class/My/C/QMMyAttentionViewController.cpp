@@ -1,0 +1,82 @@
+#include "QMMyAttentionViewController.h"
+
+#include "QMConst.h"
+#include "QMGameTableViewCell.h"
+#include "QMMyAPIManager.h"
+#include "QMTableView.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <QPushButton>
+
+QMMyAttentionViewController::QMMyAttentionViewController(QWidget *parent)
+    : QMPagedTableViewController<QMGameModel>(parent)
+{
+    setObjectName(QStringLiteral("QMMyAttentionViewController"));
+    setTitle(QStringLiteral("我的关注"));
+}
+
+void QMMyAttentionViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView()->setRowHeight(kQMGameCellHeight);
+    tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
+}
+
+QMRootTableViewCell *QMMyAttentionViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+    if (!dataArray().isEmpty()) {
+        cell->setCellModel(dataArray().at(row));
+        cell->downButton()->setText(QStringLiteral("取消关注"));
+        connect(cell->downButton(), &QPushButton::clicked, this, &QMMyAttentionViewController::downBtnClick,
+                Qt::UniqueConnection);
+    }
+    return cell;
+}
+
+void QMMyAttentionViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
+{
+    if (page == 0)
+        QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(std::move(success), std::move(failure));
+    else
+        QMMyAPIManager::fetchMyAttentionMoreWithPage(unsigned(page), std::move(success), std::move(failure));
+}
+
+void QMMyAttentionViewController::downBtnClick()
+{
+    const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
+    if (row < 0 || row >= dataArray().size())
+        return;
+    const QString appID = dataArray().at(row).appid;
+    QPointer<QMMyAttentionViewController> self(this);
+    QMMyAPIManager::cancelAttentionWithAppID(
+        appID,
+        [self, appID] {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, appID] {
+                    if (self)
+                        self->removeGame(appID);
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}
+
+void QMMyAttentionViewController::removeGame(const QString &appID)
+{
+    // By id, not by the row read at the tap: a pull-down may have reordered the rows since, and a
+    // game that is already gone changes nothing.
+    const auto it = std::find_if(dataArray().begin(), dataArray().end(),
+                                 [&](const QMGameModel &game) { return game.appid == appID; });
+    if (it == dataArray().end())
+        return;
+    dataArray().erase(it);
+    tableView()->reloadData();
+    if (dataArray().isEmpty())
+        noContentWarmView();
+}

@@ -1,0 +1,362 @@
+#include "QMMyViewController.h"
+
+#include "QMAboutCompanyViewController.h"
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMImageLoader.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyAPIManager.h"
+#include "QMMyAttentionViewController.h"
+#include "QMMyHeaderView.h"
+#include "QMMyTableViewCell.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMRootViewController.h"
+#include "QMScreen.h"
+#include "QMStringExtension.h"
+#include "QMTableView.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+const QString kCellIdentifier = QStringLiteral("cell");
+const QString kLoggedOutName = QStringLiteral("立即登录");
+const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
+const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
+constexpr int kQuestionSizeFrom = 5;
+constexpr int kQuestionSizeLength = 6;
+constexpr int kQuestionSizeFont = 24;
+constexpr int kQuitTitleFont = 18;
+
+enum Row { SignIn, Attention, ClearCache, About, Quit };
+
+// The wallet, user-centre and channel screens come later; meanwhile their buttons open an empty
+// screen with the right title.
+QMViewController *emptyScreen(const QString &title)
+{
+    auto *vc = new QMRootViewController;
+    vc->setTitle(title);
+    return vc;
+}
+
+// A balance the server left out reads 0, never a null marker.
+QString balanceText(const QString &text)
+{
+    return isEmpty(text) || text.isNull() ? QStringLiteral("0") : text;
+}
+
+void greyCancel(QMAlertController *alert, const QString &title)
+{
+    if (QPushButton *b = alert->actionButton(title))
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { color: rgb(170,170,170); }"));
+}
+} // namespace
+
+QMMyViewController::QMMyViewController(QWidget *parent)
+    : QMRootTableViewController(parent),
+      m_dataArray{QStringLiteral("每日签到"), QStringLiteral("我的关注"), QStringLiteral("清除缓存"),
+                  QStringLiteral("关于我们"), QStringLiteral("退出登录")},
+      m_headerImageArray{QStringLiteral("my_daily_sign"), QStringLiteral("my_focus"), QStringLiteral("manage_uninstall"),
+                         QStringLiteral("my_comment"), QStringLiteral("my_modify_pwd")}
+{
+    setObjectName(QStringLiteral("QMMyViewController"));
+    setTitle(QStringLiteral("我的"));
+    // The header is the top of this screen: no navigation bar over it.
+    setNavigationBarHidden(true);
+}
+
+void QMMyViewController::viewDidLoad()
+{
+    QMRootTableViewController::viewDidLoad();
+    observeSession();
+    QMTableView *table = tableView();
+    table->setRowHeight(kRowHeight);
+    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->registerClass<QMMyTableViewCell>(kCellIdentifier);
+    table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
+    table->setCellProvider([this](int row) -> QMRootTableViewCell * {
+        auto *cell = static_cast<QMMyTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        cell->setTitle(m_dataArray.value(row));
+        cell->setIconName(m_headerImageArray.value(row));
+        return cell;
+    });
+    connect(table, &QMTableView::didSelectRowAtIndexPath, this, &QMMyViewController::didSelectRowAtIndexPath);
+    table->setTableHeaderView(viewForHeaderInSection());
+    table->reloadData();
+}
+
+QMMyHeaderView *QMMyViewController::headerView()
+{
+    if (!m_headerView) {
+        m_headerView = new QMMyHeaderView(QRect(0, 0, QMScreen::width(), headerViewHeigth), QStringLiteral("积分"),
+                                          QStringLiteral("经验值"));
+        m_headerView->channelBtn()->setText(QStringLiteral("渠道商"));
+        connect(m_headerView->headerImageBtn(), &QPushButton::clicked, this, &QMMyViewController::headerImageBtnClick);
+        connect(m_headerView->loginBtn(), &QPushButton::clicked, this, &QMMyViewController::headerImageBtnClick);
+        connect(m_headerView->updataBtn(), &QPushButton::clicked, this, &QMMyViewController::updataBtnClick);
+        connect(m_headerView->channelBtn(), &QPushButton::clicked, this, &QMMyViewController::channelBtnClick);
+        connect(m_headerView->coinBtn(), &QPushButton::clicked, this, &QMMyViewController::coinBtnClick);
+        connect(m_headerView->ticketBtn(), &QPushButton::clicked, this, &QMMyViewController::ticketBtnClick);
+        connect(m_headerView->integralBtn(), &QPushButton::clicked, this, &QMMyViewController::integralBtnClick);
+        connect(m_headerView->experienceBtn(), &QPushButton::clicked, this, &QMMyViewController::experienceBtnClick);
+    }
+    return m_headerView;
+}
+
+QMMyHeaderView *QMMyViewController::viewForHeaderInSection()
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    s->setUsername(s->username());
+    s->setIsLogin(s->isLogin());
+    s->setLogo(s->logo());
+    s->setGroupName(s->groupName());
+    s->setMoney(s->money());
+    s->setTicket(s->ticket());
+    s->setIntegral(s->integral());
+    s->setExperience(s->experience());
+    s->setIsChannel(s->isChannel());
+    return headerView();
+}
+
+void QMMyViewController::observeSession()
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    const auto observe = [this, s](auto signal, const QString &keyPath) {
+        connect(s, signal, this, [this, keyPath](const QString &value) { observeValueForKeyPath(keyPath, value); });
+    };
+    observe(&QMLoignModel::usernameChanged, QStringLiteral("username"));
+    observe(&QMLoignModel::logoChanged, QStringLiteral("logo"));
+    observe(&QMLoignModel::groupNameChanged, QStringLiteral("groupName"));
+    connect(s, &QMLoignModel::isLoginChanged, this, [this](bool value) {
+        observeValueForKeyPath(QStringLiteral("isLogin"), value ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    observe(&QMLoignModel::ticketChanged, QStringLiteral("ticket"));
+    observe(&QMLoignModel::moneyChanged, QStringLiteral("money"));
+    observe(&QMLoignModel::integralChanged, QStringLiteral("integral"));
+    observe(&QMLoignModel::experienceChanged, QStringLiteral("experience"));
+    observe(&QMLoignModel::isChannelChanged, QStringLiteral("isChannel"));
+}
+
+void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QString &text)
+{
+    // The text is decided now; the views change on the next turn of the event loop, in the order
+    // of the assignments.
+    QMMyHeaderView *header = headerView();
+    std::function<void()> update;
+    if (keyPath == QLatin1String("username")) {
+        if (isEmpty(text) || text.isNull())
+            return;
+        update = [header, text] { header->loginBtn()->setText(text); };
+    } else if (keyPath == QLatin1String("isLogin")) {
+        const bool loggedIn = boolValue(text);
+        // A logged-out header never keeps the last account's name and line: a refused or failed
+        // login empties them without showing the logged-out texts.
+        update = [header, loggedIn] {
+            header->updataBtn()->setVisible(loggedIn);
+            if (!loggedIn) {
+                header->loginBtn()->setText(kLoggedOutName);
+                header->setLoginWarnText(kLoggedOutHint);
+            }
+        };
+    } else if (keyPath == QLatin1String("groupName")) {
+        if (isEmpty(text) || text.isNull())
+            return;
+        const QString hint = text == kLoggedOutHint
+                                 ? text
+                                 : QStringLiteral("用户ID:%1").arg(QMLoignModel::shareQMLogin()->uid());
+        update = [header, hint] { header->setLoginWarnText(hint); };
+    } else if (keyPath == QLatin1String("logo")) {
+        update = [header, text] {
+            QMImageLoader *loader = QMImageLoader::shared();
+            loader->setImageWithURL(header->headerImageBtn(), text, kAvatarPlaceholder);
+            // Fetched anew at the next assignment: the picture behind the URL may have changed.
+            loader->removeImageForKey(text);
+        };
+    } else if (keyPath == QLatin1String("ticket") || keyPath == QLatin1String("money") ||
+               keyPath == QLatin1String("integral") || keyPath == QLatin1String("experience")) {
+        QPushButton *button = keyPath == QLatin1String("ticket")    ? header->ticketBtn()
+                              : keyPath == QLatin1String("money")   ? header->coinBtn()
+                              : keyPath == QLatin1String("integral") ? header->integralBtn()
+                                                                    : header->experienceBtn();
+        const QString title = balanceText(text);
+        update = [button, title] { button->setText(title); };
+    } else if (keyPath == QLatin1String("isChannel")) {
+        const bool channel = boolValue(text);
+        update = [header, channel] { header->channelBtn()->setVisible(channel); };
+    } else {
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
+}
+
+bool QMMyViewController::storedLoginStatus()
+{
+    return QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool();
+}
+
+void QMMyViewController::push(QMViewController *vc)
+{
+    if (navigationController())
+        navigationController()->pushViewController(vc, true);
+    else
+        delete vc;
+}
+
+void QMMyViewController::pushLoggedIn(const std::function<QMViewController *()> &make)
+{
+    push(storedLoginStatus() ? make() : new QMLoginViewController);
+}
+
+void QMMyViewController::headerImageBtnClick()
+{
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("用户中心")); });
+}
+
+void QMMyViewController::coinBtnClick()
+{
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorCoinName)); });
+}
+
+void QMMyViewController::ticketBtnClick()
+{
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorTicketName)); });
+}
+
+void QMMyViewController::integralBtnClick()
+{
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("积分")); });
+}
+
+void QMMyViewController::experienceBtnClick()
+{
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("经验值")); });
+}
+
+void QMMyViewController::channelBtnClick()
+{
+    push(emptyScreen(QStringLiteral("渠道商")));
+}
+
+void QMMyViewController::updataBtnClick()
+{
+    QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+        [] { QMProgressHUD::showMsgWithoutView(QStringLiteral("数据更新成功!")); }, nullptr);
+}
+
+void QMMyViewController::didSelectRowAtIndexPath(int row)
+{
+    switch (row) {
+    case SignIn:
+    case Attention:
+    case Quit:
+        if (!storedLoginStatus()) {
+            push(new QMLoginViewController);
+            return;
+        }
+        if (row == SignIn)
+            everydaySingIn();
+        else if (row == Attention)
+            myAttention();
+        else
+            userQuit();
+        return;
+    case ClearCache:
+        clearCache();
+        return;
+    case About:
+        aboutUs();
+        return;
+    default:
+        return;
+    }
+}
+
+void QMMyViewController::everydaySingIn()
+{
+    QPointer<QMMyViewController> self(this);
+    QMMyAPIManager::userSignCompletionHandlerSuccess(
+        [self] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [self] {
+                    if (!self)
+                        return;
+                    auto *alert = new QMAlertController(QStringLiteral("签到成功!"), QString());
+                    alert->addAction(QStringLiteral("确定"), QMAlertController::Default);
+                    alert->present(self->window());
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}
+
+void QMMyViewController::myAttention()
+{
+    push(new QMMyAttentionViewController);
+}
+
+QString QMMyViewController::cacheQuestion(qint64 bytes)
+{
+    const float megabytes = float(bytes) / 1000000.0f;
+    return QStringLiteral("是否清理 %1M 缓存?").arg(double(megabytes), 0, 'f', 2);
+}
+
+void QMMyViewController::clearCache()
+{
+    QMProgressHUD::showAnimationHUD();
+    auto *alert = new QMAlertController(QStringLiteral("清理缓存"), QString());
+    const QString question = cacheQuestion(QMImageLoader::shared()->getSize());
+    // The size stands out in a larger font.
+    QLabel *title = alert->titleLabel();
+    title->setTextFormat(Qt::RichText);
+    title->setText(question.left(kQuestionSizeFrom).toHtmlEscaped() +
+                   QStringLiteral("<span style=\"font-size:%1px\">").arg(kQuestionSizeFont) +
+                   question.mid(kQuestionSizeFrom, kQuestionSizeLength).toHtmlEscaped() + QStringLiteral("</span>") +
+                   question.mid(kQuestionSizeFrom + kQuestionSizeLength).toHtmlEscaped());
+    alert->addAction(QStringLiteral("清理"), QMAlertController::Default, [] {
+        QMImageLoader::shared()->clearDisk();
+        QMImageLoader::shared()->clearMemory();
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("清理成功!"));
+    });
+    alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
+    greyCancel(alert, QStringLiteral("取消"));
+    QPointer<QMMyViewController> self(this);
+    QPointer<QMAlertController> pending(alert);
+    QMetaObject::invokeMethod(
+        this,
+        [self, pending] {
+            QMProgressHUD::hideHUD();
+            if (pending)
+                pending->present(self->window());
+        },
+        Qt::QueuedConnection);
+}
+
+void QMMyViewController::aboutUs()
+{
+    push(new QMAboutCompanyViewController(QStringLiteral("关于我们"), QStringLiteral("copyright")));
+}
+
+void QMMyViewController::userQuit()
+{
+    auto *alert = new QMAlertController(QStringLiteral("是否退出当前账号?"), QString());
+    alert->titleLabel()->setFont(QMFont::systemFontOfSize(kQuitTitleFont));
+    alert->addAction(QStringLiteral("退出"), QMAlertController::Default, [] {
+        QMUserAPIManager::logoutLocally();
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("注销成功!"));
+    });
+    alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
+    greyCancel(alert, QStringLiteral("取消"));
+    QPointer<QMMyViewController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, alert] { alert->present(self->window()); },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "QMRootTableViewCell.h"
+
+class QLabel;
+
+// An entry row of the account screens: an icon, a title and the disclosure arrow. The row shows
+// no selection.
+class QMMyTableViewCell : public QMRootTableViewCell
+{
+    Q_OBJECT
+public:
+    explicit QMMyTableViewCell(QWidget *parent = nullptr);
+
+    void setIconName(const QString &name);
+    void setTitle(const QString &title);
+
+    QLabel *iconView() const { return m_icon; }
+    QLabel *titleLabel() const { return m_title; }
+
+    static constexpr int kIconSize = 24;
+    static constexpr int kTitleFontSize = 18;
+
+private:
+    QLabel *m_icon;
+    QLabel *m_title;
+    QLabel *m_arrow;
+};

@@ -1,0 +1,175 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMGameTableViewCell.h"
+#include "QMLoignModel.h"
+#include "QMMyAttentionViewController.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMSampleCatalog.h"
+#include "QMTableView.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QStringList appids(const QList<QMGameModel> &records)
+{
+    QStringList out;
+    for (const auto &r : records)
+        out << r.appid;
+    return out;
+}
+} // namespace
+
+// The followed games: paged rows whose button stops following the game.
+class AttentionTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+    QPointer<QMMyAttentionViewController> list;
+
+    QList<QMRecordedRequest> asked() { return (*server)->requestsFor("myremind"); }
+    QList<QMRecordedRequest> unfollows() { return (*server)->requestsFor("common", "delremind"); }
+    QMSampleCatalog &catalog() { return QMSampleCatalog::of(**server); }
+    QString uid() { return QMLoignModel::shareQMLogin()->uid(); }
+
+    void open()
+    {
+        host = std::make_unique<QMScreenHost>();
+        list = host->push(new QMMyAttentionViewController);
+        QVERIFY(qmWaitUntil([this] { return asked().size() == 1; }));
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+    }
+    QMGameTableViewCell *rowCell(int row)
+    {
+        return static_cast<QMGameTableViewCell *>(list->tableView()->cellForRowAtIndexPath(row));
+    }
+    // Only the given games are followed, the first listed first.
+    void follow(const QStringList &ids)
+    {
+        for (const QString &id : catalog().followedGames(uid()))
+            catalog().setFollowing(uid(), id, false);
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
+            catalog().setFollowing(uid(), *it, true);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+    }
+
+    // 23 followed games: pages of 10, 10 and 3, then no more data without a request.
+    void pagesThroughTheFollowedGames()
+    {
+        QVERIFY(qmLogIn("13800138000", "654321"));
+        QStringList ids;
+        for (int i = 0; i < 23; ++i)
+            ids << QString::number(101 + i);
+        follow(ids);
+        open();
+        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("我的关注"));
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(list->tableView()->rowHeight(), 80);
+        QCOMPARE(rowCell(0)->downButton()->text(), QString("取消关注"));
+        QCOMPARE(rowCell(0)->appNameLabel()->text(), list->dataArray().first().name);
+        for (int rows : {20, 23}) {
+            qmPullUp(list->tableView());
+            QTRY_COMPARE(list->dataArray().size(), rows);
+            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        }
+        qmPullUp(list->tableView());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
+        for (const auto &r : asked())
+            QCOMPARE(r.value("uid"), uid());
+        QCOMPARE(appids(list->dataArray()), ids);
+        qmSaveScreenshot(host->nav, "my-attention");
+    }
+
+    // The unfollow that answers after a pull-down reordered the rows removes the game it was
+    // sent for, not whatever now stands in its row.
+    void unfollowAfterReorder()
+    {
+        QVERIFY(qmLogIn());
+        follow({"101", "102", "103"});
+        open();
+        QCOMPARE(appids(list->dataArray()), QStringList({"101", "102", "103"}));
+        QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"取消关注成功"})");
+        slow.delayMs = 1500;
+        (*server)->setCannedAnswer("common", "delremind", slow, 1);
+        qmTap(rowCell(0)->downButton());
+        QVERIFY(qmWaitUntil([this] { return unfollows().size() == 1; }));
+        QCOMPARE(unfollows().first().value("appid"), QString("101"));
+        // Meanwhile another game is followed elsewhere and the list is pulled down.
+        catalog().setFollowing(uid(), "110", true);
+        qmPullDown(list->tableView());
+        QTRY_COMPARE(appids(list->dataArray()), QStringList({"110", "101", "102", "103"}));
+        QTRY_COMPARE(appids(list->dataArray()), QStringList({"110", "102", "103"}));
+        QVERIFY(!list->noContentView() || !list->noContentView()->isVisible());
+    }
+
+    // Unfollowing the only game removes its row and shows the empty view; the server forgets it.
+    void unfollowTheOnlyGame()
+    {
+        QVERIFY(qmLogIn());
+        follow({"104"});
+        open();
+        QCOMPARE(list->dataArray().size(), 1);
+        qmTap(rowCell(0)->downButton());
+        QTRY_VERIFY(list->dataArray().isEmpty());
+        QTRY_VERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QVERIFY(!catalog().isFollowing(uid(), "104"));
+    }
+
+    // A refused unfollow shows the server's word and keeps the row; a tap beside the button does
+    // nothing at all.
+    void refusedUnfollowAndTapsBeside()
+    {
+        QVERIFY(qmLogIn());
+        follow({"105", "106"});
+        open();
+        QMToastRecorder toasts;
+        qmCan(**server, "common", "delremind", R"({"status":0,"msg":"取消失败"})", 1);
+        qmTap(rowCell(1)->downButton());
+        QVERIFY(toasts.waitFor("取消失败"));
+        qmSettle(100);
+        QCOMPARE(appids(list->dataArray()), QStringList({"105", "106"}));
+
+        (*server)->clearRequests();
+        qmTap(rowCell(0)->appNameLabel());
+        qmSettle(300);
+        QVERIFY(unfollows().isEmpty());
+        QCOMPARE(host->top(), static_cast<QMViewController *>(list.data()));
+    }
+
+    // No followed game: the empty view, and a pull-up says at once there is no more.
+    void nothingFollowed()
+    {
+        QVERIFY(qmLogIn());
+        follow({});
+        open();
+        QVERIFY(list->noContentView() && list->noContentView()->isVisible());
+        qmPullUp(list->tableView());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(100);
+        QCOMPARE(asked().size(), 1);
+    }
+};
+
+QM_TEST(AttentionTest)
+#include "tst_attention.moc"

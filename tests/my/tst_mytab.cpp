@@ -1,0 +1,347 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMAboutCompanyViewController.h"
+#include "QMAlertController.h"
+#include "QMImageLoader.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyAttentionViewController.h"
+#include "QMMyHeaderView.h"
+#include "QMMyTableViewCell.h"
+#include "QMMyViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+#include "QMUserDefaults.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+QMLoignModel *session()
+{
+    return QMLoignModel::shareQMLogin();
+}
+
+QMAlertController *shownAlert(QWidget *window)
+{
+    const auto alerts = QMAlertController::visibleAlerts(window);
+    return alerts.isEmpty() ? nullptr : alerts.last();
+}
+
+QString plain(const QString &richOrPlain)
+{
+    QTextDocument doc;
+    doc.setHtml(richOrPlain);
+    return doc.toPlainText();
+}
+} // namespace
+
+// The fourth tab: the header drawn from the session, its buttons and the five rows.
+class MyTabTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QPointer<QMRootNavigationController> nav;
+    QPointer<QMMyViewController> my;
+
+    QMMyHeaderView *header() { return my->headerView(); }
+    QStringList balances()
+    {
+        return {header()->coinBtn()->text(), header()->ticketBtn()->text(), header()->integralBtn()->text(),
+                header()->experienceBtn()->text()};
+    }
+    void open()
+    {
+        my = new QMMyViewController;
+        nav = qmShowInNavigation(my);
+        QVERIFY(qmWaitUntil([this] { return my->isViewLoaded(); }));
+        qmSettle(50);
+    }
+    void tapRow(int row)
+    {
+        QMTableView *table = my->tableView();
+        table->scrollToRowAtIndexPath(row);
+        QTRY_VERIFY(table->cellForRowAtIndexPath(row));
+        qmTap(table->cellForRowAtIndexPath(row));
+    }
+    // Taps an action of the alert on screen.
+    void tapAlert(const QString &action)
+    {
+        QMAlertController *alert = nullptr;
+        QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
+        qmTap(alert->actionButton(action));
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+    }
+    bool pushed(const char *className)
+    {
+        return qmWaitUntil([&] {
+            return nav->topViewController() && nav->topViewController()->inherits(className) && !nav->isTransitioning();
+        });
+    }
+    void back()
+    {
+        nav->popToRootViewControllerAnimated(false);
+        QTRY_COMPARE(nav->topViewController(), static_cast<QMViewController *>(my.data()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+        if (QMSampleAccount *a = (*server)->accountByName("player1"))
+            a->signedInOn.clear();
+    }
+    void cleanup()
+    {
+        delete nav;
+    }
+
+    // Before any login the header shows the logged-out texts, four zeros and neither the refresh
+    // nor the channel button; the screen stands under no navigation bar.
+    void loggedOutHeader()
+    {
+        open();
+        QCOMPARE(header()->loginBtn()->text(), QString("立即登录"));
+        QCOMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
+        QCOMPARE(balances(), QStringList({"0", "0", "0", "0"}));
+        QVERIFY(!header()->updataBtn()->isVisible());
+        QVERIFY(!header()->channelBtn()->isVisible());
+        QVERIFY(!nav->navigationBar()->isVisible());
+        QCOMPARE(my->mapTo(nav, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(header()->height(), 190);
+        // A quarter of 375 is 93: four buttons side by side, the separator at the right edge.
+        QCOMPARE(header()->experienceBtn()->geometry(), QRect(279, 0, 93, 60));
+        QCOMPARE(header()->coinBtn()->findChild<QWidget *>("separator")->geometry().x(), 92);
+        auto *cell = static_cast<QMMyTableViewCell *>(my->tableView()->cellForRowAtIndexPath(0));
+        QCOMPARE(cell->titleLabel()->text(), QString("每日签到"));
+        qmSaveScreenshot(nav, "my-logged-out");
+    }
+
+    // A login draws the account; logout brings back the logged-out header and forgets the
+    // stored login.
+    void loginThenLogout()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        QTRY_COMPARE(header()->loginBtn()->text(), QString("player1"));
+        QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
+        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "80", "240"}));
+        QVERIFY(header()->updataBtn()->isVisible());
+        QVERIFY(!header()->channelBtn()->isVisible());
+        session()->setIsChannel("1");
+        QTRY_VERIFY(header()->channelBtn()->isVisible());
+        QCOMPARE(header()->channelBtn()->text(), QString("渠道商"));
+        qmSaveScreenshot(nav, "my-logged-in");
+
+        QMToastRecorder toasts;
+        tapRow(4);
+        tapAlert("取消");
+        QVERIFY(session()->isLogin());
+        tapRow(4);
+        QMAlertController *alert = shownAlert(nav->window());
+        QTRY_VERIFY((alert = shownAlert(nav->window())));
+        QCOMPARE(alert->title(), QString("是否退出当前账号?"));
+        tapAlert("退出");
+        QVERIFY(toasts.waitFor("注销成功!"));
+        QTRY_COMPARE(header()->loginBtn()->text(), QString("立即登录"));
+        QTRY_COMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
+        QCOMPARE(balances(), QStringList({"0", "0", "0", "0"}));
+        QVERIFY(!header()->updataBtn()->isVisible());
+        QVERIFY(!header()->channelBtn()->isVisible());
+        QSettings *defaults = QMUserDefaults::standard();
+        for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
+            QVERIFY2(!defaults->contains(key), qPrintable(key));
+        QVERIFY(session()->token().isEmpty());
+        QVERIFY(session()->uid().isEmpty());
+        if (qmKeychainAvailable()) {
+            bool found = true;
+            qmStoredPassword(&found);
+            QVERIFY(!found);
+        }
+        // No request went out for the logout.
+        QVERIFY((*server)->requestsFor("logout").isEmpty());
+    }
+
+    // A refused login leaves no trace of the last account in the header.
+    void refusedLoginShowsLoggedOut()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        QTRY_COMPARE(header()->loginBtn()->text(), QString("player1"));
+        QVERIFY(!qmLogIn("player1", "wrong-password"));
+        QTRY_COMPARE(header()->loginBtn()->text(), QString("立即登录"));
+        QCOMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
+        QCOMPARE(balances(), QStringList({"0", "0", "0", "0"}));
+    }
+
+    // The sign-in row adds the day's points and shows the alert; a second one shows the
+    // server's word and no alert.
+    void dailySignIn()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        QMToastRecorder toasts;
+        tapRow(0);
+        QMAlertController *alert = nullptr;
+        QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
+        QCOMPARE(alert->title(), QString("签到成功!"));
+        QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
+        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+        tapAlert("确定");
+        tapRow(0);
+        QVERIFY(toasts.waitFor("今天已经签到过了"));
+        qmSettle(200);
+        QVERIFY(!shownAlert(nav->window()));
+        QCOMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+    }
+
+    // The refresh button brings the server's figures; a figure the answer leaves out reads 0.
+    void refreshButton()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        QTRY_COMPARE(balances().first(), QString("120"));
+        QMSampleAccount *account = (*server)->accountByName("player1");
+        account->money = "500";
+        QMToastRecorder toasts;
+        qmTap(header()->updataBtn());
+        QVERIFY(toasts.waitFor("数据更新成功!"));
+        QTRY_COMPARE(balances(), QStringList({"500", "35.5", account->credit, account->experience}));
+        (*server)->accountByName("player1")->money = "120";
+
+        qmCan(**server, "common", "recache", R"({"status":1,"content":{"quanmoney":"7","credit":null,"groupName":"白银玩家"}})", 1);
+        qmTap(header()->updataBtn());
+        QTRY_COMPARE(balances(), QStringList({"0", "7", "0", "0"}));
+        QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
+    }
+
+    // The question carries the size in decimal megabytes; "清理" empties both stores.
+    void clearCache_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("12,345,678 bytes") << qint64(12345678) << "是否清理 12.35M 缓存?";
+        QTest::newRow("empty") << qint64(0) << "是否清理 0.00M 缓存?";
+        QTest::newRow("one mebibyte") << qint64(1048576) << "是否清理 1.05M 缓存?";
+    }
+    void clearCache()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, question);
+        QCOMPARE(QMMyViewController::cacheQuestion(bytes), question);
+    }
+
+    void clearCacheEmptiesThePictures()
+    {
+        QMImageLoader *loader = QMImageLoader::shared();
+        const QString url = (*server)->imageURL("logo-101");
+        QLabel picture;
+        QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+        loader->setImageWithURL(&picture, url);
+        QVERIFY(qmWaitUntil([&] { return loaded.count() > 0; }));
+        QVERIFY(loader->diskImageExistsForKey(url));
+        open();
+        QMToastRecorder toasts;
+        tapRow(2);
+        QMAlertController *alert = nullptr;
+        QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
+        QCOMPARE(plain(alert->title()), QMMyViewController::cacheQuestion(loader->getSize()));
+        QCOMPARE(alert->actionTitles(), QStringList({"清理", "取消"}));
+        tapAlert("清理");
+        QVERIFY(toasts.waitFor("清理成功!"));
+        QTRY_VERIFY(!loader->diskImageExistsForKey(url));
+        QVERIFY(loader->imageFromMemoryCacheForKey(url).isNull());
+        // Nothing else is forgotten.
+        QVERIFY(!session()->isLogin());
+    }
+
+    // Logged out, the rows and buttons that need an account open the login screen; the others
+    // act as usual.
+    void loginGate_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("expected"); // class name, or a title of an empty screen
+        for (bool in : {false, true}) {
+            const QString suffix = in ? ", logged in" : ", logged out";
+            QTest::newRow(qPrintable("followed games" + suffix))
+                << "row1" << in << (in ? "QMMyAttentionViewController" : "QMLoginViewController");
+            QTest::newRow(qPrintable("avatar" + suffix)) << "avatar" << in << (in ? "用户中心" : "QMLoginViewController");
+            QTest::newRow(qPrintable("name" + suffix)) << "name" << in << (in ? "用户中心" : "QMLoginViewController");
+            QTest::newRow(qPrintable("coins" + suffix)) << "coin" << in << (in ? "我的平台币" : "QMLoginViewController");
+            QTest::newRow(qPrintable("vouchers" + suffix)) << "ticket" << in << (in ? "我的代金券" : "QMLoginViewController");
+            QTest::newRow(qPrintable("points" + suffix)) << "integral" << in << (in ? "积分" : "QMLoginViewController");
+            QTest::newRow(qPrintable("experience" + suffix)) << "experience" << in << (in ? "经验值" : "QMLoginViewController");
+            QTest::newRow(qPrintable("about" + suffix)) << "row3" << in << "QMAboutCompanyViewController";
+        }
+        QTest::newRow("sign-in, logged out") << "row0" << false << "QMLoginViewController";
+        QTest::newRow("logout, logged out") << "row4" << false << "QMLoginViewController";
+    }
+    void loginGate()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, expected);
+        if (loggedIn)
+            QVERIFY(qmLogIn());
+        open();
+        const QMap<QString, QPushButton *> buttons = {
+            {"avatar", header()->headerImageBtn()}, {"name", header()->loginBtn()},
+            {"coin", header()->coinBtn()},          {"ticket", header()->ticketBtn()},
+            {"integral", header()->integralBtn()},  {"experience", header()->experienceBtn()}};
+        if (target.startsWith("row"))
+            tapRow(target.mid(3).toInt());
+        else
+            qmTap(buttons.value(target));
+        if (expected.startsWith("QM")) {
+            QVERIFY(pushed(qPrintable(expected)));
+        } else {
+            QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
+            QCOMPARE(nav->topViewController()->title(), expected);
+        }
+        // The bar is back over the pushed screen, and gone again on the way back.
+        QVERIFY(nav->navigationBar()->isVisible());
+        back();
+        QVERIFY(!nav->navigationBar()->isVisible());
+        QCOMPARE(my->mapTo(nav, QPoint(0, 0)), QPoint(0, 0));
+    }
+
+    // The channel button opens the channel home without a login test.
+    void channelButton()
+    {
+        open();
+        session()->setIsChannel("1");
+        QTRY_VERIFY(header()->channelBtn()->isVisible());
+        qmTap(header()->channelBtn());
+        QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
+        QCOMPARE(nav->topViewController()->title(), QString("渠道商"));
+    }
+
+    // Empty names and group lines leave the header as it was; a group other than the logged-out
+    // text shows the user id.
+    void observerSkipsEmptyTexts()
+    {
+        open();
+        session()->setUid("42");
+        session()->setUsername("小明");
+        session()->setGroupName("黄金玩家");
+        QTRY_COMPARE(header()->loginBtn()->text(), QString("小明"));
+        QTRY_COMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));
+        session()->setUsername("");
+        session()->setGroupName("<null>");
+        session()->setUsername(QString());
+        qmSettle(50);
+        QCOMPARE(header()->loginBtn()->text(), QString("小明"));
+        QCOMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));
+    }
+};
+
+QM_TEST(MyTabTest)
+#include "tst_mytab.moc"
