@@ -154,7 +154,7 @@ private slots:
     {
         QFETCH(QString, html);
         QFETCH(QString, text);
-        QCOMPARE(QMGameDetailInfoViewController::plainTextFromHTML(html), text);
+        QCOMPARE(plainTextFromHTML(html), text);
     }
 
     // The reading is linear: a huge description of unfinished tags or bare ampersands takes
@@ -171,7 +171,7 @@ private slots:
         const QString html = unit.repeated(600000);
         QElapsedTimer t;
         t.start();
-        const QString text = QMGameDetailInfoViewController::plainTextFromHTML(html);
+        const QString text = plainTextFromHTML(html);
         QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!text.isEmpty());
     }

@@ -32,5 +32,9 @@ double floatValue(const QString &text);
 // in either case reads true; anything else, a missing value too, false.
 bool boolValue(const QString &text);
 
+// HTML as the plain text a reader sees: tags dropped, entities decoded, paragraphs and line breaks
+// kept as line breaks, scripts and styles left out. Nothing in it is loaded; linear in the length.
+QString plainTextFromHTML(const QString &html);
+
 // A value as it takes part in a signed text: a missing value reads "(null)".
 QString signPart(const QString &value);

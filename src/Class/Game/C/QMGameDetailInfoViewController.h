@@ -55,10 +55,6 @@ public:
 
     QPixmap photoBrowserPlaceholderImageForIndex(QMPhotoBrowser *browser, int index) override;
 
-    // The text of an HTML description: tags, styles and scripts dropped, entities decoded, one line
-    // per block. Nothing is fetched.
-    static QString plainTextFromHTML(const QString &html);
-
     static constexpr int kMaxRelatedGames = 4;
     static constexpr int kRecommendHeight = 110;
     static constexpr int kBottomBarHeight = 60;

@@ -3,7 +3,7 @@
 #include "QMConst.h"
 #include "QMDragScrollArea.h"
 #include "QMFont.h"
-#include "QMGameDetailInfoViewController.h"
+#include "QMStringExtension.h"
 #include "QMImage.h"
 #include "QMMyAPIManager.h"
 #include "QMRootModel.h"
@@ -71,7 +71,7 @@ void QMAboutCompanyViewController::viewDidLoad()
 
 void QMAboutCompanyViewController::showPage(const QString &html)
 {
-    m_contentLab->setText(QMGameDetailInfoViewController::plainTextFromHTML(html));
+    m_contentLab->setText(plainTextFromHTML(html));
     sizeContent();
 }
 
