@@ -68,6 +68,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
             handler();
     });
     m_actions->addWidget(b);
+    b->setProperty("qmCancelAction", style == Cancel);
     m_buttons << b;
 }
 
@@ -166,6 +167,22 @@ void QMAlertController::paintEvent(QPaintEvent *)
 
 void QMAlertController::keyPressEvent(QKeyEvent *event)
 {
-    // The alert is modal: keys stop here.
+    // The alert is modal: keys stop here. Escape cancels where there is a cancel action; Return
+    // presses the focused action, or the only one.
     event->accept();
+    QPushButton *target = nullptr;
+    if (event->key() == Qt::Key_Escape) {
+        for (QPushButton *b : std::as_const(m_buttons)) {
+            if (b->property("qmCancelAction").toBool())
+                target = b;
+        }
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused && m_buttons.contains(focused))
+            target = focused;
+        else if (m_buttons.size() == 1)
+            target = m_buttons.first();
+    }
+    if (target)
+        target->click();
 }

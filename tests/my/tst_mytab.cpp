@@ -141,9 +141,13 @@ private slots:
         qmSaveScreenshot(nav, "my-logged-in");
 
         QMToastRecorder toasts;
+        // From the keyboard: Escape is the alert's "取消".
         tapRow(4);
-        tapAlert("取消");
+        QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) && shownAlert(nav->window())->hasFocus(); }));
+        QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         QVERIFY(session()->isLogin());
+        QCOMPARE(nav->viewControllers().size(), 1);
         tapRow(4);
         QMAlertController *alert = shownAlert(nav->window());
         QTRY_VERIFY((alert = shownAlert(nav->window())));
@@ -194,7 +198,10 @@ private slots:
         QCOMPARE(alert->title(), QString("签到成功!"));
         QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
         QTRY_COMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
-        tapAlert("确定");
+        // Return presses the only action.
+        QTRY_VERIFY(alert->hasFocus());
+        QTest::keyClick(nav->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         tapRow(0);
         QVERIFY(toasts.waitFor("今天已经签到过了"));
         qmSettle(200);

@@ -35,6 +35,8 @@ void QMAboutCompanyViewController::viewDidLoad()
     m_contentScrollV->setFrameShape(QFrame::NoFrame);
     m_contentScrollV->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_contentScrollV->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page's white shows through.
+    m_contentScrollV->viewport()->setAutoFillBackground(false);
     m_contentLab = new QLabel;
     m_contentLab->setObjectName(QStringLiteral("contentLab"));
     // Server text is shown as it reads, never as markup and never as links.
