@@ -166,33 +166,39 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("clears");
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false;
-        QTest::newRow("no status") << QByteArray(R"({"info":"who?"})") << true;
-        QTest::newRow("array answer") << QByteArray(R"([1,2,3])") << false;
-        QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false;
-        QTest::newRow("content without a user") << QByteArray(R"({"status":1,"content":{"username":"u","token":"t"}})")
-                                                << false;
-        QTest::newRow("uid null") << QByteArray(R"({"status":1,"content":{"uid":null,"username":"u"}})") << false;
+        QTest::addColumn<QStringList>("toasts"); // for answers that log nobody in
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false << QStringList();
+        QTest::newRow("no status") << QByteArray(R"({"info":"who?"})") << true << QStringList();
+        QTest::newRow("array answer") << QByteArray(R"([1,2,3])") << false << QStringList();
+        // Accepted but naming no user: the user hears why nothing happened.
+        QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false
+                                               << QStringList{"登录失败"};
+        QTest::newRow("content without a user")
+            << QByteArray(R"({"status":1,"info":"账号异常","content":{"username":"u","token":"t"}})") << false
+            << QStringList{"账号异常"};
+        QTest::newRow("uid null") << QByteArray(R"({"status":1,"content":{"uid":null,"username":"u"}})") << false
+                                  << QStringList{"登录失败"};
     }
     void loginOtherAnswers()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, clears);
+        QFETCH(QStringList, toasts);
         QMCannedAnswer canned;
         canned.body = body;
         (*server)->setCannedAnswer("login", "", canned);
-        QMToastRecorder toasts;
+        QMToastRecorder recorder;
         const auto r = login("player1", "123456");
         QCOMPARE(r.failed, false);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
         if (clears) {
             QVERIFY(!r.succeeded);
-            QVERIFY(toasts.waitFor("who?"));
+            QVERIFY(recorder.waitFor("who?"));
             QCOMPARE(session()->uid(), QString(""));
         } else {
             // An accepted answer that names no user logs nobody in.
             QVERIFY(!r.succeeded);
-            QVERIFY(toasts.messages().isEmpty());
+            QCOMPARE(recorder.messages(), toasts);
             QVERIFY(session()->uid().isNull());
             QVERIFY(!session()->isLogin());
         }
