@@ -22,9 +22,38 @@ protected:
         return false;
     }
 };
+
+// The placeholder is drawn in a bold font; what is typed keeps the field's own font.
+class QMPlaceholderFont : public QObject
+{
+public:
+    QMPlaceholderFont(QLineEdit *field, qreal size) : QObject(field), m_typed(field->font()), m_size(size)
+    {
+        connect(field, &QLineEdit::textChanged, this, [this, field] { apply(field); });
+        apply(field);
+    }
+
+private:
+    void apply(QLineEdit *field)
+    {
+        const bool empty = field->text().isEmpty();
+        if (empty == m_showsPlaceholder)
+            return;
+        m_showsPlaceholder = empty;
+        field->setFont(empty ? QMFont::boldSystemFontOfSize(m_size) : m_typed);
+    }
+    QFont m_typed;
+    qreal m_size;
+    bool m_showsPlaceholder = false;
+};
 } // namespace
 
 namespace QMAccountForm {
+
+void drawPlaceholderInBold(QLineEdit *field, qreal size)
+{
+    new QMPlaceholderFont(field, size);
+}
 
 void showClearButtonWhileEditing(QLineEdit *field)
 {

@@ -24,6 +24,8 @@ inline constexpr int kCodeSeconds = 60;
 QString rgb(const int (&components)[3]);
 // The clear button shows while the field is being edited.
 void showClearButtonWhileEditing(QLineEdit *field);
+// The placeholder in the bold system font of `size`; typed text keeps the field's font.
+void drawPlaceholderInBold(QLineEdit *field, qreal size);
 // A field with the rounded-rectangle border.
 void styleField(QLineEdit *field);
 // A filled button with rounded corners and white text, in the system font of `fontSize` (the

@@ -40,28 +40,6 @@ const QString kTicked = QStringLiteral("check_open");
 const QString kUnticked = QStringLiteral("check_close");
 const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 
-// The placeholder is drawn in bold 13; what is typed keeps the field's own font.
-class QMPlaceholderFont : public QObject
-{
-public:
-    explicit QMPlaceholderFont(QLineEdit *field) : QObject(field), m_typed(field->font())
-    {
-        connect(field, &QLineEdit::textChanged, this, [this, field] { apply(field); });
-        apply(field);
-    }
-
-private:
-    void apply(QLineEdit *field)
-    {
-        const bool empty = field->text().isEmpty();
-        if (empty == m_showsPlaceholder)
-            return;
-        m_showsPlaceholder = empty;
-        field->setFont(empty ? QMFont::boldSystemFontOfSize(kPlaceholderFont) : m_typed);
-    }
-    QFont m_typed;
-    bool m_showsPlaceholder = false;
-};
 } // namespace
 
 QMRegisterFormViewController::QMRegisterFormViewController(const QString &title, const QString &switchTitle,
@@ -208,7 +186,7 @@ void QMRegisterFormViewController::layoutControls()
 
 void QMRegisterFormViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
-    new QMPlaceholderFont(field);
+    drawPlaceholderInBold(field, kPlaceholderFont);
     showClearButtonWhileEditing(field);
     styleField(field);
     zp_SetLeftViewWithImageName(field, leftImageName);
