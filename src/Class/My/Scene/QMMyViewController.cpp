@@ -1,5 +1,7 @@
 #include "QMMyViewController.h"
 
+#include "QMBehaviorCoinViewController.h"
+
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
@@ -17,6 +19,7 @@
 #include "QMScreen.h"
 #include "QMStringExtension.h"
 #include "QMTableView.h"
+#include "QMUserCentreViewController.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
 
@@ -36,7 +39,7 @@ constexpr int kQuitTitleFont = 18;
 
 enum Row { SignIn, Attention, ClearCache, About, Quit };
 
-// The wallet, user-centre and channel screens come later; meanwhile their buttons open an empty
+// The wallet and channel screens come later; meanwhile their buttons open an empty
 // screen with the right title.
 QMViewController *emptyScreen(const QString &title)
 {
@@ -216,12 +219,12 @@ void QMMyViewController::pushLoggedIn(const std::function<QMViewController *()> 
 
 void QMMyViewController::headerImageBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("用户中心")); });
+    pushLoggedIn([] { return new QMUserCentreViewController; });
 }
 
 void QMMyViewController::coinBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorCoinName)); });
+    pushLoggedIn([] { return new QMBehaviorCoinViewController; });
 }
 
 void QMMyViewController::ticketBtnClick()

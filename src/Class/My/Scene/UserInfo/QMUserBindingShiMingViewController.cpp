@@ -1,0 +1,113 @@
+#include "QMUserBindingShiMingViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMRegisterFormViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMStringExtension.h"
+#include "QMTextFieldExtension.h"
+#include "QMUserCenterAPIManager.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace QMAccountForm;
+
+namespace {
+constexpr int kAccentBlue[3] = {0, 122, 255};
+constexpr int kNoticeFont = 11;
+constexpr int kPlaceholderFont = 13;
+} // namespace
+
+QMUserBindingShiMingViewController::QMUserBindingShiMingViewController(QWidget *parent)
+    : QMRootViewController(parent),
+      m_noticeLabel(new QLabel(this)),
+      m_nameTextField(new QLineEdit(this)),
+      m_idCodeTextField(new QLineEdit(this)),
+      m_bindingBtn(new QPushButton(QStringLiteral("认证"), this))
+{
+    setObjectName(QStringLiteral("QMUserBindingShiMingViewController"));
+    m_nameTextField->setObjectName(QStringLiteral("nameTextField"));
+    m_idCodeTextField->setObjectName(QStringLiteral("idCodeTextField"));
+    m_bindingBtn->setObjectName(QStringLiteral("bindingBtn"));
+}
+
+void QMUserBindingShiMingViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("实名认证"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QMUserBindingShiMingViewController { background: white; }"));
+    setupControl();
+}
+
+void QMUserBindingShiMingViewController::setupControl()
+{
+    m_noticeLabel->setText(QMRegisterFormViewController::kNoticeText);
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_noticeLabel->setFont(QMFont::systemFontOfSize(kNoticeFont));
+    m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kAccentBlue)));
+    m_nameTextField->setPlaceholderText(QStringLiteral("请输入真实姓名"));
+    m_idCodeTextField->setPlaceholderText(QStringLiteral("请输入身份证号码"));
+    setupTFdControlWithTFd(m_nameTextField, QStringLiteral("icon_user"));
+    setupTFdControlWithTFd(m_idCodeTextField, QStringLiteral("qm_icon_code"));
+    m_bindingBtn->setFixedHeight(kFieldHeight);
+    styleFilledButton(m_bindingBtn, kAccentBlue);
+    connect(m_bindingBtn, &QPushButton::clicked, this, &QMUserBindingShiMingViewController::bindingBtnClick);
+
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(kGlobalMargin, kGlobalMargin, kGlobalMargin, kGlobalMargin);
+    form->setSpacing(kGlobalMargin);
+    form->addWidget(m_noticeLabel);
+    form->addWidget(m_nameTextField);
+    form->addWidget(m_idCodeTextField);
+    form->addWidget(m_bindingBtn);
+    form->addStretch();
+}
+
+void QMUserBindingShiMingViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
+{
+    field->setFixedHeight(kFieldHeight);
+    drawPlaceholderInBold(field, kPlaceholderFont);
+    showClearButtonWhileEditing(field);
+    styleField(field);
+    zp_SetLeftViewWithImageName(field, leftImageName);
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { textFieldShouldReturn(field); });
+}
+
+bool QMUserBindingShiMingViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_nameTextField)
+        m_idCodeTextField->setFocus();
+    else
+        endEditing(this);
+    return true;
+}
+
+void QMUserBindingShiMingViewController::bindingBtnClick()
+{
+    const QString name = text(m_nameTextField);
+    const QString idCode = text(m_idCodeTextField);
+    if (isEmpty(name)) {
+        m_nameTextField->setFocus();
+        return;
+    }
+    if (isEmpty(idCode)) {
+        m_idCodeTextField->setFocus();
+        return;
+    }
+    endEditing(this);
+    QPointer<QMUserBindingShiMingViewController> self(this);
+    QMUserCenterAPIManager::userBindingShiMingWithName(
+        name, idCode,
+        [self] {
+            if (self && self->navigationController() && self->navigationController()->topViewController() == self)
+                self->navigationController()->popViewControllerAnimated(true);
+        },
+        nullptr);
+}

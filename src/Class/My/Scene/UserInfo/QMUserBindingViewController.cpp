@@ -1,0 +1,191 @@
+#include "QMUserBindingViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMButtonExtension.h"
+#include "QMConst.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMStringExtension.h"
+#include "QMTextFieldExtension.h"
+#include "QMUserCenterAPIManager.h"
+#include "QMUserCentreViewController.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace QMAccountForm;
+
+namespace {
+constexpr int kCodeButtonWidth = 100;
+const QString kNextTitle = QStringLiteral("下一步");
+const QString kConfirmTitle = QStringLiteral("确认");
+
+struct BindingKind
+{
+    int type;
+    const char *title;
+    const char *placeholder;
+    const char *image;
+    const char *enter;
+};
+
+const BindingKind kKinds[] = {
+    {1, "绑定手机号码", "请输入手机号", "vnt_icon_mobile", "确认"},
+    {2, "绑定邮箱", "请输入邮箱", "icon_mail", "确认"},
+    {4, "更改邮箱", "请输入旧邮箱", "icon_mail", "下一步"},
+    {5, "更改手机号码", "请旧输入手机号", "vnt_icon_mobile", "下一步"},
+};
+} // namespace
+
+QMUserBindingViewController::QMUserBindingViewController(int userType, QWidget *parent)
+    : QMRootViewController(parent),
+      m_phoneTextField(new QLineEdit(this)),
+      m_getCodeButton(new QPushButton(kGetCodeTitle, this)),
+      m_userCodeTextField(new QLineEdit(this)),
+      m_enterBtnClick(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("QMUserBindingViewController"));
+    for (const BindingKind &kind : kKinds) {
+        if (kind.type != userType)
+            continue;
+        m_titleStr = QString::fromUtf8(kind.title);
+        m_placeholderStr = QString::fromUtf8(kind.placeholder);
+        m_tfdImg = QString::fromUtf8(kind.image);
+        m_enterTitle = QString::fromUtf8(kind.enter);
+    }
+    m_type = QString::number(userType);
+
+    m_phoneTextField->setObjectName(QStringLiteral("phoneTextField"));
+    m_getCodeButton->setObjectName(QStringLiteral("getCodeButton"));
+    m_userCodeTextField->setObjectName(QStringLiteral("userCodeTextField"));
+    m_enterBtnClick->setObjectName(QStringLiteral("enterBtnClick"));
+    m_userCodeTextField->setPlaceholderText(QStringLiteral("请输入验证码"));
+    for (QLineEdit *f : {m_phoneTextField, m_userCodeTextField}) {
+        f->setFixedHeight(kFieldHeight);
+        styleField(f);
+    }
+    m_getCodeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
+    styleFilledButton(m_getCodeButton, kQMThemeBlueRGB, 15);
+    m_enterBtnClick->setFixedHeight(kFieldHeight);
+    styleFilledButton(m_enterBtnClick, kQMThemeBlueRGB, 17);
+
+    auto *targetRow = new QHBoxLayout;
+    targetRow->setSpacing(kGlobalMargin);
+    targetRow->addWidget(m_phoneTextField, 1);
+    targetRow->addWidget(m_getCodeButton);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
+    form->setSpacing(12);
+    form->addLayout(targetRow);
+    form->addWidget(m_userCodeTextField);
+    form->addSpacing(8);
+    form->addWidget(m_enterBtnClick);
+    form->addStretch();
+
+    connect(m_getCodeButton, &QPushButton::clicked, this, &QMUserBindingViewController::getCodeBtnClick);
+    connect(m_enterBtnClick, &QPushButton::clicked, this, &QMUserBindingViewController::enterBtnClick);
+}
+
+void QMUserBindingViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(m_titleStr);
+}
+
+void QMUserBindingViewController::setupXIBControlsAttribute()
+{
+    // Our content already starts under the bar; the value is kept for what reads it.
+    m_topTFdCons = kGlobalMargin;
+    m_phoneTextField->setPlaceholderText(m_placeholderStr);
+    m_enterBtnClick->setText(m_enterTitle);
+    setupTFdControlWithTFd(m_phoneTextField, m_tfdImg);
+    setupTFdControlWithTFd(m_userCodeTextField, QStringLiteral("qm_icon_code"));
+}
+
+void QMUserBindingViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
+{
+    showClearButtonWhileEditing(field);
+    zp_SetLeftViewWithImageName(field, leftImageName);
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { textFieldShouldReturn(field); });
+}
+
+bool QMUserBindingViewController::textFieldShouldReturn(QLineEdit *field)
+{
+    if (field == m_phoneTextField)
+        m_userCodeTextField->setFocus();
+    else
+        endEditing(this);
+    return true;
+}
+
+void QMUserBindingViewController::getCodeBtnClick()
+{
+    const QString target = text(m_phoneTextField);
+    if (isEmpty(target)) {
+        m_phoneTextField->setFocus();
+        return;
+    }
+    endEditing(this);
+    QPointer<QPushButton> button(m_getCodeButton);
+    QMUserCenterAPIManager::userGetCodeWithCodeType(
+        m_type, target,
+        [button] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [button] {
+                    if (button)
+                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+}
+
+void QMUserBindingViewController::enterBtnClick()
+{
+    const QString target = text(m_phoneTextField);
+    const QString code = text(m_userCodeTextField);
+    if (isEmpty(target)) {
+        m_phoneTextField->setFocus();
+        return;
+    }
+    if (isEmpty(code)) {
+        m_userCodeTextField->setFocus();
+        return;
+    }
+    QPointer<QMUserBindingViewController> self(this);
+    const auto later = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), std::move(work), Qt::QueuedConnection);
+    };
+    if (m_enterTitle == kNextTitle) {
+        const int nextType = m_titleStr == QStringLiteral("更改手机号码") ? 1 : 2;
+        QMUserCenterAPIManager::userBindingWithPhone(
+            target, code, QStringLiteral("checkold"),
+            [self, nextType, later] {
+                later([self, nextType] {
+                    if (self && self->navigationController())
+                        self->navigationController()->pushViewController(new QMUserBindingViewController(nextType),
+                                                                         true);
+                });
+            },
+            nullptr);
+    } else if (m_enterTitle == kConfirmTitle) {
+        QMUserCenterAPIManager::userBindingWithPhone(
+            target, code, QStringLiteral("checknew"),
+            [self, later] {
+                later([self] {
+                    if (!self || !self->navigationController())
+                        return;
+                    QMRootNavigationController *nav = self->navigationController();
+                    for (QMViewController *vc : nav->viewControllers()) {
+                        if (qobject_cast<QMUserCentreViewController *>(vc))
+                            nav->popToViewController(vc, true);
+                    }
+                });
+            },
+            nullptr);
+    }
+}

@@ -1,0 +1,247 @@
+#include "QMUserCentreViewController.h"
+
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMImageLoader.h"
+#include "QMProgressHUD.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+#include "QMUserBindingShiMingViewController.h"
+#include "QMUserBindingViewController.h"
+#include "QMUserCenterAPIManager.h"
+#include "QMUserCentreCell.h"
+#include "QMUserChangePswViewController.h"
+#include "QMUserHeaderSettingViewController.h"
+#include "ZPImagePickerController.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+const QString cellIndetifier = QStringLiteral("cell");
+const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
+const QString kNotBound = QStringLiteral("未绑定");
+} // namespace
+
+QMUserCentreViewController::QMUserCentreViewController(QWidget *parent)
+    : QMRootTableViewController(parent),
+      m_dataArray{QStringLiteral("头像"),         QStringLiteral("用户ID"),   QStringLiteral("账号"),
+                  QStringLiteral("用户等级"),     QStringLiteral("修改登录密码"), QStringLiteral("绑定手机"),
+                  QStringLiteral("绑定邮箱"),     QStringLiteral("实名认证")}
+{
+    setObjectName(QStringLiteral("QMUserCentreViewController"));
+    setTitle(QStringLiteral("用户中心"));
+}
+
+ZPImagePickerController *QMUserCentreViewController::imagePickerController()
+{
+    if (!m_imagePickerController) {
+        m_imagePickerController = new ZPImagePickerController(this);
+        ZPImagePickerControllerDelegate delegate;
+        delegate.selectImageFinished = [this](const QImage &image) { selectImageFinished(image); };
+        m_imagePickerController->setDelegate(this, delegate);
+    }
+    return m_imagePickerController;
+}
+
+void QMUserCentreViewController::viewDidLoad()
+{
+    QMRootTableViewController::viewDidLoad();
+    setTitle(QStringLiteral("用户中心"));
+    setupTableView();
+}
+
+void QMUserCentreViewController::setupTableView()
+{
+    QMTableView *table = tableView();
+    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setRowHeight(cellHeight);
+    table->registerClass<QMUserCentreCell>(cellIndetifier);
+    table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
+    table->setCellProvider([this](int row) { return cellForRow(row); });
+    connect(table, &QMTableView::didSelectRowAtIndexPath, this, &QMUserCentreViewController::didSelectRowAtIndexPath);
+    table->setRefreshHeader(QMRefreshHeader::headerWithRefreshingTarget(this, &QMUserCentreViewController::headerRefresh));
+    table->reloadData();
+}
+
+void QMUserCentreViewController::viewDidAppear(bool animated)
+{
+    QMRootTableViewController::viewDidAppear(animated);
+    tableView()->refreshHeader()->beginRefreshing();
+}
+
+void QMUserCentreViewController::headerRefresh()
+{
+    QPointer<QMUserCentreViewController> self(this);
+    QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
+        [self](const QMUserCenterModel &model) {
+            if (!self)
+                return;
+            self->tableView()->refreshHeader()->endRefreshing();
+            self->m_model = model;
+            self->tableView()->reloadData();
+        },
+        [self](const QMError &) {
+            if (!self)
+                return;
+            self->setAgainBtnClickBlock([self] {
+                if (self)
+                    self->tableView()->refreshHeader()->beginRefreshing();
+            });
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    self->tableView()->refreshHeader()->endRefreshing();
+                    self->noNetworkWarnView();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+QMRootTableViewCell *QMUserCentreViewController::cellForRow(int row)
+{
+    auto *cell = static_cast<QMUserCentreCell *>(tableView()->dequeueReusableCellWithIdentifier(cellIndetifier));
+    cell->textLabel()->setText(m_dataArray.value(row));
+    const QMUserCenterModel m = m_model.value_or(QMUserCenterModel());
+    QString detail;
+    bool disclosure = false;
+    switch (row) {
+    case Avatar:
+        disclosure = true;
+        break;
+    case UserID:
+        detail = m.uid;
+        break;
+    case Account:
+        detail = m.username;
+        break;
+    case Level:
+        detail = m.groupname;
+        break;
+    case Password:
+        disclosure = true;
+        break;
+    case Phone:
+        detail = m.ischecktell == QLatin1String("1") ? m.tell : kNotBound;
+        disclosure = true;
+        break;
+    case Mail:
+        detail = m.ischeckmail == QLatin1String("1") ? m.email : kNotBound;
+        disclosure = true;
+        break;
+    case RealName:
+        // Without a record there is no empty `idnumber`: the row counts as verified.
+        m_isShiMing = !(m_model && !m.idnumber.isNull() && m.idnumber.isEmpty());
+        if (!m_isShiMing) {
+            detail = QStringLiteral("未认证");
+            disclosure = true;
+        } else if (!m.idnumber.isEmpty()) {
+            // The ID number shows only its first and last characters.
+            detail = m.idnumber.size() <= 2 ? m.idnumber
+                                            : m.idnumber.left(1) + QString(m.idnumber.size() - 2, QLatin1Char('*')) +
+                                                  m.idnumber.right(1);
+        }
+        break;
+    default:
+        break;
+    }
+    cell->detailTextLabel()->setText(detail);
+    cell->setDisclosure(disclosure);
+    QLabel *avatar = cell->avatarView();
+    avatar->setVisible(row == Avatar);
+    if (row == Avatar) {
+        QMImageLoader *loader = QMImageLoader::shared();
+        loader->setImageWithURL(avatar, m.userlogo, kAvatarPlaceholder);
+        // Fetched anew at the next drawing: the picture behind the URL may have changed.
+        loader->removeImageForKey(m.userlogo);
+    }
+    return cell;
+}
+
+void QMUserCentreViewController::push(QMViewController *vc)
+{
+    if (navigationController())
+        navigationController()->pushViewController(vc, true);
+    else
+        delete vc;
+}
+
+void QMUserCentreViewController::didSelectRowAtIndexPath(int row)
+{
+    const bool phoneBound = m_model && m_model->ischecktell == QLatin1String("1");
+    const bool mailBound = m_model && m_model->ischeckmail == QLatin1String("1");
+    switch (row) {
+    case Avatar:
+        showAvatarSheet();
+        return;
+    case Password:
+        push(new QMUserChangePswViewController);
+        return;
+    case Phone:
+        push(new QMUserBindingViewController(phoneBound ? 5 : 1));
+        return;
+    case Mail:
+        push(new QMUserBindingViewController(mailBound ? 4 : 2));
+        return;
+    case RealName:
+        if (!m_isShiMing)
+            push(new QMUserBindingShiMingViewController);
+        return;
+    default:
+        return;
+    }
+}
+
+void QMUserCentreViewController::showAvatarSheet()
+{
+    QPointer<QMUserCentreViewController> self(this);
+    auto *sheet = new QMAlertController(QString(), QString());
+    sheet->addAction(QStringLiteral("系统默认头像"), QMAlertController::Default, [self] {
+        if (self)
+            self->push(new QMUserHeaderSettingViewController);
+    });
+    sheet->addAction(QStringLiteral("从相册中选择"), QMAlertController::Default, [self] {
+        if (!self)
+            return;
+        self->imagePickerController()->selectImageFromAlbumSuccess(
+            [](QFileDialog *picker) { picker->open(); },
+            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(QStringLiteral("无法获取相簿权限!")); });
+    });
+    sheet->addAction(QStringLiteral("拍照"), QMAlertController::Default, [self] {
+        if (!self)
+            return;
+        self->imagePickerController()->selectImageFromCameraSuccess(
+            [](QFileDialog *picker) { picker->open(); },
+            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(QStringLiteral("无法获取相机权限!")); });
+    });
+    sheet->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
+    sheet->present(window());
+}
+
+QImage QMUserCentreViewController::squareCrop(const QImage &image)
+{
+    const int side = qMin(image.width(), image.height());
+    return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+}
+
+void QMUserCentreViewController::selectImageFinished(const QImage &image)
+{
+    QPointer<QMUserCentreViewController> self(this);
+    QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
+        QMUserCenterAPIManager::uploadTextForImage(squareCrop(image)),
+        [self] {
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [self] {
+                    if (self)
+                        self->tableView()->refreshHeader()->beginRefreshing();
+                },
+                Qt::QueuedConnection);
+        },
+        nullptr);
+    if (m_imagePickerController && m_imagePickerController->imagePickerController()->isVisible())
+        m_imagePickerController->imagePickerController()->close();
+}
