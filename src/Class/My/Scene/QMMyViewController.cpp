@@ -1,7 +1,5 @@
 #include "QMMyViewController.h"
 
-#include "QMBehaviorCoinViewController.h"
-
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
@@ -224,7 +222,7 @@ void QMMyViewController::headerImageBtnClick()
 
 void QMMyViewController::coinBtnClick()
 {
-    pushLoggedIn([] { return new QMBehaviorCoinViewController; });
+    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorCoinName)); });
 }
 
 void QMMyViewController::ticketBtnClick()
