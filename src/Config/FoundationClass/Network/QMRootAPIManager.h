@@ -36,12 +36,13 @@ public:
         if (page != 0)
             form.insert(QStringLiteral("page"), QString::number(page));
     }
-    // A paged answer: with `status` 1, the records under `list` (none when `totalpage` is 0) and
+    // A paged answer: with `status` 1, the records under `key` (none when `totalpage` is 0) and
     // the page after the requested one; any other `status` gives no page. A first page that
     // carries no record at all reads as an empty one, so a malformed list never blanks the rows
     // shown; a further page without records adds none and the paging goes on.
     template<typename T>
-    static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page)
+    static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page,
+                                                           const QString &key = QStringLiteral("list"))
     {
         if (QMJson::status(answer) != 1)
             return std::nullopt;
@@ -50,7 +51,7 @@ public:
         const long long total = QMJson::integer(answer, QStringLiteral("totalpage"));
         if (total == 0)
             return out;
-        out.records = QMModelsFromJSON<T>(QMJson::array(answer, QStringLiteral("list")));
+        out.records = QMModelsFromJSON<T>(QMJson::array(answer, key));
         if (out.records.isEmpty() && page == 0)
             return out;
         out.state = kQMListStateData;
