@@ -196,6 +196,22 @@ QString QMSampleServer::imageURL(const QString &name) const
     return rootURL() + QStringLiteral("/images/") + name + QStringLiteral(".png");
 }
 
+void QMSampleServer::addPage(const QString &path, PageHandler handler)
+{
+    m_http->route(path, [handler = std::move(handler)](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
+        QMRecordedRequest r;
+        r.method = methodName(req.method());
+        r.path = req.url().path();
+        r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
+        r.rawBody = req.body();
+        r.contentType = req.value("Content-Type");
+        r.form = decodeForm(r.rawQuery, {});
+        if (req.method() == QHttpServerRequest::Method::Post)
+            r.form = decodeForm(r.rawBody, r.form);
+        writeAnswer(responder, handler(r));
+    });
+}
+
 void QMSampleServer::addHandler(const QString &ac, Handler handler)
 {
     m_handlers.insert(ac, std::move(handler));

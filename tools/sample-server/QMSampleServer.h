@@ -78,6 +78,9 @@ public:
     // Serves a call by its `ac`; with an `op`, only that operation of it (tried first).
     void addHandler(const QString &ac, Handler handler);
     void addHandler(const QString &ac, const QString &op, Handler handler);
+    // Serves a web page (not the API) at `path`; the answer's body, type, status and Location.
+    using PageHandler = std::function<QMCannedAnswer(const QMRecordedRequest &request)>;
+    void addPage(const QString &path, PageHandler handler);
 
     QList<QMRecordedRequest> requests() const { return m_requests; }
     QList<QMRecordedRequest> requestsFor(const QString &ac, const QString &op = QString()) const;

@@ -1,0 +1,432 @@
+// The wallet's calls: records, vouchers by game, payment orders with the cashier page that pays
+// them, the settlement the held vouchers cover, the exchange-game list and the exchange. The
+// server decides what is payable: amounts are checked and the payable recomputed here.
+#include "QMSampleServer.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QUrl>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString kLoginFirst = QStringLiteral("请先登录");
+const QByteArray kReturnURL = "com.qm.fendix.alipay://safepay/?resultStatus=";
+
+struct WalletGame
+{
+    QString id;
+    QString name;
+    QString percent; // what one voucher costs
+};
+
+const WalletGame kGames[] = {
+    {QStringLiteral("101"), QStringLiteral("星海纪元"), QStringLiteral("0.8")},
+    {QStringLiteral("102"), QStringLiteral("剑影江湖"), QStringLiteral("0.5")},
+    {QStringLiteral("103"), QStringLiteral("萌宠物语"), QStringLiteral("1")},
+};
+
+struct Order
+{
+    QString id;
+    QString uid;        // who ordered
+    QString toUserName; // whose account is credited
+    QString appid;      // empty for coins
+    long long amountCents = 0; // coins or vouchers credited
+    long long payCents = 0;    // what is paid
+    long long heldUsedCents = 0; // held vouchers the order takes
+    QString state = QStringLiteral("open"); // open, paid, failed, cancelled
+    QString dateline;
+};
+
+struct Record
+{
+    QString uid;
+    QString kind; // "coin" or "ticket"
+    QString datatype; // "pay" or "consume"
+    QString title;
+    QString amount;
+    QString orderid;
+    QString dateline;
+};
+
+// The wallet's state, kept beside the server for its life.
+class WalletState : public QObject
+{
+public:
+    explicit WalletState(QMSampleServer &server) : QObject(&server) { setObjectName(QStringLiteral("QMSampleWallet")); }
+    static WalletState &of(QMSampleServer &server)
+    {
+        auto *w = server.findChild<WalletState *>(QStringLiteral("QMSampleWallet"), Qt::FindDirectChildrenOnly);
+        return w ? *w : *new WalletState(server);
+    }
+    QHash<QString, long long> tickets; // uid/appid -> cents
+    QList<Order> orders;
+    QList<Record> records;
+    int nextOrder = 1;
+
+    long long &ticket(const QString &uid, const QString &appid) { return tickets[uid + QLatin1Char('/') + appid]; }
+    Order *order(const QString &id)
+    {
+        for (Order &o : orders)
+            if (o.id == id)
+                return &o;
+        return nullptr;
+    }
+};
+
+QString money(long long cents)
+{
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+// An amount as the client types it: positive, digits with at most two decimals.
+std::optional<long long> centsOf(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,9})(?:\\.(\\d{0,2}))?$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const long long cents = m.captured(1).toLongLong() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+    if (cents <= 0)
+        return std::nullopt;
+    return cents;
+}
+
+long long centsFromMoney(const QString &m)
+{
+    return std::llround(m.toDouble() * 100);
+}
+
+const WalletGame *game(const QString &id)
+{
+    for (const WalletGame &g : kGames)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
+// What `cents` vouchers of `g` cost, rounded to the cent.
+long long costOf(const WalletGame &g, long long cents)
+{
+    return std::llround(g.percent.toDouble() * double(cents));
+}
+
+QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+QJsonObject ok(const QJsonValue &content = QJsonValue())
+{
+    QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("")}};
+    if (!content.isUndefined())
+        o.insert(QStringLiteral("content"), content);
+    return o;
+}
+
+QJsonObject listAnswer(const QJsonArray &items, const QString &key)
+{
+    QJsonObject o = ok();
+    o.insert(key, items);
+    o.insert(QStringLiteral("totalpage"), items.isEmpty() ? 0 : 1);
+    return o;
+}
+
+// Credits an order's account and records it.
+void settle(QMSampleServer &server, WalletState &w, Order &o)
+{
+    QMSampleAccount *to = server.accountByName(o.toUserName);
+    if (!to)
+        return;
+    o.state = QStringLiteral("paid");
+    if (o.appid.isEmpty()) {
+        to->money = money(centsFromMoney(to->money) + o.amountCents);
+        w.records.append({to->uid, QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"),
+                          money(o.amountCents), o.id, o.dateline});
+    } else {
+        w.ticket(o.uid, o.appid) -= o.heldUsedCents;
+        w.ticket(to->uid, o.appid) += o.amountCents;
+        if (QMSampleAccount *payer = server.accountByUid(o.uid))
+            payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
+        to->quanmoney = money(centsFromMoney(to->quanmoney) + o.amountCents);
+        w.records.append({to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
+                          money(o.amountCents), o.id, o.dateline});
+    }
+}
+
+QString cashierPage(const Order &o, const QString &orderText)
+{
+    QString buttons;
+    for (const auto &[result, caption] : {std::pair{"pay", "确认付款"}, {"fail", "付款失败"}, {"cancel", "取消付款"}}) {
+        buttons += QStringLiteral("<form method=\"post\" action=\"/cashier/result\">"
+                                  "<input type=\"hidden\" name=\"order\" value=\"%1\"/>"
+                                  "<input type=\"hidden\" name=\"result\" value=\"%2\"/>"
+                                  "<button type=\"submit\">%3</button></form>")
+                       .arg(orderText.toHtmlEscaped(), QLatin1String(result), QString::fromUtf8(caption));
+    }
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"/><title>收银台</title></head><body>"
+                          "<h3>收银台</h3><p>订单号 %1</p><p>应付金额 %2 元</p>%3</body></html>")
+        .arg(o.id.toHtmlEscaped(), money(o.payCents), buttons);
+}
+
+QMCannedAnswer htmlAnswer(int status, const QString &html)
+{
+    QMCannedAnswer a;
+    a.httpStatus = status;
+    a.contentType = "text/html; charset=utf-8";
+    a.body = html.toUtf8();
+    return a;
+}
+
+// The order id inside the order text the client carries to the cashier.
+QString orderIdIn(const QString &orderText)
+{
+    return QUrlQuery(orderText).queryItemValue(QStringLiteral("out_trade_no"), QUrl::FullyDecoded);
+}
+
+} // namespace
+
+void QMRegisterWalletRoutes(QMSampleServer &server)
+{
+    WalletState &w = WalletState::of(server);
+    auto hashedName = [](const QMSampleAccount &a) { return QMSampleServer::md5(a.username); };
+
+    // An accepted order: its Alipay order text, which the cashier page takes.
+    auto openOrder = [&w](const QMSampleAccount &payer, const QString &toUserName, const QString &appid,
+                          long long amountCents, long long payCents, long long heldUsedCents) {
+        Order o;
+        o.id = QStringLiteral("W%1").arg(100000 + w.nextOrder++);
+        o.uid = payer.uid;
+        o.toUserName = toUserName;
+        o.appid = appid;
+        o.amountCents = amountCents;
+        o.payCents = payCents;
+        o.heldUsedCents = heldUsedCents;
+        o.dateline = now();
+        w.orders.append(o);
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("out_trade_no"), o.id);
+        q.addQueryItem(QStringLiteral("subject"), appid.isEmpty() ? QStringLiteral("coin") : QStringLiteral("ticket"));
+        q.addQueryItem(QStringLiteral("total_fee"), money(payCents));
+        return q.toString(QUrl::FullyEncoded);
+    };
+
+    // Records of points and experience: none are kept by the sample.
+    server.addHandler(QStringLiteral("userdata"), [&server, &w, hashedName](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        const QString op = r.op();
+        QString plain;
+        if (op == QLatin1String("credit") || op == QLatin1String("experience") || op == QLatin1String("youbi") ||
+            op == QLatin1String("orderdetail") || op == QLatin1String("daibi"))
+            plain = a->uid + hashedName(*a) + op;
+        else
+            return QMSampleServer::refusal(QStringLiteral("未知操作"));
+        QJsonObject refused;
+        if (!server.signMatches(r, plain, &refused))
+            return refused;
+        if (op == QLatin1String("credit") || op == QLatin1String("experience"))
+            return listAnswer({}, QStringLiteral("content"));
+        if (op == QLatin1String("youbi")) {
+            QJsonArray items;
+            for (const Record &rec : w.records)
+                if (rec.uid == a->uid && rec.kind == QLatin1String("coin") && rec.datatype == QLatin1String("pay"))
+                    items.append(QJsonObject{{QStringLiteral("title"), rec.title},
+                                             {QStringLiteral("amount"), rec.amount},
+                                             {QStringLiteral("dateline"), rec.dateline},
+                                             {QStringLiteral("operation"), QStringLiteral("+")},
+                                             {QStringLiteral("orderid"), rec.orderid}});
+            return listAnswer(items, QStringLiteral("content"));
+        }
+        if (op == QLatin1String("orderdetail")) {
+            const Order *o = w.order(r.value(QStringLiteral("orderid")));
+            if (!o || o->uid != a->uid)
+                return QMSampleServer::refusal(QStringLiteral("订单不存在"));
+            return ok(QJsonObject{{QStringLiteral("paytitle"), o->appid.isEmpty() ? QStringLiteral("平台币充值")
+                                                                                 : QStringLiteral("代金券充值")},
+                                  {QStringLiteral("dateline"), o->dateline},
+                                  {QStringLiteral("paytype"), QStringLiteral("支付宝")},
+                                  {QStringLiteral("username"), o->toUserName},
+                                  {QStringLiteral("orderid"), o->id},
+                                  {QStringLiteral("amount"), money(o->amountCents)}});
+        }
+        QJsonArray items; // op "daibi"
+        for (const WalletGame &g : kGames) {
+            const long long held = w.ticket(a->uid, g.id);
+            if (held > 0)
+                items.append(QJsonObject{{QStringLiteral("id"), g.id},
+                                         {QStringLiteral("name"), g.name},
+                                         {QStringLiteral("daibi"), money(held)}});
+        }
+        return listAnswer(items, QStringLiteral("content"));
+    });
+
+    // Income and expense of coins ("recharge") and vouchers ("quanrecharge").
+    for (const QString ac : {QStringLiteral("recharge"), QStringLiteral("quanrecharge")}) {
+        server.addHandler(ac, QStringLiteral("list"), [&server, &w, ac](const QMRecordedRequest &r) {
+            QMSampleAccount *a = server.authorisedAccount(r);
+            if (!a)
+                return QMSampleServer::refusal(kLoginFirst);
+            QJsonObject refused;
+            if (!server.signMatches(r, QMSampleServer::md5(a->uid + a->username) + QStringLiteral("list"), &refused))
+                return refused;
+            const QString kind = ac == QLatin1String("recharge") ? QStringLiteral("coin") : QStringLiteral("ticket");
+            QJsonArray items;
+            for (const Record &rec : w.records)
+                if (rec.uid == a->uid && rec.kind == kind && rec.datatype == r.value(QStringLiteral("datatype")))
+                    items.append(QJsonObject{{QStringLiteral("title"), rec.title},
+                                             {QStringLiteral("amount"), rec.amount},
+                                             {QStringLiteral("dateline"), rec.dateline},
+                                             {QStringLiteral("operation"), rec.datatype == QLatin1String("pay")
+                                                                               ? QStringLiteral("+") : QStringLiteral("-")},
+                                             {QStringLiteral("orderid"), rec.orderid}});
+            return listAnswer(items, QStringLiteral("list"));
+        });
+    }
+
+    // A coin order: one coin for one yuan.
+    server.addHandler(QStringLiteral("order"), QStringLiteral("pay"), [&server, openOrder](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        QJsonObject refused;
+        if (!server.signMatches(r, a->uid + a->username + QStringLiteral("pay"), &refused))
+            return refused;
+        if (r.value(QStringLiteral("type")) != QLatin1String("alipay-kj"))
+            return QMSampleServer::refusal(QStringLiteral("不支持的支付方式"));
+        const auto cents = centsOf(r.value(QStringLiteral("amount")));
+        if (!cents)
+            return QMSampleServer::refusal(QStringLiteral("充值金额不正确"));
+        const QString to = r.value(QStringLiteral("toUserName"));
+        if (!server.accountByName(to))
+            return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
+        return ok(openOrder(*a, to, QString(), *cents, *cents, 0));
+    });
+
+    // A voucher recharge: paid through the cashier, or settled at once ("wx") when the held
+    // vouchers cover it. The payable is the server's own.
+    server.addHandler(QStringLiteral("channel"), QStringLiteral("daibicharge"),
+                      [&server, &w, hashedName, openOrder](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        QJsonObject refused;
+        if (!server.signMatches(r, a->uid + hashedName(*a) + QStringLiteral("daibicharge"), &refused))
+            return refused;
+        const auto cents = centsOf(r.value(QStringLiteral("amount")));
+        if (!cents)
+            return QMSampleServer::refusal(QStringLiteral("充值金额不正确"));
+        const WalletGame *g = game(r.value(QStringLiteral("appid")));
+        if (!g)
+            return QMSampleServer::refusal(QStringLiteral("游戏不存在"));
+        const QString to = r.value(QStringLiteral("toUserName"));
+        if (!server.accountByName(to))
+            return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
+        const bool deduct = r.value(QStringLiteral("money")) == QLatin1String("1");
+        const long long held = deduct ? qMax(0LL, w.ticket(a->uid, g->id)) : 0;
+        const long long used = qMin(held, *cents);
+        const long long payable = costOf(*g, *cents - used);
+        const QString payType = r.value(QStringLiteral("paytype"));
+        if (payable <= 0) {
+            Order o;
+            o.id = QStringLiteral("W%1").arg(100000 + w.nextOrder++);
+            o.uid = a->uid;
+            o.toUserName = to;
+            o.appid = g->id;
+            o.amountCents = *cents;
+            o.heldUsedCents = used;
+            o.dateline = now();
+            w.orders.append(o);
+            settle(server, w, w.orders.last());
+            return ok(QJsonValue(QString()));
+        }
+        if (payType == QLatin1String("wx"))
+            return QMSampleServer::refusal(QStringLiteral("还需支付%1元").arg(money(payable)));
+        if (payType != QLatin1String("alipay-kj"))
+            return QMSampleServer::refusal(QStringLiteral("不支持的支付方式"));
+        return ok(openOrder(*a, to, g->id, *cents, payable, used));
+    });
+
+    server.addHandler(QStringLiteral("unionapp"), [&server, &w](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        QJsonObject refused;
+        if (!server.signMatches(r, QMSampleServer::md5(a->uid) + server.signKey(), &refused))
+            return refused;
+        QJsonArray list;
+        for (const WalletGame &g : kGames)
+            list.append(QJsonObject{{QStringLiteral("id"), g.id},
+                                    {QStringLiteral("name"), g.name},
+                                    {QStringLiteral("percent"), g.percent},
+                                    {QStringLiteral("daibi"), money(w.ticket(a->uid, g.id))}});
+        return ok(QJsonObject{{QStringLiteral("list"), list}});
+    });
+
+    // Coins into a game's vouchers at the game's rate.
+    server.addHandler(QStringLiteral("recharge"), QStringLiteral("exchange"), [&server, &w](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        const QString m = r.value(QStringLiteral("money"));
+        QJsonObject refused;
+        if (!server.signMatches(r, QMSampleServer::md5(a->uid + a->username) + QStringLiteral("exchange") + m, &refused))
+            return refused;
+        const auto cents = centsOf(m);
+        if (!cents)
+            return QMSampleServer::refusal(QStringLiteral("兑换金额不正确"));
+        const WalletGame *g = game(r.value(QStringLiteral("appid")));
+        if (!g)
+            return QMSampleServer::refusal(QStringLiteral("游戏不存在"));
+        const long long cost = costOf(*g, *cents);
+        const long long coins = centsFromMoney(a->money);
+        if (cost > coins)
+            return QMSampleServer::refusal(QStringLiteral("平台币余额不足"));
+        a->money = money(coins - cost);
+        w.ticket(a->uid, g->id) += *cents;
+        a->quanmoney = money(centsFromMoney(a->quanmoney) + *cents);
+        const QString when = now();
+        w.records.append({a->uid, QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"),
+                          money(cost), QString(), when});
+        w.records.append({a->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("平台币兑换"),
+                          money(*cents), QString(), when});
+        return ok();
+    });
+
+    // The cashier: the order's page with its three buttons, and the result, which sends the
+    // browser back to the client.
+    server.addPage(QStringLiteral("/cashier"), [&w](const QMRecordedRequest &r) {
+        const QString text = r.value(QStringLiteral("order"));
+        const Order *o = w.order(orderIdIn(text));
+        if (!o)
+            return htmlAnswer(404, QStringLiteral("<html><body>订单不存在</body></html>"));
+        if (o->state != QLatin1String("open"))
+            return htmlAnswer(409, QStringLiteral("<html><body>订单已处理</body></html>"));
+        return htmlAnswer(200, cashierPage(*o, text));
+    });
+    server.addPage(QStringLiteral("/cashier/result"), [&server, &w](const QMRecordedRequest &r) {
+        if (r.method != QLatin1String("POST"))
+            return htmlAnswer(405, QStringLiteral("<html><body>请从收银台付款</body></html>"));
+        Order *o = w.order(orderIdIn(r.value(QStringLiteral("order"))));
+        if (!o || o->state != QLatin1String("open"))
+            return htmlAnswer(409, QStringLiteral("<html><body>订单不存在或已处理</body></html>"));
+        const QString result = r.value(QStringLiteral("result"));
+        QByteArray status;
+        if (result == QLatin1String("pay")) {
+            settle(server, w, *o);
+            status = "9000";
+        } else if (result == QLatin1String("fail")) {
+            o->state = QStringLiteral("failed");
+            status = "4000";
+        } else {
+            o->state = QStringLiteral("cancelled");
+            status = "6001";
+        }
+        QMCannedAnswer a = htmlAnswer(302, QString());
+        a.location = kReturnURL + status;
+        return a;
+    });
+}
