@@ -2,6 +2,8 @@
 
 #include "QMUserDefaults.h"
 
+#include <QUrl>
+
 namespace {
 QString &domainOverride()
 {
@@ -24,6 +26,12 @@ void QMSetDomainName(const QString &endpoint)
 QString kQMSignKey()
 {
     return QMUserDefaults::standard()->value(QStringLiteral("Config/SignKey"), kQMDefaultSignKey).toString();
+}
+
+QString kQMCashierURL()
+{
+    const QString builtIn = QUrl(kQMDomainName()).resolved(QUrl(QStringLiteral("/cashier"))).toString();
+    return QMUserDefaults::standard()->value(QStringLiteral("Config/CashierURL"), builtIn).toString();
 }
 
 namespace {

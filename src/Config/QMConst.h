@@ -42,6 +42,9 @@ inline const QString kQMBehaviorTicketName = QStringLiteral("代金券");
 inline const QString kQMMainTitle_APP = QStringLiteral("Zento");
 
 inline const QString AliPayUrlScheme = QStringLiteral("com.qm.fendix.alipay");
+// The payment service's cashier page, which takes an order as its `order` parameter; settings key
+// "Config/CashierURL", by default "/cashier" on the endpoint's host.
+QString kQMCashierURL();
 
 inline const QString kNotificationGameCommentSuccess = QStringLiteral("kNotificationGameCommentSuccess");
 

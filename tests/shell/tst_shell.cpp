@@ -295,6 +295,9 @@ private slots:
         int aliCalls = 0, weCalls = 0;
         AliPayHandle::shareAliPayHandle()->resultBlock = [&] { ++aliCalls; };
         WeChatHandle::shareWeChatHandle()->resultBlock = [&] { ++weCalls; };
+        // A payment of this run waits for its result.
+        QMURLRecorder cashier;
+        AliPayHandle::aliPayBeginPay(QStringLiteral("out_trade_no=T1"), nullptr);
         QMToastRecorder toasts;
         QCOMPARE(delegate->openURL(QUrl(url)), answer);
         qmSettle(300);

@@ -61,6 +61,7 @@ void AliPayHandle::handleResultStatus(const QVariantMap &result, const std::func
 
 void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void()> result)
 {
+    shareAliPayHandle()->m_awaitsResult = true;
     QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [result](const QVariantMap &r) {
         QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
         handleResultStatus(r, result);
@@ -72,6 +73,15 @@ void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
     if (url.host() == QLatin1String("safepay")) {
         QMAlipayKit::defaultService()->processOrderWithPaymentResult(url, [this](const QVariantMap &r) {
             QMLog(QStringLiteral("支付宝客户端支付result = %1").arg(describe(r)));
+            if (!m_awaitsResult) {
+                // Nothing of ours is being paid: the balance may still have changed.
+                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+                return;
+            }
+            // A final result ends the wait; "still processing" (8000) does not.
+            static const QList<long long> kFinal{9000, 4000, 6001, 6002};
+            if (kFinal.contains(wholeNumber(r.value(QStringLiteral("resultStatus")))))
+                m_awaitsResult = false;
             // The kept callback is read when the result arrives, not when the URL did.
             handleResultStatus(r, [this] {
                 if (resultBlock)

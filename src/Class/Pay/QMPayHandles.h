@@ -21,8 +21,13 @@ public:
     // Acts on an Alipay result: the message, and on success the balance refresh and `onSuccess`.
     static void handleResultStatus(const QVariantMap &result, const std::function<void()> &onSuccess);
 
+    // Whether a payment begun in this run still waits for its result. A return link is no proof
+    // of payment: without one waiting, a return only refreshes the balance.
+    bool awaitsResult() const { return m_awaitsResult; }
+
 private:
     AliPayHandle() = default;
+    bool m_awaitsResult = false;
 };
 
 // The WeChat payment bridge: the receiver of the WeChat side's responses.

@@ -1,5 +1,6 @@
 #include "QMPaymentKits.h"
 
+#include "QMConst.h"
 #include "QMLog.h"
 #include "QMURLOpener.h"
 
@@ -8,7 +9,6 @@
 #include <QUrlQuery>
 
 namespace {
-const QString kAlipayGateway = QStringLiteral("https://openapi.alipay.com/gateway.do");
 QString g_weChatAppId;
 } // namespace
 
@@ -22,7 +22,10 @@ void QMAlipayKit::payOrder(const QString &orderString, const QString &fromScheme
 {
     Q_UNUSED(completion) // the result comes back through the return URL
     QMLog(QStringLiteral("alipay order from %1").arg(fromScheme));
-    QMURLOpener::openURL(QUrl(kAlipayGateway + QLatin1Char('?') + orderString));
+    // The server's text is never an address: it travels encoded inside the fixed cashier address.
+    QUrl cashier(kQMCashierURL());
+    cashier.setQuery(QStringLiteral("order=") + QString::fromLatin1(QUrl::toPercentEncoding(orderString)));
+    QMURLOpener::openURL(cashier);
 }
 
 QVariantMap QMAlipayKit::resultFromURL(const QUrl &url)

@@ -13,7 +13,8 @@ public:
     using Completion = std::function<void(const QVariantMap &result)>;
     static QMAlipayKit *defaultService();
 
-    // Opens the order (the server's signed order text) on the payment service's web page.
+    // Opens the order (the server's signed order text) in the browser on the cashier page
+    // (kQMCashierURL), as its encoded `order` parameter.
     void payOrder(const QString &orderString, const QString &fromScheme, Completion completion);
     // Reads the result a return URL carries: a JSON object or plain query items
     // ("resultStatus", "memo", "result").
