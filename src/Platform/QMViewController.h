@@ -35,6 +35,9 @@ public:
     // A screen that draws its own top (the My tab) stands under no navigation bar.
     bool navigationBarHidden() const { return m_navigationBarHidden; }
     void setNavigationBarHidden(bool hidden) { m_navigationBarHidden = hidden; }
+    // A screen whose top shows through a clear bar (the wallet's balance pages) lies under it.
+    bool extendsUnderNavigationBar() const { return m_extendsUnderBar; }
+    void setExtendsUnderNavigationBar(bool under) { m_extendsUnderBar = under; }
 
     // The back button's step inside the screen (a web page's own history): true when one was
     // taken, and the screen then stays.
@@ -72,6 +75,7 @@ private:
     bool m_appeared = false;
     bool m_hidesBottomBar = false;
     bool m_navigationBarHidden = false;
+    bool m_extendsUnderBar = false;
     QString m_title;
     QList<QWidget *> m_leftItems;
     QList<QWidget *> m_rightItems;

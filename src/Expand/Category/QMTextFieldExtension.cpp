@@ -126,8 +126,8 @@ void setTextFieldInputAccessoryView(QLineEdit *field)
 {
     if (!field || field->findChild<QObject *>(QLatin1String(kAccessoryName), Qt::FindDirectChildrenOnly))
         return;
-    // The decimal pad: digits and the decimal point.
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+    // The decimal pad: digits and one decimal point, so an amount reads as the number it shows.
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     new QMAccessoryBar(field);
 }

@@ -9,7 +9,7 @@ class QWidget;
 // (20 × 20, 10 points in), shown whatever the field's state.
 void zp_SetLeftViewWithImageName(QLineEdit *field, const QString &imageName);
 
-// Amount fields: digits and a decimal point only, no autocorrection or capitals, and while the
+// Amount fields: digits and one decimal point only, no autocorrection or capitals, and while the
 // field has focus a 40-point bar at the bottom of its window whose "完成" ends the editing.
 void setTextFieldInputAccessoryView(QLineEdit *field);
 // The bar made above (none before the call).

@@ -121,9 +121,45 @@ void QMNavigationBar::resizeEvent(QResizeEvent *event)
 void QMNavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(248, 248, 248));
+    p.fillRect(rect(), m_background.isValid() ? m_background : QColor(248, 248, 248));
+    if (m_shadowHidden)
+        return;
     p.setPen(QColor(kQMLineGreyRGB[0] - 40, kQMLineGreyRGB[1] - 40, kQMLineGreyRGB[2] - 40));
     p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+void QMNavigationBar::setBarBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+void QMNavigationBar::setShadowImageHidden(bool hidden)
+{
+    m_shadowHidden = hidden;
+    update();
+}
+
+qreal QMNavigationBar::fadeAlphaForOffset(int offsetY, int barHeight)
+{
+    constexpr int kFadeStart = 50;
+    if (offsetY <= kFadeStart || barHeight <= 0)
+        return 0;
+    return qMin<qreal>(1, qreal(offsetY - kFadeStart) / barHeight);
+}
+
+void QMNavigationBar::fadeToWhiteForOffset(int offsetY)
+{
+    QColor white(Qt::white);
+    white.setAlphaF(float(fadeAlphaForOffset(offsetY, QMScreen::navigationBarHeight())));
+    setBarBackgroundColor(white);
+}
+
+void QMNavigationBar::resetBarBackground()
+{
+    m_background = QColor();
+    m_shadowHidden = false;
+    update();
 }
 
 // ---- QMRootNavigationController ---------------------------------------------------------------
@@ -167,8 +203,9 @@ QRect QMRootNavigationController::contentRect() const
 
 QRect QMRootNavigationController::contentRectFor(const QMViewController *vc) const
 {
-    // A screen that hides the bar takes the whole height.
-    const int barHeight = vc && vc->navigationBarHidden() ? 0 : QMScreen::navigationBarHeight();
+    // A screen that hides the bar, or lies under it, takes the whole height.
+    const bool whole = vc && (vc->navigationBarHidden() || vc->extendsUnderNavigationBar());
+    const int barHeight = whole ? 0 : QMScreen::navigationBarHeight();
     return QRect(0, barHeight, width(), qMax(0, height() - barHeight));
 }
 

@@ -2,6 +2,7 @@
 
 #include "QMViewController.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 
@@ -21,6 +22,19 @@ public:
     QWidget *leftContainer() const { return m_left; }
     QWidget *rightContainer() const { return m_right; }
 
+    // The colour helper: paints the background in `color`, alpha included, behind the items.
+    void setBarBackgroundColor(const QColor &color);
+    // The hairline under the bar, which a screen may take away.
+    void setShadowImageHidden(bool hidden);
+    // Back to the bar's own background and hairline.
+    void resetBarBackground();
+    // Over a list that lies under a clear bar: white once the list has moved past 50 points,
+    // fully so one bar height further.
+    static qreal fadeAlphaForOffset(int offsetY, int barHeight);
+    void fadeToWhiteForOffset(int offsetY);
+    QColor barBackgroundColor() const { return m_background; }
+    bool shadowImageHidden() const { return m_shadowHidden; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +47,8 @@ private:
     QHBoxLayout *m_leftLayout;
     QHBoxLayout *m_rightLayout;
     QPointer<QWidget> m_titleView;
+    QColor m_background;
+    bool m_shadowHidden = false;
 };
 
 // A navigation stack: pushes and pops screens with a slide, gives every pushed screen the back
