@@ -1,5 +1,7 @@
 #include "QMMyViewController.h"
 
+#include "QMBehaviorCoinViewController.h"
+
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
@@ -222,7 +224,7 @@ void QMMyViewController::headerImageBtnClick()
 
 void QMMyViewController::coinBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorCoinName)); });
+    pushLoggedIn([] { return new QMBehaviorCoinViewController; });
 }
 
 void QMMyViewController::ticketBtnClick()

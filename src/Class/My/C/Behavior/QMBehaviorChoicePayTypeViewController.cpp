@@ -1,0 +1,188 @@
+#include "QMBehaviorChoicePayTypeViewController.h"
+
+#include "QMBehaviorAPIManager.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMImage.h"
+#include "QMPayHandles.h"
+#include "QMRootTableViewCell.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMTableView.h"
+
+#include <QHBoxLayout>
+#include <QJsonValue>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+const QString kCellIdentifier = QStringLiteral("cell");
+constexpr int kRowHeight = 80;
+constexpr int kPayViewHeight = 65;
+
+// A pay-type row: the way's picture and name on the left, the check mark on the right.
+class PayTypeCell : public QMRootTableViewCell
+{
+public:
+    PayTypeCell() : m_image(new QLabel(this)), m_title(new QLabel(this)), m_check(new QLabel(this))
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("background: white;"));
+        m_image->setFixedSize(48, 48);
+        m_title->setTextFormat(Qt::PlainText);
+        m_check->setFixedSize(22, 22);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(15, 0, 15, 0);
+        row->setSpacing(15);
+        row->addWidget(m_image);
+        row->addWidget(m_title, 1);
+        row->addWidget(m_check);
+        for (QLabel *l : {m_image, m_title, m_check})
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void fill(const QString &image, const QString &title, const QString &check)
+    {
+        m_image->setPixmap(QMImage::named(image, QSize(48, 48)));
+        m_title->setText(title);
+        m_check->setObjectName(check);
+        m_check->setPixmap(QMImage::named(check, QSize(22, 22)));
+    }
+
+private:
+    QLabel *m_image;
+    QLabel *m_title;
+    QLabel *m_check;
+};
+} // namespace
+
+QMBehaviorChoicePayTypeViewController::QMBehaviorChoicePayTypeViewController(int paySource, const QString &account,
+                                                                             const QString &money,
+                                                                             const QString &appID, bool isDiscount,
+                                                                             QWidget *parent)
+    : QMRootTableViewController(parent), m_paySource(paySource), m_account(account), m_monye(money), m_appid(appID),
+      m_isDiscount(isDiscount)
+{
+    setObjectName(QStringLiteral("QMBehaviorChoicePayTypeViewController"));
+}
+
+void QMBehaviorChoicePayTypeViewController::viewDidLoad()
+{
+    QMRootTableViewController::viewDidLoad();
+    setTitle(QStringLiteral("选择支付方式"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QMBehaviorChoicePayTypeViewController { background: white; }"));
+    QMTableView *table = tableView();
+    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setRowHeight(kRowHeight);
+    table->registerCell(kCellIdentifier, [] { return new PayTypeCell; });
+    table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
+    table->setCellProvider([this](int row) -> QMRootTableViewCell * {
+        auto *cell = static_cast<PayTypeCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        cell->fill(m_imgArray.value(row), m_dataArray.value(row), checkImageOfRow(row));
+        return cell;
+    });
+    connect(table, &QMTableView::didSelectRowAtIndexPath, this, &QMBehaviorChoicePayTypeViewController::selectRow);
+    table->setTableFooterView(payView());
+    table->reloadData();
+}
+
+void QMBehaviorChoicePayTypeViewController::viewWillAppear(bool animated)
+{
+    QMRootTableViewController::viewWillAppear(animated);
+    selectRow(0);
+}
+
+QString QMBehaviorChoicePayTypeViewController::checkImageOfRow(int row) const
+{
+    return row == m_payType ? QStringLiteral("check_open") : QStringLiteral("check_close");
+}
+
+void QMBehaviorChoicePayTypeViewController::selectRow(int row)
+{
+    if (row < 0 || row >= m_dataArray.size())
+        return;
+    m_payType = row;
+    tableView()->reloadData();
+}
+
+QWidget *QMBehaviorChoicePayTypeViewController::payView()
+{
+    if (!m_payView) {
+        m_payView = new QWidget;
+        m_payView->setObjectName(QStringLiteral("payView"));
+        m_payView->setAttribute(Qt::WA_StyledBackground);
+        m_payView->setStyleSheet(QStringLiteral("#payView { background: white; }"));
+        m_payView->setFixedHeight(kPayViewHeight);
+        m_payButton = new QPushButton(QStringLiteral("去支付"), m_payView);
+        m_payButton->setFont(QMFont::systemFontOfSize(QMFont::kLabelFontSize));
+        m_payButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0, 110, 225); color: white; "
+                                                  "border-radius: 4px; }"));
+        m_payButton->setGeometry(10, 10, QMScreen::width() - 20, 45);
+        connect(m_payButton, &QPushButton::clicked, this, &QMBehaviorChoicePayTypeViewController::payButtonClick);
+    }
+    return m_payView;
+}
+
+void QMBehaviorChoicePayTypeViewController::payButtonClick()
+{
+    QString ac, op, key;
+    if (m_paySource == 0) {
+        ac = QStringLiteral("order");
+        op = QStringLiteral("pay");
+        key = QStringLiteral("type");
+    } else if (m_paySource == 1) {
+        ac = QStringLiteral("channel");
+        op = QStringLiteral("daibicharge");
+        key = QStringLiteral("paytype");
+    } else {
+        return;
+    }
+    static const QStringList kPayTypes{QStringLiteral("alipay-kj"), QStringLiteral("wxpay"), QStringLiteral("heepaywx")};
+    if (m_payType < 0 || m_payType >= kPayTypes.size())
+        return;
+    const int payType = m_payType;
+    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
+    QMBehaviorAPIManager::fetchPayOrderDataWithAC(
+        ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+        [self, payType](const QJsonValue &content) {
+            if (!self)
+                return;
+            if (payType == 0)
+                self->alipayWithOrderID(content.toString());
+            else if (payType == 1)
+                self->wechatWithOrderID(content.toObject().toVariantMap());
+            else
+                self->heepayWithOrderID(content.toVariant());
+        },
+        nullptr);
+}
+
+std::function<void()> QMBehaviorChoicePayTypeViewController::popToRootCallback()
+{
+    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
+    return [self] {
+        QTimer::singleShot(0, [self] {
+            if (self && self->navigationController())
+                self->navigationController()->popToRootViewControllerAnimated(true);
+        });
+    };
+}
+
+void QMBehaviorChoicePayTypeViewController::alipayWithOrderID(const QString &order)
+{
+    AliPayHandle::aliPayBeginPay(order, popToRootCallback());
+    AliPayHandle::shareAliPayHandle()->resultBlock = popToRootCallback();
+}
+
+void QMBehaviorChoicePayTypeViewController::wechatWithOrderID(const QVariantMap &fields)
+{
+    WeChatHandle::weChatBeginPay(fields, popToRootCallback());
+    WeChatHandle::shareWeChatHandle()->resultBlock = popToRootCallback();
+}
+
+void QMBehaviorChoicePayTypeViewController::heepayWithOrderID(const QVariant &order)
+{
+    HeePayHandle::heePayBeginPay(order, this, popToRootCallback());
+}

@@ -1,0 +1,199 @@
+#include "QMBechaviorGameTicketRechargeViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMBehaviorAPIManager.h"
+#include "QMBehaviorChoicePayTypeViewController.h"
+#include "QMBehaviorFormSupport.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+#include "QMTextFieldExtension.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QMBechaviorGameTicketRechargeViewController::QMBechaviorGameTicketRechargeViewController(QWidget *parent)
+    : QMRootViewController(parent), m_rechargeName(QMBehaviorForm::makeField(QStringLiteral("请输入充值账号"))),
+      m_okName(QMBehaviorForm::makeField(QStringLiteral("请再次输入充值账号"))),
+      m_rechargeMoney(QMBehaviorForm::makeField(QStringLiteral("请输入充值金额"))), m_moneyLabel(new QLabel),
+      m_selectGame(new QPushButton(QStringLiteral("选择游戏"))), m_balance(new QLabel),
+      m_deduction(new QPushButton(QStringLiteral("使用已有%1抵扣").arg(kQMBehaviorTicketName))),
+      m_balanceCaption(new QLabel), m_rechargeButton(QMBehaviorForm::makeButton(QStringLiteral("立即充值"))),
+      m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("QMBechaviorGameTicketRechargeViewController"));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(kGlobalMargin);
+    m_selectGame->setFixedHeight(45);
+    m_selectGame->setFont(QMFont::systemFontOfSize(15));
+    QMBehaviorForm::addRow(grid, QStringLiteral("选择游戏"), m_selectGame);
+    m_balanceCaption->setFont(QMFont::systemFontOfSize(15));
+    m_balance->setFont(QMFont::systemFontOfSize(15));
+    m_balance->setTextFormat(Qt::PlainText);
+    const int balanceRow = grid->rowCount();
+    grid->addWidget(m_balanceCaption, balanceRow, 0);
+    grid->addWidget(m_balance, balanceRow, 1);
+    QMBehaviorForm::addRow(grid, QStringLiteral("充值账号"), m_rechargeName);
+    QMBehaviorForm::addRow(grid, QStringLiteral("确认账号"), m_okName);
+    QMBehaviorForm::addRow(grid, QStringLiteral("充值金额"), m_rechargeMoney);
+    m_deduction->setCheckable(true);
+    m_deduction->setFont(QMFont::systemFontOfSize(15));
+    m_deduction->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: gray; }"
+                                              "QPushButton:checked { color: rgb(0, 114, 193); }"));
+    grid->addWidget(m_deduction, grid->rowCount(), 1);
+    m_moneyLabel->setFont(QMFont::systemFontOfSize(15));
+    QMBehaviorForm::addRow(grid, QStringLiteral("需要支付"), m_moneyLabel);
+    m_layout->addLayout(grid);
+    m_layout->addSpacing(20);
+    m_layout->addWidget(m_rechargeButton);
+    m_layout->addStretch(1);
+
+    connect(m_selectGame, &QPushButton::clicked, this, &QMBechaviorGameTicketRechargeViewController::choiceGameBtn);
+    // The switch's selected state is flipped here, before the rule reads it.
+    connect(m_deduction, &QPushButton::clicked, this, &QMBechaviorGameTicketRechargeViewController::deductionBtnClick);
+    connect(m_rechargeButton, &QPushButton::clicked, this,
+            &QMBechaviorGameTicketRechargeViewController::rechargeBtnClick);
+    connect(m_rechargeName, &QLineEdit::returnPressed, m_okName, qOverload<>(&QWidget::setFocus));
+    connect(m_okName, &QLineEdit::returnPressed, m_rechargeMoney, qOverload<>(&QWidget::setFocus));
+    connect(m_rechargeMoney, &QLineEdit::returnPressed, this, [this] { QMAccountForm::endEditing(this); });
+    connect(m_rechargeMoney, &QLineEdit::textChanged, this, &QMBechaviorGameTicketRechargeViewController::updatePayable);
+}
+
+void QMBechaviorGameTicketRechargeViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("充值"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QMBechaviorGameTicketRechargeViewController { background: white; }"));
+    httpRequest();
+}
+
+void QMBechaviorGameTicketRechargeViewController::setupXIBControlsAttribute()
+{
+    m_layout->setContentsMargins(kGlobalMargin * 2, 20, kGlobalMargin * 2, 0);
+    m_selectGame->setStyleSheet(QStringLiteral("QPushButton { border: 0.5px solid rgb(205, 205, 205); "
+                                               "border-radius: 4px; color: black; background: white; }"));
+    setTextFieldInputAccessoryView(m_rechargeMoney);
+    m_moneyLabel->setText(QStringLiteral("0.00"));
+    m_balanceCaption->setText(QStringLiteral("%1余额").arg(kQMBehaviorTicketName));
+}
+
+void QMBechaviorGameTicketRechargeViewController::httpRequest()
+{
+    QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
+    QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+        [self](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+            if (!self)
+                return;
+            self->m_dataArray.append(games);
+            if (self->m_dataArray.isEmpty()) {
+                self->m_selectGame->setText(QStringLiteral("暂无游戏"));
+                return;
+            }
+            self->m_model = self->m_dataArray.first();
+            self->m_selectGame->setText(self->m_model->name);
+            self->m_balance->setText(self->m_model->daibi);
+            // The payable follows the game that has just arrived, not the empty one before.
+            self->updatePayable(self->m_rechargeMoney->text());
+        },
+        [self](const QMError &) {
+            QTimer::singleShot(0, [self] {
+                if (!self)
+                    return;
+                self->setAgainBtnClickBlock([self] {
+                    if (self)
+                        self->httpRequest();
+                });
+                self->noNetworkWarnView();
+            });
+        });
+}
+
+void QMBechaviorGameTicketRechargeViewController::updatePayable(const QString &amountText)
+{
+    const QString percent = m_model ? m_model->percent : QString();
+    const QString balance = m_model ? m_model->daibi : QString();
+    m_moneyLabel->setText(QMBehaviorForm::payableText(amountText, percent, balance, m_deduction->isChecked()));
+}
+
+void QMBechaviorGameTicketRechargeViewController::deductionBtnClick()
+{
+    updatePayable(m_rechargeMoney->text());
+}
+
+void QMBechaviorGameTicketRechargeViewController::choiceGameBtn()
+{
+    if (m_dataArray.isEmpty())
+        return;
+    if (!m_pickView) {
+        m_pickView = new QMBehaviorGamePickerView(rect(), m_dataArray, this);
+        m_pickView->setDelegate(this);
+    }
+    m_pickView->show();
+    m_pickView->raise();
+}
+
+void QMBechaviorGameTicketRechargeViewController::dropPicker()
+{
+    if (m_pickView) {
+        m_pickView->hide();
+        m_pickView->deleteLater();
+        m_pickView = nullptr;
+    }
+}
+
+void QMBechaviorGameTicketRechargeViewController::PickerCancleAction()
+{
+    dropPicker();
+}
+
+void QMBechaviorGameTicketRechargeViewController::PickerEnterActionWithModel(
+    const QMBehaviorExchangeGameTicketModel &model)
+{
+    m_model = model;
+    m_selectGame->setText(model.name);
+    updatePayable(m_rechargeMoney->text());
+    m_balance->setText(model.daibi);
+    dropPicker();
+}
+
+void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
+{
+    if (m_dataArray.isEmpty()) {
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("暂无可充值的游戏"));
+        return;
+    }
+    const QString problem =
+        QMBehaviorForm::accountsProblem(m_rechargeName->text(), m_okName->text(), m_rechargeMoney->text());
+    if (!problem.isNull()) {
+        QMProgressHUD::showMsgWithoutView(problem);
+        return;
+    }
+    QMAccountForm::endEditing(this);
+    const QString appID = m_model ? m_model->ID : QString();
+    if (m_moneyLabel->text() == QLatin1String("0.00")) {
+        QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
+        QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
+            m_okName->text(), m_rechargeMoney->text(), appID,
+            [self] {
+                QTimer::singleShot(0, [self] {
+                    QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
+                    if (self && self->navigationController())
+                        self->navigationController()->popToRootViewControllerAnimated(true);
+                });
+            },
+            nullptr);
+        return;
+    }
+    if (navigationController())
+        navigationController()->pushViewController(
+            new QMBehaviorChoicePayTypeViewController(1, m_okName->text(), m_rechargeMoney->text(), appID,
+                                                      m_deduction->isChecked()),
+            true);
+}

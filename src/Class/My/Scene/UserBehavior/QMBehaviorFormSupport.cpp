@@ -1,0 +1,66 @@
+#include "QMBehaviorFormSupport.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMStringExtension.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace QMBehaviorForm {
+
+QString payableText(const QString &amountText, const QString &percent, const QString &balance, bool deduct)
+{
+    if (amountText.isEmpty())
+        return QStringLiteral("0.00");
+    const float amount = float(floatValue(amountText));
+    const float base = deduct ? std::max(0.0f, amount - float(floatValue(balance))) : amount;
+    float cost = float(floatValue(percent)) * base;
+    cost = float(double(cost) + 0.004);
+    return QString::asprintf("%.2f", double(cost));
+}
+
+QString accountsProblem(const QString &account, const QString &again, const QString &amount)
+{
+    if (isEmpty(account) || isEmpty(again))
+        return QStringLiteral("账号不能为空");
+    if (account != again)
+        return QStringLiteral("两次输入的账号不一致,请重试");
+    if (isEmpty(amount))
+        return QStringLiteral("请输入金额");
+    return QString();
+}
+
+QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)
+{
+    const int row = grid->rowCount();
+    auto *label = new QLabel(caption);
+    label->setFont(QMFont::systemFontOfSize(15));
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    return label;
+}
+
+QLineEdit *makeField(const QString &placeholder)
+{
+    auto *field = new QLineEdit;
+    field->setPlaceholderText(placeholder);
+    field->setFont(QMFont::systemFontOfSize(15));
+    QMAccountForm::styleField(field);
+    field->setFixedHeight(QMAccountForm::kFieldHeight);
+    return field;
+}
+
+QPushButton *makeButton(const QString &title)
+{
+    auto *button = new QPushButton(title);
+    QMAccountForm::styleFilledButton(button, kQMThemeBlueRGB);
+    button->setFixedHeight(45);
+    return button;
+}
+
+} // namespace QMBehaviorForm

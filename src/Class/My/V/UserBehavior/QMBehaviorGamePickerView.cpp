@@ -1,0 +1,94 @@
+#include "QMBehaviorGamePickerView.h"
+
+#include "QMConst.h"
+#include "QMScreen.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+
+QMBehaviorGamePickerView::QMBehaviorGamePickerView(const QRect &frame,
+                                                   const QList<QMBehaviorExchangeGameTicketModel> &games,
+                                                   QWidget *parent)
+    : QMRootView(parent), m_dataArray(games)
+{
+    setGeometry(frame);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QMBehaviorGamePickerView { background-color: rgba(0, 0, 0, 77); }"));
+    if (!m_dataArray.isEmpty())
+        m_selected = 0;
+    backgroundView();
+}
+
+const QMBehaviorExchangeGameTicketModel *QMBehaviorGamePickerView::model() const
+{
+    return m_selected >= 0 && m_selected < m_dataArray.size() ? &m_dataArray.at(m_selected) : nullptr;
+}
+
+QWidget *QMBehaviorGamePickerView::backgroundView()
+{
+    if (!m_backgroundView) {
+        const int w = QMScreen::width();
+        m_backgroundView = new QWidget(this);
+        m_backgroundView->setObjectName(QStringLiteral("pickerPanel"));
+        m_backgroundView->setAttribute(Qt::WA_StyledBackground, true);
+        m_backgroundView->setStyleSheet(QStringLiteral("#pickerPanel { background-color: white; }"));
+        // The bottom 260 points of the overlay.
+        m_backgroundView->setGeometry(0, height() - pickViewHeight - 60, w, pickViewHeight + 60);
+        const QString blue = QStringLiteral("QPushButton { color: rgb(%1, %2, %3); border: none; background: transparent; }")
+                                 .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+        m_cancel = new QPushButton(QStringLiteral("取消"), m_backgroundView);
+        m_cancel->setStyleSheet(blue);
+        m_cancel->setGeometry(0, 0, 60, 40);
+        connect(m_cancel, &QPushButton::clicked, this, &QMBehaviorGamePickerView::cancleAction);
+        m_enter = new QPushButton(QStringLiteral("确定"), m_backgroundView);
+        m_enter->setStyleSheet(blue);
+        m_enter->setGeometry(w - 60, 0, 60, 40);
+        connect(m_enter, &QPushButton::clicked, this, &QMBehaviorGamePickerView::enterAction);
+        pickView();
+    }
+    return m_backgroundView;
+}
+
+QListWidget *QMBehaviorGamePickerView::pickView()
+{
+    if (!m_pickView) {
+        m_pickView = new QListWidget(m_backgroundView);
+        m_pickView->setGeometry(0, 60, QMScreen::width(), pickViewHeight);
+        m_pickView->setFrameShape(QFrame::NoFrame);
+        for (const auto &g : m_dataArray) {
+            auto *item = new QListWidgetItem(g.name, m_pickView);
+            item->setTextAlignment(Qt::AlignCenter);
+        }
+        if (m_selected >= 0)
+            m_pickView->setCurrentRow(m_selected);
+        connect(m_pickView, &QListWidget::currentRowChanged, this, &QMBehaviorGamePickerView::didSelectRow);
+    }
+    return m_pickView;
+}
+
+void QMBehaviorGamePickerView::didSelectRow(int row)
+{
+    if (row >= 0 && row < m_dataArray.size())
+        m_selected = row;
+}
+
+void QMBehaviorGamePickerView::cancleAction()
+{
+    if (m_delegate)
+        m_delegate->PickerCancleAction();
+}
+
+void QMBehaviorGamePickerView::enterAction()
+{
+    const QMBehaviorExchangeGameTicketModel *m = model();
+    if (m && m_delegate)
+        m_delegate->PickerEnterActionWithModel(*m);
+}
+
+void QMBehaviorGamePickerView::mousePressEvent(QMouseEvent *event)
+{
+    // The dimmed area takes the touch and does nothing with it.
+    event->accept();
+}

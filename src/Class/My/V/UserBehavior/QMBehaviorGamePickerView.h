@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QMBehaviorExchangeGameTicketModel.h"
+#include "QMRootTableViewCell.h"
+
+#include <QList>
+
+class QListWidget;
+class QPushButton;
+
+// What a host hears from the game picker; both are optional.
+class QMBehaviorGamePickerViewDelegate
+{
+public:
+    virtual ~QMBehaviorGamePickerViewDelegate() = default;
+    virtual void PickerCancleAction() {}
+    virtual void PickerEnterActionWithModel(const QMBehaviorExchangeGameTicketModel &model) { Q_UNUSED(model) }
+};
+
+// A dimmed overlay over the host's view with a white panel at the bottom: "取消", "确定" and a
+// wheel of game names. It starts on the first game and never removes itself: the host does, in
+// both delegate calls. With no games it holds none and "确定" does nothing.
+class QMBehaviorGamePickerView : public QMRootView
+{
+    Q_OBJECT
+public:
+    QMBehaviorGamePickerView(const QRect &frame, const QList<QMBehaviorExchangeGameTicketModel> &games,
+                             QWidget *parent = nullptr);
+
+    void setDelegate(QMBehaviorGamePickerViewDelegate *delegate) { m_delegate = delegate; }
+    const QList<QMBehaviorExchangeGameTicketModel> &dataArray() const { return m_dataArray; }
+    // The selected game; none while the list is empty.
+    const QMBehaviorExchangeGameTicketModel *model() const;
+
+    QListWidget *pickView();
+    QWidget *backgroundView();
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *enterButton() const { return m_enter; }
+
+    void cancleAction();
+    void enterAction();
+
+    static constexpr int pickViewHeight = 200;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void didSelectRow(int row);
+
+    QList<QMBehaviorExchangeGameTicketModel> m_dataArray;
+    int m_selected = -1;
+    QListWidget *m_pickView = nullptr;
+    QWidget *m_backgroundView = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_enter = nullptr;
+    QMBehaviorGamePickerViewDelegate *m_delegate = nullptr;
+};
