@@ -1,0 +1,243 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMBechaviorGameTicketRechargeViewController.h"
+#include "QMBehaviorChoicePayTypeViewController.h"
+#include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMBehaviorGamePickerView.h"
+#include "QMLoignModel.h"
+#include "QMRootNavigationController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+// The exchange-game list with games of the given rates and held vouchers.
+QByteArray gameList(const QList<QPair<QString, QString>> &percentAndHeld)
+{
+    QStringList items;
+    int id = 201;
+    for (const auto &g : percentAndHeld)
+        items << QString(R"({"id":"%1","name":"游戏%1","percent":"%2","daibi":"%3"})").arg(id++).arg(g.first, g.second);
+    return QString(R"({"status":1,"content":{"list":[%1]}})").arg(items.join(',')).toUtf8();
+}
+} // namespace
+
+// The voucher recharge form and the coin-to-voucher exchange: what they show and what they send.
+class WalletFormsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+
+    QMBechaviorGameTicketRechargeViewController *openVoucherForm()
+    {
+        auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+        qmWaitUntil([form] { return form->model().has_value(); });
+        return form;
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        QVERIFY(qmLogIn());
+        host = std::make_unique<QMScreenHost>();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+        (*server)->clearRequests();
+    }
+
+    void voucherDecisions_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("deduct");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("settled"); // settled at once, or paid with the discount flag
+        QTest::newRow("held covers it") << "30" << "20" << "0.5" << true << "0.00" << true;
+        QTest::newRow("held covers part") << "30" << "50" << "0.8" << true << "16.00" << false;
+        QTest::newRow("switch off ignores held") << "30" << "50" << "0.8" << false << "40.00" << false;
+        QTest::newRow("rounds 9.504 down") << "0" << "10" << "0.95" << false << "9.50" << false;
+        QTest::newRow("rounds 0.999 up") << "0" << "1" << "0.995" << false << "1.00" << false;
+        QTest::newRow("free game") << "0" << "5" << "0" << false << "0.00" << true;
+        QTest::newRow("leading number") << "0" << "12." << "1" << false << "12.00" << false;
+    }
+    void voucherDecisions()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, amount);
+        QFETCH(QString, rate);
+        QFETCH(bool, deduct);
+        QFETCH(QString, label);
+        QFETCH(bool, settled);
+        qmCan(**server, "unionapp", "", gameList({{rate, held}}));
+        auto *form = openVoucherForm();
+        QVERIFY(form->model());
+        QCOMPARE(form->balanceLabel()->text(), held);
+        QTest::keyClicks(form->rechargeNameTextField(), "player1");
+        QTest::keyClicks(form->okNameTextField(), "player1");
+        QTest::keyClicks(form->rechargeMoneyTextField(), amount);
+        if (deduct)
+            qmTap(form->isDeductionButton());
+        QCOMPARE(form->isDeductionButton()->isChecked(), deduct);
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), label);
+
+        QMURLRecorder browser;
+        (*server)->clearRequests();
+        qmTap(form->rechargeButton());
+        if (!settled) {
+            auto *payType = host->waitForTop<QMBehaviorChoicePayTypeViewController>();
+            QVERIFY(payType);
+            qmTap(payType->payButton());
+        }
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("channel", "daibicharge").size() == 1; }));
+        const QVariantMap sent = qmOwnForm((*server)->requestsFor("channel", "daibicharge").first());
+        QCOMPARE(sent.value("amount").toString(), amount);
+        QCOMPARE(sent.value("appid").toString(), QString("201"));
+        QCOMPARE(sent.value("toUserName").toString(), QString("player1"));
+        QCOMPARE(sent.value("paytype").toString(), settled ? QString("wx") : QString("alipay-kj"));
+        QCOMPARE(sent.value("money").toString(), settled || deduct ? QString("1") : QString("0"));
+    }
+
+    // The payable follows the game list when it arrives after the amount was typed.
+    void payableFollowsLateGameList()
+    {
+        QMCannedAnswer late = qmCanned(gameList({{"0.5", "0"}}));
+        late.delayMs = 1500;
+        (*server)->setCannedAnswer("unionapp", "", late);
+        auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+        QTest::keyClicks(form->rechargeMoneyTextField(), "10");
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("0.00"));
+        QTRY_COMPARE(form->rechaegeMoneyLabel()->text(), QString("5.00"));
+    }
+
+    void voucherChecks_data()
+    {
+        QTest::addColumn<QByteArray>("games");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no games") << gameList({}) << "a" << "a" << "1" << "暂无可充值的游戏";
+        QTest::newRow("no account") << gameList({{"1", "0"}}) << "" << "a" << "1" << "账号不能为空";
+        QTest::newRow("accounts differ") << gameList({{"1", "0"}}) << "u1" << "U1" << "1" << "两次输入的账号不一致,请重试";
+        QTest::newRow("no amount") << gameList({{"1", "0"}}) << "u1" << "u1" << "" << "请输入金额";
+    }
+    void voucherChecks()
+    {
+        QFETCH(QByteArray, games);
+        QFETCH(QString, name);
+        QFETCH(QString, again);
+        QFETCH(QString, amount);
+        QFETCH(QString, toast);
+        qmCan(**server, "unionapp", "", games);
+        auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("unionapp").size() == 1; }));
+        qmSettle(300);
+        QTest::keyClicks(form->rechargeNameTextField(), name);
+        QTest::keyClicks(form->okNameTextField(), again);
+        QTest::keyClicks(form->rechargeMoneyTextField(), amount);
+        QMToastRecorder toasts;
+        qmTap(form->rechargeButton());
+        QVERIFY(toasts.waitFor(toast));
+        qmSettle(200);
+        QCOMPARE(host->top(), form);
+        QCOMPARE((*server)->requestsFor("channel").size(), 0);
+    }
+
+    void exchangePreview_data()
+    {
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("1.5 x 10") << "1.5" << "10" << "15.00";
+        QTest::newRow("0.3 x 7") << "0.3" << "7" << "2.10";
+        QTest::newRow("1 x 2.005") << "1" << "2.005" << "2.01";
+        QTest::newRow("lone point") << "1" << "." << "0.00";
+        QTest::newRow("second point refused") << "2" << "1.5.5" << "3.10";
+    }
+    void exchangePreview()
+    {
+        QFETCH(QString, percent);
+        QFETCH(QString, amount);
+        QFETCH(QString, preview);
+        qmCan(**server, "unionapp", "", gameList({{"0.5", "0"}, {percent, "0"}}));
+        auto *screen = host->push(new QMBehaviorCoinExchangeTicketViewController);
+        QVERIFY(qmWaitUntil([screen] { return screen->exchangeMoneyTFd() != nullptr; }));
+        QTest::keyClicks(screen->exchangeMoneyTFd(), amount);
+        // The second game, through the picker.
+        qmTap(screen->choiceGameBtn());
+        QVERIFY(screen->pickView());
+        screen->pickView()->pickView()->setCurrentRow(1);
+        qmTap(screen->pickView()->enterButton());
+        QVERIFY(qmWaitUntil([screen] { return !screen->pickView(); }));
+        QCOMPARE(screen->choiceGameBtn()->text(), QString("游戏202"));
+        QCOMPARE(screen->exchangeMonyeLab()->text(), preview);
+
+        (*server)->clearRequests();
+        qmTap(screen->confirmButton());
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("recharge", "exchange").size() == 1; }));
+        const QVariantMap sent = qmOwnForm((*server)->requestsFor("recharge", "exchange").first());
+        QCOMPARE(sent.value("money").toString(), screen->exchangeMoneyTFd()->text());
+        QCOMPARE(sent.value("appid").toString(), QString("202"));
+    }
+
+    // The sample's own list: an exchange takes coins at the game's rate, refreshes the balance
+    // and returns to the root; one the coins do not cover is refused and the screen stays.
+    void exchangeAgainstServer()
+    {
+        QMSampleAccount *a = (*server)->accountByName("player1");
+        a->money = "100";
+        auto *screen = host->push(new QMBehaviorCoinExchangeTicketViewController);
+        QVERIFY(qmWaitUntil([screen] { return screen->exchangeMoneyTFd() != nullptr; }));
+        QTest::keyClicks(screen->exchangeMoneyTFd(), "500");
+        QMToastRecorder toasts;
+        qmTap(screen->confirmButton());
+        QVERIFY(toasts.waitFor("平台币余额不足"));
+        QCOMPARE(host->top(), screen);
+        screen->exchangeMoneyTFd()->clear();
+        QTest::keyClicks(screen->exchangeMoneyTFd(), "10");
+        (*server)->clearRequests();
+        qmTap(screen->confirmButton());
+        QVERIFY(toasts.waitFor("兑换成功!"));
+        QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
+        QVERIFY(qmWaitUntil([&] { return QMLoignModel::shareQMLogin()->money() == "92.00"; }));
+        qmSettle(300);
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
+    }
+
+    // With no games the picker never opens and confirming says so.
+    void exchangeWithoutGames()
+    {
+        qmCan(**server, "unionapp", "", gameList({}));
+        auto *screen = host->push(new QMBehaviorCoinExchangeTicketViewController);
+        QVERIFY(qmWaitUntil([screen] { return screen->choiceGameBtn() != nullptr; }));
+        QCOMPARE(screen->choiceGameBtn()->text(), QString("暂无游戏"));
+        qmTap(screen->choiceGameBtn());
+        QVERIFY(!screen->pickView());
+        QMToastRecorder toasts;
+        qmTap(screen->confirmButton());
+        QVERIFY(toasts.waitFor("暂无可兑换的游戏"));
+        // A picker made on an empty list holds no game, and its "确定" says nothing.
+        QMBehaviorGamePickerView empty(QRect(0, 0, 375, 667), {});
+        QVERIFY(!empty.model());
+        struct Host : QMBehaviorGamePickerViewDelegate
+        {
+            int entered = 0;
+            void PickerEnterActionWithModel(const QMBehaviorExchangeGameTicketModel &) override { ++entered; }
+        } delegate;
+        empty.setDelegate(&delegate);
+        empty.enterAction();
+        QCOMPARE(delegate.entered, 0);
+    }
+};
+
+QM_TEST(WalletFormsTest)
+#include "tst_forms.moc"

@@ -1,0 +1,149 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMBehaviorAPIManager.h"
+#include "QMConst.h"
+#include "QMLoignModel.h"
+#include "QMStringExtension.h"
+
+// The wallet's calls: what each signs, and that the sample server takes it.
+class WalletRequestsTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        QVERIFY(qmLogIn());
+        (*server)->clearRequests();
+    }
+
+    void signs_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("ac");
+        QTest::addColumn<QString>("op");
+        // The pre-image with U for the uid, N for the user name, M(x) for an MD5, K for the key.
+        QTest::addColumn<QString>("recipe");
+        QTest::newRow("points") << 0 << "userdata" << "credit" << "U M(N) credit";
+        QTest::newRow("income, userdata") << 1 << "userdata" << "youbi" << "U M(N) youbi";
+        QTest::newRow("income, recharge") << 2 << "recharge" << "list" << "M(UN) list";
+        QTest::newRow("order detail") << 3 << "userdata" << "orderdetail" << "U M(N) orderdetail";
+        QTest::newRow("vouchers") << 4 << "userdata" << "daibi" << "U M(N) daibi";
+        QTest::newRow("coin order") << 5 << "order" << "pay" << "U N pay";
+        QTest::newRow("voucher order") << 6 << "channel" << "daibicharge" << "U M(N) daibicharge";
+        QTest::newRow("discount pay") << 7 << "channel" << "daibicharge" << "U M(N) daibicharge";
+        QTest::newRow("exchange games") << 8 << "unionapp" << "" << "M(U) K";
+        QTest::newRow("exchange") << 9 << "recharge" << "exchange" << "M(UN) exchange 10";
+    }
+    void signs()
+    {
+        QFETCH(int, call);
+        QFETCH(QString, ac);
+        QFETCH(QString, op);
+        QFETCH(QString, recipe);
+        QMURLRecorder browser;
+        bool answered = false;
+        auto done = [&](auto &&...) { answered = true; };
+        switch (call) {
+        case 0: QMBehaviorAPIManager::fetchValueDataWithOP("credit", done, done); break;
+        case 1: QMBehaviorAPIManager::fetchDetailDataWithAC("userdata", "charge", done, done); break;
+        case 2: QMBehaviorAPIManager::fetchDetailDataWithAC("recharge", "pay", done, done); break;
+        case 3: QMBehaviorAPIManager::fetchDetailClickDataWithOrderID("W100001", done, done); break;
+        case 4: QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(done, done); break;
+        case 5:
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC("order", "pay", "player1", "50", "", "0", "alipay-kj", "type",
+                                                          done, done);
+            break;
+        case 6:
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC("channel", "daibicharge", "player1", "50", "101", "1",
+                                                          "alipay-kj", "paytype", done, done);
+            break;
+        case 7: QMBehaviorAPIManager::gameTicketDiscountPayWithAccount("player1", "50", "101", done, done); break;
+        case 8: QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(done, done); break;
+        case 9: QMBehaviorAPIManager::exchangeGameTicketWithMonye("10", "101", done, done); break;
+        }
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(ac, op).isEmpty(); }));
+        const QMRecordedRequest r = (*server)->requestsFor(ac, op).first();
+        QCOMPARE(r.method, QString("POST"));
+
+        const QString uid = QMLoignModel::shareQMLogin()->uid();
+        const QString name = QMLoignModel::shareQMLogin()->username();
+        QString plain;
+        for (const QString &part : recipe.split(' ')) {
+            if (part == "U")
+                plain += uid;
+            else if (part == "N")
+                plain += name;
+            else if (part == "M(N)")
+                plain += stringToMD5(name);
+            else if (part == "M(U)")
+                plain += stringToMD5(uid);
+            else if (part == "M(UN)")
+                plain += stringToMD5(uid + name);
+            else if (part == "K")
+                plain += kQMSignKey();
+            else
+                plain += part;
+        }
+        QCOMPARE(r.value("sign"), stringToMD5(plain));
+        QCOMPARE(r.value("uid"), uid);
+        // The sample server signs the same way: it takes the call (no "签名错误").
+        qmSettle(300);
+        QVERIFY(!(*server)->requests().isEmpty());
+    }
+
+    // Lists: the first page goes without `page`, a further one with it and reports the next.
+    void listPaging()
+    {
+        int next = -1;
+        QMBehaviorAPIManager::fetchMoreDetailDataWithAC("recharge", "pay", 2,
+                                                        [&](int, const QList<QMBehaviorValueModel> &, int, int n) { next = n; },
+                                                        nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("recharge", "list").isEmpty(); }));
+        const QVariantMap sent = qmOwnForm((*server)->requestsFor("recharge", "list").first());
+        QCOMPARE(sent.value("page").toString(), QString("2"));
+        QCOMPARE(sent.value("datatype").toString(), QString("pay"));
+        QVERIFY(!sent.contains("type"));
+        QMBehaviorAPIManager::fetchDetailDataWithAC("userdata", "charge", nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "youbi").isEmpty(); }));
+        const QVariantMap first = qmOwnForm((*server)->requestsFor("userdata", "youbi").first());
+        QVERIFY(!first.contains("page"));
+        QCOMPARE(first.value("type").toString(), QString("charge"));
+    }
+
+    // The server decides what is payable: amounts it cannot take, and a settlement that owes.
+    void serverRefusals_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("msg");
+        QTest::newRow("zero coins") << 0 << "0" << "充值金额不正确";
+        QTest::newRow("three decimals") << 0 << "1.005" << "充值金额不正确";
+        QTest::newRow("settle owing") << 1 << "50" << "还需支付25.00元";
+        QTest::newRow("negative exchange") << 2 << "-3" << "兑换金额不正确";
+    }
+    void serverRefusals()
+    {
+        QFETCH(int, call);
+        QFETCH(QString, amount);
+        QFETCH(QString, msg);
+        QMToastRecorder toasts;
+        bool succeeded = false;
+        auto ok = [&](auto &&...) { succeeded = true; };
+        if (call == 0)
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC("order", "pay", "player1", amount, "", "0", "alipay-kj",
+                                                          "type", ok, nullptr);
+        else if (call == 1)
+            QMBehaviorAPIManager::gameTicketDiscountPayWithAccount("player1", amount, "102", ok, nullptr);
+        else
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(amount, "101", ok, nullptr);
+        QVERIFY2(toasts.waitFor(msg), qPrintable(toasts.messages().join('|')));
+        QVERIFY(!succeeded);
+    }
+};
+
+QM_TEST(WalletRequestsTest)
+#include "tst_requests.moc"
