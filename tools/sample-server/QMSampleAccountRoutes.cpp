@@ -7,6 +7,10 @@
 #include <QTextStream>
 #include <QUuid>
 
+// The binding codes of the user centre (types 1, 2, 4 and 5) are its own.
+bool QMIsUserCentreCodeType(const QString &type);
+QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &request);
+
 namespace {
 
 QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &a)
@@ -112,6 +116,8 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("getcode"), [&server, codes](const QMRecordedRequest &r) {
         const QString phone = r.value(QStringLiteral("email"));
         const QString type = r.value(QStringLiteral("type"));
+        if (QMIsUserCentreCodeType(type))
+            return QMUserCentreCode(server, r);
         QJsonObject refused;
         if (!server.signMatches(r, phone + server.signKey() + type, &refused))
             return refused;

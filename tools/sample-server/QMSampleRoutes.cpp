@@ -9,6 +9,7 @@ void QMRegisterListRoutes(QMSampleServer &server);
 void QMRegisterHomeRoutes(QMSampleServer &server);
 void QMRegisterSearchRoutes(QMSampleServer &server);
 void QMRegisterMyRoutes(QMSampleServer &server);
+void QMRegisterUserCentreRoutes(QMSampleServer &server);
 void QMRegisterWalletRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
@@ -21,5 +22,6 @@ void QMRegisterSampleRoutes(QMSampleServer &server)
     QMRegisterHomeRoutes(server);
     QMRegisterSearchRoutes(server);
     QMRegisterMyRoutes(server);
+    QMRegisterUserCentreRoutes(server);
     QMRegisterWalletRoutes(server);
 }

@@ -165,10 +165,10 @@ QMSampleServer::QMSampleServer(QObject *parent)
         }
         writeAnswer(responder, answer);
     });
-    m_http->route(QStringLiteral("/images/<arg>"), [](const QString &file, const QHttpServerRequest &) {
+    m_http->route(QStringLiteral("/images/<arg>"), [this](const QString &file, const QHttpServerRequest &) {
         QString name = file;
         name.remove(QLatin1String(".png"));
-        return QHttpServerResponse(QByteArrayLiteral("image/png"), pictureFor(name));
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.value(name, pictureFor(name)));
     });
     QMRegisterSampleRoutes(*this);
 }

@@ -56,6 +56,10 @@ struct QMSampleAccount
     QString isunion = QStringLiteral("0");
     QString logo;
     QString signedInOn; // the day of the last daily sign-in, "yyyy-MM-dd"
+    QString realName;
+    QString idNumber;   // empty until the real name is verified
+    QString provedOld;  // "tell" or "email": the bound target last proved with a code
+    qint64 provedOldAt = 0; // when, in ms since the epoch
 };
 
 // The sample web API: serves every call the client makes from seeded data, checks signs, and
@@ -113,6 +117,8 @@ public:
 
     // Pictures served under /images/NAME.png.
     QString imageURL(const QString &name) const;
+    // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture).
+    void storeImage(const QString &name, const QByteArray &png) { m_images.insert(name, png); }
 
 signals:
     void requestReceived(const QMRecordedRequest &request);
@@ -133,6 +139,7 @@ private:
     QMap<QString, Canned> m_canned;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
     QHash<QString, QString> m_codes;
+    QHash<QString, QByteArray> m_images;
     int m_nextUid = 1000;
 };
 

@@ -1,0 +1,234 @@
+// The user centre's calls: the account record, the avatar upload, the password change, the codes
+// and the two steps of a phone or e-mail binding, and the real-name check.
+#include "QMSampleServer.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace {
+
+const QString kLoginFirst = QStringLiteral("请先登录");
+// The largest avatar taken, in bytes of picture data.
+constexpr qsizetype kMaxAvatarBytes = 1024 * 1024;
+// How long a proved old target lets the new one be bound.
+constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
+
+bool isPhone(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
+    return re.match(text).hasMatch();
+}
+
+bool isEmail(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]+@[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
+    return re.match(text).hasMatch();
+}
+
+QJsonObject accepted(const QString &msg, const QJsonValue &content = QJsonValue())
+{
+    QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), msg}};
+    if (!content.isUndefined())
+        o.insert(QStringLiteral("content"), content);
+    return o;
+}
+
+// The sign of the account calls: uid, the MD5 of the account's name, the operation.
+bool accountSignMatches(QMSampleServer &server, const QMRecordedRequest &r, const QMSampleAccount &a,
+                        const QString &op)
+{
+    return server.signMatches(r, a.uid + QMSampleServer::md5(a.username) + op, nullptr);
+}
+
+QString absolute(const QMSampleServer &server, const QString &url)
+{
+    return url.startsWith(QLatin1Char('/')) ? server.rootURL() + url : url;
+}
+
+// Codes of the binding kinds: each is good for one use.
+class QMBindingCodes
+{
+public:
+    QSet<QString> spent;
+    // Per server: the tests start several.
+    static QString key(const QMSampleServer &server, const QString &target, const QString &type, const QString &code)
+    {
+        return QString::number(quintptr(&server)) + QLatin1Char('/') + target + QLatin1Char('/') + type +
+               QLatin1Char('/') + code;
+    }
+};
+
+QMBindingCodes &bindingCodes()
+{
+    static QMBindingCodes codes;
+    return codes;
+}
+
+// Takes the code when it is the one last sent to `target` for `type` and not yet used.
+bool takeCode(QMSampleServer &server, const QString &target, const QString &type, const QString &code)
+{
+    const QString k = QMBindingCodes::key(server, target, type, code);
+    if (code.isEmpty() || server.codeFor(target, type) != code || bindingCodes().spent.contains(k))
+        return false;
+    bindingCodes().spent.insert(k);
+    return true;
+}
+
+} // namespace
+
+bool QMIsUserCentreCodeType(const QString &type)
+{
+    return type == QLatin1String("1") || type == QLatin1String("2") || type == QLatin1String("4") ||
+           type == QLatin1String("5");
+}
+
+// A code for a binding: 1 a new phone, 2 a new e-mail address, 4 the bound e-mail address, 5 the
+// bound phone number. Sent (printed) only to the signed-in account's own targets.
+QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
+{
+    const QString target = r.value(QStringLiteral("email"));
+    const QString type = r.value(QStringLiteral("type"));
+    QJsonObject refused;
+    if (!server.signMatches(r, target + server.signKey() + type, &refused))
+        return refused;
+    QMSampleAccount *a = server.authorisedAccount(r);
+    if (!a)
+        return QMSampleServer::refusal(kLoginFirst);
+    const bool phoneKind = type == QLatin1String("1") || type == QLatin1String("5");
+    if (phoneKind && !isPhone(target))
+        return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
+    if (!phoneKind && !isEmail(target))
+        return QMSampleServer::refusal(QStringLiteral("邮箱格式不正确"));
+    if (type == QLatin1String("5") && target != a->tell)
+        return QMSampleServer::refusal(QStringLiteral("原手机号不正确"));
+    if (type == QLatin1String("4") && target != a->email)
+        return QMSampleServer::refusal(QStringLiteral("原邮箱不正确"));
+    const QString code = server.issueCode(target, type);
+    bindingCodes().spent.remove(QMBindingCodes::key(server, target, type, code));
+    QTextStream(stdout) << "sample-server: code " << code << " sent to " << target << Qt::endl;
+    return accepted(QStringLiteral("验证码已发送"));
+}
+
+void QMRegisterUserCentreRoutes(QMSampleServer &server)
+{
+    server.addHandler(QStringLiteral("userdata"), QStringLiteral("data"), [&server](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        if (!accountSignMatches(server, r, *a, QStringLiteral("data")))
+            return QMSampleServer::refusal(QStringLiteral("签名错误"));
+        return accepted(QStringLiteral("获取成功"),
+                        QJsonObject{
+                            {QStringLiteral("groupname"), QStringLiteral("青铜玩家")},
+                            {QStringLiteral("uid"), a->uid},
+                            {QStringLiteral("ischecktell"), a->tell.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("userlogo"), absolute(server, a->logo)},
+                            {QStringLiteral("tell"), a->tell},
+                            {QStringLiteral("email"), a->email},
+                            {QStringLiteral("ischeckmail"), a->email.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("username"), a->username},
+                            {QStringLiteral("idnumber"), a->idNumber},
+                        });
+    });
+
+    // The avatar: Base64 PNG data in `uploadedfile`. A refusal carries its message inside `content`.
+    server.addHandler(QStringLiteral("uploadlogo"), [&server](const QMRecordedRequest &r) {
+        const auto refusedInContent = [](const QString &msg) {
+            return QJsonObject{{QStringLiteral("status"), 0},
+                               {QStringLiteral("content"), QJsonObject{{QStringLiteral("msg"), msg}}}};
+        };
+        if (!server.signMatches(r, r.value(QStringLiteral("uid")) + server.signKey(), nullptr))
+            return refusedInContent(QStringLiteral("签名错误"));
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return refusedInContent(kLoginFirst);
+        const QByteArray data = QByteArray::fromBase64(r.value(QStringLiteral("uploadedfile")).toLatin1());
+        if (data.size() > kMaxAvatarBytes)
+            return refusedInContent(QStringLiteral("图片不能超过1M"));
+        QImage picture;
+        if (!picture.loadFromData(data, "PNG"))
+            return refusedInContent(QStringLiteral("图片格式不正确"));
+        static int uploads = 0;
+        const QString name = QStringLiteral("upload-%1-%2").arg(a->uid).arg(++uploads);
+        server.storeImage(name, data);
+        a->logo = QStringLiteral("/images/%1.png").arg(name);
+        return accepted(QStringLiteral("上传成功"), QJsonObject{{QStringLiteral("logo"), absolute(server, a->logo)}});
+    });
+
+    // A changed password ends the account's session: the token is no longer good.
+    server.addHandler(QStringLiteral("userdata"), QStringLiteral("resetpwd"), [&server](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        if (!accountSignMatches(server, r, *a, QStringLiteral("resetpwd")))
+            return QMSampleServer::refusal(QStringLiteral("签名错误"));
+        if (r.value(QStringLiteral("password")) != a->password)
+            return QMSampleServer::refusal(QStringLiteral("原密码错误"));
+        if (r.value(QStringLiteral("newpassword")).size() < 6)
+            return QMSampleServer::refusal(QStringLiteral("新密码不得少于6位"));
+        a->password = r.value(QStringLiteral("newpassword"));
+        a->token.clear();
+        return accepted(QStringLiteral("密码修改成功,请重新登录"));
+    });
+
+    // The two steps: "checkold" proves a bound target with its code (type 5 or 4); "checknew"
+    // binds a phone (code type 1) or an e-mail address (type 2), and on an account that already
+    // has one only within a while of the proof of the old one.
+    server.addHandler(QStringLiteral("userdata"), QStringLiteral("bangding"), [&server](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.authorisedAccount(r);
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        if (!accountSignMatches(server, r, *a, QStringLiteral("bangding")))
+            return QMSampleServer::refusal(QStringLiteral("签名错误"));
+        const QString target = r.value(QStringLiteral("mobile"));
+        const QString code = r.value(QStringLiteral("verify_code"));
+        const QString step = r.value(QStringLiteral("cz"));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (step == QLatin1String("checkold")) {
+            const bool phone = !a->tell.isEmpty() && target == a->tell;
+            const bool mail = !a->email.isEmpty() && target == a->email;
+            if (!phone && !mail)
+                return QMSampleServer::refusal(QStringLiteral("原手机号或邮箱不正确"));
+            if (!takeCode(server, target, phone ? QStringLiteral("5") : QStringLiteral("4"), code))
+                return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+            a->provedOld = phone ? QStringLiteral("tell") : QStringLiteral("email");
+            a->provedOldAt = now;
+            return accepted(QStringLiteral("验证成功"));
+        }
+        if (step != QLatin1String("checknew"))
+            return QMSampleServer::refusal(QStringLiteral("参数错误"));
+        const bool phone = isPhone(target);
+        if (!phone && !isEmail(target))
+            return QMSampleServer::refusal(QStringLiteral("手机号或邮箱格式不正确"));
+        const QString kind = phone ? QStringLiteral("tell") : QStringLiteral("email");
+        const bool bound = !(phone ? a->tell : a->email).isEmpty();
+        if (bound && (a->provedOld != kind || now - a->provedOldAt > kProofLifetimeMs))
+            return QMSampleServer::refusal(phone ? QStringLiteral("请先验证原手机号") : QStringLiteral("请先验证原邮箱"));
+        if (!takeCode(server, target, phone ? QStringLiteral("1") : QStringLiteral("2"), code))
+            return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+        (phone ? a->tell : a->email) = target;
+        a->provedOld.clear();
+        a->provedOldAt = 0;
+        return accepted(QStringLiteral("绑定成功"));
+    });
+
+    // The real name: the account is the one whose token the request carries.
+    server.addHandler(QStringLiteral("shiming"), [&server](const QMRecordedRequest &r) {
+        QMSampleAccount *a = server.accountByToken(r.value(QStringLiteral("token")));
+        if (!a)
+            return QMSampleServer::refusal(kLoginFirst);
+        const QString name = r.value(QStringLiteral("name")).trimmed();
+        const QString number = r.value(QStringLiteral("sfz")).trimmed();
+        static const QRegularExpression idRe(QStringLiteral("^\\d{17}[\\dXx]$"));
+        if (name.isEmpty())
+            return QMSampleServer::refusal(QStringLiteral("请输入真实姓名"));
+        if (!idRe.match(number).hasMatch())
+            return QMSampleServer::refusal(QStringLiteral("身份证号码格式不正确"));
+        a->realName = name;
+        a->idNumber = number;
+        return accepted(QStringLiteral("认证成功"));
+    });
+}
