@@ -1,0 +1,517 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMImage.h"
+#include "QMLoginViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyHeaderView.h"
+#include "QMMyViewController.h"
+#include "QMRootNavigationController.h"
+#include "QMStringExtension.h"
+#include "QMTableView.h"
+#include "QMUserBindingShiMingViewController.h"
+#include "QMUserBindingViewController.h"
+#include "QMUserCenterAPIManager.h"
+#include "QMUserCentreCell.h"
+#include "QMUserCentreViewController.h"
+#include "QMUserChangePswViewController.h"
+#include "QMRefreshHeader.h"
+#include "QMUserAPIManager.h"
+#include "QMUserDefaults.h"
+#include "QMUserHeaderSettingViewController.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+QMLoignModel *session()
+{
+    return QMLoignModel::shareQMLogin();
+}
+
+QImage decodedUpload(const QMRecordedRequest &request)
+{
+    return QImage::fromData(QByteArray::fromBase64(request.value("uploadedfile").toLatin1()), "PNG");
+}
+
+// The colour in the middle of what a label or button shows.
+QColor centreColour(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+} // namespace
+
+// The user centre against the sample server: the record, the avatar, the bindings, the password
+// change and the real-name check, reached from the My tab as a user reaches them.
+class UserCentreTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QPointer<QMRootNavigationController> nav;
+    QPointer<QMMyViewController> my;
+    QPointer<QMUserCentreViewController> centre;
+    QString name;
+    QString password = QStringLiteral("secret1");
+    int accounts = 0;
+
+    QMSampleAccount *account() { return (*server)->accountByName(name); }
+    int recordLoads() { return int((*server)->requestsFor("userdata", "data").size()); }
+
+    // A fresh account, logged in, with the My tab on screen and the user centre opened from its
+    // avatar, its first record shown.
+    void openCentre(const QString &tell = QString(), const QString &email = QString())
+    {
+        name = QStringLiteral("centre%1").arg(++accounts);
+        QMSampleAccount &a = (*server)->addAccount(name, password);
+        a.tell = tell;
+        a.email = email;
+        QVERIFY(qmLogIn(name, password));
+        my = new QMMyViewController;
+        nav = qmShowInNavigation(my);
+        QVERIFY(qmWaitUntil([this] { return my->isViewLoaded(); }));
+        qmTap(my->headerView()->headerImageBtn());
+        QVERIFY(qmWaitUntil([this] {
+            return qobject_cast<QMUserCentreViewController *>(nav->topViewController()) && !nav->isTransitioning();
+        }));
+        centre = qobject_cast<QMUserCentreViewController *>(nav->topViewController());
+        QVERIFY(qmWaitUntil([this] { return centre->model().has_value(); }));
+    }
+    QMUserCentreCell *cell(int row)
+    {
+        QMTableView *table = centre->tableView();
+        table->scrollToRowAtIndexPath(row);
+        qmWaitUntil([&] { return table->cellForRowAtIndexPath(row) != nullptr; });
+        return static_cast<QMUserCentreCell *>(table->cellForRowAtIndexPath(row));
+    }
+    QString detail(int row) { return cell(row)->detailTextLabel()->text(); }
+    void tapRow(int row) { qmTap(cell(row)); }
+    template<typename T>
+    T *top()
+    {
+        qmWaitUntil([this] { return qobject_cast<T *>(nav->topViewController()) && !nav->isTransitioning(); });
+        return qobject_cast<T *>(nav->topViewController());
+    }
+    void tapSheet(const QString &action)
+    {
+        QMAlertController *sheet = nullptr;
+        QVERIFY(qmWaitUntil([&] {
+            const auto shown = QMAlertController::visibleAlerts(nav->window());
+            return (sheet = shown.isEmpty() ? nullptr : shown.last()) != nullptr;
+        }));
+        QCOMPARE(sheet->actionTitles(), QStringList({"系统默认头像", "从相册中选择", "拍照", "取消"}));
+        qmTap(sheet->actionButton(action));
+    }
+    // Asks a code for the binding screen's target and types it in.
+    void typeTargetAndCode(QMUserBindingViewController *form, const QString &target)
+    {
+        QTest::keyClicks(form->phoneTextField(), target);
+        const int before = int((*server)->requestsFor("getcode").size());
+        qmTap(form->getCodeButton());
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("getcode").size() > before; }));
+        QTRY_VERIFY(!form->getCodeButton()->text().startsWith(QMAccountFormCodeTitle()));
+        QTest::keyClicks(form->userCodeTextField(), (*server)->codeFor(target, form->type()));
+    }
+    static QString QMAccountFormCodeTitle() { return QStringLiteral("发送验证码"); }
+
+private slots:
+    void initTestCase()
+    {
+        server = std::make_unique<QMTestServer>();
+    }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        delete nav;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QFileDialog *>(w))
+                w->close();
+        }
+    }
+
+    // The sign of each call, as the text it is the MD5 of, and the keys each call sends.
+    void signPreimages_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("preimage"); // U uid, N MD5 of the name, K the key, T target, C type
+        QTest::newRow("record") << "record" << QStringList{"ac", "op", "sign", "uid"} << "U N data";
+        QTest::newRow("avatar") << "avatar" << QStringList{"ac", "sign", "uid", "uploadedfile"} << "U K";
+        QTest::newRow("password") << "password" << QStringList{"ac", "newpassword", "op", "password", "sign", "uid"}
+                                  << "U N resetpwd";
+        QTest::newRow("code") << "code" << QStringList{"ac", "email", "sign", "type", "uid"} << "T K C";
+        QTest::newRow("binding") << "binding" << QStringList{"ac", "cz", "mobile", "op", "sign", "uid", "verify_code"}
+                                 << "U N bangding";
+        QTest::newRow("real name") << "realname" << QStringList{"ac", "name", "sfz"} << "";
+    }
+    void signPreimages()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, preimage);
+        name = QStringLiteral("signer%1").arg(++accounts);
+        (*server)->addAccount(name, password);
+        QVERIFY(qmLogIn(name, password));
+        (*server)->clearRequests();
+        const QString target = QStringLiteral("a@b.cn");
+        const QString type = QStringLiteral("2");
+        if (call == "record")
+            QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(nullptr, nullptr);
+        else if (call == "avatar")
+            QMUserCenterAPIManager::uploadingUserHeaderImgWithImg("aGk=", nullptr, nullptr);
+        else if (call == "password")
+            QMUserCenterAPIManager::changeUserPswWithOldPsw("wrong!", "newsecret", nullptr, nullptr);
+        else if (call == "code")
+            QMUserCenterAPIManager::userGetCodeWithCodeType(type, target, nullptr, nullptr);
+        else if (call == "binding")
+            QMUserCenterAPIManager::userBindingWithPhone(target, "123456", "checknew", nullptr, nullptr);
+        else
+            QMUserCenterAPIManager::userBindingShiMingWithName("张三", "12345", nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
+        const QMRecordedRequest r = (*server)->requests().last();
+        QCOMPARE(r.method, QString("POST"));
+        QVariantMap own = qmOwnForm(r);
+        QCOMPARE(QStringList(own.keys()), keys);
+        if (call == "realname") {
+            QCOMPARE(r.value("token"), session()->token());
+            return;
+        }
+        QString plain = preimage;
+        plain.replace("U", session()->uid())
+            .replace("N", stringToMD5(name))
+            .replace("K", (*server)->signKey())
+            .replace("T", target)
+            .replace("C", type)
+            .remove(' ');
+        QCOMPARE(r.value("sign"), QMSampleServer::md5(plain));
+    }
+
+    // The eight rows show the record; each form sends the user centre back to the server for the
+    // record when it closes.
+    void recordShownAndReloadedAfterEachForm_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("password") << int(QMUserCentreViewController::Password) << "QMUserChangePswViewController";
+        QTest::newRow("phone") << int(QMUserCentreViewController::Phone) << "QMUserBindingViewController";
+        QTest::newRow("mail") << int(QMUserCentreViewController::Mail) << "QMUserBindingViewController";
+        QTest::newRow("real name") << int(QMUserCentreViewController::RealName) << "QMUserBindingShiMingViewController";
+        QTest::newRow("preset avatar") << int(QMUserCentreViewController::Avatar) << "QMUserHeaderSettingViewController";
+    }
+    void recordShownAndReloadedAfterEachForm()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, screen);
+        openCentre(QString(), QStringLiteral("mail@example.com"));
+        QCOMPARE(centre->title(), QString("用户中心"));
+        QCOMPARE(cell(0)->textLabel()->text(), QString("头像"));
+        QVERIFY(cell(0)->avatarView()->isVisible());
+        QCOMPARE(detail(QMUserCentreViewController::UserID), account()->uid);
+        QCOMPARE(detail(QMUserCentreViewController::Account), name);
+        QCOMPARE(detail(QMUserCentreViewController::Level), QString("青铜玩家"));
+        QCOMPARE(detail(QMUserCentreViewController::Phone), QString("未绑定"));
+        QCOMPARE(detail(QMUserCentreViewController::Mail), QString("mail@example.com"));
+        QCOMPARE(detail(QMUserCentreViewController::RealName), QString("未认证"));
+        QVERIFY(!cell(QMUserCentreViewController::RealName)->accessoryView()->pixmap().isNull());
+        QVERIFY(cell(QMUserCentreViewController::UserID)->accessoryView()->pixmap().isNull());
+        QVERIFY(!cell(QMUserCentreViewController::Password)->avatarView()->isVisible());
+
+        const int loads = recordLoads();
+        tapRow(row);
+        if (row == QMUserCentreViewController::Avatar)
+            tapSheet("系统默认头像");
+        QVERIFY(qmWaitUntil([&] {
+            return nav->topViewController() && nav->topViewController()->inherits(qPrintable(screen)) &&
+                   !nav->isTransitioning();
+        }));
+        if (row == QMUserCentreViewController::Mail)
+            QCOMPARE(top<QMUserBindingViewController>()->type(), QString("4")); // the bound address is changed
+        if (row == QMUserCentreViewController::Phone)
+            QCOMPARE(top<QMUserBindingViewController>()->type(), QString("1")); // no phone yet: bind one
+        nav->popViewControllerAnimated(true);
+        QVERIFY(qmWaitUntil([&] { return recordLoads() > loads; }));
+        QTRY_VERIFY(!centre->tableView()->refreshHeader()->isRefreshing());
+    }
+
+    // An album picture is cropped to a square and uploaded; the session's avatar, the My tab header
+    // and the user centre then show the uploaded picture from the server.
+    void albumPictureUploadsAsSquare()
+    {
+        openCentre();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("wide.png");
+        QImage wide(300, 200, QImage::Format_RGB32);
+        wide.fill(QColor(220, 20, 20));
+        QVERIFY(wide.save(file));
+        const QString before = session()->logo();
+
+        tapRow(QMUserCentreViewController::Avatar);
+        tapSheet("从相册中选择");
+        QFileDialog *picker = nullptr;
+        QVERIFY(qmWaitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    picker = d;
+            }
+            return picker != nullptr;
+        }));
+        const int loads = recordLoads();
+        // The user's choice, as the dialog reports it; the screen closes the dialog itself.
+        Q_EMIT picker->fileSelected(file);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("uploadlogo").isEmpty(); }));
+        QVERIFY(!picker->isVisible());
+        const QImage sent = decodedUpload((*server)->requestsFor("uploadlogo").last());
+        QCOMPARE(sent.size(), QSize(200, 200));
+        QTRY_VERIFY(session()->logo() != before);
+        QVERIFY(session()->logo().startsWith((*server)->rootURL() + "/images/upload-"));
+        QCOMPARE(session()->logo(), (*server)->rootURL() + account()->logo);
+        // The header redraws from the session, the centre from its reloaded record.
+        QTRY_COMPARE(centreColour(my->headerView()->headerImageBtn()->icon().pixmap(60, 60)), QColor(220, 20, 20));
+        QVERIFY(qmWaitUntil([&] { return recordLoads() > loads; }));
+        QTRY_COMPARE(centreColour(cell(QMUserCentreViewController::Avatar)->avatarView()->pixmap()), QColor(220, 20, 20));
+    }
+
+    // A preset uploads its own picture; saving pops back to the user centre.
+    void presetUploads()
+    {
+        openCentre();
+        const QString before = session()->logo();
+        tapRow(QMUserCentreViewController::Avatar);
+        tapSheet("系统默认头像");
+        auto *presets = top<QMUserHeaderSettingViewController>();
+        QVERIFY(presets);
+        QCOMPARE(presets->title(), QString("更改头像"));
+        QCOMPARE(presets->previewImageName(), QString("icon_homeuser"));
+        QCOMPARE(presets->headerButtons().size(), 9);
+        // The nine buttons lie in a grid of three inside the header area.
+        for (QPushButton *b : presets->headerButtons())
+            QVERIFY(presets->headerView()->rect().contains(b->geometry()));
+        qmTap(presets->headerButtons().at(3));
+        QCOMPARE(presets->previewImageName(), QString("default_img3"));
+        QCOMPARE(presets->index(), 3);
+        qmTap(presets->saveButton());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("uploadlogo").isEmpty(); }));
+        const QImage sent = decodedUpload((*server)->requestsFor("uploadlogo").last());
+        const QImage preset = QMImage::named("default_img3", sent.size()).toImage();
+        QCOMPARE(sent.convertToFormat(QImage::Format_ARGB32), preset.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(top<QMUserCentreViewController>());
+        QTRY_VERIFY(session()->logo() != before);
+        QCOMPARE(session()->logo(), (*server)->rootURL() + account()->logo);
+        const QColor presetColour = centreColour(QPixmap::fromImage(preset));
+        QTRY_COMPARE(centreColour(my->headerView()->headerImageBtn()->icon().pixmap(sent.size())), presetColour);
+    }
+
+    // A picture above the server's limit is refused with its message; the avatar stays.
+    void oversizedUploadRefused()
+    {
+        name = QStringLiteral("big%1").arg(++accounts);
+        (*server)->addAccount(name, password);
+        QVERIFY(qmLogIn(name, password));
+        const QString before = session()->logo();
+        QImage noise(800, 800, QImage::Format_RGB32);
+        auto *rng = QRandomGenerator::global();
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, rng->generate());
+        QMToastRecorder toasts;
+        bool succeeded = false;
+        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(QMUserCenterAPIManager::uploadTextForImage(noise),
+                                                              [&] { succeeded = true; }, nullptr);
+        QVERIFY(toasts.waitFor("图片不能超过1M"));
+        QVERIFY(!succeeded);
+        QCOMPARE(session()->logo(), before);
+    }
+
+    // Binding a first phone number: code, confirm, back at the user centre, which shows it; the
+    // code is good only once.
+    void bindNewPhone()
+    {
+        openCentre();
+        tapRow(QMUserCentreViewController::Phone);
+        auto *form = top<QMUserBindingViewController>();
+        QVERIFY(form);
+        QCOMPARE(form->title(), QString("绑定手机号码"));
+        QCOMPARE(form->enterButton()->text(), QString("确认"));
+        QMToastRecorder toasts;
+        typeTargetAndCode(form, "13911112222");
+        QVERIFY(toasts.waitFor("验证码已发送,请您注意查收!"));
+        qmTap(form->enterButton());
+        QVERIFY(toasts.waitFor("绑定成功"));
+        QVERIFY(top<QMUserCentreViewController>());
+        QTRY_COMPARE(detail(QMUserCentreViewController::Phone), QString("13911112222"));
+        QCOMPARE(account()->tell, QString("13911112222"));
+    }
+
+    // Changing a bound phone: the old number is proved first (checkold), then the new one is
+    // bound on a second screen (checknew); both screens close together.
+    void changeBoundPhone()
+    {
+        openCentre("13800001111");
+        QCOMPARE(detail(QMUserCentreViewController::Phone), QString("13800001111"));
+        tapRow(QMUserCentreViewController::Phone);
+        auto *old = top<QMUserBindingViewController>();
+        QVERIFY(old);
+        QCOMPARE(old->title(), QString("更改手机号码"));
+        QCOMPARE(old->enterButton()->text(), QString("下一步"));
+        typeTargetAndCode(old, "13800001111");
+        const QString oldCode = old->userCodeTextField()->text();
+        qmTap(old->enterButton());
+        QVERIFY(qmWaitUntil([&] {
+            auto *f = qobject_cast<QMUserBindingViewController *>(nav->topViewController());
+            return f && f != old && !nav->isTransitioning();
+        }));
+        auto *fresh = top<QMUserBindingViewController>();
+        QCOMPARE(fresh->type(), QString("1"));
+        QCOMPARE(nav->viewControllers().size(), 4);
+        // A code is good once.
+        QMToastRecorder toasts;
+        QMUserCenterAPIManager::userBindingWithPhone("13800001111", oldCode, "checkold", nullptr, nullptr);
+        QVERIFY(toasts.waitFor("验证码错误"));
+        typeTargetAndCode(fresh, "13722223333");
+        qmTap(fresh->enterButton());
+        QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+        const auto steps = (*server)->requestsFor("userdata", "bangding");
+        QCOMPARE(steps.size(), 3); // the step, the reused code, the new number
+        QCOMPARE(steps.first().value("cz"), QString("checkold"));
+        QCOMPARE(steps.last().value("cz"), QString("checknew"));
+        QCOMPARE(steps.last().value("mobile"), QString("13722223333"));
+        QTRY_COMPARE(detail(QMUserCentreViewController::Phone), QString("13722223333"));
+    }
+
+    // Without the first step the server refuses the new number, with its message; the screen stays.
+    void checknewWithoutProofRefused()
+    {
+        openCentre("13800002222");
+        auto *form = new QMUserBindingViewController(1);
+        nav->pushViewController(form, false);
+        QVERIFY(top<QMUserBindingViewController>());
+        QMToastRecorder toasts;
+        typeTargetAndCode(form, "13733334444");
+        qmTap(form->enterButton());
+        QVERIFY(toasts.waitFor("请先验证原手机号"));
+        qmSettle(300);
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(form));
+        QCOMPARE(account()->tell, QString("13800002222"));
+    }
+
+    // The form's own checks come before anything is sent.
+    void passwordFormChecks_data()
+    {
+        QTest::addColumn<QString>("oldPsw");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("two");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("empty old") << "" << "newpass" << "newpass" << "" << "oldPswTextField";
+        QTest::newRow("five characters") << "x" << "12345" << "12345" << "密码不得少于6位!" << "onePswTextField";
+        QTest::newRow("empty repetition") << "x" << "123456" << "" << "两次输入的密码不一致" << "twoPswTextField";
+        QTest::newRow("different") << "x" << "123456" << "123457" << "两次输入的密码不一致" << "twoPswTextField";
+    }
+    void passwordFormChecks()
+    {
+        QFETCH(QString, oldPsw);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        openCentre();
+        tapRow(QMUserCentreViewController::Password);
+        auto *form = top<QMUserChangePswViewController>();
+        QVERIFY(form);
+        for (QLineEdit *f : {form->oldPswTextField(), form->onePswTextField(), form->twoPswTextField()})
+            QCOMPARE(f->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(form->oldPswTextField(), oldPsw);
+        QTest::keyClicks(form->onePswTextField(), one);
+        QTest::keyClicks(form->twoPswTextField(), two);
+        QMToastRecorder toasts;
+        (*server)->clearRequests();
+        qmTap(form->changeButton());
+        if (!message.isEmpty())
+            QVERIFY(toasts.waitFor(message));
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
+        qmSettle(200);
+        QVERIFY((*server)->requestsFor("userdata", "resetpwd").isEmpty());
+    }
+
+    // An accepted change logs out: the stored keys are gone, the login gate asks again, and only
+    // the new password logs in.
+    void passwordChangeLogsOut()
+    {
+        openCentre();
+        QVERIFY(QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool());
+        tapRow(QMUserCentreViewController::Password);
+        auto *form = top<QMUserChangePswViewController>();
+        QVERIFY(form);
+        QTest::keyClicks(form->oldPswTextField(), password);
+        QTest::keyClicks(form->onePswTextField(), "newsecret");
+        QTest::keyClicks(form->twoPswTextField(), "newsecret");
+        QMToastRecorder toasts;
+        qmTap(form->changeButton());
+        QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
+        QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+        QSettings *defaults = QMUserDefaults::standard();
+        for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
+            QVERIFY2(!defaults->contains(key), qPrintable(key));
+        bool stored = true;
+        qmStoredPassword(&stored);
+        QVERIFY(!stored);
+        QCOMPARE(session()->token(), QString(""));
+        QCOMPARE(session()->isChannel(), QString("0"));
+        QTRY_COMPARE(my->headerView()->loginBtn()->text(), QString("立即登录"));
+        // The gate asks for a login again.
+        qmTap(my->headerView()->headerImageBtn());
+        QVERIFY(top<QMLoginViewController>());
+        // The old password is refused, the new one accepted.
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, nullptr, nullptr);
+        QVERIFY(toasts.waitFor("用户名或密码错误"));
+        QVERIFY(qmLogIn(name, "newsecret"));
+    }
+
+    // The real-name check fills the row, which then opens nothing.
+    void realNameFillsRow()
+    {
+        openCentre();
+        tapRow(QMUserCentreViewController::RealName);
+        auto *form = top<QMUserBindingShiMingViewController>();
+        QVERIFY(form);
+        QCOMPARE(form->title(), QString("实名认证"));
+        QMToastRecorder toasts;
+        // An empty number focuses its field and sends nothing.
+        form->nameTextField()->insert("张三"); // typed through the input method
+        qmTap(form->bindingBtn());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->idCodeTextField()));
+        // A number the server refuses leaves the form as it was.
+        QTest::keyClicks(form->idCodeTextField(), "12345");
+        qmTap(form->bindingBtn());
+        QVERIFY(toasts.waitFor("身份证号码格式不正确"));
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(form));
+        QCOMPARE(form->idCodeTextField()->text(), QString("12345"));
+        form->idCodeTextField()->clear();
+        QTest::keyClicks(form->idCodeTextField(), "11010519491231002X");
+        qmTap(form->bindingBtn());
+        QVERIFY(toasts.waitFor("认证成功"));
+        QVERIFY(top<QMUserCentreViewController>());
+        QTRY_COMPARE(detail(QMUserCentreViewController::RealName), QString("1****************X"));
+        QVERIFY(cell(QMUserCentreViewController::RealName)->accessoryView()->pixmap().isNull());
+        QVERIFY(centre->isShiMing());
+        tapRow(QMUserCentreViewController::RealName);
+        qmSettle(300);
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+};
+QM_TEST(UserCentreTest)
+
+#include "tst_usercentre.moc"
