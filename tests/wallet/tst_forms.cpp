@@ -213,6 +213,32 @@ private slots:
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
     }
 
+    // A failed game list lays the no-network view; its retry asks again and builds the form.
+    void gameListRetry()
+    {
+        qmCan(**server, "unionapp", "", "http 500", 1);
+        auto *screen = host->push(new QMBehaviorCoinExchangeTicketViewController);
+        QVERIFY(qmWaitUntil([screen] { return screen->againBtn() && screen->againBtn()->isVisible(); }));
+        QVERIFY(!screen->exchangeMoneyTFd());
+        qmTap(screen->againBtn());
+        QVERIFY(qmWaitUntil([screen] { return screen->exchangeMoneyTFd() != nullptr; }));
+        QCOMPARE((*server)->requestsFor("unionapp").size(), 2);
+        QVERIFY(screen->model());
+    }
+
+    // An answer that comes after its screen has gone leaves it alone.
+    void answerAfterScreenGone()
+    {
+        QMCannedAnswer late = qmCanned(gameList({{"1", "0"}}));
+        late.delayMs = 800;
+        (*server)->setCannedAnswer("unionapp", "", late);
+        host->push(new QMBechaviorGameTicketRechargeViewController);
+        host->nav->popViewControllerAnimated(false);
+        QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
+        qmSettle(1500);
+        QCOMPARE(host->depth(), 1);
+    }
+
     // With no games the picker never opens and confirming says so.
     void exchangeWithoutGames()
     {

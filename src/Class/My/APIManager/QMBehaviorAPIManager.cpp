@@ -47,6 +47,56 @@ void reportPage(const QJsonValue &answer, unsigned long page, const QString &key
     if (p && success)
         success(p->state, p->records, p->totalpage, p->nextPage);
 }
+
+// A list whose records come under `content`, with the pass-through spinner on its first page.
+template<typename T>
+void postContentPage(QVariantMap &form, unsigned long page, const QString &title, QMListSuccessBlock<T> success,
+                     QMFailureBlock fail)
+{
+    QMRootAPIManager::setFormPage(form, page);
+    const bool spinner = page == 0;
+    if (spinner)
+        showSpinnerSoon();
+    QMLog(title);
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [page, spinner, success = std::move(success)](const QJsonValue &answer) {
+            if (spinner)
+                QMProgressHUD::hideHUD();
+            reportPage(answer, page, QStringLiteral("content"), success);
+        },
+        [spinner, fail = std::move(fail)](const QMError &error) {
+            if (spinner)
+                QMProgressHUD::hideHUD();
+            if (fail)
+                fail(error);
+        });
+}
+
+// A call that acts: the blocking spinner, success on `status` 1, the server's `msg` otherwise.
+void postAction(QVariantMap &form, std::function<void(const QJsonValue &answer)> success, QMFailureBlock fail,
+                bool toastNoNetwork = false)
+{
+    QMProgressHUD::showProgressCircleHUD();
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [success = std::move(success)](const QJsonValue &answer) {
+            QMProgressHUD::hideHUD();
+            if (QMJson::status(answer) == 1) {
+                if (success)
+                    success(answer);
+            } else {
+                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+            }
+        },
+        [toastNoNetwork, fail = std::move(fail)](const QMError &error) {
+            QMProgressHUD::hideHUD();
+            if (toastNoNetwork)
+                QMProgressHUD::showNoNetworkMsg();
+            if (fail)
+                fail(error);
+        });
+}
 } // namespace
 
 // ---- signs --------------------------------------------------------------------------------------
@@ -103,24 +153,7 @@ void QMBehaviorAPIManager::fetchPublicValueDataWithOP(const QString &op, unsigne
     setFormValue(form, QStringLiteral("op"), op);
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(valueListSignText(op)));
-    setFormPage(form, page);
-    const bool spinner = page == 0;
-    if (spinner)
-        showSpinnerSoon();
-    QMLog(QStringLiteral("*** 积分/经验值列表展示接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [page, spinner, success = std::move(success)](const QJsonValue &answer) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            reportPage(answer, page, QStringLiteral("content"), success);
-        },
-        [spinner, fail = std::move(fail)](const QMError &error) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+    postContentPage(form, page, QStringLiteral("*** 积分/经验值列表展示接口 ***"), std::move(success), std::move(fail));
 }
 
 void QMBehaviorAPIManager::fetchDetailDataWithAC(const QString &ac, const QString &dataType,
@@ -210,24 +243,7 @@ void QMBehaviorAPIManager::fetchPublicGameTicketDataWithPage(unsigned long page,
     form.insert(QStringLiteral("op"), QStringLiteral("daibi"));
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(gameTicketSignText()));
-    setFormPage(form, page);
-    const bool spinner = page == 0;
-    if (spinner)
-        showSpinnerSoon();
-    QMLog(QStringLiteral("*** 代金券列表展示接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [page, spinner, success = std::move(success)](const QJsonValue &answer) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            reportPage(answer, page, QStringLiteral("content"), success);
-        },
-        [spinner, fail = std::move(fail)](const QMError &error) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+    postContentPage(form, page, QStringLiteral("*** 代金券列表展示接口 ***"), std::move(success), std::move(fail));
 }
 
 // ---- payments -----------------------------------------------------------------------------------
@@ -285,24 +301,14 @@ void QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(const QString &accou
     form.insert(QStringLiteral("paytype"), QStringLiteral("wx"));
     form.insert(QStringLiteral("sign"), stringToMD5(discountPaySignText()));
     putUid(form);
-    QMProgressHUD::showProgressCircleHUD();
     QMLog(QStringLiteral("*** 折扣充值接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
+    postAction(
         form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1) {
-                if (success)
-                    success();
-            } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
-            }
+        [success = std::move(success)](const QJsonValue &) {
+            if (success)
+                success();
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        std::move(fail));
 }
 
 void QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
@@ -343,22 +349,11 @@ void QMBehaviorAPIManager::exchangeGameTicketWithMonye(const QString &money, con
     setFormValue(form, QStringLiteral("money"), money);
     form.insert(QStringLiteral("sign"), stringToMD5(exchangeSignText(money)));
     putUid(form);
-    QMProgressHUD::showProgressCircleHUD();
-    QMHTTPSessionManager::POSTWithParameters(
+    postAction(
         form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1) {
-                if (success)
-                    success();
-            } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
-            }
+        [success = std::move(success)](const QJsonValue &) {
+            if (success)
+                success();
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            QMProgressHUD::showNoNetworkMsg();
-            if (fail)
-                fail(error);
-        });
+        std::move(fail), true);
 }

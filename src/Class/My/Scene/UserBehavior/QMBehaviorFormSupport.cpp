@@ -1,6 +1,8 @@
 #include "QMBehaviorFormSupport.h"
 
 #include "QMAccountFormStyle.h"
+#include "QMBehaviorAPIManager.h"
+#include "QMRootViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMStringExtension.h"
@@ -8,7 +10,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 namespace QMBehaviorForm {
@@ -33,6 +37,27 @@ QString accountsProblem(const QString &account, const QString &again, const QStr
     if (isEmpty(amount))
         return QStringLiteral("请输入金额");
     return QString();
+}
+
+void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
+{
+    QPointer<QMRootViewController> self(screen);
+    QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+        [self, onGames](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+            if (self && onGames)
+                onGames(games);
+        },
+        [self, onGames](const QMError &) {
+            QTimer::singleShot(0, [self, onGames] {
+                if (!self)
+                    return;
+                self->setAgainBtnClickBlock([self, onGames] {
+                    if (self)
+                        loadExchangeGames(self, onGames);
+                });
+                self->noNetworkWarnView();
+            });
+        });
 }
 
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)

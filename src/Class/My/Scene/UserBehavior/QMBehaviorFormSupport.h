@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "QMBehaviorExchangeGameTicketModel.h"
 
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QMRootViewController;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -18,6 +23,11 @@ QString payableText(const QString &amountText, const QString &percent, const QSt
 
 // The first problem of the account pair and the amount, as its toast; a null text when none.
 QString accountsProblem(const QString &account, const QString &again, const QString &amount);
+
+// Asks the exchange-game list for `screen`: the games go to `onGames`; a failure lays the
+// no-network view, whose retry asks again. Nothing reaches a screen that has gone.
+using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &games)>;
+void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 
 // A captioned row of a form grid.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);

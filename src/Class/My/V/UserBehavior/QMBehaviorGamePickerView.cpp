@@ -92,3 +92,27 @@ void QMBehaviorGamePickerView::mousePressEvent(QMouseEvent *event)
     // The dimmed area takes the touch and does nothing with it.
     event->accept();
 }
+
+void QMBehaviorGamePickerView::present(QPointer<QMBehaviorGamePickerView> &slot, QWidget *host,
+                                       const QList<QMBehaviorExchangeGameTicketModel> &games,
+                                       QMBehaviorGamePickerViewDelegate *delegate)
+{
+    if (games.isEmpty() || !host)
+        return;
+    if (!slot) {
+        slot = new QMBehaviorGamePickerView(host->rect(), games, host);
+        slot->setDelegate(delegate);
+    }
+    slot->show();
+    slot->raise();
+}
+
+void QMBehaviorGamePickerView::dismiss(QPointer<QMBehaviorGamePickerView> &slot)
+{
+    if (slot) {
+        // Called from the picker's own buttons: it goes once their click is over.
+        slot->hide();
+        slot->deleteLater();
+        slot = nullptr;
+    }
+}

@@ -4,6 +4,7 @@
 #include "QMRootTableViewCell.h"
 
 #include <QList>
+#include <QPointer>
 
 class QListWidget;
 class QPushButton;
@@ -39,6 +40,13 @@ public:
 
     void cancleAction();
     void enterAction();
+
+    // What a host does: lays the picker over its whole view (a new one, starting on the first
+    // game; nothing for an empty list), and takes it away again.
+    static void present(QPointer<QMBehaviorGamePickerView> &slot, QWidget *host,
+                        const QList<QMBehaviorExchangeGameTicketModel> &games,
+                        QMBehaviorGamePickerViewDelegate *delegate);
+    static void dismiss(QPointer<QMBehaviorGamePickerView> &slot);
 
     static constexpr int pickViewHeight = 200;
 

@@ -81,24 +81,10 @@ QMBehaviorHeaderView *QMBehaviorCoinExchangeTicketViewController::headerView()
 
 void QMBehaviorCoinExchangeTicketViewController::httpRequest()
 {
-    QPointer<QMBehaviorCoinExchangeTicketViewController> self(this);
-    QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-        [self](const QList<QMBehaviorExchangeGameTicketModel> &games) {
-            if (!self)
-                return;
-            self->m_dataArray.append(games);
-            self->setupViews();
-        },
-        [self](const QMError &) {
-            QTimer::singleShot(0, [self] {
-                if (!self)
-                    return;
-                self->setAgainBtnClickBlock([self] {
-                    if (self)
-                        self->httpRequest();
-                });
-                self->noNetworkWarnView();
-            });
+    QMBehaviorForm::loadExchangeGames(
+        this, [this](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+            m_dataArray.append(games);
+            setupViews();
         });
 }
 
@@ -196,21 +182,12 @@ void QMBehaviorCoinExchangeTicketViewController::choiceGameBtnClick()
 {
     if (m_dataArray.isEmpty())
         return;
-    if (!m_pickView) {
-        m_pickView = new QMBehaviorGamePickerView(rect(), m_dataArray, this);
-        m_pickView->setDelegate(this);
-    }
-    m_pickView->show();
-    m_pickView->raise();
+    QMBehaviorGamePickerView::present(m_pickView, this, m_dataArray, this);
 }
 
 void QMBehaviorCoinExchangeTicketViewController::dropPicker()
 {
-    if (m_pickView) {
-        m_pickView->hide();
-        m_pickView->deleteLater();
-        m_pickView = nullptr;
-    }
+    QMBehaviorGamePickerView::dismiss(m_pickView);
 }
 
 void QMBehaviorCoinExchangeTicketViewController::PickerCancleAction()

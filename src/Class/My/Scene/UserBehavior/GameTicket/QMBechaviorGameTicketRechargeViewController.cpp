@@ -86,32 +86,18 @@ void QMBechaviorGameTicketRechargeViewController::setupXIBControlsAttribute()
 
 void QMBechaviorGameTicketRechargeViewController::httpRequest()
 {
-    QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
-    QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-        [self](const QList<QMBehaviorExchangeGameTicketModel> &games) {
-            if (!self)
-                return;
-            self->m_dataArray.append(games);
-            if (self->m_dataArray.isEmpty()) {
-                self->m_selectGame->setText(QStringLiteral("暂无游戏"));
+    QMBehaviorForm::loadExchangeGames(
+        this, [this](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+            m_dataArray.append(games);
+            if (m_dataArray.isEmpty()) {
+                m_selectGame->setText(QStringLiteral("暂无游戏"));
                 return;
             }
-            self->m_model = self->m_dataArray.first();
-            self->m_selectGame->setText(self->m_model->name);
-            self->m_balance->setText(self->m_model->daibi);
+            m_model = m_dataArray.first();
+            m_selectGame->setText(m_model->name);
+            m_balance->setText(m_model->daibi);
             // The payable follows the game that has just arrived, not the empty one before.
-            self->updatePayable(self->m_rechargeMoney->text());
-        },
-        [self](const QMError &) {
-            QTimer::singleShot(0, [self] {
-                if (!self)
-                    return;
-                self->setAgainBtnClickBlock([self] {
-                    if (self)
-                        self->httpRequest();
-                });
-                self->noNetworkWarnView();
-            });
+            updatePayable(m_rechargeMoney->text());
         });
 }
 
@@ -131,21 +117,12 @@ void QMBechaviorGameTicketRechargeViewController::choiceGameBtn()
 {
     if (m_dataArray.isEmpty())
         return;
-    if (!m_pickView) {
-        m_pickView = new QMBehaviorGamePickerView(rect(), m_dataArray, this);
-        m_pickView->setDelegate(this);
-    }
-    m_pickView->show();
-    m_pickView->raise();
+    QMBehaviorGamePickerView::present(m_pickView, this, m_dataArray, this);
 }
 
 void QMBechaviorGameTicketRechargeViewController::dropPicker()
 {
-    if (m_pickView) {
-        m_pickView->hide();
-        m_pickView->deleteLater();
-        m_pickView = nullptr;
-    }
+    QMBehaviorGamePickerView::dismiss(m_pickView);
 }
 
 void QMBechaviorGameTicketRechargeViewController::PickerCancleAction()
