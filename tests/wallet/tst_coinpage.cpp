@@ -1,0 +1,116 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMBehaviorChoicePayTypeViewController.h"
+#include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMBehaviorCoinRechargeViewController.h"
+#include "QMBehaviorCoinViewController.h"
+#include "QMBehaviorHeaderView.h"
+#include "QMLoignModel.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMTableView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The coin page under its clear bar, the bar's fade, and the pay-type screen as it opens.
+class CoinPageTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init() { qmResetClientState(); }
+
+    void fadeAlpha_data()
+    {
+        QTest::addColumn<int>("screenHeight");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<qreal>("alpha");
+        QTest::newRow("568: at 50") << 568 << 50 << 0.0;
+        QTest::newRow("568: at 82") << 568 << 82 << 0.5;
+        QTest::newRow("568: at 114") << 568 << 114 << 1.0;
+        QTest::newRow("568: beyond") << 568 << 400 << 1.0;
+        QTest::newRow("812: at 94") << 812 << 94 << 0.5;
+        QTest::newRow("812: at 138") << 812 << 138 << 1.0;
+        QTest::newRow("pulled down") << 667 << -30 << 0.0;
+    }
+    void fadeAlpha()
+    {
+        QFETCH(int, screenHeight);
+        QFETCH(int, offset);
+        QFETCH(qreal, alpha);
+        const int bar = QMScreen::navigationBarHeightFor(screenHeight);
+        QCOMPARE(QMNavigationBar::fadeAlphaForOffset(offset, bar), alpha);
+    }
+
+    // The page lies under a clear bar without its hairline; leaving it gives the bar back.
+    void clearBarWhileShown()
+    {
+        QVERIFY(qmLogIn());
+        QMLoignModel::shareQMLogin()->setMoney("88");
+        QMScreenHost host;
+        auto *page = host.push(new QMBehaviorCoinViewController);
+        QCOMPARE(page->title(), QString("我的平台币"));
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("88"));
+        QCOMPARE(page->headerView()->titleLabel()->text(), QString("平台币"));
+        QCOMPARE(page->mapTo(host.nav, QPoint(0, 0)).y(), 0);
+        QMNavigationBar *bar = host.nav->navigationBar();
+        QCOMPARE(bar->barBackgroundColor().alpha(), 0);
+        QVERIFY(bar->shadowImageHidden());
+        // A later balance does not change the page's header.
+        QMLoignModel::shareQMLogin()->setMoney("99");
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("88"));
+
+        // Row 1 opens the exchange, which keeps the bar clear; back on the root it is reset.
+        qmTap(page->tableView()->cellForRowAtIndexPath(1));
+        QVERIFY(host.waitForTop<QMBehaviorCoinExchangeTicketViewController>());
+        QCOMPARE(bar->barBackgroundColor().alpha(), 0);
+        host.nav->popToRootViewControllerAnimated(false);
+        QVERIFY(qmWaitUntil([&] { return host.depth() == 1; }));
+        QVERIFY(!bar->barBackgroundColor().isValid());
+        QVERIFY(!bar->shadowImageHidden());
+    }
+
+    // The coin form's checks, and the pay-type screen it opens with one checked Alipay row.
+    void rechargeFormToPayType()
+    {
+        QVERIFY(qmLogIn());
+        QMScreenHost host;
+        auto *form = host.push(new QMBehaviorCoinRechargeViewController);
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("0.00"));
+        form->okNameTextField()->clear();
+        QMToastRecorder toasts;
+        qmTap(form->rechargeButton());
+        QVERIFY(toasts.waitFor("账号不能为空"));
+        QTest::keyClicks(form->okNameTextField(), "PLAYER1");
+        qmTap(form->rechargeButton());
+        QVERIFY(toasts.waitFor("两次输入的账号不一致,请重试"));
+        form->okNameTextField()->setText("player1");
+        qmTap(form->rechargeButton());
+        QVERIFY(toasts.waitFor("请输入金额"));
+        QTest::keyClicks(form->rechargeMoneyTextField(), "0");
+        qmTap(form->rechargeButton());
+        auto *payType = host.waitForTop<QMBehaviorChoicePayTypeViewController>();
+        QVERIFY(payType);
+        QCOMPARE(payType->title(), QString("选择支付方式"));
+        QCOMPARE(payType->dataArray(), QStringList{"支付宝支付"});
+        QCOMPARE(payType->checkImageOfRow(0), QString("check_open"));
+        QCOMPARE(payType->payType(), 0);
+        QCOMPARE(payType->monye(), QString("0"));
+        QCOMPARE(payType->paySource(), 0);
+        QVERIFY(payType->appid().isEmpty() && !payType->appid().isNull());
+        // The server refuses the order; the screen stays and a second press orders again.
+        (*server)->clearRequests();
+        qmTap(payType->payButton());
+        QVERIFY(toasts.waitFor("充值金额不正确"));
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("order", "pay").size() == 2; }));
+        QCOMPARE(host.top(), payType);
+    }
+};
+
+QM_TEST(CoinPageTest)
+#include "tst_coinpage.moc"
