@@ -1,9 +1,11 @@
 // Start-up and memory of the client as a user starts it: from the process start to the home page
 // painted with the feed's data; then resident memory once the home page has drawn its pictures,
-// and again after one news article (the web engine) has opened and closed.
+// and again after one news article (the web engine, loaded then from its module) has opened and
+// closed.
 #include "QMBenchSupport.h"
 
 #include "AppDelegate.h"
+#include "QMArticleWebModule.h"
 #include "QMConst.h"
 #include "QMHomeViewController.h"
 #include "QMImageLoader.h"
@@ -15,7 +17,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QWebEngineView>
 
 namespace {
 
@@ -49,6 +50,17 @@ public:
     }
 };
 
+// Notes the web view's loadFinished: the view comes from the article module, so the signal is
+// connected by name and this program links no web engine.
+class LoadWatch : public QObject
+{
+    Q_OBJECT
+public:
+    bool loaded = false;
+public slots:
+    void finished() { loaded = true; }
+};
+
 // Waits until no picture has arrived for `quietMs`: the home page's pictures are all in.
 void waitForPictures(int quietMs)
 {
@@ -71,6 +83,7 @@ int main(int argc, char *argv[])
 {
     HomePaintWatch watch;
     // As the client's own main does.
+    QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
@@ -102,9 +115,10 @@ int main(int argc, char *argv[])
             return article && article->webView();
         }))
         qmbFail(QStringLiteral("the article never arrived"));
-    bool loaded = false;
-    QObject::connect(article->webView(), &QWebEngineView::loadFinished, &app, [&loaded] { loaded = true; });
-    if (!qmbWaitUntil([&] { return loaded; }, 60000))
+    LoadWatch load;
+    if (!QObject::connect(article->webView(), SIGNAL(loadFinished(bool)), &load, SLOT(finished())))
+        qmbFail(QStringLiteral("the article's view is no web view"));
+    if (!qmbWaitUntil([&] { return load.loaded; }, 60000))
         qmbFail(QStringLiteral("the article never loaded"));
     settle(300);
     qmbWaitUntil([&] { return !nav->isTransitioning(); });
@@ -115,3 +129,5 @@ int main(int argc, char *argv[])
     qmbReport("rss.article", qmbResidentKiB() / 1024.0);
     return 0;
 }
+
+#include "qmbench_startup.moc"

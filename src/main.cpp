@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "QMArticleWebModule.h"
 #include "QMFont.h"
 #include "QMSingleInstance.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));

@@ -1,5 +1,6 @@
 #include "QMNewsTestSupport.h"
 
+#include "QMArticleWebModule.h"
 #include "QMBarButtonItem.h"
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailViewController.h"
@@ -7,6 +8,7 @@
 #include "QMSampleCatalog.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWebEngineHistory>
@@ -73,15 +75,17 @@ class NewsArticleTest : public QObject
     std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoDetailViewController> article;
+    const QString defaultModule = QMArticleWebModule::fileName();
 
     // The article on the stack, loaded in its web view.
     void open(const QString &newid, const QString &marker = QStringLiteral("link-page"))
     {
         article = host->push(new QMInfoDetailViewController(newid));
         QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
-        QVERIFY(waitForArticle(article->webView(), marker));
+        QVERIFY(web());
+        QVERIFY(waitForArticle(web(), marker));
     }
-    QWebEngineView *web() { return article->webView(); }
+    QWebEngineView *web() { return qobject_cast<QWebEngineView *>(article->webView()); }
     // The article is still what the view shows.
     bool articleStays()
     {
@@ -102,6 +106,7 @@ private slots:
     void cleanup()
     {
         host.reset();
+        QMArticleWebModule::setFileName(defaultModule);
         qmSettle(50);
     }
 
@@ -369,6 +374,54 @@ private slots:
         QVERIFY(!article->noContentView());
         QVERIFY(article->isGameInfo());
         QCOMPARE((*server)->requestsFor("newsdetail").size(), 2);
+    }
+
+    // Without the web module the article says so, keeps its title and card, and leaves as usual;
+    // the module is looked for again the next time.
+    void missingWebModule()
+    {
+        QMArticleWebModule::setFileName("libqmarticleweb-missing.so");
+        QString error;
+        QVERIFY(!QMArticleWebModule::engine(&error));
+        QVERIFY(error.contains("libqmarticleweb-missing.so"));
+        article = host->push(new QMInfoDetailViewController("301"));
+        QVERIFY(qmWaitUntil([this] { return article->missingModuleLabel() && article->missingModuleLabel()->isVisible(); }));
+        QCOMPARE(article->missingModuleLabel()->text(), QString("无法显示文章:缺少网页组件"));
+        QVERIFY(!article->webView());
+        QVERIFY(article->title().contains("《"));
+        QVERIFY(article->headerView() && article->headerView()->isVisible());
+        QCOMPARE(article->missingModuleLabel()->geometry(), QRect(10, 0, 355, 667 - 64 - 100));
+        QTest::mouseClick(QMBarButtonItem::buttonOf(article->leftBarItems().first()), Qt::LeftButton);
+        QVERIFY(qmWaitUntil([this] { return !article; }));
+
+        QMArticleWebModule::setFileName(defaultModule);
+        open("301");
+        QVERIFY(!article->missingModuleLabel());
+    }
+
+    // A closed article takes its view and page with it.
+    void closedArticleReleasesItsView()
+    {
+        open("301");
+        QPointer<QWebEngineView> view = web();
+        QPointer<QWebEnginePage> page = web()->page();
+        QTest::mouseClick(QMBarButtonItem::buttonOf(article->leftBarItems().first()), Qt::LeftButton);
+        QVERIFY(qmWaitUntil([&] { return !article && !view && !page; }));
+    }
+
+    // The client starts without the web engine: its binary does not link it (the article's
+    // module loads it the first time an article opens).
+    void clientDoesNotLinkTheWebEngine()
+    {
+        QProcess loader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_TRACE_LOADED_OBJECTS", "1");
+        loader.setProcessEnvironment(env);
+        loader.start(QStringLiteral(QM_CLIENT_BINARY));
+        QVERIFY(loader.waitForFinished(30000));
+        const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
+        QVERIFY2(libraries.contains("libQt6Widgets"), qPrintable(libraries));
+        QVERIFY2(!libraries.contains("WebEngine"), qPrintable(libraries));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMArticleWebModule.h"
 #include "QMCredentialStore.h"
 #include "QMFont.h"
 #include "QMUserDefaults.h"
@@ -32,6 +33,7 @@ int qmRegisterTest(const char *name, std::function<QObject *()> factory)
 int main(int argc, char *argv[])
 {
     QStandardPaths::setTestModeEnabled(true);
+    QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento-tests"));
     // Screens are measured with the same default font as the client.

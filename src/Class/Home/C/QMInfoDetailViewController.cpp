@@ -1,5 +1,7 @@
 #include "QMInfoDetailViewController.h"
 
+#include "QMArticleWebEngine.h"
+#include "QMArticleWebModule.h"
 #include "QMConst.h"
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailViewController.h"
@@ -9,18 +11,8 @@
 #include "QMRootNavigationController.h"
 #include "QMURLOpener.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
-#include <QWebEngineHistory>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
 
 namespace {
 const QString kTitle = QStringLiteral("资讯详情");
@@ -32,75 +24,7 @@ const QString kQQScheme = QStringLiteral("mqq");
 const QString kQQProbeURL = QStringLiteral("mqq://");
 const QString kQQChatURL = QStringLiteral("mqq://im/chat?chat_type=wpa&uin=%1&version=1&src_type=web");
 const QString kNoQQMsg = QStringLiteral("您未安装QQ!");
-// The article's own document is served under this scheme: an inline (data:) document is capped at
-// 2 MB of URL text, so a long article would show blank.
-const QByteArray kArticleScheme = QByteArrayLiteral("qmarticle");
-
-// Hands each open article's HTML to the web engine under "qmarticle:<n>", for as long as its
-// screen lives. The scheme is registered before the first web view starts the engine.
-class QMArticleSchemeHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    static void registerScheme()
-    {
-        static const bool registered = [] {
-            QWebEngineUrlScheme scheme(kArticleScheme);
-            scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-            QWebEngineUrlScheme::registerScheme(scheme);
-            return true;
-        }();
-        Q_UNUSED(registered)
-    }
-    static QUrl addArticle(QWebEngineProfile *profile, QObject *owner, const QString &html)
-    {
-        static QMArticleSchemeHandler *handler = new QMArticleSchemeHandler(QCoreApplication::instance());
-        if (!profile->urlSchemeHandler(kArticleScheme))
-            profile->installUrlSchemeHandler(kArticleScheme, handler);
-        const QString key = QString::number(++handler->m_lastKey);
-        handler->m_articles.insert(key, html.toUtf8());
-        QObject::connect(owner, &QObject::destroyed, handler, [key] { handler->m_articles.remove(key); });
-        QUrl url;
-        url.setScheme(QString::fromLatin1(kArticleScheme));
-        url.setPath(key);
-        return url;
-    }
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const auto it = m_articles.constFind(job->requestUrl().path());
-        if (it == m_articles.constEnd()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *body = new QBuffer(job);
-        body->setData(*it);
-        body->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
-    }
-
-private:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-    QHash<QString, QByteArray> m_articles;
-    quint64 m_lastKey = 0;
-};
-
-// The article's page: every navigation goes to the screen's decision; windows are never opened
-// here (a link asking for one is decided on through newWindowRequested).
-class QMInfoWebPage : public QWebEnginePage
-{
-public:
-    QMInfoWebPage(QMInfoDetailViewController *screen, QObject *parent) : QWebEnginePage(parent), m_screen(screen) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return m_screen && m_screen->decidePolicyForNavigationAction(url, true);
-    }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    QPointer<QMInfoDetailViewController> m_screen;
-};
+const QString kMissingModuleMsg = QStringLiteral("无法显示文章:缺少网页组件");
 } // namespace
 
 QMInfoDetailViewController::QMInfoDetailViewController(const QString &infoID, QWidget *parent)
@@ -109,9 +33,14 @@ QMInfoDetailViewController::QMInfoDetailViewController(const QString &infoID, QW
     setTitle(kTitle);
 }
 
-QWebEngineView *QMInfoDetailViewController::webView() const
+QWidget *QMInfoDetailViewController::webView() const
 {
     return m_webView;
+}
+
+QLabel *QMInfoDetailViewController::missingModuleLabel() const
+{
+    return m_missingModuleLab;
 }
 
 QMGameDetailHeaderView *QMInfoDetailViewController::headerView() const
@@ -172,7 +101,7 @@ void QMInfoDetailViewController::setupViewsData()
     // Once shown, the article stays.
     if (m_webView)
         return;
-    QWebEngineView *view = makeWebView();
+    QWidget *view = makeWebView();
     setTitle(m_contenModel.title);
     if (m_isGameInfo && m_gameModel && !m_headerView) {
         m_headerView = new QMGameDetailHeaderView(QRect(0, height() - kHeaderViewHegith, width(), kHeaderViewHegith),
@@ -180,31 +109,35 @@ void QMInfoDetailViewController::setupViewsData()
         connect(m_headerView->chectBtn(), &QPushButton::clicked, this, &QMInfoDetailViewController::checkBtnClick);
         m_headerView->show();
     }
+    if (!view) {
+        // Without the web module the article cannot be drawn: the screen says so instead.
+        if (!m_missingModuleLab) {
+            m_missingModuleLab = new QLabel(kMissingModuleMsg, this);
+            m_missingModuleLab->setAlignment(Qt::AlignCenter);
+            m_missingModuleLab->setWordWrap(true);
+        }
+        m_missingModuleLab->show();
+        layoutViews();
+        return;
+    }
     layoutViews();
     view->show();
-    m_articleURL = QMArticleSchemeHandler::addArticle(view->page()->profile(), this, m_contenModel.content);
-    view->load(m_articleURL);
+    m_articleURL = m_webEngine->loadArticle(view, m_contenModel.content);
 }
 
-QWebEngineView *QMInfoDetailViewController::makeWebView()
+QWidget *QMInfoDetailViewController::makeWebView()
 {
-    QMArticleSchemeHandler::registerScheme();
-    auto *view = new QWebEngineView(this);
-    view->setObjectName(QStringLiteral("webView"));
-    auto *page = new QMInfoWebPage(this, view);
-    QWebEngineSettings *settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // Opaque white: the first paint is white, not black, and a transparent page would make the
-    // view draw over every widget above it (toasts included).
-    page->setBackgroundColor(Qt::white);
-    connect(page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-        decidePolicyForNavigationAction(request.requestedUrl(), false);
+    QString error;
+    m_webEngine = QMArticleWebModule::engine(&error);
+    if (!m_webEngine) {
+        QMLog(QStringLiteral("-- article web module: %1").arg(error));
+        return nullptr;
+    }
+    QPointer<QMInfoDetailViewController> self(this);
+    m_webView = m_webEngine->createArticleView(this, [self](const QUrl &url, bool hasTargetFrame) {
+        return self && self->decidePolicyForNavigationAction(url, hasTargetFrame);
     });
-    view->setPage(page);
-    m_webView = view;
-    return view;
+    return m_webView;
 }
 
 void QMInfoDetailViewController::resizeEvent(QResizeEvent *event)
@@ -216,8 +149,11 @@ void QMInfoDetailViewController::resizeEvent(QResizeEvent *event)
 void QMInfoDetailViewController::layoutViews()
 {
     const int cardRoom = m_isGameInfo ? kHeaderViewHegith : 0;
+    const QRect page(kGlobalMargin, 0, qMax(0, width() - 2 * kGlobalMargin), qMax(0, height() - cardRoom));
     if (m_webView)
-        m_webView->setGeometry(kGlobalMargin, 0, qMax(0, width() - 2 * kGlobalMargin), qMax(0, height() - cardRoom));
+        m_webView->setGeometry(page);
+    if (m_missingModuleLab)
+        m_missingModuleLab->setGeometry(page);
     if (m_headerView)
         m_headerView->setGeometry(0, height() - kHeaderViewHegith, width(), kHeaderViewHegith);
 }
@@ -244,7 +180,7 @@ bool QMInfoDetailViewController::decidePolicyForNavigationAction(const QUrl &url
         return false;
     }
     // The article's own document (and a place in it) is this screen's only one of its scheme.
-    if (url.scheme().compare(QString::fromLatin1(kArticleScheme), Qt::CaseInsensitive) == 0)
+    if (url.scheme().compare(QString::fromLatin1(kQMArticleScheme), Qt::CaseInsensitive) == 0)
         return !m_articleURL.isEmpty() && url.adjusted(QUrl::RemoveFragment) == m_articleURL;
     return QMURLOpener::isWebURL(url);
 }
@@ -252,10 +188,7 @@ bool QMInfoDetailViewController::decidePolicyForNavigationAction(const QUrl &url
 bool QMInfoDetailViewController::goBackWithin()
 {
     // A followed link (a picture, a place on the page) goes back to the article first.
-    if (!m_webView || !m_webView->history()->canGoBack())
-        return false;
-    m_webView->back();
-    return true;
+    return m_webView && m_webEngine->goBack(m_webView);
 }
 
 bool QMInfoDetailViewController::joinGroup(const QString &uin)

@@ -8,17 +8,19 @@
 #include <QUrl>
 #include <optional>
 
+class QLabel;
+class QMArticleWebEngine;
 class QMGameDetailHeaderView;
-class QWebEngineView;
 
 // One news article: its HTML body in a web view and, when the article is about a game that may be
 // offered, the game's card at the bottom with "查 看", which opens the game's detail page. The
 // screen decides what each link does: a link that asks for a new window goes to the system
 // browser, the QQ web-contact link opens a QQ chat, other web links are followed in the view.
 //
-// The web view is made only when an article has arrived, so nothing starts the web engine before.
-// It opens no windows from script and reads no local files; it follows http and https pages only
-// (besides the article itself), and only web links are handed to the system.
+// The web view is made only when an article has arrived, by the article web module (loaded then,
+// so nothing loads the web engine before); without the module the screen says so. The view opens
+// no windows from script and reads no local files; it follows http and https pages only (besides
+// the article itself), and only web links are handed to the system.
 class QMInfoDetailViewController : public QMRootViewController
 {
     Q_OBJECT
@@ -33,8 +35,11 @@ public:
     bool isGameInfo() const { return m_isGameInfo; }
     // The QQ number of the last QQ web-contact link.
     QString groupUin() const { return m_groupUin; }
-    // Null until the article has arrived; the card also while the article has none.
-    QWebEngineView *webView() const;
+    // The article's web view (a QWebEngineView): null until the article has arrived, and when the
+    // web module is missing; the card also while the article has none.
+    QWidget *webView() const;
+    // What the screen shows instead of the article when the web module is missing.
+    QLabel *missingModuleLabel() const;
     QMGameDetailHeaderView *headerView() const;
 
     void fetchData();
@@ -62,7 +67,7 @@ protected:
 
 private:
     void setupViewsData();
-    QWebEngineView *makeWebView();
+    QWidget *makeWebView();
     void layoutViews();
 
     QString m_infoID;
@@ -70,7 +75,9 @@ private:
     std::optional<QMGameDetaiModel> m_gameModel;
     bool m_isGameInfo = false;
     QString m_groupUin;
-    QPointer<QWebEngineView> m_webView;
+    QMArticleWebEngine *m_webEngine = nullptr;
+    QPointer<QWidget> m_webView;
+    QPointer<QLabel> m_missingModuleLab;
     QPointer<QMGameDetailHeaderView> m_headerView;
     // The article's own document, served by the screen for as long as it lives.
     QUrl m_articleURL;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QMArticleWebEngine;
+
+// Finds and loads the article web module on first use: beside the running binary (the build
+// tree, the tests) or in the installed library folder relative to it. Nothing is searched on the
+// user's behalf elsewhere, so no stray library can stand in for it.
+class QMArticleWebModule
+{
+public:
+    // Call before the QApplication is made: the web engine, loaded later from the module, draws
+    // with the application's shared OpenGL context, which only exists when asked for up front.
+    static void prepareApplication();
+    // The module's engine, loaded the first time; null (with `error` set) when it is missing or
+    // does not load. A failed load is tried again the next time.
+    static QMArticleWebEngine *engine(QString *error = nullptr);
+    // The folders searched, in order.
+    static QStringList searchPaths();
+    // The module's file name; tests point it at a missing one.
+    static QString fileName();
+    static void setFileName(const QString &name);
+};
