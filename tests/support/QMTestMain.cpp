@@ -33,6 +33,10 @@ int qmRegisterTest(const char *name, std::function<QObject *()> factory)
 int main(int argc, char *argv[])
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The one-instance socket lives in the runtime folder, and a launched client inherits it: each
+    // executable gets its own, so two tests that launch the client at once never meet.
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento-tests"));
