@@ -1,9 +1,8 @@
 #include "QMMyViewController.h"
 
-#include "QMBehaviorCoinViewController.h"
-
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
+#include "QMBehaviorCoinViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
