@@ -21,6 +21,7 @@ struct Row
 
 const Row kRows[] = {
     {"Start-up to home page painted with the feed", "startup.client", "startup.floor", "window first paint", "ms"},
+    {"Start-up to home page painted with the feed", "startup.client", "startup.homefloor", "hand-made home page", "ms"},
     {"1,000 home-feed requests, decoded to records", "requests.client", "requests.floor", "bare QNAM + QJsonDocument", "ms"},
     {"10,000 game records mapped", "mapping.client", "mapping.floor", "QJsonDocument parse alone", "ms"},
     {"Load-more, one page of 20 rows", "listpage.client", "listpage.floor", "bare request + parse", "ms"},

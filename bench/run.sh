@@ -12,7 +12,7 @@ runs="${RUNS:-5}"
 echo "== building (release) into $build_dir" >&2
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=ON \
   -DQM_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target sample-server qmbench-floor qmbench-startup qmbench-requests \
+cmake --build "$build_dir" -j"$(nproc)" --target sample-server qmbench-floor qmbench-homefloor qmbench-startup qmbench-requests \
   qmbench-mapping qmbench-lists qmbench-table -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]' >&2 || true
 test "${PIPESTATUS[0]}" -eq 0
 
@@ -60,7 +60,7 @@ bench() {
 
 for i in $(seq "$runs"); do
   echo "   run $i of $runs" >&2
-  for name in floor startup requests mapping lists; do
+  for name in floor homefloor startup requests mapping lists; do
     bench "$name"
   done
 done
