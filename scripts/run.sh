@@ -12,6 +12,12 @@ server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 sleep 0.5
 
+# The web engine of the articles refuses to start its sandbox as root (setup machines and CI run
+# as root); there it runs without.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/src/zento" "$@"
 else
