@@ -19,7 +19,6 @@
 using namespace QMAccountForm;
 
 namespace {
-constexpr int kCodeButtonWidth = 100;
 const QString kNextTitle = QStringLiteral("下一步");
 const QString kConfirmTitle = QStringLiteral("确认");
 
@@ -63,27 +62,7 @@ QMUserBindingViewController::QMUserBindingViewController(int userType, QWidget *
     m_userCodeTextField->setObjectName(QStringLiteral("userCodeTextField"));
     m_enterBtnClick->setObjectName(QStringLiteral("enterBtnClick"));
     m_userCodeTextField->setPlaceholderText(QStringLiteral("请输入验证码"));
-    for (QLineEdit *f : {m_phoneTextField, m_userCodeTextField}) {
-        f->setFixedHeight(kFieldHeight);
-        styleField(f);
-    }
-    m_getCodeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
-    styleFilledButton(m_getCodeButton, kQMThemeBlueRGB, 15);
-    m_enterBtnClick->setFixedHeight(kFieldHeight);
-    styleFilledButton(m_enterBtnClick, kQMThemeBlueRGB, 17);
-
-    auto *targetRow = new QHBoxLayout;
-    targetRow->setSpacing(kGlobalMargin);
-    targetRow->addWidget(m_phoneTextField, 1);
-    targetRow->addWidget(m_getCodeButton);
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
-    form->setSpacing(12);
-    form->addLayout(targetRow);
-    form->addWidget(m_userCodeTextField);
-    form->addSpacing(8);
-    form->addWidget(m_enterBtnClick);
-    form->addStretch();
+    layoutCodeForm(this, m_phoneTextField, m_getCodeButton, m_userCodeTextField, m_enterBtnClick);
 
     connect(m_getCodeButton, &QPushButton::clicked, this, &QMUserBindingViewController::getCodeBtnClick);
     connect(m_enterBtnClick, &QPushButton::clicked, this, &QMUserBindingViewController::enterBtnClick);

@@ -1,11 +1,14 @@
 #include "QMAccountFormStyle.h"
 
+#include "QMConst.h"
 #include "QMFont.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 // Shows the field's clear button while it has the focus.
@@ -107,6 +110,32 @@ QString text(const QLineEdit *field)
 {
     const QString t = field->text();
     return t.isNull() ? QStringLiteral("") : t;
+}
+
+void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton, QLineEdit *code,
+                    QPushButton *action)
+{
+    for (QLineEdit *f : {target, code}) {
+        f->setFixedHeight(kFieldHeight);
+        styleField(f);
+    }
+    codeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
+    styleFilledButton(codeButton, kQMThemeBlueRGB, 15);
+    action->setFixedHeight(kFieldHeight);
+    styleFilledButton(action, kQMThemeBlueRGB, 17);
+
+    auto *targetRow = new QHBoxLayout;
+    targetRow->setSpacing(kGlobalMargin);
+    targetRow->addWidget(target, 1);
+    targetRow->addWidget(codeButton);
+    auto *form = new QVBoxLayout(screen);
+    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
+    form->setSpacing(12);
+    form->addLayout(targetRow);
+    form->addWidget(code);
+    form->addSpacing(8);
+    form->addWidget(action);
+    form->addStretch();
 }
 
 } // namespace QMAccountForm

@@ -19,6 +19,7 @@ inline const QString kBadPhoneMsg = QStringLiteral("请输入正确的手机号!
 inline const QString kGetCodeTitle = QStringLiteral("发送验证码");
 inline const QString kGetCodeWaitTitle = QStringLiteral("重新发送");
 inline constexpr int kCodeSeconds = 60;
+inline constexpr int kCodeButtonWidth = 100;
 
 // "rgb(r,g,b)" for a style sheet.
 QString rgb(const int (&components)[3]);
@@ -37,6 +38,10 @@ void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize,
 // A tap on the button leaves the focus where it was (as a tap on the phone leaves the keyboard);
 // the tab key still reaches it.
 void keepEditingOnTap(QPushButton *button);
+// The code form of recovery and binding, laid on `screen`: the target field with its code button
+// beside it, the code field, then the action button, styled as the account forms are.
+void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton, QLineEdit *code,
+                    QPushButton *action);
 // Ends editing on the screen: whichever of its fields has the focus gives it up.
 void endEditing(QWidget *screen);
 // The text of a field, never a null text, so an untouched field sends an empty value.

@@ -19,10 +19,6 @@
 
 using namespace QMAccountForm;
 
-namespace {
-constexpr int kCodeButtonWidth = 100;
-}
-
 QMFindPswViewController::QMFindPswViewController(QWidget *parent)
     : QMRootViewController(parent),
       m_phoneTextField(new QLineEdit(this)),
@@ -37,27 +33,7 @@ QMFindPswViewController::QMFindPswViewController(QWidget *parent)
     m_nextButton->setObjectName(QStringLiteral("nextButton"));
     m_phoneTextField->setPlaceholderText(QStringLiteral("请输入手机号"));
     m_userCodeTextField->setPlaceholderText(QStringLiteral("请输入验证码"));
-    for (QLineEdit *f : {m_phoneTextField, m_userCodeTextField}) {
-        f->setFixedHeight(kFieldHeight);
-        styleField(f);
-    }
-    m_getCodeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
-    styleFilledButton(m_getCodeButton, kQMThemeBlueRGB, 15);
-    m_nextButton->setFixedHeight(kFieldHeight);
-    styleFilledButton(m_nextButton, kQMThemeBlueRGB, 17);
-
-    auto *phoneRow = new QHBoxLayout;
-    phoneRow->setSpacing(kGlobalMargin);
-    phoneRow->addWidget(m_phoneTextField, 1);
-    phoneRow->addWidget(m_getCodeButton);
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);
-    form->setSpacing(12);
-    form->addLayout(phoneRow);
-    form->addWidget(m_userCodeTextField);
-    form->addSpacing(8);
-    form->addWidget(m_nextButton);
-    form->addStretch();
+    layoutCodeForm(this, m_phoneTextField, m_getCodeButton, m_userCodeTextField, m_nextButton);
 
     connect(m_getCodeButton, &QPushButton::clicked, this, &QMFindPswViewController::getCodeButtonClick);
     connect(m_nextButton, &QPushButton::clicked, this, &QMFindPswViewController::nextBtnClick);

@@ -17,7 +17,6 @@
 using namespace QMAccountForm;
 
 namespace {
-constexpr int kCodeButtonWidth = 100;
 constexpr int kCodeButtonFont = 16;
 constexpr int kAccentBlue[3] = {0, 122, 255};
 } // namespace
