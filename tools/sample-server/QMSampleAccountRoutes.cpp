@@ -100,6 +100,14 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
     player.experience = QStringLiteral("240");
     QMSampleAccount &phone = server.addAccount(QStringLiteral("13800138000"), QStringLiteral("654321"));
     phone.tell = QStringLiteral("13800138000");
+    // A channel member: the My tab shows the channel button and the channel calls answer it.
+    QMSampleAccount &member = server.addAccount(QStringLiteral("channel1"), QStringLiteral("888888"));
+    member.email = QStringLiteral("channel1@example.com");
+    member.money = QStringLiteral("60");
+    member.quanmoney = QStringLiteral("12");
+    member.credit = QStringLiteral("30");
+    member.experience = QStringLiteral("90");
+    member.isunion = QStringLiteral("1");
 
     server.addHandler(QStringLiteral("login"), [&server](const QMRecordedRequest &r) {
         QJsonObject refused;
