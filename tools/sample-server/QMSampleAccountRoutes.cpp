@@ -31,7 +31,7 @@ QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &
         {QStringLiteral("count_experience"), a.experience},
         {QStringLiteral("isunion"), a.isunion},
         {QStringLiteral("ordernum"), QStringLiteral("0")},
-        {QStringLiteral("profit"), QStringLiteral("0.00")},
+        {QStringLiteral("profit"), a.earnings},
         {QStringLiteral("token"), a.token},
     };
 }
@@ -225,7 +225,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
                                             {QStringLiteral("credit"), a->credit},
                                             {QStringLiteral("experience"), a->experience},
                                             {QStringLiteral("ordernum"), QStringLiteral("0")},
-                                            {QStringLiteral("profit"), QStringLiteral("0.00")},
+                                            {QStringLiteral("profit"), a->earnings},
                                             {QStringLiteral("groupName"), QStringLiteral("青铜玩家")}}}};
         }
     });

@@ -11,6 +11,7 @@ void QMRegisterSearchRoutes(QMSampleServer &server);
 void QMRegisterMyRoutes(QMSampleServer &server);
 void QMRegisterUserCentreRoutes(QMSampleServer &server);
 void QMRegisterWalletRoutes(QMSampleServer &server);
+void QMRegisterEarningsRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
 {
@@ -24,4 +25,5 @@ void QMRegisterSampleRoutes(QMSampleServer &server)
     QMRegisterMyRoutes(server);
     QMRegisterUserCentreRoutes(server);
     QMRegisterWalletRoutes(server);
+    QMRegisterEarningsRoutes(server);
 }

@@ -430,3 +430,39 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         return a;
     });
 }
+
+// What the channel's exchange of earnings uses of the wallet: its amount rule, and the coins or a
+// game's vouchers credited with their income record.
+std::optional<long long> QMSampleWalletCents(const QString &text)
+{
+    return centsOf(text);
+}
+
+QString QMSampleWalletMoney(long long cents)
+{
+    return money(cents);
+}
+
+// What `cents` vouchers of the game cost; none for a game not offered.
+std::optional<long long> QMSampleWalletVoucherCost(const QString &appid, long long cents)
+{
+    const WalletGame *g = game(appid);
+    if (!g)
+        return std::nullopt;
+    return costOf(*g, cents);
+}
+
+// Credits `a` with coins (no `appid`) or with the game's vouchers.
+void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QString &appid, long long cents,
+                          const QString &title)
+{
+    WalletState &w = WalletState::of(server);
+    if (appid.isEmpty()) {
+        a.money = money(centsFromMoney(a.money) + cents);
+        w.records.append({a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QString(), now()});
+    } else {
+        w.ticket(a.uid, appid) += cents;
+        a.quanmoney = money(centsFromMoney(a.quanmoney) + cents);
+        w.records.append({a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QString(), now()});
+    }
+}
