@@ -79,6 +79,34 @@ private slots:
         QCOMPARE(list.at(1).ID, QString("2"));
     }
 
+    // Records of one list that carry different keys: each reads its own, whatever came before.
+    void listRecordsWithDifferentKeys()
+    {
+        const auto list = QMModelsFromJSON<SampleRecord>(QJsonDocument::fromJson(R"([
+            {"id": 1, "name": "a", "star": 5},
+            {"id": 2, "name": "b", "star": 6},
+            {"aa": 0, "id": 3, "star": "7"},
+            {"id": 4, "名": "x", "name": "d", "size": ""},
+            {"description": "e", "zz": 1},
+            {"id": null, "name": "f", "star": 8}
+        ])").array());
+        QCOMPARE(list.size(), 6);
+        const QStringList expected = {"1|a|5|", "2|b|6|", "3||7|", "4|d||", "|||", "|f|8|"};
+        for (int i = 0; i < list.size(); ++i) {
+            const SampleRecord &r = list.at(i);
+            QCOMPARE(QStringList({r.ID, r.name, r.star, r.size}).join('|'), expected.at(i));
+        }
+        QVERIFY(list.at(2).name.isNull());
+        QVERIFY(!list.at(3).size.isNull());
+        QVERIFY(list.at(3).star.isNull());
+        QCOMPARE(list.at(4).Description, QString("e"));
+        QVERIFY(list.at(4).ID.isNull());
+        QVERIFY(list.at(5).ID.isNull());
+        QVERIFY(list.at(5).Description.isNull());
+        QVERIFY(QMHasAnyField(SampleRecord::staticMetaObject, obj(R"({"x": 1, "size": 0})")));
+        QVERIFY(!QMHasAnyField(SampleRecord::staticMetaObject, obj(R"({"x": 1, "id": null})")));
+    }
+
     void storedText_data()
     {
         QTest::addColumn<QByteArray>("json");

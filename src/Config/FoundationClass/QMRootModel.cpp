@@ -2,9 +2,12 @@
 
 #include "QMStringExtension.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QHash>
 #include <QJsonDocument>
 #include <cmath>
+#include <unordered_map>
 
 QString QMRootModel::jsonKeyForField(const QByteArray &field)
 {
@@ -113,52 +116,134 @@ long long integer(const QJsonValue &answer, const QString &key)
 
 namespace {
 
-// The text fields of a record type with their JSON keys, worked out once per type: lists map
-// thousands of records of one type, and the key of a field never changes.
+// What mapping a record type needs, worked out once per type: lists map thousands of records of
+// one type, and neither the fields nor their keys ever change.
 struct QMMappedField
 {
-    QMetaProperty property;
-    QString key;
+    const QMetaObject *owner; // where the property is declared; its static_metacall writes it
+    int localIndex;
 };
 
-const QList<QMMappedField> &mappedFields(const QMetaObject &meta)
+struct QMFieldTable
 {
-    thread_local QHash<const QMetaObject *, QList<QMMappedField>> cache;
-    auto it = cache.constFind(&meta);
-    if (it != cache.constEnd())
-        return *it;
     QList<QMMappedField> fields;
+    // Every key the type reads, with the fields it fills (two names may read one key).
+    QHash<QString, QList<int>> byKey;
+    // The keys of the last object mapped, in its order, with their fields (none for a key the
+    // type does not read): records of one list carry the same keys, so a key is recognised by
+    // one comparison with the one in the same place last time, without a string made for it.
+    struct Slot
+    {
+        QCborValue key;
+        const QList<int> *fields;
+    };
+    QList<Slot> lastLayout;
+};
+
+QMFieldTable &fieldTable(const QMetaObject &meta)
+{
+    // A node map: a table stays where it is while others are added.
+    thread_local std::unordered_map<const QMetaObject *, QMFieldTable> cache;
+    auto it = cache.find(&meta);
+    if (it != cache.end())
+        return it->second;
+    QMFieldTable table;
     for (int i = 0; i < meta.propertyCount(); ++i) {
         const QMetaProperty p = meta.property(i);
-        if (p.metaType().id() == QMetaType::QString)
-            fields.append({p, QMRootModel::jsonKeyForField(p.name())});
+        if (p.metaType().id() != QMetaType::QString)
+            continue;
+        const QMetaObject *owner = p.enclosingMetaObject();
+        table.byKey[QMRootModel::jsonKeyForField(p.name())].append(int(table.fields.size()));
+        table.fields.append({owner, p.propertyIndex() - owner->propertyOffset()});
     }
-    return *cache.insert(&meta, fields);
+    return cache.emplace(&meta, std::move(table)).first->second;
+}
+
+// The fields that the key at `index` of `json` fills, or none.
+const QList<int> *fieldsForKey(QMFieldTable &table, QCborMap::ConstIterator key, QJsonObject::const_iterator entry,
+                               qsizetype index)
+{
+    if (index < table.lastLayout.size()) {
+        QMFieldTable::Slot &slot = table.lastLayout[index];
+        if (key.key() == slot.key)
+            return slot.fields;
+    }
+    const QString name = entry.key();
+    const auto found = table.byKey.constFind(name);
+    const QMFieldTable::Slot slot{QCborValue(name), found == table.byKey.constEnd() ? nullptr : &*found};
+    if (index < table.lastLayout.size())
+        table.lastLayout[index] = slot;
+    else
+        table.lastLayout.append(slot);
+    return slot.fields;
+}
+
+// Calls `visit(field, value)` for every key of `json` the type reads, walking the object once.
+template<typename Visit>
+void forEachMappedKey(QMFieldTable &table, const QJsonObject &json, Visit visit)
+{
+    // The map shares the object's storage: its keys compare without being copied out.
+    const QCborMap keys = QCborMap::fromJsonObject(json);
+    auto key = keys.constBegin();
+    qsizetype index = 0;
+    for (auto entry = json.constBegin(); entry != json.constEnd(); ++entry, ++key, ++index) {
+        const QList<int> *fields = fieldsForKey(table, key, entry, index);
+        if (!fields)
+            continue;
+        for (int field : *fields) {
+            if (!visit(table.fields.at(field), *entry))
+                return;
+        }
+    }
+}
+
+// QMJson::stored for a value inside an object, text (nearly every value) without a copy of it.
+QString storedValue(QJsonValueConstRef value)
+{
+    if (value.type() == QJsonValue::String) {
+        const QString s = value.toString();
+        return s.isNull() ? QStringLiteral("") : s;
+    }
+    return QMJson::stored(QJsonValue(value));
+}
+
+// What QMetaProperty::writeOnGadget does for a QString, without wrapping the text in a QVariant.
+void writeText(const QMMappedField &field, void *gadget, QString &value)
+{
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {&value, nullptr, &status, &flags};
+    field.owner->d.static_metacall(reinterpret_cast<QObject *>(gadget), QMetaObject::WriteProperty, field.localIndex,
+                                   argv);
 }
 
 } // namespace
 
 void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
 {
-    for (const QMMappedField &f : mappedFields(meta)) {
-        const QJsonValue v = json.value(f.key);
-        if (v.isUndefined() || v.isNull())
-            continue;
-        const QString value = QMJson::stored(v);
+    forEachMappedKey(fieldTable(meta), json, [gadget](const QMMappedField &field, QJsonValueConstRef v) {
+        const QJsonValue::Type type = v.type();
+        if (type == QJsonValue::Undefined || type == QJsonValue::Null)
+            return true;
+        QString value = storedValue(v);
         // MEMBER properties skip a write that compares equal, and a null QString equals "": pass
         // through another value first so an empty text is kept apart from a missing key.
-        if (value.isEmpty())
-            f.property.writeOnGadget(gadget, QStringLiteral(" "));
-        f.property.writeOnGadget(gadget, value);
-    }
+        if (value.isEmpty()) {
+            QString blank = QStringLiteral(" ");
+            writeText(field, gadget, blank);
+        }
+        writeText(field, gadget, value);
+        return true;
+    });
 }
 
 bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json)
 {
-    for (const QMMappedField &f : mappedFields(meta)) {
-        const QJsonValue v = json.value(f.key);
-        if (!v.isUndefined() && !v.isNull())
-            return true;
-    }
-    return false;
+    bool any = false;
+    forEachMappedKey(fieldTable(meta), json, [&any](const QMMappedField &, QJsonValueConstRef v) {
+        const QJsonValue::Type type = v.type();
+        any = type != QJsonValue::Undefined && type != QJsonValue::Null;
+        return !any;
+    });
+    return any;
 }
