@@ -22,16 +22,5 @@ void QMGameAPIManager::fetchPublicGameDataWithOrder(const QString &order, unsign
     setFormValue(form, QStringLiteral("order"), order);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            // A status other than 1 answers nobody: the caller's pull-down keeps spinning.
-            const auto games = listPageFromAnswer<QMGameModel>(answer, page);
-            if (games && success)
-                success(games->state, games->records, games->totalpage, games->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
 }

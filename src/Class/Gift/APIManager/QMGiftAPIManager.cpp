@@ -51,17 +51,7 @@ void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QString &order, unsign
     setFormValue(form, QStringLiteral("uid"), sessionUid());
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 礼包列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            const auto packs = listPageFromAnswer<QMGameModel>(answer, page);
-            if (packs && success)
-                success(packs->state, packs->records, packs->totalpage, packs->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
 }
 
 void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success,

@@ -119,17 +119,7 @@ void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QString &classify, 
     form.insert(QStringLiteral("cid"), classify);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            const auto articles = listPageFromAnswer<QMInfoListModel>(answer, page);
-            if (articles && success)
-                success(articles->state, articles->records, articles->totalpage, articles->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMInfoListModel>(Method::GET, form, page, std::move(success), std::move(fail));
 }
 
 void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDetailBlock success, QMFailureBlock fail)

@@ -21,16 +21,5 @@ void QMOpenAPIManager::fetchPublicGameDataWithAC(const QString &ac, unsigned lon
     form.insert(QStringLiteral("ac"), ac);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            // A status other than 1 answers nobody: the list's control keeps turning.
-            const auto openings = listPageFromAnswer<QMOpenModel>(answer, page);
-            if (openings && success)
-                success(openings->state, openings->records, openings->totalpage, openings->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMOpenModel>(Method::GET, form, page, std::move(success), std::move(fail));
 }

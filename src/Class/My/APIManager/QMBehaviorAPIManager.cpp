@@ -40,14 +40,6 @@ QString answerMsg(const QJsonValue &answer)
     return QMJson::message(answer, QStringLiteral("msg"));
 }
 
-template<typename T>
-void reportPage(const QJsonValue &answer, unsigned long page, const QString &key, const QMListSuccessBlock<T> &success)
-{
-    const auto p = QMRootAPIManager::listPageFromAnswer<T>(answer, page, key);
-    if (p && success)
-        success(p->state, p->records, p->totalpage, p->nextPage);
-}
-
 // A list whose records come under `content`, with the pass-through spinner on its first page.
 template<typename T>
 void postContentPage(QVariantMap &form, unsigned long page, const QString &title, QMListSuccessBlock<T> success,
@@ -58,19 +50,11 @@ void postContentPage(QVariantMap &form, unsigned long page, const QString &title
     if (spinner)
         showSpinnerSoon();
     QMLog(title);
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [page, spinner, success = std::move(success)](const QJsonValue &answer) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            reportPage(answer, page, QStringLiteral("content"), success);
-        },
-        [spinner, fail = std::move(fail)](const QMError &error) {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+    QMRootAPIManager::sendListPage<T>(QMRootAPIManager::Method::POST, form, page, std::move(success), std::move(fail),
+                                      QStringLiteral("content"), [spinner] {
+                                          if (spinner)
+                                              QMProgressHUD::hideHUD();
+                                      });
 }
 
 // A call that acts: the blocking spinner, success on `status` 1, the server's `msg` otherwise.
@@ -188,12 +172,7 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QString &ac, const 
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    QMHTTPSessionManager::POSTWithParameters(
-        form, [page, key, success = std::move(success)](const QJsonValue &answer) { reportPage(answer, page, key, success); },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail), key);
 }
 
 void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QString &orderID,

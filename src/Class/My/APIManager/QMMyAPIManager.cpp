@@ -162,18 +162,7 @@ void QMMyAPIManager::fetchPublicWithPage(unsigned long page, QMListSuccessBlock<
     putUid(form);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 我的关注展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            // Any other answer reaches nobody: the caller's control keeps turning.
-            const auto games = listPageFromAnswer<QMGameModel>(answer, page);
-            if (games && success)
-                success(games->state, games->records, games->totalpage, games->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
 }
 
 void QMMyAPIManager::cancelAttentionWithAppID(const QString &appID, std::function<void()> success, QMFailureBlock fail)

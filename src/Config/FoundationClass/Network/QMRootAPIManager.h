@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMHTTPSessionManager.h"
 #include "QMListPaging.h"
 #include "QMRootModel.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 // One page of a list answer as the list callbacks report it.
@@ -58,6 +60,35 @@ public:
         out.totalpage = int(qBound(-(long long)kQMListMaximumPages, total, (long long)kQMListMaximumPages));
         out.nextPage = int(page + 1);
         return out;
+    }
+
+    enum class Method { GET, POST };
+
+    // Sends a paged list call and reports its page (records under `key`). An answer whose status
+    // is not 1 reaches nobody, so the caller's pull-down or load-more keeps turning, as the lists
+    // expect. `settled` runs first on either outcome (it hides a spinner the caller showed).
+    template<typename T>
+    static void sendListPage(Method method, QVariantMap &form, unsigned long page, QMListSuccessBlock<T> success,
+                             QMFailureBlock fail, const QString &key = QStringLiteral("list"),
+                             std::function<void()> settled = {})
+    {
+        auto onAnswer = [page, key, settled, success = std::move(success)](const QJsonValue &answer) {
+            if (settled)
+                settled();
+            const auto p = listPageFromAnswer<T>(answer, page, key);
+            if (p && success)
+                success(p->state, p->records, p->totalpage, p->nextPage);
+        };
+        auto onError = [settled, fail = std::move(fail)](const QMError &error) {
+            if (settled)
+                settled();
+            if (fail)
+                fail(error);
+        };
+        if (method == Method::GET)
+            QMHTTPSessionManager::GETWithParameters(form, std::move(onAnswer), std::move(onError));
+        else
+            QMHTTPSessionManager::POSTWithParameters(form, std::move(onAnswer), std::move(onError));
     }
 
 protected:
