@@ -213,6 +213,17 @@ private slots:
         QVERIFY(url.contains("password=******"));
     }
 
+    // An uploaded picture is sent whole but logged as its start and length.
+    void longValueIsShortenedInTheLog()
+    {
+        const QString picture = QString(300000, QLatin1Char('A'));
+        QVariantMap params{{"ac", "ping"}, {"avatar", picture}};
+        const QString log = qmCaptureStderr([&] { qmSend(true, params); });
+        QVERIFY(log.contains("avatar=" + picture.left(40) + "...(300000 chars)"));
+        QVERIFY(log.size() < 2000);
+        QCOMPARE((*server)->requests().last().value("avatar"), picture);
+    }
+
     // A sign made from a password lets anyone with the log test passwords offline: beside a
     // password it is masked like the password; elsewhere it stays readable.
     void signBesideAPassword_data()

@@ -53,7 +53,12 @@ QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form)
     QList<QPair<QString, QString>> pairs;
     for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
         const bool hidden = QMLogIsSecretKey(it.key()) || (carriesPassword && it.key().toLower() == QLatin1String("sign"));
-        pairs.append({it.key(), hidden ? kQMLogMask : it.value().toString()});
+        QString value = hidden ? kQMLogMask : it.value().toString();
+        // An uploaded picture is megabytes of Base64: the line keeps its start and its length.
+        constexpr int kLongest = 200;
+        if (value.size() > kLongest)
+            value = QStringLiteral("%1...(%2 chars)").arg(value.left(40)).arg(value.size());
+        pairs.append({it.key(), value});
     }
     return pairs;
 }

@@ -16,7 +16,8 @@ QString QMLogDescription(const QJsonValue &value);
 // Keys whose values never reach the log (passwords and the request token).
 bool QMLogIsSecretKey(const QString &key);
 // The pairs of a request form as the log shows them: secrets masked, and the `sign` too when the
-// form carries a password (a sign made from it lets a password be tested offline).
+// form carries a password (a sign made from it lets a password be tested offline); long values are
+// cut to their start and length.
 QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form);
 inline const QString kQMLogMask = QStringLiteral("******");
 
