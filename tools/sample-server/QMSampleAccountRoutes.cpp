@@ -30,7 +30,7 @@ QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &
         {QStringLiteral("count_credit"), a.credit},
         {QStringLiteral("count_experience"), a.experience},
         {QStringLiteral("isunion"), a.isunion},
-        {QStringLiteral("ordernum"), QStringLiteral("0")},
+        {QStringLiteral("ordernum"), a.ordernum},
         {QStringLiteral("profit"), a.earnings},
         {QStringLiteral("token"), a.token},
     };
@@ -224,7 +224,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
                                             {QStringLiteral("quanmoney"), a->quanmoney},
                                             {QStringLiteral("credit"), a->credit},
                                             {QStringLiteral("experience"), a->experience},
-                                            {QStringLiteral("ordernum"), QStringLiteral("0")},
+                                            {QStringLiteral("ordernum"), a->ordernum},
                                             {QStringLiteral("profit"), a->earnings},
                                             {QStringLiteral("groupName"), QStringLiteral("青铜玩家")}}}};
         }

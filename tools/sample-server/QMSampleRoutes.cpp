@@ -11,6 +11,7 @@ void QMRegisterSearchRoutes(QMSampleServer &server);
 void QMRegisterMyRoutes(QMSampleServer &server);
 void QMRegisterUserCentreRoutes(QMSampleServer &server);
 void QMRegisterWalletRoutes(QMSampleServer &server);
+void QMRegisterChannelRoutes(QMSampleServer &server);
 void QMRegisterEarningsRoutes(QMSampleServer &server);
 
 void QMRegisterSampleRoutes(QMSampleServer &server)
@@ -25,5 +26,6 @@ void QMRegisterSampleRoutes(QMSampleServer &server)
     QMRegisterMyRoutes(server);
     QMRegisterUserCentreRoutes(server);
     QMRegisterWalletRoutes(server);
+    QMRegisterChannelRoutes(server);
     QMRegisterEarningsRoutes(server);
 }

@@ -54,6 +54,7 @@ struct QMSampleAccount
     QString credit = QStringLiteral("0");
     QString experience = QStringLiteral("0");
     QString isunion = QStringLiteral("0");
+    QString ordernum = QStringLiteral("0"); // a channel member's total orders
     QString earnings = QStringLiteral("0.00"); // a channel member's earnings, "profit" in the answers
     QString logo;
     QString signedInOn; // the day of the last daily sign-in, "yyyy-MM-dd"

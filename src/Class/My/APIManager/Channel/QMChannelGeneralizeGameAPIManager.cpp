@@ -1,0 +1,97 @@
+#include "QMChannelGeneralizeGameAPIManager.h"
+
+#include "QMLog.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMStringExtension.h"
+
+QString QMChannelGeneralizeGameAPIManager::channelSignText(const QString &op)
+{
+    const QString username = QMLoignModel::shareQMLogin()->username();
+    const QString hashedName = username.isNull() ? signPart(username) : stringToMD5(username);
+    return signPart(QMLoignModel::shareQMLogin()->uid()) + hashedName + signPart(op);
+}
+
+QVariantMap QMChannelGeneralizeGameAPIManager::channelForm(const QString &op)
+{
+    QVariantMap form;
+    form.insert(QStringLiteral("ac"), QStringLiteral("channel"));
+    setFormValue(form, QStringLiteral("op"), op);
+    form.insert(QStringLiteral("sign"), stringToMD5(channelSignText(op)));
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
+    return form;
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(
+    QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+{
+    fetchPublicGameDataWithPage(0, std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchMoreGameDataWithPage(
+    unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+{
+    fetchPublicGameDataWithPage(page, std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchPublicGameDataWithPage(
+    unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+{
+    QVariantMap form = channelForm(QStringLiteral("list"));
+    sendChannelPage<QMChannelGeneralizeGameModel>(form, page, QStringLiteral("*** 推广游戏列表展示接口 ***"),
+                                                  std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(const QString &op, const QString &cid,
+                                                                 QMListSuccessBlock<QMChannelApplyGameModel> success,
+                                                                 QMFailureBlock fail)
+{
+    fetchPublicApplyGameDataWithOP(op, cid, 0, std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP(
+    const QString &op, const QString &cid, unsigned long page, QMListSuccessBlock<QMChannelApplyGameModel> success,
+    QMFailureBlock fail)
+{
+    fetchPublicApplyGameDataWithOP(op, cid, page, std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::fetchPublicApplyGameDataWithOP(
+    const QString &op, const QString &cid, unsigned long page, QMListSuccessBlock<QMChannelApplyGameModel> success,
+    QMFailureBlock fail)
+{
+    QVariantMap form = channelForm(op);
+    setFormValue(form, QStringLiteral("cid"), cid);
+    sendChannelPage<QMChannelApplyGameModel>(form, page, QStringLiteral("*** 申请/推广游戏列表展示接口 ***"),
+                                             std::move(success), std::move(fail));
+}
+
+void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QString &cid, const QString &gid,
+                                                             std::function<void()> success, QMFailureBlock fail,
+                                                             std::function<void()> settled)
+{
+    QVariantMap form = channelForm(QStringLiteral("apply"));
+    setFormValue(form, QStringLiteral("cid"), cid);
+    setFormValue(form, QStringLiteral("gid"), gid);
+    QMLog(QStringLiteral("*** 申请游戏接口 ***"));
+    QMHTTPSessionManager::POSTWithParameters(
+        form,
+        [settled, success = std::move(success)](const QJsonValue &answer) {
+            if (settled)
+                settled();
+            // The server's reason is not shown: a refusal reads the same whatever it says.
+            if (QMJson::status(answer) != 1) {
+                QMProgressHUD::showMsgWithoutView(QStringLiteral("申请失败!"));
+                return;
+            }
+            QMProgressHUD::showMsgWithoutView(QStringLiteral("申请成功!"));
+            if (success)
+                success();
+        },
+        [settled, fail = std::move(fail)](const QMError &error) {
+            if (settled)
+                settled();
+            if (fail)
+                fail(error);
+        });
+}
