@@ -3,6 +3,7 @@
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMBehaviorCoinViewController.h"
+#include "QMChannelViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
@@ -243,7 +244,7 @@ void QMMyViewController::experienceBtnClick()
 
 void QMMyViewController::channelBtnClick()
 {
-    push(emptyScreen(QStringLiteral("渠道商")));
+    push(new QMChannelViewController);
 }
 
 void QMMyViewController::updataBtnClick()

@@ -1,0 +1,112 @@
+#include "QMChannelApplyGameViewController.h"
+
+#include "QMChannelApplyGameTableViewCell.h"
+#include "QMChannelGeneralizeGameAPIManager.h"
+#include "QMConst.h"
+#include "QMGameTableViewCell.h"
+#include "QMTableView.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+
+QMChannelGameListViewController::QMChannelGameListViewController(const QString &cid, const QString &op,
+                                                                 const QString &title, QWidget *parent)
+    : QMPagedTableViewController<QMChannelApplyGameModel>(parent), m_CID(cid), m_OP(op)
+{
+    setTitle(title);
+}
+
+void QMChannelGameListViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView()->setRowHeight(kQMGameCellHeight);
+    tableView()->registerClass<QMChannelApplyGameTableViewCell>(kQMGameCellIdentifier);
+}
+
+void QMChannelGameListViewController::fetchPage(int page, QMListSuccessBlock<QMChannelApplyGameModel> success,
+                                                QMFailureBlock failure)
+{
+    if (page == 0)
+        QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(m_OP, m_CID, std::move(success),
+                                                                    std::move(failure));
+    else
+        QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP(m_OP, m_CID, unsigned(page),
+                                                                        std::move(success), std::move(failure));
+}
+
+QMChannelApplyGameViewController::QMChannelApplyGameViewController(const QString &cid, QWidget *parent)
+    : QMChannelGameListViewController(cid, QStringLiteral("applygame"), QStringLiteral("申请游戏"), parent)
+{
+    setObjectName(QStringLiteral("QMChannelApplyGameViewController"));
+}
+
+QMRootTableViewCell *QMChannelApplyGameViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell =
+        static_cast<QMChannelApplyGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+    if (!dataArray().isEmpty()) {
+        cell->setCellsModel(dataArray().at(row));
+        connect(cell->applyButton(), &QPushButton::clicked, this, &QMChannelApplyGameViewController::applyGameButton,
+                Qt::UniqueConnection);
+    }
+    return cell;
+}
+
+void QMChannelApplyGameViewController::applyGameButton()
+{
+    if (m_applying)
+        return;
+    const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
+    if (row < 0 || row >= dataArray().size())
+        return;
+    const QString gameID = dataArray().at(row).ID;
+    m_applying = true;
+    QPointer<QMChannelApplyGameViewController> self(this);
+    auto settle = [self] {
+        if (self)
+            self->m_applying = false;
+    };
+    // A refusal or a failure leaves the list as it is (the manager toasts a refusal).
+    QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(
+        CID(), gameID,
+        [self, gameID] {
+            if (self)
+                self->removeGame(gameID);
+        },
+        nullptr, settle);
+}
+
+void QMChannelApplyGameViewController::removeGame(const QString &gameID)
+{
+    // By id, not by the row read at the tap: a pull-down may have reordered the rows since, and a
+    // game that is already gone changes nothing.
+    const auto it = std::find_if(dataArray().begin(), dataArray().end(),
+                                 [&](const QMChannelApplyGameModel &game) { return game.ID == gameID; });
+    if (it == dataArray().end())
+        return;
+    dataArray().erase(it);
+    tableView()->reloadData();
+    if (dataArray().isEmpty())
+        noContentWarmView();
+}
+
+QMChannelGameGenerailzeViewController::QMChannelGameGenerailzeViewController(const QString &cid, QWidget *parent)
+    : QMChannelGameListViewController(cid, QStringLiteral("mygame"), QStringLiteral("推广游戏"), parent)
+{
+    setObjectName(QStringLiteral("QMChannelGameGenerailzeViewController"));
+}
+
+QMRootTableViewCell *QMChannelGameGenerailzeViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell =
+        static_cast<QMChannelApplyGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
+    if (!dataArray().isEmpty()) {
+        const QMChannelApplyGameModel &game = dataArray().at(row);
+        cell->setCellsModel(game);
+        cell->applyButton()->setText(game.statusName);
+    }
+    return cell;
+}
+

@@ -1,0 +1,180 @@
+#include "QMChannelTestSupport.h"
+
+#include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMBehaviorCoinRechargeViewController.h"
+#include "QMBehaviorCoinViewController.h"
+#include "QMChannelGeneralizeGameViewController.h"
+#include "QMChannelOrderViewController.h"
+#include "QMChannelViewController.h"
+#include "QMMyHeaderView.h"
+#include "QMMyTableViewCell.h"
+#include "QMMyViewController.h"
+#include "QMTableView.h"
+#include "QMUserCentreViewController.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+// The channel home: reached from the My tab's channel button, the header with the channel's
+// totals kept from the session, its refresh and its six rows.
+class ChannelHomeTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+    QPointer<QMChannelViewController> home;
+
+    QMMyHeaderView *header() { return home->headerView(); }
+    QMSampleAccount *member() { return (*server)->accountByName(kQMChannelMember); }
+    void open()
+    {
+        host = std::make_unique<QMScreenHost>();
+        home = host->push(new QMChannelViewController);
+        qmSettle(50);
+    }
+    QStringList figures()
+    {
+        return {header()->coinBtn()->text(), header()->ticketBtn()->text(), header()->integralBtn()->text(),
+                header()->experienceBtn()->text()};
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup() { host.reset(); }
+
+    void myTabChannelButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("member");
+        QTest::newRow("member") << kQMChannelMember << kQMChannelMemberPassword << true;
+        QTest::newRow("plain account") << "player1" << "123456" << false;
+    }
+    // Only a member's My tab shows the channel button; it opens the channel home.
+    void myTabChannelButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, member);
+        QVERIFY(qmLogIn(name, password));
+        auto *my = new QMMyViewController;
+        std::unique_ptr<QMRootNavigationController> nav(qmShowInNavigation(my));
+        QVERIFY(qmWaitUntil([&] { return my->isViewLoaded(); }));
+        qmSettle(100);
+        QCOMPARE(my->headerView()->channelBtn()->isVisible(), member);
+        if (!member)
+            return;
+        qmTap(my->headerView()->channelBtn());
+        QVERIFY(qmWaitUntil([&] {
+            return qobject_cast<QMChannelViewController *>(nav->topViewController()) && !nav->isTransitioning();
+        }));
+        QCOMPARE(nav->navigationBar()->titleLabel()->text(), QString("渠道商"));
+    }
+
+    // The header shows the member's name, "用户ID:" with the uid and group, the coin and voucher
+    // balances and the channel's totals under "总收益" and "总订单"; no channel button; six rows.
+    void showsTheTotals()
+    {
+        QVERIFY(qmLogInChannelMember());
+        open();
+        QTRY_COMPARE(header()->loginBtn()->text(), kQMChannelMember);
+        QTRY_COMPARE(header()->loginWarnLab()->text(), QString("用户ID:1002 青铜玩家"));
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        QCOMPARE(s->allOrder(), QString("23"));
+        QTRY_COMPARE(figures(), QStringList({member()->money, member()->quanmoney, s->allEarnings(), "23"}));
+        QCOMPARE(header()->intergralTitle(), QString("总收益"));
+        QCOMPARE(header()->experienceTitle(), QString("总订单"));
+        QVERIFY(header()->updataBtn()->isVisible());
+        QVERIFY(!header()->channelBtn()->isVisible());
+        s->setIsChannel("1");
+        qmSettle(50);
+        QVERIFY(!header()->channelBtn()->isVisible());
+        QCOMPARE(home->dataArray(), QStringList({"推广游戏", "充值平台币", "充值游戏券", "订单明细", "用户明细", "角色明细"}));
+        QCOMPARE(home->tableView()->rowHeight(), 60);
+        // The logged-out line stands as it is.
+        s->setGroupName("登录签到领积分");
+        QTRY_COMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
+        s->setIsLogin(false);
+        QTRY_VERIFY(!header()->updataBtn()->isVisible());
+    }
+
+    // The refresh sends one balance refresh, says "数据更新成功!" and the header shows what the
+    // server now holds, without a reload of the rows.
+    void refreshShowsTheNewTotals()
+    {
+        QVERIFY(qmLogInChannelMember());
+        open();
+        QTRY_COMPARE(header()->experienceBtn()->text(), QString("23"));
+        const QString money = member()->money;
+        member()->money = "75.5";
+        member()->ordernum = "24";
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        qmTap(header()->updataBtn());
+        QVERIFY(toasts.waitFor("数据更新成功!"));
+        QTRY_COMPARE(header()->experienceBtn()->text(), QString("24"));
+        QTRY_COMPARE(header()->coinBtn()->text(), QString("75.5"));
+        qmSettle(200);
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
+        QCOMPARE((*server)->requests().size(), 1);
+        member()->money = money;
+        member()->ordernum = "23";
+    }
+
+    void opens_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("row 0") << "row0" << "QMChannelGeneralizeGameViewController" << "推广渠道";
+        QTest::newRow("row 1") << "row1" << "QMBehaviorCoinRechargeViewController" << "";
+        QTest::newRow("row 2") << "row2" << "QMBehaviorCoinExchangeTicketViewController" << "";
+        QTest::newRow("row 3") << "row3" << "QMChannelOrderViewController" << "订单明细";
+        QTest::newRow("row 4") << "row4" << "QMChannelOrderViewController" << "用户明细";
+        QTest::newRow("row 5") << "row5" << "QMChannelOrderViewController" << "角色明细";
+        QTest::newRow("avatar") << "avatar" << "QMUserCentreViewController" << "";
+        QTest::newRow("name") << "name" << "QMUserCentreViewController" << "";
+        QTest::newRow("coins") << "coin" << "QMBehaviorCoinViewController" << "";
+        QTest::newRow("orders") << "experience" << "QMChannelOrderViewController" << "订单明细";
+        QTest::newRow("vouchers") << "ticket" << "" << "我的代金券";
+        QTest::newRow("earnings") << "integral" << "" << "我的收益";
+    }
+    // Each row and header button pushes its screen; the avatar opens the user centre without a
+    // login test.
+    void opens()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, screen);
+        QFETCH(QString, title);
+        if (!target.startsWith("avatar") && target != "name")
+            QVERIFY(qmLogInChannelMember());
+        open();
+        if (target.startsWith("row")) {
+            const int row = target.mid(3).toInt();
+            home->tableView()->scrollToRowAtIndexPath(row);
+            QTRY_VERIFY(home->tableView()->cellForRowAtIndexPath(row));
+            qmTap(home->tableView()->cellForRowAtIndexPath(row));
+        } else {
+            const QMap<QString, QPushButton *> buttons = {
+                {"avatar", header()->headerImageBtn()}, {"name", header()->loginBtn()},
+                {"coin", header()->coinBtn()},          {"ticket", header()->ticketBtn()},
+                {"integral", header()->integralBtn()},  {"experience", header()->experienceBtn()}};
+            qmTap(buttons.value(target));
+        }
+        QVERIFY(qmWaitUntil([&] { return host->depth() == 3 && host->top() != home.data(); }));
+        QMViewController *top = host->top();
+        if (!screen.isEmpty())
+            QVERIFY2(top->inherits(qPrintable(screen)), top->metaObject()->className());
+        if (!title.isEmpty())
+            QCOMPARE(top->title(), title);
+    }
+};
+
+QM_TEST(ChannelHomeTest)
+#include "tst_channelhome.moc"
