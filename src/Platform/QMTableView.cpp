@@ -68,6 +68,9 @@ QMTableView::QMTableView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content->setObjectName(QStringLiteral("tableContent"));
+    // A content widget that grows (a further page) repaints only what it gained, not the rows in
+    // sight; every other change of the rows repaints it whole (relayout).
+    m_content->setAttribute(Qt::WA_StaticContents);
     setWidget(m_content);
     m_content->resize(viewport()->size());
     m_wheelIdle->setSingleShot(true);
@@ -124,9 +127,14 @@ void QMTableView::rebuildRowOffsets()
         return;
     m_offsetsWidth = viewport()->width();
     m_rowOffsets.reserve(m_rowCount + 1);
-    int y = 0;
-    m_rowOffsets.append(y);
-    for (int row = 0; row < m_rowCount; ++row) {
+    m_rowOffsets.append(0);
+    extendRowOffsets();
+}
+
+void QMTableView::extendRowOffsets()
+{
+    int y = m_rowOffsets.constLast();
+    for (int row = int(m_rowOffsets.size()) - 1; row < m_rowCount; ++row) {
         y += qMax(1, m_heightForRow(row, m_offsetsWidth));
         m_rowOffsets.append(y);
     }
@@ -202,9 +210,17 @@ void QMTableView::appendRows()
     const int count = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
     if (count < m_rowCount)
         return reloadData();
+    const int oldBottom = rowsBottom();
+    const int oldCount = m_rowCount;
     m_rowCount = count;
-    rebuildRowOffsets();
-    relayout();
+    // The rows before keep their heights: only the new ones are measured.
+    if (m_heightForRow && m_offsetsWidth == viewport()->width() && m_rowOffsets.size() == oldCount + 1)
+        extendRowOffsets();
+    else
+        rebuildRowOffsets();
+    relayout(false);
+    // Only what lies below the rows that were there changes: their cells are not painted again.
+    m_content->update(0, oldBottom, m_content->width(), qMax(0, m_content->height() - oldBottom));
 }
 
 void QMTableView::recycle(int row)
@@ -325,7 +341,7 @@ void QMTableView::setRefreshFooter(QMRefreshFooter *footer)
     relayout();
 }
 
-void QMTableView::relayout()
+void QMTableView::relayout(bool repaintAll)
 {
     if (m_laying)
         return;
@@ -350,7 +366,8 @@ void QMTableView::relayout()
     m_content->resize(w, qMax(bottom, viewport()->height()));
     m_laying = false;
     layoutVisibleRows();
-    m_content->update();
+    if (repaintAll)
+        m_content->update();
 }
 
 void QMTableView::layoutVisibleRows()

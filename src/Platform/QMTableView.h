@@ -97,7 +97,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relayout();
+    // Places the header, footer and rows in sight; `repaintAll` repaints the whole content.
+    void relayout(bool repaintAll = true);
     void layoutVisibleRows();
     void recycle(int row);
     int rowsTop() const;
@@ -106,6 +107,8 @@ private:
     int rowOffset(int row) const;
     int rowAtOffset(int y) const;
     void rebuildRowOffsets();
+    // Measures the rows past those already in m_rowOffsets.
+    void extendRowOffsets();
     void updateHeaderPlacement();
     void overscroll(int pullDown, int pullUp);
     void releasePull();

@@ -281,6 +281,68 @@ private slots:
         QCOMPARE(table->visibleCells().size(), 1);
         QCOMPARE(static_cast<TextCell *>(table->cellForRowAtIndexPath(0))->label->text(), QString("only"));
     }
+
+    // A further page at the end of the list paints the row that comes into sight, not again the
+    // rows already shown; rows of their own heights are measured only when new.
+    void appendedRowsPaintAndMeasureOnlyWhatIsNew_data()
+    {
+        QTest::addColumn<bool>("ownHeights");
+        QTest::newRow("fixed height") << false;
+        QTest::newRow("own heights") << true;
+    }
+    void appendedRowsPaintAndMeasureOnlyWhatIsNew()
+    {
+        QFETCH(bool, ownHeights);
+        QList<int> measured;
+        if (ownHeights) {
+            table->setRowHeightProvider([&measured](int row, int) {
+                measured << row;
+                return 30 + row % 3 * 10;
+            });
+        }
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const QList<QMRootTableViewCell *> before = table->visibleCells();
+        QVERIFY(!before.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return before.first()->isVisible(); }));
+        QCoreApplication::processEvents();
+
+        // Paint events, counted per widget inside the cells.
+        struct PaintCounter : QObject
+        {
+            QHash<QObject *, int> painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++painted[watched];
+                return false;
+            }
+        } counter;
+        const auto watchCell = [&counter](QMRootTableViewCell *cell) {
+            cell->installEventFilter(&counter);
+            for (QWidget *child : cell->findChildren<QWidget *>())
+                child->installEventFilter(&counter);
+        };
+        for (QMRootTableViewCell *cell : before)
+            watchCell(cell);
+        measured.clear();
+        for (int i = 30; i < 40; ++i)
+            rows << QString("row %1").arg(i);
+        table->appendRows();
+
+        if (ownHeights)
+            QCOMPARE(measured, QList<int>({30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
+        QMRootTableViewCell *fresh = table->cellForRowAtIndexPath(30);
+        QVERIFY(fresh);
+        QVERIFY(!before.contains(fresh));
+        watchCell(fresh);
+        QVERIFY(QTest::qWaitFor([&] { return counter.painted.value(fresh) > 0; }));
+        for (QMRootTableViewCell *cell : before) {
+            QCOMPARE(counter.painted.value(cell), 0);
+            for (QWidget *child : cell->findChildren<QWidget *>())
+                QCOMPARE(counter.painted.value(child), 0);
+        }
+    }
 };
 QM_TEST(TableViewTest)
 #include "tst_tableview.moc"
