@@ -51,6 +51,8 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
         m_starArray.append(star);
     }
     m_downNumLabel->setObjectName(QStringLiteral("downNumLabel"));
+    // Set once: a style sheet set again re-polishes the label on every fill of a reused row.
+    m_downNumLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     m_downButton->setObjectName(QStringLiteral("downButton"));
     m_downButton->setCursor(Qt::PointingHandCursor);
     m_downButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));
@@ -111,5 +113,4 @@ void QMGameTableViewCell::setCellModel(const QMGameModel &model)
     for (int i = 0; i < m_starArray.size(); ++i)
         m_starArray.at(i)->setPixmap(QMImage::named(i < lit ? kStarOn : kStarOff, QSize(kStarSide, kStarSide)));
     m_downNumLabel->setText(downloadText(model.downloadcount, model.size));
-    m_downNumLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
 }
