@@ -19,6 +19,7 @@
 #include "QMScreen.h"
 #include "QMStringExtension.h"
 #include "QMTableView.h"
+#include "QMSessionObserver.h"
 #include "QMUserCentreViewController.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
@@ -31,7 +32,10 @@ namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
 const QString kLoggedOutName = QStringLiteral("立即登录");
 const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
-const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
+// The fields the header shows, in the order the header request assigns them again.
+const QStringList kObservedFields = {QStringLiteral("username"), QStringLiteral("isLogin"),    QStringLiteral("logo"),
+                                     QStringLiteral("groupName"), QStringLiteral("money"),      QStringLiteral("ticket"),
+                                     QStringLiteral("integral"),  QStringLiteral("experience"), QStringLiteral("isChannel")};
 constexpr int kQuestionSizeFrom = 5;
 constexpr int kQuestionSizeLength = 6;
 constexpr int kQuestionSizeFont = 24;
@@ -115,36 +119,14 @@ QMMyHeaderView *QMMyViewController::headerView()
 
 QMMyHeaderView *QMMyViewController::viewForHeaderInSection()
 {
-    QMLoignModel *s = QMLoignModel::shareQMLogin();
-    s->setUsername(s->username());
-    s->setIsLogin(s->isLogin());
-    s->setLogo(s->logo());
-    s->setGroupName(s->groupName());
-    s->setMoney(s->money());
-    s->setTicket(s->ticket());
-    s->setIntegral(s->integral());
-    s->setExperience(s->experience());
-    s->setIsChannel(s->isChannel());
+    QMSessionObserver::reannounce(kObservedFields);
     return headerView();
 }
 
 void QMMyViewController::observeSession()
 {
-    QMLoignModel *s = QMLoignModel::shareQMLogin();
-    const auto observe = [this, s](auto signal, const QString &keyPath) {
-        connect(s, signal, this, [this, keyPath](const QString &value) { observeValueForKeyPath(keyPath, value); });
-    };
-    observe(&QMLoignModel::usernameChanged, QStringLiteral("username"));
-    observe(&QMLoignModel::logoChanged, QStringLiteral("logo"));
-    observe(&QMLoignModel::groupNameChanged, QStringLiteral("groupName"));
-    connect(s, &QMLoignModel::isLoginChanged, this, [this](bool value) {
-        observeValueForKeyPath(QStringLiteral("isLogin"), value ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    observe(&QMLoignModel::ticketChanged, QStringLiteral("ticket"));
-    observe(&QMLoignModel::moneyChanged, QStringLiteral("money"));
-    observe(&QMLoignModel::integralChanged, QStringLiteral("integral"));
-    observe(&QMLoignModel::experienceChanged, QStringLiteral("experience"));
-    observe(&QMLoignModel::isChannelChanged, QStringLiteral("isChannel"));
+    QMSessionObserver::observe(this, kObservedFields,
+                               [this](const QString &keyPath, const QString &text) { observeValueForKeyPath(keyPath, text); });
 }
 
 void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QString &text)
@@ -153,10 +135,10 @@ void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QS
     // of the assignments.
     QMMyHeaderView *header = headerView();
     std::function<void()> update;
-    if (keyPath == QLatin1String("username")) {
-        if (isEmpty(text) || text.isNull())
+    if (keyPath == QLatin1String("username") || keyPath == QLatin1String("logo")) {
+        update = header->sessionRedraw(keyPath, text);
+        if (!update)
             return;
-        update = [header, text] { header->loginBtn()->setText(text); };
     } else if (keyPath == QLatin1String("isLogin")) {
         const bool loggedIn = boolValue(text);
         // A logged-out header never keeps the last account's name and line: a refused or failed
@@ -175,13 +157,6 @@ void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QS
                                  ? text
                                  : QStringLiteral("用户ID:%1").arg(QMLoignModel::shareQMLogin()->uid());
         update = [header, hint] { header->setLoginWarnText(hint); };
-    } else if (keyPath == QLatin1String("logo")) {
-        update = [header, text] {
-            QMImageLoader *loader = QMImageLoader::shared();
-            loader->setImageWithURL(header->headerImageBtn(), text, kAvatarPlaceholder);
-            // Fetched anew at the next assignment: the picture behind the URL may have changed.
-            loader->removeImageForKey(text);
-        };
     } else if (keyPath == QLatin1String("ticket") || keyPath == QLatin1String("money") ||
                keyPath == QLatin1String("integral") || keyPath == QLatin1String("experience")) {
         QPushButton *button = keyPath == QLatin1String("ticket")    ? header->ticketBtn()

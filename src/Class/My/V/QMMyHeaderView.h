@@ -2,6 +2,8 @@
 
 #include "QMRootTableViewCell.h"
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
@@ -32,6 +34,9 @@ public:
 
     // The hint line's text; its width follows the text up to the screen's width.
     void setLoginWarnText(const QString &text);
+    // What both owners draw alike from a session field: the name ("username"; nothing for an
+    // empty one) and the avatar ("logo", fetched anew each time). Empty for any other field.
+    std::function<void()> sessionRedraw(const QString &keyPath, const QString &text);
 
     static constexpr int kInfoHeight = 120;
     static constexpr int kAvatarSize = 70;

@@ -3,10 +3,10 @@
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
+#include "QMChannelEarningsViewController.h"
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
 #include "QMConst.h"
-#include "QMImageLoader.h"
 #include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
 #include "QMMyHeaderView.h"
@@ -15,6 +15,7 @@
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
 #include "QMScreen.h"
+#include "QMSessionObserver.h"
 #include "QMStringExtension.h"
 #include "QMTableView.h"
 #include "QMUserCentreViewController.h"
@@ -25,10 +26,13 @@
 namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
 const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
-const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
+// The fields the header shows, in the order the header request assigns them again.
+const QStringList kObservedFields = {QStringLiteral("username"), QStringLiteral("isLogin"),  QStringLiteral("logo"),
+                                     QStringLiteral("groupName"), QStringLiteral("money"),   QStringLiteral("ticket"),
+                                     QStringLiteral("allEarnings"), QStringLiteral("allOrder")};
 
-// The voucher and earnings pages are not part of the client yet: their buttons open an empty
-// screen with the right title.
+// The voucher page is not part of the client yet: its button opens an empty screen with the
+// right title.
 QMViewController *emptyScreen(const QString &title)
 {
     auto *vc = new QMRootViewController;
@@ -91,34 +95,14 @@ QMMyHeaderView *QMChannelViewController::headerView()
 
 QMMyHeaderView *QMChannelViewController::viewForHeaderInSection()
 {
-    QMLoignModel *s = QMLoignModel::shareQMLogin();
-    s->setUsername(s->username());
-    s->setIsLogin(s->isLogin());
-    s->setLogo(s->logo());
-    s->setGroupName(s->groupName());
-    s->setMoney(s->money());
-    s->setTicket(s->ticket());
-    s->setAllEarnings(s->allEarnings());
-    s->setAllOrder(s->allOrder());
+    QMSessionObserver::reannounce(kObservedFields);
     return headerView();
 }
 
 void QMChannelViewController::observeSession()
 {
-    QMLoignModel *s = QMLoignModel::shareQMLogin();
-    const auto observe = [this, s](auto signal, const QString &keyPath) {
-        connect(s, signal, this, [this, keyPath](const QString &value) { observeValueForKeyPath(keyPath, value); });
-    };
-    observe(&QMLoignModel::usernameChanged, QStringLiteral("username"));
-    observe(&QMLoignModel::logoChanged, QStringLiteral("logo"));
-    observe(&QMLoignModel::groupNameChanged, QStringLiteral("groupName"));
-    connect(s, &QMLoignModel::isLoginChanged, this, [this](bool value) {
-        observeValueForKeyPath(QStringLiteral("isLogin"), value ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    observe(&QMLoignModel::ticketChanged, QStringLiteral("ticket"));
-    observe(&QMLoignModel::moneyChanged, QStringLiteral("money"));
-    observe(&QMLoignModel::allEarningsChanged, QStringLiteral("allEarnings"));
-    observe(&QMLoignModel::allOrderChanged, QStringLiteral("allOrder"));
+    QMSessionObserver::observe(this, kObservedFields,
+                               [this](const QString &keyPath, const QString &text) { observeValueForKeyPath(keyPath, text); });
 }
 
 void QMChannelViewController::observeValueForKeyPath(const QString &keyPath, const QString &text)
@@ -127,10 +111,8 @@ void QMChannelViewController::observeValueForKeyPath(const QString &keyPath, con
     // the event loop, in the order of the assignments.
     QMMyHeaderView *header = headerView();
     std::function<void()> update;
-    if (keyPath == QLatin1String("username")) {
-        if (isEmpty(text) || text.isNull())
-            return;
-        update = [header, text] { header->loginBtn()->setText(text); };
+    if (keyPath == QLatin1String("username") || keyPath == QLatin1String("logo")) {
+        update = header->sessionRedraw(keyPath, text);
     } else if (keyPath == QLatin1String("isLogin")) {
         const bool loggedIn = boolValue(text);
         update = [header, loggedIn] { header->updataBtn()->setVisible(loggedIn); };
@@ -141,24 +123,17 @@ void QMChannelViewController::observeValueForKeyPath(const QString &keyPath, con
                                  ? text
                                  : QStringLiteral("用户ID:%1 %2").arg(QMLoignModel::shareQMLogin()->uid(), text);
         update = [header, line] { header->setLoginWarnText(line); };
-    } else if (keyPath == QLatin1String("logo")) {
-        update = [header, text] {
-            QMImageLoader *loader = QMImageLoader::shared();
-            loader->setImageWithURL(header->headerImageBtn(), text, kAvatarPlaceholder);
-            // Fetched anew at the next assignment: the picture behind the URL may have changed.
-            loader->removeImageForKey(text);
-        };
     } else {
         QPushButton *button = keyPath == QLatin1String("ticket")        ? header->ticketBtn()
                               : keyPath == QLatin1String("money")       ? header->coinBtn()
                               : keyPath == QLatin1String("allEarnings") ? header->integralBtn()
                               : keyPath == QLatin1String("allOrder")    ? header->experienceBtn()
                                                                         : nullptr;
-        if (!button)
-            return;
-        update = [button, text] { button->setText(text); };
+        if (button)
+            update = [button, text] { button->setText(text); };
     }
-    QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
+    if (update)
+        QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
 }
 
 void QMChannelViewController::push(QMViewController *vc)
@@ -192,7 +167,7 @@ void QMChannelViewController::ticketBtnClick()
 
 void QMChannelViewController::integralBtnClick()
 {
-    push(emptyScreen(QStringLiteral("我的收益")));
+    push(new QMChannelEarningsViewController);
 }
 
 void QMChannelViewController::experienceBtnClick()
