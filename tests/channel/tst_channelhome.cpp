@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("coins") << "coin" << "QMBehaviorCoinViewController" << "";
         QTest::newRow("orders") << "experience" << "QMChannelOrderViewController" << "订单明细";
         QTest::newRow("vouchers") << "ticket" << "" << "我的代金券";
-        QTest::newRow("earnings") << "integral" << "" << "我的收益";
+        QTest::newRow("earnings") << "integral" << "QMChannelEarningsViewController" << "我的收益";
     }
     // Each row and header button pushes its screen; the avatar opens the user centre without a
     // login test.

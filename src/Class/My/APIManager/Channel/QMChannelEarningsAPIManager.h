@@ -1,0 +1,38 @@
+#pragma once
+
+#include "QMBehaviorDetailModel.h"
+#include "QMBehaviorValueModel.h"
+#include "QMHTTPSessionManager.h"
+#include "QMListPaging.h"
+#include "QMRootAPIManager.h"
+
+#include <functional>
+
+// The channel member's earnings: the income ("list") and expense ("spending") records, one
+// record's detail, a withdrawal and the exchange of earnings into coins or a game's vouchers.
+// Amounts go out as typed: the server judges them and its `msg` is what the user reads.
+class QMChannelEarningsAPIManager : public QMRootAPIManager
+{
+public:
+    static void fetchDetailDataWithOP(const QString &op, QMListSuccessBlock<QMBehaviorValueModel> success,
+                                      QMFailureBlock fail);
+    static void fetchMoreDetailDataWithOP(const QString &op, unsigned long page,
+                                          QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail);
+    static void fetchPublicDetailDataWithOP(const QString &op, unsigned long page,
+                                            QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail);
+
+    static void earningsWithdrawWithMoney(const QString &money, std::function<void()> success, QMFailureBlock fail);
+    // `exchangeType` "coupon" (a game's vouchers, `appID` the game) or "currency" (coins).
+    static void earningsExchangeWithExchangeType(const QString &exchangeType, const QString &money,
+                                                 const QString &appID, std::function<void()> success,
+                                                 QMFailureBlock fail);
+
+    // `dataType` "income" or "spending".
+    static void fetchDetailClickDataWithDataType(const QString &dataType, const QString &orderID,
+                                                 std::function<void(const QMBehaviorDetailModel &)> success,
+                                                 QMFailureBlock fail);
+
+    // The text a call's sign hashes: the MD5 of the session's uid, the signing key, the op, and
+    // for the detail the order id.
+    static QString signText(const QString &op, const QString &orderID = QString());
+};

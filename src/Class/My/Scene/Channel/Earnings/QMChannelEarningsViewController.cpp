@@ -1,0 +1,97 @@
+#include "QMChannelEarningsViewController.h"
+
+#include "QMBehaviorBalancePage.h"
+#include "QMBehaviorHeaderView.h"
+#include "QMChannelEarningsExchangeViewController.h"
+#include "QMChannelEarningsWithdrawViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyAPIManager.h"
+#include "QMRootNavigationController.h"
+#include "QMScreen.h"
+#include "QMTableView.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+QMChannelEarningsViewController::QMChannelEarningsViewController(QWidget *parent)
+    : QMRootTableViewController(parent),
+      m_dataArray{QStringLiteral("收益提现"), QStringLiteral("收益兑换")},
+      m_headerImageArray{QStringLiteral("my_recharge"), QStringLiteral("my_exchange")}
+{
+    setObjectName(QStringLiteral("QMChannelEarningsViewController"));
+    // The total shows through the clear bar.
+    setExtendsUnderNavigationBar(true);
+}
+
+void QMChannelEarningsViewController::viewDidLoad()
+{
+    QMRootTableViewController::viewDidLoad();
+    setTitle(QStringLiteral("我的收益"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QMChannelEarningsViewController { background: white; }"));
+    QMBehaviorBalancePage::setupBar(this, [this] { detailClick(); });
+    setupTableView();
+}
+
+void QMChannelEarningsViewController::setupTableView()
+{
+    QMBehaviorBalancePage::setupEntryTable(
+        tableView(), &m_dataArray, &m_headerImageArray, CellHeight, headerView(),
+        [this](int row) { didSelectRowAtIndexPath(row); }, [this] { scrollViewDidScroll(); });
+}
+
+QMBehaviorHeaderView *QMChannelEarningsViewController::headerView()
+{
+    if (!m_headerView)
+        m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), HeaderHeight),
+                                                QMLoignModel::shareQMLogin()->allEarnings(), QStringLiteral("我的收益"));
+    return m_headerView;
+}
+
+void QMChannelEarningsViewController::viewWillAppear(bool animated)
+{
+    QMRootTableViewController::viewWillAppear(animated);
+    QMBehaviorBalancePage::barWillAppear(this, tableView()->verticalScrollBar()->value());
+}
+
+void QMChannelEarningsViewController::viewWillDisappear(bool animated)
+{
+    QMRootTableViewController::viewWillDisappear(animated);
+    QMBehaviorBalancePage::barWillDisappear(this);
+}
+
+void QMChannelEarningsViewController::scrollViewDidScroll()
+{
+    QMBehaviorBalancePage::fadeBar(this, tableView()->verticalScrollBar()->value());
+}
+
+void QMChannelEarningsViewController::didSelectRowAtIndexPath(int row)
+{
+    if (!navigationController())
+        return;
+    if (row == 0)
+        navigationController()->pushViewController(new QMChannelEarningsWithdrawViewController, true);
+    else if (row == 1)
+        navigationController()->pushViewController(new QMChannelEarningsExchangeViewController, true);
+}
+
+void QMChannelEarningsViewController::detailClick()
+{
+    // The records open here once the wallet's records pager is in.
+}
+
+void QMChannelEarningsViewController::returnAfterSpending(const QPointer<QMViewController> &form)
+{
+    QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+    // After the answer has been handled, so the stack is not changed under it.
+    QTimer::singleShot(0, [form] {
+        if (!form || !form->navigationController())
+            return;
+        for (QMViewController *vc : form->navigationController()->viewControllers()) {
+            if (qobject_cast<QMChannelEarningsViewController *>(vc)) {
+                form->navigationController()->popToViewController(vc, true);
+                return;
+            }
+        }
+    });
+}

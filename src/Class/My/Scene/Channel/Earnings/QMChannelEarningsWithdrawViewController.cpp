@@ -1,0 +1,65 @@
+#include "QMChannelEarningsWithdrawViewController.h"
+
+#include "QMAccountFormStyle.h"
+#include "QMBehaviorFormSupport.h"
+#include "QMChannelEarningsAPIManager.h"
+#include "QMChannelEarningsViewController.h"
+#include "QMConst.h"
+#include "QMFont.h"
+#include "QMLoignModel.h"
+#include "QMProgressHUD.h"
+#include "QMTextFieldExtension.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QMChannelEarningsWithdrawViewController::QMChannelEarningsWithdrawViewController(QWidget *parent)
+    : QMRootViewController(parent), m_moneyLabel(new QLabel),
+      m_moneyTextField(QMBehaviorForm::makeField(QStringLiteral("请输入提现金额"))),
+      m_withdrawButton(QMBehaviorForm::makeButton(QStringLiteral("确认提现"))), m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("QMChannelEarningsWithdrawViewController"));
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(kGlobalMargin);
+    m_moneyLabel->setFont(QMFont::systemFontOfSize(15));
+    m_moneyLabel->setMinimumHeight(QMAccountForm::kFieldHeight);
+    QMBehaviorForm::addRow(grid, QStringLiteral("我的收益"), m_moneyLabel);
+    QMBehaviorForm::addRow(grid, QStringLiteral("提现金额"), m_moneyTextField);
+    m_layout->addLayout(grid);
+    m_layout->addSpacing(20);
+    m_layout->addWidget(m_withdrawButton);
+    m_layout->addStretch(1);
+    connect(m_withdrawButton, &QPushButton::clicked, this, &QMChannelEarningsWithdrawViewController::withdrawBtnClick);
+    connect(m_moneyTextField, &QLineEdit::returnPressed, this, [this] { QMAccountForm::endEditing(this); });
+}
+
+void QMChannelEarningsWithdrawViewController::viewDidLoad()
+{
+    QMRootViewController::viewDidLoad();
+    setTitle(QStringLiteral("收益提现"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QMChannelEarningsWithdrawViewController { background: white; }"));
+}
+
+void QMChannelEarningsWithdrawViewController::setupXIBControlsAttribute()
+{
+    m_layout->setContentsMargins(kGlobalMargin * 2, 20, kGlobalMargin * 2, 0);
+    m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+    setTextFieldInputAccessoryView(m_moneyTextField);
+}
+
+void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
+{
+    const QString money = QMAccountForm::text(m_moneyTextField);
+    if (money.isEmpty()) {
+        QMProgressHUD::showMsgWithoutView(QStringLiteral("请输入金额"));
+        return;
+    }
+    QMAccountForm::endEditing(this);
+    QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
+        money, [self = QPointer<QMViewController>(this)] { QMChannelEarningsViewController::returnAfterSpending(self); },
+        nullptr);
+}

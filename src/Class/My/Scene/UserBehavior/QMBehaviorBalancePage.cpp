@@ -1,0 +1,73 @@
+#include "QMBehaviorBalancePage.h"
+
+#include "QMConst.h"
+#include "QMMyTableViewCell.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace QMBehaviorBalancePage {
+
+namespace {
+const QString kCellIdentifier = QStringLiteral("cell");
+}
+
+void setupBar(QMViewController *page, std::function<void()> detail)
+{
+    if (page->navigationController())
+        page->navigationController()->navigationBar()->setBarBackgroundColor(Qt::transparent);
+    auto *button = new QPushButton(QStringLiteral("明细"));
+    button->setObjectName(QStringLiteral("detailButton"));
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1, %2, %3); }")
+                              .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    QObject::connect(button, &QPushButton::clicked, page, [detail = std::move(detail)] {
+        if (detail)
+            detail();
+    });
+    page->setRightBarItems({button});
+}
+
+void fadeBar(QMViewController *page, int offsetY)
+{
+    if (page->navigationController() && page->navigationController()->topViewController() == page)
+        page->navigationController()->navigationBar()->fadeToWhiteForOffset(offsetY);
+}
+
+void barWillAppear(QMViewController *page, int offsetY)
+{
+    fadeBar(page, offsetY);
+    if (page->navigationController())
+        page->navigationController()->navigationBar()->setShadowImageHidden(true);
+}
+
+void barWillDisappear(QMViewController *page)
+{
+    if (page->navigationController())
+        page->navigationController()->navigationBar()->resetBarBackground();
+}
+
+void setupEntryTable(QMTableView *table, const QStringList *titles, const QStringList *images, int rowHeight,
+                     QWidget *header, std::function<void(int row)> didSelect, std::function<void()> didScroll)
+{
+    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setRowHeight(rowHeight);
+    table->registerClass<QMMyTableViewCell>(kCellIdentifier);
+    table->setNumberOfRowsProvider([titles] { return int(titles->size()); });
+    table->setCellProvider([table, titles, images](int row) -> QMRootTableViewCell * {
+        auto *cell = static_cast<QMMyTableViewCell *>(table->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        cell->setTitle(titles->value(row));
+        cell->setIconName(images->value(row));
+        return cell;
+    });
+    QObject::connect(table, &QMTableView::didSelectRowAtIndexPath, table, std::move(didSelect));
+    QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, table, std::move(didScroll));
+    table->setTableFooterView(new QWidget);
+    table->setTableHeaderView(header);
+    table->reloadData();
+}
+
+} // namespace QMBehaviorBalancePage
