@@ -1,0 +1,81 @@
+#include "QMBehaviorDetailTableViewController.h"
+
+#include "QMBehaviorAPIManager.h"
+#include "QMBehaviorDetailClickViewController.h"
+#include "QMBehaviorValueTableViewCell.h"
+#include "QMConst.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+
+#include <QLabel>
+
+namespace {
+const QString kCellIdentifier = QStringLiteral("detailCellIdentifier");
+} // namespace
+
+QMBehaviorDetailTableViewController::QMBehaviorDetailTableViewController(const QString &ac, const QString &type,
+                                                                         QWidget *parent)
+    : QMBehaviorDetailTableViewController(
+          [ac, type](int page, QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock failure) {
+              if (page == 0)
+                  QMBehaviorAPIManager::fetchDetailDataWithAC(ac, type, std::move(success), std::move(failure));
+              else
+                  QMBehaviorAPIManager::fetchMoreDetailDataWithAC(ac, type, unsigned(page), std::move(success),
+                                                                  std::move(failure));
+          },
+          [](const QMBehaviorValueModel &record) { return new QMBehaviorDetailClickViewController(record.orderid); },
+          parent)
+{
+    m_AC = ac;
+    m_type = type;
+}
+
+QMBehaviorDetailTableViewController::QMBehaviorDetailTableViewController(Fetch fetch, DetailMaker detail,
+                                                                         QWidget *parent)
+    : QMPagedTableViewController<QMBehaviorValueModel>(parent), m_fetch(std::move(fetch)), m_detail(std::move(detail))
+{
+    setObjectName(QStringLiteral("QMBehaviorDetailTableViewController"));
+}
+
+void QMBehaviorDetailTableViewController::viewDidLoad()
+{
+    // Shown in the bar only when the list is pushed on its own (the coin charges).
+    if (title().isEmpty())
+        setTitle(QStringLiteral("订单明细"));
+    QMPagedTableViewController<QMBehaviorValueModel>::viewDidLoad();
+}
+
+void QMBehaviorDetailTableViewController::setupTableView()
+{
+    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView()->setRowHeight(CellHeight);
+    tableView()->registerClass<QMBehaviorValueTableViewCell>(kCellIdentifier);
+}
+
+QMRootTableViewCell *QMBehaviorDetailTableViewController::cellForRowAtIndexPath(int row)
+{
+    auto *cell = static_cast<QMBehaviorValueTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (row >= 0 && row < dataArray().size()) {
+        const QMBehaviorValueModel &record = dataArray().at(row);
+        cell->setCellModel(record);
+        // Money lists show the amount alone.
+        cell->amountLabel()->setText(record.amount);
+    }
+    return cell;
+}
+
+void QMBehaviorDetailTableViewController::didSelectRowAtIndexPath(int row)
+{
+    if (row < 0 || row >= dataArray().size() || !m_detail || !navigationController())
+        return;
+    if (QMViewController *next = m_detail(dataArray().at(row)))
+        navigationController()->pushViewController(next, true);
+}
+
+void QMBehaviorDetailTableViewController::fetchPage(int page, QMListSuccessBlock<QMBehaviorValueModel> success,
+                                                    QMFailureBlock failure)
+{
+    if (m_fetch)
+        m_fetch(page, std::move(success), std::move(failure));
+}
