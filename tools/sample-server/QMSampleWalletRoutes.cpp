@@ -1,6 +1,7 @@
 // The wallet's calls: records, vouchers by game, payment orders with the cashier page that pays
 // them, the settlement the held vouchers cover, the exchange-game list and the exchange. The
 // server decides what is payable: amounts are checked and the payable recomputed here.
+#include "QMSampleCatalog.h"
 #include "QMSampleServer.h"
 
 #include <QDateTime>
@@ -46,12 +47,13 @@ struct Order
 struct Record
 {
     QString uid;
-    QString kind; // "coin" or "ticket"
+    QString kind; // "coin", "ticket", "credit" (points) or "experience"
     QString datatype; // "pay" or "consume"
     QString title;
     QString amount;
     QString orderid;
     QString dateline;
+    QString paytype; // how it was paid: "支付宝" for the coin charges
 };
 
 // The wallet's state, kept beside the server for its life.
@@ -66,8 +68,9 @@ public:
     }
     QHash<QString, long long> tickets; // uid/appid -> cents
     QList<Order> orders;
-    QList<Record> records;
+    QList<Record> records; // oldest first
     int nextOrder = 1;
+    int nextRecord = 1;
 
     long long &ticket(const QString &uid, const QString &appid) { return tickets[uid + QLatin1Char('/') + appid]; }
     Order *order(const QString &id)
@@ -76,6 +79,20 @@ public:
             if (o.id == id)
                 return &o;
         return nullptr;
+    }
+    const Record *record(const QString &uid, const QString &orderid) const
+    {
+        for (const Record &rec : records)
+            if (rec.uid == uid && !rec.orderid.isEmpty() && rec.orderid == orderid)
+                return &rec;
+        return nullptr;
+    }
+    QString recordId() { return QStringLiteral("R%1").arg(200000 + nextRecord++); }
+    // A coin record from a recharge: an order of its own, or a seeded charge.
+    bool isCharge(const Record &rec)
+    {
+        return rec.kind == QLatin1String("coin") && rec.datatype == QLatin1String("pay") &&
+               (rec.paytype == QStringLiteral("支付宝") || order(rec.orderid));
     }
 };
 
@@ -123,14 +140,6 @@ QJsonObject ok(const QJsonValue &content = QJsonValue())
     QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("")}};
     if (!content.isUndefined())
         o.insert(QStringLiteral("content"), content);
-    return o;
-}
-
-QJsonObject listAnswer(const QJsonArray &items, const QString &key)
-{
-    QJsonObject o = ok();
-    o.insert(key, items);
-    o.insert(QStringLiteral("totalpage"), items.isEmpty() ? 0 : 1);
     return o;
 }
 
@@ -186,11 +195,91 @@ QString orderIdIn(const QString &orderText)
     return QUrlQuery(orderText).queryItemValue(QStringLiteral("out_trade_no"), QUrl::FullyDecoded);
 }
 
+// One page of records, newest first, under `key` ("list" or "content").
+QJsonObject recordsPage(const QList<const Record *> &oldestFirst, const QMRecordedRequest &r, const QString &key)
+{
+    QJsonArray all;
+    for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it) {
+        const Record &rec = **it;
+        const bool minus = rec.datatype == QLatin1String("consume");
+        all.append(QJsonObject{{QStringLiteral("title"), rec.title},
+                               {QStringLiteral("amount"), rec.amount},
+                               {QStringLiteral("dateline"), rec.dateline},
+                               {QStringLiteral("operation"), minus ? QStringLiteral("-") : QStringLiteral("+")},
+                               {QStringLiteral("orderid"), rec.orderid}});
+    }
+    QJsonObject answer = QMSampleCatalog::pageAnswer(all, r);
+    if (key != QLatin1String("list"))
+        answer.insert(key, answer.take(QStringLiteral("list")));
+    return answer;
+}
+
+// The seeded history of the sample accounts: player1 has several pages of every kind of record
+// and vouchers for a dozen games, channel1 a few of each, the phone account none at all.
+struct SeedPlan
+{
+    const char *username;
+    int coinPay, coinConsume, ticketPay, ticketConsume, credit, experience;
+    QList<std::pair<QString, QString>> vouchers; // appid, amount
+};
+
+void seedHistory(QMSampleServer &server, WalletState &w)
+{
+    const QList<SeedPlan> plans = {
+        {"player1", 23, 12, 11, 3, 15, 25,
+         {{"104", "5"}, {"105", "4"}, {"106", "3.5"}, {"107", "3"}, {"108", "3"}, {"109", "3"}, {"110", "3"},
+          {"111", "2.5"}, {"112", "2.5"}, {"113", "2"}, {"114", "2"}, {"115", "2"}}},
+        {"channel1", 2, 1, 1, 0, 3, 3, {{"110", "8"}, {"111", "4"}}},
+    };
+    const QDateTime start(QDate(2026, 9, 1), QTime(9, 0));
+    for (const SeedPlan &plan : plans) {
+        const QMSampleAccount *a = server.accountByName(QString::fromLatin1(plan.username));
+        if (!a)
+            continue;
+        int hour = 0;
+        auto add = [&](const QString &kind, const QString &datatype, const QString &title, const QString &amount,
+                       const QString &paytype) {
+            w.records.append({a->uid, kind, datatype, title, amount, w.recordId(),
+                              start.addSecs(3600LL * 7 * hour++).toString(QStringLiteral("yyyy-MM-dd HH:mm")), paytype});
+        };
+        for (int i = 0; i < plan.coinPay; ++i) {
+            if (i % 2 == 0)
+                add(QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"), QString::number(10 * (i % 5 + 1)),
+                    QStringLiteral("支付宝"));
+            else
+                add(QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("活动赠送"), QString::number(i % 3 + 1),
+                    QStringLiteral("系统赠送"));
+        }
+        for (int i = 0; i < plan.coinConsume; ++i)
+            add(QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"), QString::number(i % 4 + 2),
+                QStringLiteral("平台币"));
+        for (int i = 0; i < plan.ticketPay; ++i)
+            add(QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"), QString::number(i % 6 + 5),
+                QStringLiteral("支付宝"));
+        for (int i = 0; i < plan.ticketConsume; ++i)
+            add(QStringLiteral("ticket"), QStringLiteral("consume"), QStringLiteral("游戏内消费"), QString::number(i + 1),
+                QStringLiteral("代金券"));
+        for (int i = 0; i < plan.credit; ++i) {
+            const bool spent = i % 5 == 4;
+            add(QStringLiteral("credit"), spent ? QStringLiteral("consume") : QStringLiteral("pay"),
+                spent ? QStringLiteral("积分兑换") : QStringLiteral("每日签到"), spent ? QStringLiteral("20") : QStringLiteral("10"),
+                QStringLiteral("积分"));
+        }
+        for (int i = 0; i < plan.experience; ++i)
+            add(QStringLiteral("experience"), QStringLiteral("pay"), i % 2 ? QStringLiteral("发表评论") : QStringLiteral("每日签到"),
+                QStringLiteral("5"), QStringLiteral("经验值"));
+        for (const auto &[appid, amount] : plan.vouchers)
+            w.ticket(a->uid, appid) = centsFromMoney(amount);
+    }
+}
+
 } // namespace
 
 void QMRegisterWalletRoutes(QMSampleServer &server)
 {
     WalletState &w = WalletState::of(server);
+    // The accounts are registered before the wallet (QMSampleRoutes.cpp).
+    seedHistory(server, w);
     auto hashedName = [](const QMSampleAccount &a) { return QMSampleServer::md5(a.username); };
 
     // An accepted order: its Alipay order text, which the cashier page takes.
@@ -228,40 +317,62 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         QJsonObject refused;
         if (!server.signMatches(r, plain, &refused))
             return refused;
-        if (op == QLatin1String("credit") || op == QLatin1String("experience"))
-            return listAnswer({}, QStringLiteral("content"));
-        if (op == QLatin1String("youbi")) {
-            QJsonArray items;
+        if (op == QLatin1String("credit") || op == QLatin1String("experience")) {
+            QList<const Record *> mine;
             for (const Record &rec : w.records)
-                if (rec.uid == a->uid && rec.kind == QLatin1String("coin") && rec.datatype == QLatin1String("pay"))
-                    items.append(QJsonObject{{QStringLiteral("title"), rec.title},
-                                             {QStringLiteral("amount"), rec.amount},
-                                             {QStringLiteral("dateline"), rec.dateline},
-                                             {QStringLiteral("operation"), QStringLiteral("+")},
-                                             {QStringLiteral("orderid"), rec.orderid}});
-            return listAnswer(items, QStringLiteral("content"));
+                if (rec.uid == a->uid && rec.kind == op)
+                    mine.append(&rec);
+            return recordsPage(mine, r, QStringLiteral("content"));
+        }
+        if (op == QLatin1String("youbi")) {
+            // The coin charges only, whatever `type` asks.
+            QList<const Record *> mine;
+            for (const Record &rec : w.records)
+                if (rec.uid == a->uid && w.isCharge(rec))
+                    mine.append(&rec);
+            return recordsPage(mine, r, QStringLiteral("content"));
         }
         if (op == QLatin1String("orderdetail")) {
-            const Order *o = w.order(r.value(QStringLiteral("orderid")));
-            if (!o || o->uid != a->uid)
+            const QString id = r.value(QStringLiteral("orderid"));
+            const Order *o = w.order(id);
+            if (o && o->uid == a->uid)
+                return ok(QJsonObject{{QStringLiteral("paytitle"), o->appid.isEmpty() ? QStringLiteral("平台币充值")
+                                                                                     : QStringLiteral("代金券充值")},
+                                      {QStringLiteral("dateline"), o->dateline},
+                                      {QStringLiteral("paytype"), QStringLiteral("支付宝")},
+                                      {QStringLiteral("username"), o->toUserName},
+                                      {QStringLiteral("orderid"), o->id},
+                                      {QStringLiteral("amount"), money(o->amountCents)}});
+            // Any other record of the account's own, by its number.
+            const Record *rec = w.record(a->uid, id);
+            if (!rec)
                 return QMSampleServer::refusal(QStringLiteral("订单不存在"));
-            return ok(QJsonObject{{QStringLiteral("paytitle"), o->appid.isEmpty() ? QStringLiteral("平台币充值")
-                                                                                 : QStringLiteral("代金券充值")},
-                                  {QStringLiteral("dateline"), o->dateline},
-                                  {QStringLiteral("paytype"), QStringLiteral("支付宝")},
-                                  {QStringLiteral("username"), o->toUserName},
-                                  {QStringLiteral("orderid"), o->id},
-                                  {QStringLiteral("amount"), money(o->amountCents)}});
+            return ok(QJsonObject{{QStringLiteral("paytitle"), rec->title},
+                                  {QStringLiteral("dateline"), rec->dateline},
+                                  {QStringLiteral("paytype"), rec->paytype},
+                                  {QStringLiteral("username"), a->username},
+                                  {QStringLiteral("orderid"), rec->orderid},
+                                  {QStringLiteral("amount"), rec->amount},
+                                  {QStringLiteral("title"), rec->title},
+                                  {QStringLiteral("name"), a->username}});
         }
-        QJsonArray items; // op "daibi"
-        for (const WalletGame &g : kGames) {
+        // op "daibi": the games the account holds vouchers for, by id, a page at a time.
+        QJsonArray items;
+        const QMSampleCatalog &catalog = QMSampleCatalog::of(server);
+        for (const QMSampleGame &g : catalog.games) {
             const long long held = w.ticket(a->uid, g.id);
-            if (held > 0)
-                items.append(QJsonObject{{QStringLiteral("id"), g.id},
-                                         {QStringLiteral("name"), g.name},
-                                         {QStringLiteral("daibi"), money(held)}});
+            if (held <= 0)
+                continue;
+            QJsonObject item = catalog.gameListItem(g);
+            if (const WalletGame *sold = game(g.id))
+                item.insert(QStringLiteral("name"), sold->name);
+            item.insert(QStringLiteral("appid"), g.id);
+            item.insert(QStringLiteral("daibi"), money(held));
+            items.append(item);
         }
-        return listAnswer(items, QStringLiteral("content"));
+        QJsonObject answer = QMSampleCatalog::pageAnswer(items, r);
+        answer.insert(QStringLiteral("content"), answer.take(QStringLiteral("list")));
+        return answer;
     });
 
     // Income and expense of coins ("recharge") and vouchers ("quanrecharge").
@@ -274,16 +385,11 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             if (!server.signMatches(r, QMSampleServer::md5(a->uid + a->username) + QStringLiteral("list"), &refused))
                 return refused;
             const QString kind = ac == QLatin1String("recharge") ? QStringLiteral("coin") : QStringLiteral("ticket");
-            QJsonArray items;
+            QList<const Record *> mine;
             for (const Record &rec : w.records)
                 if (rec.uid == a->uid && rec.kind == kind && rec.datatype == r.value(QStringLiteral("datatype")))
-                    items.append(QJsonObject{{QStringLiteral("title"), rec.title},
-                                             {QStringLiteral("amount"), rec.amount},
-                                             {QStringLiteral("dateline"), rec.dateline},
-                                             {QStringLiteral("operation"), rec.datatype == QLatin1String("pay")
-                                                                               ? QStringLiteral("+") : QStringLiteral("-")},
-                                             {QStringLiteral("orderid"), rec.orderid}});
-            return listAnswer(items, QStringLiteral("list"));
+                    mine.append(&rec);
+            return recordsPage(mine, r, QStringLiteral("list"));
         });
     }
 
@@ -390,9 +496,9 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         a->quanmoney = money(centsFromMoney(a->quanmoney) + *cents);
         const QString when = now();
         w.records.append({a->uid, QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"),
-                          money(cost), QString(), when});
+                          money(cost), w.recordId(), when, QStringLiteral("平台币")});
         w.records.append({a->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("平台币兑换"),
-                          money(*cents), QString(), when});
+                          money(*cents), w.recordId(), when, QStringLiteral("平台币")});
         return ok();
     });
 

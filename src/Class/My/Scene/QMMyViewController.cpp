@@ -3,6 +3,8 @@
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMBehaviorCoinViewController.h"
+#include "QMBehaviorGameTicketViewController.h"
+#include "QMBehaviorValueViewController.h"
 #include "QMChannelViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
@@ -42,15 +44,6 @@ constexpr int kQuestionSizeFont = 24;
 constexpr int kQuitTitleFont = 18;
 
 enum Row { SignIn, Attention, ClearCache, About, Quit };
-
-// The wallet and channel screens come later; meanwhile their buttons open an empty
-// screen with the right title.
-QMViewController *emptyScreen(const QString &title)
-{
-    auto *vc = new QMRootViewController;
-    vc->setTitle(title);
-    return vc;
-}
 
 // A balance the server left out reads 0, never a null marker.
 QString balanceText(const QString &text)
@@ -204,17 +197,17 @@ void QMMyViewController::coinBtnClick()
 
 void QMMyViewController::ticketBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorTicketName)); });
+    pushLoggedIn([] { return new QMBehaviorGameTicketViewController; });
 }
 
 void QMMyViewController::integralBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("积分")); });
+    pushLoggedIn([] { return new QMBehaviorValueViewController(QMBehaviorValueViewController::kPointsType); });
 }
 
 void QMMyViewController::experienceBtnClick()
 {
-    pushLoggedIn([] { return emptyScreen(QStringLiteral("经验值")); });
+    pushLoggedIn([] { return new QMBehaviorValueViewController(QMBehaviorValueViewController::kExperienceType); });
 }
 
 void QMMyViewController::channelBtnClick()

@@ -2,6 +2,8 @@
 
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
+#include "QMBehaviorDetailTableViewController.h"
+#include "QMBehaviorDetailViewController.h"
 #include "QMBehaviorHeaderView.h"
 #include "QMConst.h"
 #include "QMLoignModel.h"
@@ -16,15 +18,6 @@
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
-
-// The charge records and the income and expense pager come with the records pages; until then
-// their entries open a titled page.
-QMViewController *recordsPage(const QString &title)
-{
-    auto *vc = new QMRootViewController;
-    vc->setTitle(title);
-    return vc;
-}
 } // namespace
 
 QMBehaviorCoinViewController::QMBehaviorCoinViewController(QWidget *parent)
@@ -123,7 +116,7 @@ void QMBehaviorCoinViewController::didSelectRowAtIndexPath(int row)
     else if (row == 1)
         next = new QMBehaviorCoinExchangeTicketViewController;
     else if (row == 2)
-        next = recordsPage(QStringLiteral("充值明细"));
+        next = new QMBehaviorDetailTableViewController(QStringLiteral("userdata"), QStringLiteral("charge"));
     if (next)
         navigationController()->pushViewController(next, true);
 }
@@ -131,5 +124,5 @@ void QMBehaviorCoinViewController::didSelectRowAtIndexPath(int row)
 void QMBehaviorCoinViewController::detailClick()
 {
     if (navigationController())
-        navigationController()->pushViewController(recordsPage(QStringLiteral("明细")), true);
+        navigationController()->pushViewController(new QMBehaviorDetailViewController(QStringLiteral("recharge")), true);
 }

@@ -1,0 +1,256 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMAboutCompanyViewController.h"
+#include "QMBechaviorGameTicketRechargeViewController.h"
+#include "QMBehaviorDetailViewController.h"
+#include "QMBehaviorGameTicketViewController.h"
+#include "QMBehaviorHeaderView.h"
+#include "QMBehaviorSectionView.h"
+#include "QMBehaviorValueTableViewCell.h"
+#include "QMBehaviorValueViewController.h"
+#include "QMGameTableViewCell.h"
+#include "QMLoignModel.h"
+#include "QMMyHeaderView.h"
+#include "QMMyViewController.h"
+#include "QMRefreshFooter.h"
+#include "QMRefreshHeader.h"
+#include "QMRootNavigationController.h"
+#include "QMTableView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+QString sectionTitleOf(QWidget *section)
+{
+    auto *label = section ? section->findChild<QLabel *>("sectionTitle") : nullptr;
+    return label ? label->text() : QString();
+}
+} // namespace
+
+// The points and experience records and the voucher page, opened from the My tab, against the
+// sample server's records of each account.
+class ValuePagesTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    QPointer<QMRootNavigationController> nav;
+    QMMyViewController *my = nullptr;
+
+    template<typename T>
+    T *waitForTop()
+    {
+        qmWaitUntil([this] { return qobject_cast<T *>(nav->topViewController()) && !nav->isTransitioning(); });
+        return qobject_cast<T *>(nav->topViewController());
+    }
+    QMNavigationBar *bar() { return nav->navigationBar(); }
+    bool barIsClear() { return bar()->barBackgroundColor().isValid() && bar()->barBackgroundColor().alpha() == 0 && bar()->shadowImageHidden(); }
+    bool barIsUsual() { return !bar()->barBackgroundColor().isValid() && !bar()->shadowImageHidden(); }
+    void back()
+    {
+        nav->backClick();
+        qmWaitUntil([this] { return !nav->isTransitioning(); });
+    }
+
+    // Logs in and shows the My tab in its stack.
+    void open(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"))
+    {
+        QVERIFY(qmLogIn(name, password));
+        my = new QMMyViewController;
+        nav = qmShowInNavigation(my);
+    }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->clearRequests();
+        (*server)->clearCannedAnswers();
+    }
+    void cleanup()
+    {
+        delete nav.data();
+        qmSettle(20);
+        (*server)->clearCannedAnswers();
+    }
+
+    // Points and experience: the op asked, the titles, the header of the session's value over
+    // the records, which page on to the end, and the rules page of each.
+    void valueRecords_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("ruleTitle");
+        QTest::addColumn<QString>("ruleOP");
+        QTest::newRow("points") << 0 << "credit" << "积分" << "积分明细" << QStringList({"-", "2"}) << "积分规则"
+                                << "creditrule";
+        QTest::newRow("experience") << 1 << "experience" << "经验值" << "经验值明细" << QStringList({"-", "2", "3"})
+                                    << "等级规则" << "graderule";
+    }
+    void valueRecords()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, op);
+        QFETCH(QString, title);
+        QFETCH(QString, section);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, ruleTitle);
+        QFETCH(QString, ruleOP);
+        open();
+        QMLoignModel *session = QMLoignModel::shareQMLogin();
+        const QString value = type == 0 ? session->integral() : session->experience();
+        QVERIFY(!value.isEmpty());
+        qmTap(type == 0 ? my->headerView()->integralBtn() : my->headerView()->experienceBtn());
+        auto *screen = waitForTop<QMBehaviorValueViewController>();
+        QVERIFY(screen);
+        QCOMPARE(bar()->titleLabel()->text(), title);
+        QTRY_COMPARE(screen->dataArray().size(), 10);
+        const auto asked = [&] { return (*server)->requestsFor("userdata", op); };
+        QCOMPARE(asked().size(), 1);
+        QVERIFY(!asked().first().has("page"));
+
+        // The header of the value when the screen was made, the section, the clear bar.
+        QVERIFY(screen->headerView());
+        QCOMPARE(screen->headerView()->contentLabel()->text(), value);
+        QCOMPARE(screen->headerView()->titleLabel()->text(), title);
+        QCOMPARE(sectionTitleOf(screen->sectionView()), section);
+        QTRY_VERIFY(barIsClear());
+        QCOMPARE(screen->mapTo(nav, QPoint(0, 0)).y(), 0);
+        auto *cell = static_cast<QMBehaviorValueTableViewCell *>(screen->tableView()->cellForRowAtIndexPath(0));
+        const QMBehaviorValueModel &first = screen->dataArray().first();
+        QCOMPARE(cell->amountLabel()->text(), first.operation + " " + first.amount);
+        QCOMPARE(cell->titleLabel()->text(), first.title);
+        qmSaveScreenshot(nav, "wallet-" + op);
+
+        // Pages on to the last, then no more without a request.
+        for (int i = 1; i < pages.size(); ++i) {
+            const auto rows = screen->dataArray().size();
+            qmPullUp(screen->tableView());
+            QTRY_VERIFY(screen->dataArray().size() > rows);
+            QTRY_VERIFY(!screen->refreshFooter()->isRefreshing());
+        }
+        qmPullUp(screen->tableView());
+        QCOMPARE(screen->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(200);
+        QCOMPARE(qmPagesAsked(asked()), pages);
+        QVERIFY(!screen->refreshHeader());
+
+        // The rules button opens the text page; back again, the bar is clear and the header kept.
+        QMBehaviorHeaderView *header = screen->headerView();
+        screen->tableView()->verticalScrollBar()->setValue(0);
+        qmTap(screen->ruleButton());
+        auto *rules = waitForTop<QMAboutCompanyViewController>();
+        QVERIFY(rules);
+        QCOMPARE(rules->title(), ruleTitle);
+        QCOMPARE(rules->OP(), ruleOP);
+        QVERIFY(barIsUsual());
+        back();
+        QCOMPARE(nav->topViewController(), screen);
+        QVERIFY(barIsClear());
+        QCOMPARE(screen->headerView(), header);
+        back();
+        QVERIFY(qmWaitUntil([this] { return nav->topViewController() == my; }));
+    }
+
+    // No records: the empty view, the usual bar and no header at all.
+    void valueWithoutRecords()
+    {
+        open("13800138000", "654321");
+        qmTap(my->headerView()->integralBtn());
+        auto *screen = waitForTop<QMBehaviorValueViewController>();
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->noContentView() && screen->noContentView()->isVisible());
+        QCOMPARE(screen->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        // The empty view lies below the bar, in sight.
+        QVERIFY(screen->noContentView()->mapTo(nav, QPoint(0, 0)).y() >= bar()->height());
+        QVERIFY(!screen->headerView());
+        QVERIFY(barIsUsual());
+        QVERIFY(screen->tableView()->tableHeaderView() == nullptr);
+    }
+
+    // The voucher page: the balance of the moment it opened, the games with their vouchers a
+    // page at a time, "充值" opening the voucher form and "明细" the voucher records.
+    void voucherPage()
+    {
+        open();
+        QMLoignModel::shareQMLogin()->setTicket("35.5");
+        qmTap(my->headerView()->ticketBtn());
+        auto *page = waitForTop<QMBehaviorGameTicketViewController>();
+        QVERIFY(page);
+        QCOMPARE(bar()->titleLabel()->text(), QString("我的代金券"));
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("35.5张"));
+        QCOMPARE(page->headerView()->titleLabel()->text(), QString("代金券"));
+        QCOMPARE(sectionTitleOf(page->sectionView()), QString("代金券列表"));
+        QVERIFY(barIsClear());
+        QTRY_COMPARE(page->dataArray().size(), 10);
+        const auto asked = [&] { return (*server)->requestsFor("userdata", "daibi"); };
+        QCOMPARE(asked().size(), 1);
+        const QMGameModel &game = page->dataArray().first();
+        QCOMPARE(game.appid, QString("104"));
+        QCOMPARE(game.daibi, QString("5.00"));
+        auto *cell = static_cast<QMGameTableViewCell *>(page->tableView()->cellForRowAtIndexPath(0));
+        QCOMPARE(cell->appNameLabel()->text(), game.name);
+        QCOMPARE(cell->monyeLab()->text(), QString("¥5.00"));
+        QCOMPARE(cell->monyeLab()->palette().color(QPalette::WindowText), QColor(0, 114, 193));
+        QVERIFY(!cell->downButton()->isVisible());
+        QCOMPARE(page->tableView()->rowHeight(), 80);
+        QVERIFY(page->rechargeBtn()->isVisible());
+        qmSaveScreenshot(nav, "wallet-vouchers");
+
+        qmPullUp(page->tableView());
+        QTRY_COMPARE(page->dataArray().size(), 12);
+        QTRY_VERIFY(!page->refreshFooter()->isRefreshing());
+        qmPullUp(page->tableView());
+        QCOMPARE(page->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmSettle(200);
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2"}));
+        // A tap on a row does nothing.
+        page->tableView()->scrollToRowAtIndexPath(0);
+        QTRY_VERIFY(page->tableView()->cellForRowAtIndexPath(0));
+        qmTap(page->tableView()->cellForRowAtIndexPath(0));
+        qmSettle(300);
+        QCOMPARE(nav->topViewController(), page);
+
+        page->tableView()->verticalScrollBar()->setValue(0);
+        qmTap(page->rechargeBtn());
+        QVERIFY(waitForTop<QMBechaviorGameTicketRechargeViewController>());
+        QVERIFY(barIsUsual());
+        back();
+        QCOMPARE(nav->topViewController(), page);
+        QVERIFY(barIsClear());
+        qmTap(page->detailButton());
+        auto *records = waitForTop<QMBehaviorDetailViewController>();
+        QVERIFY(records);
+        QCOMPARE(records->AC(), QString("quanrecharge"));
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("quanrecharge", "list").size() == 1; }));
+    }
+
+    // Without vouchers the page keeps its header and shows the empty view below it; a failed
+    // first page shows the retry, which asks again.
+    void voucherPageEmptyAndFailed()
+    {
+        open("13800138000", "654321");
+        qmCan(**server, "userdata", "daibi", "http 500", 1);
+        qmTap(my->headerView()->ticketBtn());
+        auto *page = waitForTop<QMBehaviorGameTicketViewController>();
+        QVERIFY(page);
+        QTRY_VERIFY(page->againBtn() && page->againBtn()->isVisible());
+        qmTap(page->againBtn());
+        QTRY_VERIFY(page->noContentView() && page->warmLab() && page->warmLab()->isVisible());
+        QCOMPARE(page->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
+        QCOMPARE((*server)->requestsFor("userdata", "daibi").size(), 2);
+        QVERIFY(page->headerView()->isVisible());
+        QVERIFY(page->sectionView()->isVisible());
+        QVERIFY(page->noContentView()->mapTo(page, QPoint(0, 0)).y() >= page->sectionView()->mapTo(page, QPoint(0, 0)).y() +
+                                                                             page->sectionView()->height());
+        QVERIFY(page->dataArray().isEmpty());
+    }
+};
+
+QM_TEST(ValuePagesTest)
+#include "tst_valuepages.moc"
