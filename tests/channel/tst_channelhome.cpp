@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("name") << "name" << "QMUserCentreViewController" << "";
         QTest::newRow("coins") << "coin" << "QMBehaviorCoinViewController" << "";
         QTest::newRow("orders") << "experience" << "QMChannelOrderViewController" << "订单明细";
-        QTest::newRow("vouchers") << "ticket" << "" << "我的代金券";
+        QTest::newRow("vouchers") << "ticket" << "QMBehaviorGameTicketViewController" << "我的代金券";
         QTest::newRow("earnings") << "integral" << "QMChannelEarningsViewController" << "我的收益";
     }
     // Each row and header button pushes its screen; the avatar opens the user centre without a

@@ -3,6 +3,7 @@
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
+#include "QMBehaviorGameTicketViewController.h"
 #include "QMChannelEarningsViewController.h"
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
@@ -13,7 +14,6 @@
 #include "QMMyTableViewCell.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
 #include "QMScreen.h"
 #include "QMSessionObserver.h"
 #include "QMStringExtension.h"
@@ -30,15 +30,6 @@ const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
 const QStringList kObservedFields = {QStringLiteral("username"), QStringLiteral("isLogin"),  QStringLiteral("logo"),
                                      QStringLiteral("groupName"), QStringLiteral("money"),   QStringLiteral("ticket"),
                                      QStringLiteral("allEarnings"), QStringLiteral("allOrder")};
-
-// The voucher page is not part of the client yet: its button opens an empty screen with the
-// right title.
-QMViewController *emptyScreen(const QString &title)
-{
-    auto *vc = new QMRootViewController;
-    vc->setTitle(title);
-    return vc;
-}
 } // namespace
 
 QMChannelViewController::QMChannelViewController(QWidget *parent)
@@ -162,7 +153,7 @@ void QMChannelViewController::coinBtnClick()
 
 void QMChannelViewController::ticketBtnClick()
 {
-    push(emptyScreen(QStringLiteral("我的%1").arg(kQMBehaviorTicketName)));
+    push(new QMBehaviorGameTicketViewController);
 }
 
 void QMChannelViewController::integralBtnClick()
