@@ -2,6 +2,7 @@
 
 #include "QMBehaviorBalancePage.h"
 #include "QMBehaviorHeaderView.h"
+#include "QMChannelEarningsDetailViewController.h"
 #include "QMChannelEarningsExchangeViewController.h"
 #include "QMChannelEarningsWithdrawViewController.h"
 #include "QMLoignModel.h"
@@ -77,7 +78,8 @@ void QMChannelEarningsViewController::didSelectRowAtIndexPath(int row)
 
 void QMChannelEarningsViewController::detailClick()
 {
-    // The records open here once the wallet's records pager is in.
+    if (navigationController())
+        navigationController()->pushViewController(new QMChannelEarningsDetailViewController, true);
 }
 
 void QMChannelEarningsViewController::returnAfterSpending(const QPointer<QMViewController> &form)
