@@ -17,7 +17,6 @@
 #include "QMMyTableViewCell.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
 #include "QMScreen.h"
 #include "QMSessionObserver.h"
 #include "QMStringExtension.h"
