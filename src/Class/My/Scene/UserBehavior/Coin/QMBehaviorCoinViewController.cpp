@@ -1,5 +1,6 @@
 #include "QMBehaviorCoinViewController.h"
 
+#include "QMBehaviorBalancePage.h"
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorDetailTableViewController.h"
@@ -7,18 +8,12 @@
 #include "QMBehaviorHeaderView.h"
 #include "QMConst.h"
 #include "QMLoignModel.h"
-#include "QMMyTableViewCell.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
 
-#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
-} // namespace
 
 QMBehaviorCoinViewController::QMBehaviorCoinViewController(QWidget *parent)
     : QMRootViewController(parent),
@@ -35,15 +30,7 @@ void QMBehaviorCoinViewController::viewDidLoad()
 {
     QMRootViewController::viewDidLoad();
     setTitle(QStringLiteral("我的%1").arg(kQMBehaviorCoinName));
-    if (navigationController())
-        navigationController()->navigationBar()->setBarBackgroundColor(Qt::transparent);
-    auto *detail = new QPushButton(QStringLiteral("明细"));
-    detail->setObjectName(QStringLiteral("detailButton"));
-    detail->setFlat(true);
-    detail->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1, %2, %3); }")
-                              .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
-    connect(detail, &QPushButton::clicked, this, &QMBehaviorCoinViewController::detailClick);
-    setRightBarItems({detail});
+    QMBehaviorBalancePage::setupBar(this, [this] { detailClick(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tableView());
@@ -53,25 +40,9 @@ QMTableView *QMBehaviorCoinViewController::tableView()
 {
     if (!m_tableView) {
         m_tableView = new QMTableView(this);
-        m_tableView->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
-        m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_tableView->setRowHeight(CellHeight);
-        m_tableView->registerClass<QMMyTableViewCell>(kCellIdentifier);
-        m_tableView->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
-        m_tableView->setCellProvider([this](int row) -> QMRootTableViewCell * {
-            auto *cell =
-                static_cast<QMMyTableViewCell *>(m_tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
-            cell->setTitle(m_dataArray.value(row));
-            cell->setIconName(m_headerImageArray.value(row));
-            return cell;
-        });
-        connect(m_tableView, &QMTableView::didSelectRowAtIndexPath, this,
-                &QMBehaviorCoinViewController::didSelectRowAtIndexPath);
-        connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                &QMBehaviorCoinViewController::scrollViewDidScroll);
-        m_tableView->setTableFooterView(new QWidget);
-        m_tableView->setTableHeaderView(headerView());
-        m_tableView->reloadData();
+        QMBehaviorBalancePage::setupEntryTable(
+            m_tableView, &m_dataArray, &m_headerImageArray, CellHeight, headerView(),
+            [this](int row) { didSelectRowAtIndexPath(row); }, [this] { scrollViewDidScroll(); });
     }
     return m_tableView;
 }
@@ -87,23 +58,18 @@ QMBehaviorHeaderView *QMBehaviorCoinViewController::headerView()
 void QMBehaviorCoinViewController::viewWillAppear(bool animated)
 {
     QMRootViewController::viewWillAppear(animated);
-    scrollViewDidScroll();
-    if (navigationController())
-        navigationController()->navigationBar()->setShadowImageHidden(true);
+    QMBehaviorBalancePage::barWillAppear(this, tableView()->verticalScrollBar()->value());
 }
 
 void QMBehaviorCoinViewController::viewWillDisappear(bool animated)
 {
     QMRootViewController::viewWillDisappear(animated);
-    if (navigationController())
-        navigationController()->navigationBar()->resetBarBackground();
+    QMBehaviorBalancePage::barWillDisappear(this);
 }
 
 void QMBehaviorCoinViewController::scrollViewDidScroll()
 {
-    // Only the screen on top paints the bar.
-    if (navigationController() && navigationController()->topViewController() == this)
-        navigationController()->navigationBar()->fadeToWhiteForOffset(tableView()->verticalScrollBar()->value());
+    QMBehaviorBalancePage::fadeBar(this, tableView()->verticalScrollBar()->value());
 }
 
 void QMBehaviorCoinViewController::didSelectRowAtIndexPath(int row)
