@@ -69,14 +69,5 @@ void QMMyAttentionViewController::downBtnClick()
 
 void QMMyAttentionViewController::removeGame(const QString &appID)
 {
-    // By id, not by the row read at the tap: a pull-down may have reordered the rows since, and a
-    // game that is already gone changes nothing.
-    const auto it = std::find_if(dataArray().begin(), dataArray().end(),
-                                 [&](const QMGameModel &game) { return game.appid == appID; });
-    if (it == dataArray().end())
-        return;
-    dataArray().erase(it);
-    tableView()->reloadData();
-    if (dataArray().isEmpty())
-        noContentWarmView();
+    removeRecord([&](const QMGameModel &game) { return game.appid == appID; });
 }

@@ -5,6 +5,7 @@
 #include "QMRootTableViewController.h"
 
 #include <QPointer>
+#include <algorithm>
 
 class QMRefreshFooter;
 class QMRefreshHeader;
@@ -77,6 +78,21 @@ public:
 
     QList<T> &dataArray() { return m_dataArray; }
     const QList<T> &dataArray() const { return m_dataArray; }
+
+    // Removes the first record that `matches` (found by what it is, never by a row read earlier:
+    // a pull-down may have reordered the rows since) and redraws; the empty view shows once none
+    // is left. A record already gone changes nothing.
+    template<typename Matches>
+    void removeRecord(Matches matches)
+    {
+        const auto it = std::find_if(m_dataArray.begin(), m_dataArray.end(), matches);
+        if (it == m_dataArray.end())
+            return;
+        m_dataArray.erase(it);
+        tableView()->reloadData();
+        if (m_dataArray.isEmpty())
+            noContentWarmView();
+    }
 
 protected:
     // Page 0 is the first page (sent without `page`); the callbacks follow the list contract.

@@ -80,16 +80,7 @@ void QMChannelApplyGameViewController::applyGameButton()
 
 void QMChannelApplyGameViewController::removeGame(const QString &gameID)
 {
-    // By id, not by the row read at the tap: a pull-down may have reordered the rows since, and a
-    // game that is already gone changes nothing.
-    const auto it = std::find_if(dataArray().begin(), dataArray().end(),
-                                 [&](const QMChannelApplyGameModel &game) { return game.ID == gameID; });
-    if (it == dataArray().end())
-        return;
-    dataArray().erase(it);
-    tableView()->reloadData();
-    if (dataArray().isEmpty())
-        noContentWarmView();
+    removeRecord([&](const QMChannelApplyGameModel &game) { return game.ID == gameID; });
 }
 
 QMChannelGameGenerailzeViewController::QMChannelGameGenerailzeViewController(const QString &cid, QWidget *parent)
