@@ -1,11 +1,11 @@
 #include "QMLog.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstring>
 
 QString QMLogTimestamp(const QDateTime &when)
 {
@@ -16,24 +16,21 @@ QString QMLogTimestamp(const QDateTime &when)
     int hour12 = t.hour() % 12;
     if (hour12 == 0)
         hour12 = 12;
-    return QStringLiteral("%1-%2-%3 %4:%5:%6:%7")
-        .arg(weekYear, 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(hour12, 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'))
-        .arg(t.msec(), 3, 10, QLatin1Char('0'));
+    // Every line carries one: printed in one go rather than seven QString::arg passes.
+    char out[64];
+    const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d:%03d", weekYear, d.month(), d.day(),
+                                hour12, t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(out, qBound(0, n, int(sizeof out) - 1));
 }
 
 void QMWriteLog(const char *file, int line, const char *function, const QString &message)
 {
-    const QByteArray name = QFileInfo(QString::fromUtf8(file)).fileName().toUtf8();
-    const QByteArray out = QStringLiteral("%1 (%2:%3)%4\t%5\n\n")
-                               .arg(QMLogTimestamp(QDateTime::currentDateTime()), QString::fromUtf8(name))
-                               .arg(line)
-                               .arg(QString::fromUtf8(function), message)
-                               .toUtf8();
+    const char *slash = std::strrchr(file, '/');
+    const char *name = slash ? slash + 1 : file;
+    QByteArray out = QMLogTimestamp(QDateTime::currentDateTime()).toLatin1();
+    out.reserve(out.size() + qsizetype(std::strlen(name) + std::strlen(function)) + message.size() * 3 + 24);
+    out.append(" (").append(name).append(':').append(QByteArray::number(line)).append(')').append(function);
+    out.append('\t').append(message.toUtf8()).append("\n\n");
     std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
     std::fflush(stderr);
 }

@@ -58,13 +58,38 @@ void addCommonKeys(QVariantMap &parameters)
     parameters.insert(QStringLiteral("version"), kQMVersion_API);
 }
 
+constexpr qsizetype kShortestOverflow = 19;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether the text holds kShortestOverflow digits in a row anywhere. Looks at one byte in
+// kShortestOverflow while the text has none: nearly every answer is then handed on untouched
+// without a walk through each byte.
+bool hasLongDigitRun(const char *p, qsizetype n)
+{
+    qsizetype from = 0; // no such run starts before `from`
+    while (from + kShortestOverflow <= n) {
+        qsizetype k = from + kShortestOverflow - 1;
+        while (k >= from && isDigit(p[k]))
+            --k;
+        if (k < from)
+            return true;
+        from = k + 1; // a run starting at or before k would hold p[k]
+    }
+    return false;
+}
+
 // Qt reads an integer beyond 64 signed bits as a double, and its last digits are lost: such a
 // literal (an id of 64 unsigned bits) is kept as its text, which is how records hold it anyway.
 QByteArray keepLongIntegers(const QByteArray &json)
 {
-    constexpr qsizetype kShortestOverflow = 19;
     const char *p = json.constData();
     const qsizetype n = json.size();
+    if (!hasLongDigitRun(p, n))
+        return json;
     QByteArray out;
     qsizetype copied = 0;
     bool inString = false;
@@ -155,13 +180,26 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
     QMLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
 }
 
+// The endpoint parsed once, and again only when a test or the settings point it elsewhere.
+QUrl endpointURL()
+{
+    static QString parsedFrom;
+    static QUrl parsed;
+    const QString domain = kQMDomainName();
+    if (domain != parsedFrom || parsed.isEmpty()) {
+        parsedFrom = domain;
+        parsed = QUrl(domain);
+    }
+    return parsed;
+}
+
 QNetworkReply *send(bool post, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
     QMHTTPSessionManager::sendURLLogWithRequestType(post ? 1 : 0, parameters);
 
     const QByteArray form = QMHTTPSessionManager::formEncode(parameters);
-    QUrl url(kQMDomainName());
+    QUrl url = endpointURL();
     QNetworkReply *reply = nullptr;
     if (post) {
         QNetworkRequest request(url);
@@ -208,11 +246,12 @@ QByteArray QMHTTPSessionManager::formEncode(const QVariantMap &parameters)
 
 QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 {
-    QString pairs;
-    for (const auto &[key, value] : QMLogFormPairs(parameters))
-        pairs += QStringLiteral("%1=%2&").arg(key, value);
-    QString url = QStringLiteral("%1?%2").arg(kQMDomainName(), pairs);
-    url.chop(1);
+    QString url = kQMDomainName();
+    QChar separator = QLatin1Char('?');
+    for (const auto &[key, value] : QMLogFormPairs(parameters)) {
+        url += separator + key + QLatin1Char('=') + value;
+        separator = QLatin1Char('&');
+    }
     return url;
 }
 
