@@ -1,5 +1,9 @@
 #include "QMBadAnswers.h"
 
+#include "QMBehaviorAPIManager.h"
+#include "QMChannelEarningsAPIManager.h"
+#include "QMChannelGeneralizeGameAPIManager.h"
+#include "QMChannelOrderAPIManager.h"
 #include "QMClassifyAPIManager.h"
 #include "QMGameAPIManager.h"
 #include "QMGameDetailAPIManager.h"
@@ -13,6 +17,7 @@
 #include "QMProgressHUD.h"
 #include "QMSearchAPIManager.h"
 #include "QMUserAPIManager.h"
+#include "QMUserCenterAPIManager.h"
 
 #include <QNetworkAccessManager>
 #include <algorithm>
@@ -82,6 +87,25 @@ QList<ApiCall> allCalls()
         QM_CALL("server openings", "service", "", QMOpenAPIManager::fetchGameDataWithAC("service", ok, fail)),
         QM_CALL("test launches page 2", "test", "", QMOpenAPIManager::fetchMoreGameDataWithAC("test", 2, ok, fail)),
         QM_CALL("search", "searchall", "", QMSearchAPIManager::searchWithSearchKey("星", ok, fail)),
+        QM_CALL("followed games", "myremind", "", QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("user centre", "userdata", "data", QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(ok, fail)),
+        QM_CALL("binding", "userdata", "bangding", QMUserCenterAPIManager::userBindingWithPhone("13912345678", "1", "checknew", ok, fail)),
+        QM_CALL("points", "userdata", "credit", QMBehaviorAPIManager::fetchValueDataWithOP("credit", ok, fail)),
+        QM_CALL("coin charges", "userdata", "youbi", QMBehaviorAPIManager::fetchDetailDataWithAC("userdata", "charge", ok, fail)),
+        QM_CALL("coin records page 2", "recharge", "list", QMBehaviorAPIManager::fetchMoreDetailDataWithAC("recharge", "pay", 2, ok, fail)),
+        QM_CALL("record detail", "userdata", "orderdetail", QMBehaviorAPIManager::fetchDetailClickDataWithOrderID("1", ok, fail)),
+        QM_CALL("vouchers", "userdata", "daibi", QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("exchange games", "unionapp", "", QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("coin exchange", "recharge", "exchange", QMBehaviorAPIManager::exchangeGameTicketWithMonye("10", "101", ok, fail)),
+        QM_CALL("channels", "channel", "list", QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("channel games page 2", "channel", "applygame", QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP("applygame", "1", 2, ok, fail)),
+        QM_CALL("apply", "channel", "apply", QMChannelGeneralizeGameAPIManager::applyGameWithWithCID("1", "101", ok, fail)),
+        QM_CALL("orders", "channel", "charge", QMChannelOrderAPIManager::fetchDetailDataWithOP("charge", ok, fail)),
+        QM_CALL("order detail", "channel", "chargedetail", QMChannelOrderAPIManager::fetchDetailClickWihtOP("chargedetail", "orderid", "1", ok, fail)),
+        QM_CALL("earnings records", "profit", "list", QMChannelEarningsAPIManager::fetchDetailDataWithOP("list", ok, fail)),
+        QM_CALL("earnings record", "profit", "detail", QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType("income", "1", ok, fail)),
+        QM_CALL("withdrawal", "profit", "withdrawalsub", QMChannelEarningsAPIManager::earningsWithdrawWithMoney("50", ok, fail)),
+        QM_CALL("earnings exchange", "profit", "exchange", QMChannelEarningsAPIManager::earningsExchangeWithExchangeType("currency", "10", "", ok, fail)),
     };
 }
 
