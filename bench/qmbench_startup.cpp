@@ -5,6 +5,7 @@
 #include "QMBenchSupport.h"
 
 #include "AppDelegate.h"
+#include "QMFont.h"
 #include "QMArticleWebModule.h"
 #include "QMConst.h"
 #include "QMHomeViewController.h"
@@ -87,6 +88,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
+    QMFont::installApplicationFont();
     app.installEventFilter(&watch);
     QMSetDomainName(qmbEndpoint());
     QMSingleInstance instance;

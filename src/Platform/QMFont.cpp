@@ -28,7 +28,12 @@ QFont labelFont()
 
 void installApplicationFont()
 {
-    QApplication::setFont(labelFont());
+    QFont f = labelFont();
+    // A phone's system font draws Chinese and Latin alike; with a Latin-only default every size
+    // would also load and search a CJK fallback face.
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                   QStringLiteral("WenQuanYi Zen Hei"), f.defaultFamily()});
+    QApplication::setFont(f);
 }
 
 } // namespace QMFont
