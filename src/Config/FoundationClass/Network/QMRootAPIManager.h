@@ -66,17 +66,24 @@ public:
 
     // Sends a paged list call and reports its page (records under `key`). An answer whose status
     // is not 1 reaches nobody, so the caller's pull-down or load-more keeps turning, as the lists
-    // expect. `settled` runs first on either outcome (it hides a spinner the caller showed).
+    // expect. `settled` runs first on either outcome (it hides a spinner the caller showed);
+    // `refused` is handed an answer that gave no page (a list that shows the server's reason).
     template<typename T>
     static void sendListPage(Method method, QVariantMap &form, unsigned long page, QMListSuccessBlock<T> success,
                              QMFailureBlock fail, const QString &key = QStringLiteral("list"),
-                             std::function<void()> settled = {})
+                             std::function<void()> settled = {},
+                             std::function<void(const QJsonValue &answer)> refused = {})
     {
-        auto onAnswer = [page, key, settled, success = std::move(success)](const QJsonValue &answer) {
+        auto onAnswer = [page, key, settled, refused, success = std::move(success)](const QJsonValue &answer) {
             if (settled)
                 settled();
             const auto p = listPageFromAnswer<T>(answer, page, key);
-            if (p && success)
+            if (!p) {
+                if (refused)
+                    refused(answer);
+                return;
+            }
+            if (success)
                 success(p->state, p->records, p->totalpage, p->nextPage);
         };
         auto onError = [settled, fail = std::move(fail)](const QMError &error) {

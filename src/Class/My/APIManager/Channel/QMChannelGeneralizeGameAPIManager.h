@@ -54,21 +54,10 @@ void QMChannelGeneralizeGameAPIManager::sendChannelPage(QVariantMap &form, unsig
 {
     QMRootAPIManager::setFormPage(form, page);
     QMLog(title);
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
-            const auto p = listPageFromAnswer<T>(answer, page, QStringLiteral("content"));
-            if (!p) {
-                const QString msg = QMJson::message(answer, QStringLiteral("msg"));
-                if (!msg.isEmpty())
-                    QMProgressHUD::showMsgWithoutView(msg);
-                return;
-            }
-            if (success)
-                success(p->state, p->records, p->totalpage, p->nextPage);
-        },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    sendListPage<T>(Method::POST, form, page, std::move(success), std::move(fail), QStringLiteral("content"), {},
+                    [](const QJsonValue &answer) {
+                        const QString msg = QMJson::message(answer, QStringLiteral("msg"));
+                        if (!msg.isEmpty())
+                            QMProgressHUD::showMsgWithoutView(msg);
+                    });
 }
