@@ -2,7 +2,8 @@
 # Builds and runs every test twice: a plain build, then the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The tests run
 # offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
-# stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run.
+# stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run;
+# JOBS limits the compilers and the tests run at once (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -18,7 +19,7 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 run_suite() {
   dbus-run-session -- bash -c '
     printf "test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-    cd "$1" && ctest --output-on-failure -j"$(nproc)" --timeout 900
+    cd "$1" && ctest --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 900
   ' bash "$1"
 }
 
