@@ -9,6 +9,9 @@ cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInf
 target_args=()
 for t in ${TARGETS:-}; do target_args+=(--target "$t"); done
 jobs="${JOBS:-$(nproc)}"
-case "$jobs" in ''|*[!0-9]*|0) echo "build: JOBS must be a positive whole number, not '$jobs'" >&2; exit 2 ;; esac
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "build: JOBS must be a positive whole number, not \"$jobs\"" >&2
+  exit 2
+fi
 cmake --build "$build_dir" -j"$jobs" "${target_args[@]}" -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]' || true
 test "${PIPESTATUS[0]}" -eq 0
