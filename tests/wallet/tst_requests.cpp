@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("three decimals") << 0 << "1.005" << "充值金额不正确";
         QTest::newRow("settle owing") << 1 << "50" << "还需支付25.00元";
         QTest::newRow("negative exchange") << 2 << "-3" << "兑换金额不正确";
+        QTest::newRow("coins over the bound") << 0 << "50000.01" << "单笔充值金额不能超过50000.00元";
+        QTest::newRow("vouchers over the bound") << 1 << "50000.01" << "单笔充值金额不能超过50000.00元";
     }
     void serverRefusals()
     {

@@ -7,8 +7,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
-#include <QUrl>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
 #include <optional>
@@ -16,7 +17,9 @@
 namespace {
 
 const QString kLoginFirst = QStringLiteral("请先登录");
-const QByteArray kReturnURL = "com.qm.fendix.alipay://safepay/?resultStatus=";
+const QString kReturnURL = QStringLiteral("com.qm.fendix.alipay://safepay/");
+// The most one order may credit: 50000.00.
+constexpr long long kMaxOrderCents = 5000000;
 
 struct WalletGame
 {
@@ -33,13 +36,14 @@ const WalletGame kGames[] = {
 
 struct Order
 {
-    QString id;
+    QString id;         // random, so that no page can name another's order
+    QString token;      // the cashier form's proof that it is this order's page
     QString uid;        // who ordered
     QString toUserName; // whose account is credited
     QString appid;      // empty for coins
     long long amountCents = 0; // coins or vouchers credited
     long long payCents = 0;    // what is paid
-    long long heldUsedCents = 0; // held vouchers the order takes
+    long long heldUsedCents = 0; // held vouchers set aside for the order while it is open
     QString state = QStringLiteral("open"); // open, paid, failed, cancelled
     QString dateline;
 };
@@ -69,10 +73,23 @@ public:
     QHash<QString, long long> tickets; // uid/appid -> cents
     QList<Order> orders;
     QList<Record> records; // oldest first
-    int nextOrder = 1;
     int nextRecord = 1;
 
     long long &ticket(const QString &uid, const QString &appid) { return tickets[uid + QLatin1Char('/') + appid]; }
+    // The held vouchers of a game that open orders have set aside.
+    long long setAside(const QString &uid, const QString &appid) const
+    {
+        long long cents = 0;
+        for (const Order &o : orders)
+            if (o.state == QLatin1String("open") && o.uid == uid && o.appid == appid)
+                cents += o.heldUsedCents;
+        return cents;
+    }
+    // What a new order may take of the held vouchers of a game.
+    long long spendable(const QString &uid, const QString &appid)
+    {
+        return qMax(0LL, ticket(uid, appid) - setAside(uid, appid));
+    }
     Order *order(const QString &id)
     {
         for (Order &o : orders)
@@ -98,7 +115,30 @@ public:
 
 QString money(long long cents)
 {
-    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const long long whole = cents < 0 ? -cents : cents;
+    return QLatin1String(cents < 0 ? "-" : "") +
+           QStringLiteral("%1.%2").arg(whole / 100).arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+// `bytes` random bytes from the system's source, as hex.
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    for (char &c : raw)
+        c = char(QRandomGenerator::system()->bounded(256));
+    return QString::fromLatin1(raw.toHex());
+}
+
+// Compares in a time that does not depend on where the texts differ.
+bool sameSecret(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.size() != y.size() || x.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        diff |= static_cast<unsigned char>(x[i] ^ y[i]);
+    return diff == 0;
 }
 
 // An amount as the client types it: positive, digits with at most two decimals.
@@ -143,12 +183,18 @@ QJsonObject ok(const QJsonValue &content = QJsonValue())
     return o;
 }
 
-// Credits an order's account and records it.
-void settle(QMSampleServer &server, WalletState &w, Order &o)
+// Credits an order's account, takes the held vouchers it set aside from its payer and records
+// it. An order that is not open, or whose payer no longer holds what it set aside, is refused
+// (false) and changes nothing: no balance goes below zero.
+bool settle(QMSampleServer &server, WalletState &w, Order &o)
 {
     QMSampleAccount *to = server.accountByName(o.toUserName);
-    if (!to)
-        return;
+    QMSampleAccount *payer = server.accountByUid(o.uid);
+    if (!to || !payer || o.state != QLatin1String("open"))
+        return false;
+    if (!o.appid.isEmpty() && o.heldUsedCents > 0 &&
+        (w.ticket(o.uid, o.appid) < o.heldUsedCents || centsFromMoney(payer->quanmoney) < o.heldUsedCents))
+        return false;
     o.state = QStringLiteral("paid");
     if (o.appid.isEmpty()) {
         to->money = money(centsFromMoney(to->money) + o.amountCents);
@@ -156,13 +202,13 @@ void settle(QMSampleServer &server, WalletState &w, Order &o)
                           money(o.amountCents), o.id, o.dateline});
     } else {
         w.ticket(o.uid, o.appid) -= o.heldUsedCents;
+        payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
         w.ticket(to->uid, o.appid) += o.amountCents;
-        if (QMSampleAccount *payer = server.accountByUid(o.uid))
-            payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
         to->quanmoney = money(centsFromMoney(to->quanmoney) + o.amountCents);
         w.records.append({to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
                           money(o.amountCents), o.id, o.dateline});
     }
+    return true;
 }
 
 QString cashierPage(const Order &o, const QString &orderText)
@@ -171,9 +217,10 @@ QString cashierPage(const Order &o, const QString &orderText)
     for (const auto &[result, caption] : {std::pair{"pay", "确认付款"}, {"fail", "付款失败"}, {"cancel", "取消付款"}}) {
         buttons += QStringLiteral("<form method=\"post\" action=\"/cashier/result\">"
                                   "<input type=\"hidden\" name=\"order\" value=\"%1\"/>"
-                                  "<input type=\"hidden\" name=\"result\" value=\"%2\"/>"
-                                  "<button type=\"submit\">%3</button></form>")
-                       .arg(orderText.toHtmlEscaped(), QLatin1String(result), QString::fromUtf8(caption));
+                                  "<input type=\"hidden\" name=\"token\" value=\"%2\"/>"
+                                  "<input type=\"hidden\" name=\"result\" value=\"%3\"/>"
+                                  "<button type=\"submit\">%4</button></form>")
+                       .arg(orderText.toHtmlEscaped(), o.token, QLatin1String(result), QString::fromUtf8(caption));
     }
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"/><title>收银台</title></head><body>"
                           "<h3>收银台</h3><p>订单号 %1</p><p>应付金额 %2 元</p>%3</body></html>")
@@ -282,11 +329,13 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     seedHistory(server, w);
     auto hashedName = [](const QMSampleAccount &a) { return QMSampleServer::md5(a.username); };
 
-    // An accepted order: its Alipay order text, which the cashier page takes.
+    // An accepted order, open until the cashier settles it; the held vouchers it uses are set
+    // aside from now on.
     auto openOrder = [&w](const QMSampleAccount &payer, const QString &toUserName, const QString &appid,
-                          long long amountCents, long long payCents, long long heldUsedCents) {
+                          long long amountCents, long long payCents, long long heldUsedCents) -> Order & {
         Order o;
-        o.id = QStringLiteral("W%1").arg(100000 + w.nextOrder++);
+        o.id = QStringLiteral("W") + randomHex(12);
+        o.token = randomHex(16);
         o.uid = payer.uid;
         o.toUserName = toUserName;
         o.appid = appid;
@@ -295,12 +344,17 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         o.heldUsedCents = heldUsedCents;
         o.dateline = now();
         w.orders.append(o);
+        return w.orders.last();
+    };
+    // Its Alipay order text, which the cashier page takes.
+    auto orderText = [](const Order &o) {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("out_trade_no"), o.id);
-        q.addQueryItem(QStringLiteral("subject"), appid.isEmpty() ? QStringLiteral("coin") : QStringLiteral("ticket"));
-        q.addQueryItem(QStringLiteral("total_fee"), money(payCents));
+        q.addQueryItem(QStringLiteral("subject"), o.appid.isEmpty() ? QStringLiteral("coin") : QStringLiteral("ticket"));
+        q.addQueryItem(QStringLiteral("total_fee"), money(o.payCents));
         return q.toString(QUrl::FullyEncoded);
     };
+    const QString tooMuch = QStringLiteral("单笔充值金额不能超过%1元").arg(money(kMaxOrderCents));
 
     // Records of points and experience: none are kept by the sample.
     server.addHandler(QStringLiteral("userdata"), [&server, &w, hashedName](const QMRecordedRequest &r) {
@@ -394,7 +448,8 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     }
 
     // A coin order: one coin for one yuan.
-    server.addHandler(QStringLiteral("order"), QStringLiteral("pay"), [&server, openOrder](const QMRecordedRequest &r) {
+    server.addHandler(QStringLiteral("order"), QStringLiteral("pay"),
+                      [&server, openOrder, orderText, tooMuch](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -406,16 +461,18 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const auto cents = centsOf(r.value(QStringLiteral("amount")));
         if (!cents)
             return QMSampleServer::refusal(QStringLiteral("充值金额不正确"));
+        if (*cents > kMaxOrderCents)
+            return QMSampleServer::refusal(tooMuch);
         const QString to = r.value(QStringLiteral("toUserName"));
         if (!server.accountByName(to))
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
-        return ok(openOrder(*a, to, QString(), *cents, *cents, 0));
+        return ok(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
     });
 
     // A voucher recharge: paid through the cashier, or settled at once ("wx") when the held
     // vouchers cover it. The payable is the server's own.
     server.addHandler(QStringLiteral("channel"), QStringLiteral("daibicharge"),
-                      [&server, &w, hashedName, openOrder](const QMRecordedRequest &r) {
+                      [&server, &w, hashedName, openOrder, orderText, tooMuch](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -425,6 +482,8 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const auto cents = centsOf(r.value(QStringLiteral("amount")));
         if (!cents)
             return QMSampleServer::refusal(QStringLiteral("充值金额不正确"));
+        if (*cents > kMaxOrderCents)
+            return QMSampleServer::refusal(tooMuch);
         const WalletGame *g = game(r.value(QStringLiteral("appid")));
         if (!g)
             return QMSampleServer::refusal(QStringLiteral("游戏不存在"));
@@ -432,28 +491,24 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         if (!server.accountByName(to))
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
         const bool deduct = r.value(QStringLiteral("money")) == QLatin1String("1");
-        const long long held = deduct ? qMax(0LL, w.ticket(a->uid, g->id)) : 0;
+        // Only vouchers no open order has set aside, and never more than the payer's total.
+        const long long held = deduct ? qMin(w.spendable(a->uid, g->id), qMax(0LL, centsFromMoney(a->quanmoney))) : 0;
         const long long used = qMin(held, *cents);
         const long long payable = costOf(*g, *cents - used);
         const QString payType = r.value(QStringLiteral("paytype"));
         if (payable <= 0) {
-            Order o;
-            o.id = QStringLiteral("W%1").arg(100000 + w.nextOrder++);
-            o.uid = a->uid;
-            o.toUserName = to;
-            o.appid = g->id;
-            o.amountCents = *cents;
-            o.heldUsedCents = used;
-            o.dateline = now();
-            w.orders.append(o);
-            settle(server, w, w.orders.last());
+            Order &o = openOrder(*a, to, g->id, *cents, 0, used);
+            if (!settle(server, w, o)) {
+                o.state = QStringLiteral("failed");
+                return QMSampleServer::refusal(QStringLiteral("代金券余额不足"));
+            }
             return ok(QJsonValue(QString()));
         }
         if (payType == QLatin1String("wx"))
             return QMSampleServer::refusal(QStringLiteral("还需支付%1元").arg(money(payable)));
         if (payType != QLatin1String("alipay-kj"))
             return QMSampleServer::refusal(QStringLiteral("不支持的支付方式"));
-        return ok(openOrder(*a, to, g->id, *cents, payable, used));
+        return ok(orderText(openOrder(*a, to, g->id, *cents, payable, used)));
     });
 
     server.addHandler(QStringLiteral("unionapp"), [&server, &w](const QMRecordedRequest &r) {
@@ -468,7 +523,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             list.append(QJsonObject{{QStringLiteral("id"), g.id},
                                     {QStringLiteral("name"), g.name},
                                     {QStringLiteral("percent"), g.percent},
-                                    {QStringLiteral("daibi"), money(w.ticket(a->uid, g.id))}});
+                                    {QStringLiteral("daibi"), money(w.spendable(a->uid, g.id))}});
         return ok(QJsonObject{{QStringLiteral("list"), list}});
     });
 
@@ -513,26 +568,32 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return htmlAnswer(409, QStringLiteral("<html><body>订单已处理</body></html>"));
         return htmlAnswer(200, cashierPage(*o, text));
     });
+    // Only the order's own page knows its token: a page elsewhere that names an order settles
+    // nothing. Failing or cancelling gives back what the order set aside.
     server.addPage(QStringLiteral("/cashier/result"), [&server, &w](const QMRecordedRequest &r) {
         if (r.method != QLatin1String("POST"))
             return htmlAnswer(405, QStringLiteral("<html><body>请从收银台付款</body></html>"));
         Order *o = w.order(orderIdIn(r.value(QStringLiteral("order"))));
         if (!o || o->state != QLatin1String("open"))
             return htmlAnswer(409, QStringLiteral("<html><body>订单不存在或已处理</body></html>"));
+        if (!sameSecret(r.value(QStringLiteral("token")), o->token))
+            return htmlAnswer(403, QStringLiteral("<html><body>订单校验失败</body></html>"));
         const QString result = r.value(QStringLiteral("result"));
-        QByteArray status;
-        if (result == QLatin1String("pay")) {
-            settle(server, w, *o);
-            status = "9000";
-        } else if (result == QLatin1String("fail")) {
+        QString status;
+        if (result == QLatin1String("pay") && settle(server, w, *o)) {
+            status = QStringLiteral("9000");
+        } else if (result == QLatin1String("pay") || result == QLatin1String("fail")) {
             o->state = QStringLiteral("failed");
-            status = "4000";
+            status = QStringLiteral("4000");
         } else {
             o->state = QStringLiteral("cancelled");
-            status = "6001";
+            status = QStringLiteral("6001");
         }
+        QUrlQuery back;
+        back.addQueryItem(QStringLiteral("resultStatus"), status);
+        back.addQueryItem(QStringLiteral("out_trade_no"), o->id);
         QMCannedAnswer a = htmlAnswer(302, QString());
-        a.location = kReturnURL + status;
+        a.location = (kReturnURL + QLatin1Char('?') + back.toString(QUrl::FullyEncoded)).toUtf8();
         return a;
     });
 }
