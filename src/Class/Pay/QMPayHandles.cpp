@@ -59,34 +59,47 @@ void AliPayHandle::handleResultStatus(const QVariantMap &result, const std::func
     }
 }
 
+bool AliPayHandle::takeResult(const QString &orderId, const QVariantMap &result, const std::function<void()> &onSuccess)
+{
+    if (orderId.isEmpty() || !m_awaited.contains(orderId))
+        return false;
+    // A final result ends the order's wait; "still processing" (8000) does not.
+    static const QList<long long> kFinal{9000, 4000, 6001, 6002};
+    if (kFinal.contains(wholeNumber(result.value(QStringLiteral("resultStatus")))))
+        m_awaited.remove(orderId);
+    handleResultStatus(result, onSuccess);
+    return true;
+}
+
 void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void()> result)
 {
-    shareAliPayHandle()->m_awaitsResult = true;
-    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [result](const QVariantMap &r) {
+    const QString orderId = QMAlipayKit::orderIdOf(orderString);
+    if (!orderId.isEmpty())
+        shareAliPayHandle()->m_awaited.insert(orderId);
+    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [orderId, result](const QVariantMap &r) {
         QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
-        handleResultStatus(r, result);
+        // The kit answers for the order it was given.
+        if (!shareAliPayHandle()->takeResult(orderId, r, result))
+            handleResultStatus(r, result);
     });
 }
 
 void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
 {
+    // Only the registered scheme: any other that happens to use these hosts is not a return.
+    if (url.scheme().compare(AliPayUrlScheme, Qt::CaseInsensitive) != 0)
+        return;
     if (url.host() == QLatin1String("safepay")) {
         QMAlipayKit::defaultService()->processOrderWithPaymentResult(url, [this](const QVariantMap &r) {
             QMLog(QStringLiteral("支付宝客户端支付result = %1").arg(describe(r)));
-            if (!m_awaitsResult) {
-                // Nothing of ours is being paid: the balance may still have changed.
-                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
-                return;
-            }
-            // A final result ends the wait; "still processing" (8000) does not.
-            static const QList<long long> kFinal{9000, 4000, 6001, 6002};
-            if (kFinal.contains(wholeNumber(r.value(QStringLiteral("resultStatus")))))
-                m_awaitsResult = false;
             // The kept callback is read when the result arrives, not when the URL did.
-            handleResultStatus(r, [this] {
+            const bool taken = takeResult(r.value(QStringLiteral("out_trade_no")).toString(), r, [this] {
                 if (resultBlock)
                     resultBlock();
             });
+            // No order of ours waits for this one: the balance may still have changed.
+            if (!taken)
+                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
         });
     }
     if (url.host() == QLatin1String("alipayclient")) {
@@ -115,12 +128,21 @@ void WeChatHandle::weChatBeginPay(const QVariantMap &payFields, std::function<vo
     req.nonceStr = payFields.value(QStringLiteral("noncestr")).toString();
     req.timeStamp = quint32(wholeNumber(payFields.value(QStringLiteral("timestamp"))));
     req.sign = payFields.value(QStringLiteral("sign")).toString();
-    QMWeChatPayKit::sendReq(req);
+    if (QMWeChatPayKit::sendReq(req))
+        ++shareWeChatHandle()->m_awaited;
 }
 
 void WeChatHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
 {
-    QMWeChatPayKit::handleOpenURL(url, [this](const QMWeChatPayKit::Response &r) { onResp(r.errCode, r.errStr); });
+    if (!QMWeChatPayKit::isPayReturn(url))
+        return;
+    const bool taken = m_awaited > 0 && QMWeChatPayKit::handleOpenURL(url, [this](const QMWeChatPayKit::Response &r) {
+        --m_awaited;
+        onResp(r.errCode, r.errStr);
+    });
+    // Nothing of ours waits for it: the balance may still have changed.
+    if (!taken)
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
 }
 
 void WeChatHandle::onResp(int errCode, const QString &errStr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -21,13 +22,18 @@ public:
     // Acts on an Alipay result: the message, and on success the balance refresh and `onSuccess`.
     static void handleResultStatus(const QVariantMap &result, const std::function<void()> &onSuccess);
 
-    // Whether a payment begun in this run still waits for its result. A return link is no proof
-    // of payment: without one waiting, a return only refreshes the balance.
-    bool awaitsResult() const { return m_awaitsResult; }
+    // Whether the order, begun in this run, still waits for its result; without an order,
+    // whether any does. A return link is no proof of payment: one in the registered scheme that
+    // names no waiting order only refreshes the balance.
+    bool awaitsResult(const QString &orderId) const { return m_awaited.contains(orderId); }
+    bool awaitsResult() const { return !m_awaited.isEmpty(); }
 
 private:
     AliPayHandle() = default;
-    bool m_awaitsResult = false;
+    // Acts on the result for `orderId` when that order waits for one: a final result ends its
+    // wait. Returns false, doing nothing, when it does not wait.
+    bool takeResult(const QString &orderId, const QVariantMap &result, const std::function<void()> &onSuccess);
+    QSet<QString> m_awaited;
 };
 
 // The WeChat payment bridge: the receiver of the WeChat side's responses.
@@ -36,13 +42,17 @@ class WeChatHandle
 public:
     static WeChatHandle *shareWeChatHandle();
     static void weChatBeginPay(const QVariantMap &payFields, std::function<void()> result);
+    // A WeChat return counts only while a payment begun in this run waits for one; any other
+    // only refreshes the balance.
     void processOrderWithPaymentResult(const QUrl &url, QObject *application = nullptr);
     void onResp(int errCode, const QString &errStr);
+    bool awaitsResult() const { return m_awaited > 0; }
 
     std::function<void()> resultBlock;
 
 private:
     WeChatHandle() = default;
+    int m_awaited = 0; // pay requests a WeChat client took, not yet answered
 };
 
 // The third bridge has the same shape and no behaviour.

@@ -10,6 +10,7 @@
 
 namespace {
 QString g_weChatAppId;
+QMWeChatPayKit::Client g_weChatClient;
 } // namespace
 
 QMAlipayKit *QMAlipayKit::defaultService()
@@ -41,6 +42,15 @@ QVariantMap QMAlipayKit::resultFromURL(const QUrl &url)
     return out;
 }
 
+QString QMAlipayKit::orderIdOf(const QString &orderString)
+{
+    QString id = QUrlQuery(orderString).queryItemValue(QStringLiteral("out_trade_no"), QUrl::FullyDecoded);
+    // The signed form quotes its values.
+    if (id.size() >= 2 && id.startsWith(QLatin1Char('"')) && id.endsWith(QLatin1Char('"')))
+        id = id.mid(1, id.size() - 2);
+    return id;
+}
+
 void QMAlipayKit::processOrderWithPaymentResult(const QUrl &url, Completion standby)
 {
     if (standby)
@@ -56,12 +66,24 @@ bool QMWeChatPayKit::registerApp(const QString &appId)
 bool QMWeChatPayKit::sendReq(const PayReq &req)
 {
     QMLog(QStringLiteral("wechat pay request %1").arg(req.prepayId));
-    return false; // no WeChat client on this machine
+    return g_weChatClient && g_weChatClient(req);
+}
+
+void QMWeChatPayKit::setClient(Client client)
+{
+    g_weChatClient = std::move(client);
+}
+
+bool QMWeChatPayKit::isPayReturn(const QUrl &url)
+{
+    return url.scheme().startsWith(QLatin1String("wx"), Qt::CaseInsensitive) && url.host() == QLatin1String("pay");
 }
 
 bool QMWeChatPayKit::handleOpenURL(const QUrl &url, const Receiver &receiver)
 {
-    if (!url.scheme().startsWith(QLatin1String("wx"), Qt::CaseInsensitive) || url.host() != QLatin1String("pay"))
+    // Only the registered app's own scheme: "wx" alone, or another app's, is not this return.
+    if (g_weChatAppId.isEmpty() || !isPayReturn(url) ||
+        url.scheme().compare(QStringLiteral("wx") + g_weChatAppId, Qt::CaseInsensitive) != 0)
         return false;
     const QUrlQuery q(url);
     Response r;

@@ -17,9 +17,11 @@ public:
     // (kQMCashierURL), as its encoded `order` parameter.
     void payOrder(const QString &orderString, const QString &fromScheme, Completion completion);
     // Reads the result a return URL carries: a JSON object or plain query items
-    // ("resultStatus", "memo", "result").
+    // ("resultStatus", "out_trade_no" naming the order, "memo", "result").
     void processOrderWithPaymentResult(const QUrl &url, Completion standby);
     static QVariantMap resultFromURL(const QUrl &url);
+    // The order an order text names (its `out_trade_no`); empty when it names none.
+    static QString orderIdOf(const QString &orderString);
 };
 
 // The WeChat side: a pay request goes out, a response comes back through the return URL.
@@ -43,9 +45,16 @@ public:
         QString errStr;
     };
     using Receiver = std::function<void(const Response &)>;
+    // What hands a pay request to a WeChat client; true when one took it.
+    using Client = std::function<bool(const PayReq &)>;
 
     static bool registerApp(const QString &appId);
+    // False when no WeChat client takes the request (none is set on this machine).
     static bool sendReq(const PayReq &req);
-    // A WeChat pay return ("wx<appid>://pay/?ret=<code>&errStr=<text>") is answered to `receiver`.
+    static void setClient(Client client);
+    // Whether the URL has the shape of a WeChat pay return ("wx…://pay/…"), for whatever app.
+    static bool isPayReturn(const QUrl &url);
+    // A pay return of the registered app ("wx<appid>://pay/?ret=<code>&errStr=<text>") is
+    // answered to `receiver`; any other URL is not taken (false).
     static bool handleOpenURL(const QUrl &url, const Receiver &receiver);
 };

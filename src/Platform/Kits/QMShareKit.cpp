@@ -122,12 +122,11 @@ void QMShareKit::setPlatform(Platform platform, const QString &appKey, const QSt
 
 bool QMShareKit::handleOpenURL(const QUrl &url)
 {
-    // Payment returns share the WeChat scheme; they are not the share kit's.
-    if (url.host() == QLatin1String("pay") || url.host() == QLatin1String("safepay")
-        || url.host() == QLatin1String("alipayclient"))
-        return false;
     for (const Registered &r : m_platforms) {
         if (url.scheme().compare(returnScheme(r.platform, r.appKey), Qt::CaseInsensitive) == 0) {
+            // A WeChat pay return comes back through the same scheme; it is the payment's.
+            if (family(r.platform) == family(WechatSession) && url.host() == QLatin1String("pay"))
+                return false;
             QMLog(QStringLiteral("share kit took %1").arg(url.toString()));
             return true;
         }

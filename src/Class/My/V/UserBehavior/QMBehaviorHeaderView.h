@@ -5,7 +5,7 @@
 class QLabel;
 
 // The wallet's balance header: a big value over a small caption on the background picture. It
-// keeps the values it was made with; an owner shows a new value with a new header.
+// shows the values it was made with until its owner gives it a new value.
 class QMBehaviorHeaderView : public QMRootView
 {
     Q_OBJECT
@@ -14,6 +14,8 @@ public:
 
     QLabel *contentLabel() const { return m_content; }
     QLabel *titleLabel() const { return m_title; }
+    // The big value, for an owner that follows a figure of the session.
+    void setContent(const QString &content);
 
     static constexpr int kContentFontSize = 60;
     static constexpr int kTitleFontSize = 15;

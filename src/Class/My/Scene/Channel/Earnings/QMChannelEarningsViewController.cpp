@@ -43,9 +43,13 @@ void QMChannelEarningsViewController::setupTableView()
 
 QMBehaviorHeaderView *QMChannelEarningsViewController::headerView()
 {
-    if (!m_headerView)
+    if (!m_headerView) {
         m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), HeaderHeight),
                                                 QMLoignModel::shareQMLogin()->allEarnings(), QStringLiteral("我的收益"));
+        // The total of the moment: a withdrawal or exchange returns here after the refresh.
+        connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_headerView,
+                &QMBehaviorHeaderView::setContent);
+    }
     return m_headerView;
 }
 

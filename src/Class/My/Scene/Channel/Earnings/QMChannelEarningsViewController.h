@@ -7,7 +7,7 @@
 
 class QMBehaviorHeaderView;
 
-// The channel member's earnings ("我的收益"): the total of the moment the page was built, under a
+// The channel member's earnings ("我的收益"): the session's total, as it changes, under a
 // clear bar, with the rows that withdraw and exchange earnings; "明细" opens the records.
 class QMChannelEarningsViewController : public QMRootTableViewController
 {

@@ -49,9 +49,12 @@ QMTableView *QMBehaviorCoinViewController::tableView()
 
 QMBehaviorHeaderView *QMBehaviorCoinViewController::headerView()
 {
-    if (!m_headerView)
+    if (!m_headerView) {
         m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), HeaderHeight),
                                                 QMLoignModel::shareQMLogin()->money(), kQMBehaviorCoinName);
+        // The balance of the moment, also after a payment or exchange that left the page open.
+        connect(QMLoignModel::shareQMLogin(), &QMLoignModel::moneyChanged, m_headerView, &QMBehaviorHeaderView::setContent);
+    }
     return m_headerView;
 }
 

@@ -7,7 +7,7 @@
 class QMBehaviorHeaderView;
 class QMTableView;
 
-// The coin page: the coin balance of the moment it opened under a clear navigation bar, and the
+// The coin page: the session's coin balance, as it changes, under a clear navigation bar, and the
 // rows that recharge coins, exchange them for a game's vouchers and list the coin charges.
 class QMBehaviorCoinViewController : public QMRootViewController
 {

@@ -81,10 +81,14 @@ void QMBehaviorGameTicketViewController::setupTableView()
 
 QMBehaviorHeaderView *QMBehaviorGameTicketViewController::headerView()
 {
-    if (!m_headerView)
+    if (!m_headerView) {
+        auto shown = [](const QString &ticket) { return QStringLiteral("%1张").arg(ticket); };
         m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), HeaderHeight),
-                                                QStringLiteral("%1张").arg(QMLoignModel::shareQMLogin()->ticket()),
-                                                kQMBehaviorTicketName, this);
+                                                shown(QMLoignModel::shareQMLogin()->ticket()), kQMBehaviorTicketName, this);
+        // The balance of the moment, whatever changes it while the page is open.
+        connect(QMLoignModel::shareQMLogin(), &QMLoignModel::ticketChanged, m_headerView,
+                [header = m_headerView, shown](const QString &ticket) { header->setContent(shown(ticket)); });
+    }
     return m_headerView;
 }
 

@@ -7,7 +7,7 @@ class QMBehaviorHeaderView;
 class QMBehaviorSectionView;
 class QPushButton;
 
-// The voucher page: the voucher balance of the moment it opened under a clear bar, the games the
+// The voucher page: the session's voucher balance, as it changes, under a clear bar, the games the
 // user holds vouchers for with the amount of each, page by page, and "充值" below the list, which
 // opens the voucher recharge form. "明细" opens the voucher income and expense records. The list
 // loads once when the page opens (no pull-down) and pages on with pull-ups.
