@@ -126,8 +126,8 @@ private slots:
     }
 
     // From the channel home's total: 50 goes out as typed, one refresh follows, the server's
-    // message shows and the stack is back on the earnings page, which keeps its old total; the
-    // channel home shows the new one.
+    // message shows and the stack is back on the earnings page, which shows the new total, as
+    // the channel home does.
     void withdrawFifty()
     {
         auto *home = host->push(new QMChannelViewController);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(qmOwnForm(sent.first()).value("money").toString(), QString("50"));
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
-        QCOMPARE(page->headerView()->contentLabel()->text(), QString("320.00"));
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("270.00"));
         QCOMPARE(member()->earnings, QString("270.00"));
         host->nav->popViewControllerAnimated(false);
         QVERIFY(qmWaitUntil([&] { return host->top() == home; }));
@@ -255,6 +255,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return host->top() == page; }));
         QVERIFY(qmWaitUntil([] { return QMLoignModel::shareQMLogin()->money() == "80.00"; }));
         QCOMPARE(QMLoignModel::shareQMLogin()->allEarnings(), QString("300.00"));
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("300.00"));
         qmSettle(300);
         const auto sent = (*server)->requestsFor("profit", "exchange");
         QCOMPARE(sent.size(), 1);

@@ -14,6 +14,7 @@
 #include "QMShareKit.h"
 #include "QMUserDefaults.h"
 #include "QMPayHandles.h"
+#include "QMPaymentKits.h"
 #include "QMSingleInstance.h"
 #include "QMStringExtension.h"
 #include "QMUserAPIManager.h"
@@ -257,30 +258,41 @@ private slots:
     void urlRouting_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("weChatWaits"); // a WeChat payment of this run waits for its result
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<bool>("refresh");
         QTest::addColumn<bool>("callback");
-        QTest::newRow("share return") << "tencent://response_from_qq?source=qq" << true << "" << false << false;
-        QTest::newRow("alipay success") << "com.qm.fendix.alipay://safepay/?resultStatus=9000" << false << "支付成功!" << true << true;
-        QTest::newRow("alipay failed") << "com.qm.fendix.alipay://safepay/?resultStatus=4000" << false << "支付失败!" << false << false;
-        QTest::newRow("alipay cancelled") << "com.qm.fendix.alipay://safepay/?resultStatus=6001" << false << "用户中途取消!" << false << false;
-        QTest::newRow("alipay network") << "com.qm.fendix.alipay://safepay/?resultStatus=6002" << false << "网络连接出错!" << false << false;
-        QTest::newRow("alipay unknown code") << "com.qm.fendix.alipay://safepay/?resultStatus=8000" << false << "" << false << false;
-        QTest::newRow("alipay json result") << "com.qm.fendix.alipay://safepay/?%7B%22resultStatus%22%3A%229000%22%7D" << false << "支付成功!" << true << true;
-        QTest::newRow("alipay client") << "com.qm.fendix.alipay://alipayclient/?resultStatus=9000" << false << "" << false << false;
-        QTest::newRow("other host") << "com.qm.fendix.alipay://elsewhere/?resultStatus=9000" << false << "" << false << false;
-        QTest::newRow("wechat success") << "wx://pay/?ret=0" << false << "支付结果：成功！" << true << true;
-        QTest::newRow("wechat failed") << "wx://pay/?ret=-2&errStr=%E7%94%A8%E6%88%B7%E5%8F%96%E6%B6%88" << false
+        QTest::newRow("share return") << "tencent://response_from_qq?source=qq" << false << true << "" << false << false;
+        QTest::newRow("alipay success") << "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=T1" << false << false << "支付成功!" << true << true;
+        QTest::newRow("alipay failed") << "com.qm.fendix.alipay://safepay/?resultStatus=4000&out_trade_no=T1" << false << false << "支付失败!" << false << false;
+        QTest::newRow("alipay cancelled") << "com.qm.fendix.alipay://safepay/?resultStatus=6001&out_trade_no=T1" << false << false << "用户中途取消!" << false << false;
+        QTest::newRow("alipay network") << "com.qm.fendix.alipay://safepay/?resultStatus=6002&out_trade_no=T1" << false << false << "网络连接出错!" << false << false;
+        QTest::newRow("alipay unknown code") << "com.qm.fendix.alipay://safepay/?resultStatus=8000&out_trade_no=T1" << false << false << "" << false << false;
+        QTest::newRow("alipay json result") << "com.qm.fendix.alipay://safepay/?%7B%22resultStatus%22%3A%229000%22%2C%22out_trade_no%22%3A%22T1%22%7D" << false << false << "支付成功!" << true << true;
+        QTest::newRow("alipay scheme in capitals") << "COM.QM.FENDIX.ALIPAY://safepay/?resultStatus=9000&out_trade_no=T1" << false << false << "支付成功!" << true << true;
+        // A return for no order of this run only refreshes the balance.
+        QTest::newRow("alipay without order") << "com.qm.fendix.alipay://safepay/?resultStatus=9000" << false << false << "" << true << false;
+        QTest::newRow("alipay other order") << "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=T2" << false << false << "" << true << false;
+        // Not the registered scheme: no return at all.
+        QTest::newRow("alipay host, web scheme") << "http://safepay/?resultStatus=9000&out_trade_no=T1" << false << false << "" << false << false;
+        QTest::newRow("alipay host, share scheme") << "tencent://safepay/?resultStatus=9000&out_trade_no=T1" << false << true << "" << false << false;
+        QTest::newRow("alipay client") << "com.qm.fendix.alipay://alipayclient/?resultStatus=9000&out_trade_no=T1" << false << false << "" << false << false;
+        QTest::newRow("other host") << "com.qm.fendix.alipay://elsewhere/?resultStatus=9000&out_trade_no=T1" << false << false << "" << false << false;
+        QTest::newRow("wechat without payment") << "wxtest://pay/?ret=0" << false << false << "" << true << false;
+        QTest::newRow("wechat other app") << "wxother://pay/?ret=0" << true << false << "" << true << false;
+        QTest::newRow("wechat success") << "wxtest://pay/?ret=0" << true << false << "支付结果：成功！" << true << true;
+        QTest::newRow("wechat failed") << "wxtest://pay/?ret=-2&errStr=%E7%94%A8%E6%88%B7%E5%8F%96%E6%B6%88" << true << false
                                        << "支付结果：失败！retcode = -2, retstr = 用户取消" << false << false;
         // A return that carries no readable code is no payment.
-        QTest::newRow("wechat without code") << "wx://pay/" << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
-        QTest::newRow("wechat empty code") << "wx://pay/?ret=&errStr=x" << false << "支付结果：失败！retcode = -1, retstr = x" << false << false;
-        QTest::newRow("wechat non-numeric code") << "wx://pay/?ret=ok" << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
+        QTest::newRow("wechat without code") << "wxtest://pay/" << true << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
+        QTest::newRow("wechat empty code") << "wxtest://pay/?ret=&errStr=x" << true << false << "支付结果：失败！retcode = -1, retstr = x" << false << false;
+        QTest::newRow("wechat non-numeric code") << "wxtest://pay/?ret=ok" << true << false << "支付结果：失败！retcode = -1, retstr = " << false << false;
     }
     void urlRouting()
     {
         QFETCH(QString, url);
+        QFETCH(bool, weChatWaits);
         QFETCH(bool, answer);
         QFETCH(QString, toast);
         QFETCH(bool, refresh);
@@ -298,6 +310,11 @@ private slots:
         // A payment of this run waits for its result.
         QMURLRecorder cashier;
         AliPayHandle::aliPayBeginPay(QStringLiteral("out_trade_no=T1"), nullptr);
+        if (weChatWaits) {
+            QMWeChatPayKit::setClient([](const QMWeChatPayKit::PayReq &) { return true; });
+            WeChatHandle::weChatBeginPay({{"appid", "test"}, {"prepayid", "P1"}}, nullptr);
+            QMWeChatPayKit::setClient(nullptr);
+        }
         QMToastRecorder toasts;
         QCOMPARE(delegate->openURL(QUrl(url)), answer);
         qmSettle(300);
@@ -307,6 +324,10 @@ private slots:
         if (refresh)
             QCOMPARE((*server)->requestsFor("common", "recache").first().value("sign"),
                      stringToMD5(kQMSignKey() + "@" + QMLoignModel::shareQMLogin()->uid()));
+        // Whatever waits is answered, so the next case starts from nothing waiting.
+        if (WeChatHandle::shareWeChatHandle()->awaitsResult())
+            WeChatHandle::shareWeChatHandle()->processOrderWithPaymentResult(QUrl("wxtest://pay/?ret=-2"));
+        qmSettle(50);
         AliPayHandle::shareAliPayHandle()->resultBlock = nullptr;
         WeChatHandle::shareWeChatHandle()->resultBlock = nullptr;
     }

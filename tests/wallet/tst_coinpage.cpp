@@ -60,9 +60,9 @@ private slots:
         QMNavigationBar *bar = host.nav->navigationBar();
         QCOMPARE(bar->barBackgroundColor().alpha(), 0);
         QVERIFY(bar->shadowImageHidden());
-        // A later balance does not change the page's header.
+        // The header follows the session's balance.
         QMLoignModel::shareQMLogin()->setMoney("99");
-        QCOMPARE(page->headerView()->contentLabel()->text(), QString("88"));
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("99"));
 
         // Row 1 opens the exchange, which keeps the bar clear; back on the root it is reset.
         qmTap(page->tableView()->cellForRowAtIndexPath(1));

@@ -1,6 +1,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "AppDelegate.h"
+#include "QMBehaviorAPIManager.h"
 #include "QMBehaviorChoicePayTypeViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
@@ -21,7 +22,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrlQuery>
+
+// The sample server's way of printing an amount.
+QString QMSampleWalletMoney(long long cents);
 
 namespace {
 struct BrowserAnswer
@@ -52,6 +57,56 @@ BrowserAnswer browse(const QUrl &url, const QByteArray &postBody = QByteArray())
     reply->deleteLater();
     return a;
 }
+
+QString htmlUnescaped(QString text)
+{
+    text.replace("&quot;", "\"").replace("&#39;", "'").replace("&lt;", "<").replace("&gt;", ">");
+    return text.replace("&amp;", "&");
+}
+
+// The hidden fields of the cashier form whose button gives `result`, as the browser posts them.
+QByteArray cashierForm(const QByteArray &page, const QString &result)
+{
+    static const QRegularExpression form(R"(<form[^>]*>(.*?)</form>)", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hidden(R"re(<input type="hidden" name="([^"]*)" value="([^"]*)"/>)re");
+    for (auto f = form.globalMatch(QString::fromUtf8(page)); f.hasNext();) {
+        const QString inner = f.next().captured(1);
+        QUrlQuery fields;
+        QString gives;
+        for (auto i = hidden.globalMatch(inner); i.hasNext();) {
+            const auto field = i.next();
+            const QString value = htmlUnescaped(field.captured(2));
+            if (field.captured(1) == "result")
+                gives = value;
+            fields.addQueryItem(field.captured(1), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        }
+        if (gives == result)
+            return fields.toString(QUrl::FullyEncoded).toUtf8();
+    }
+    return QByteArray();
+}
+
+// The user at the cashier: the order's page, and its button that gives `result` ("pay", "fail"
+// or "cancel"). The return link the browser is sent to; empty when the page refused.
+QString pressAtCashier(QMSampleServer &server, const QUrl &cashier, const QString &result)
+{
+    const BrowserAnswer page = browse(cashier);
+    if (page.status != 200)
+        return QString();
+    const BrowserAnswer back = browse(QUrl(server.rootURL() + "/cashier/result"), cashierForm(page.body, result));
+    return back.status == 302 ? QString::fromUtf8(back.location) : QString();
+}
+
+// The order a cashier address carries, as its order text and its number.
+QString orderTextOf(const QUrl &cashier)
+{
+    return QUrlQuery(cashier).queryItemValue("order", QUrl::FullyDecoded);
+}
+
+QString orderIdOf(const QUrl &cashier)
+{
+    return QUrlQuery(orderTextOf(cashier)).queryItemValue("out_trade_no", QUrl::FullyDecoded);
+}
 } // namespace
 
 // A whole coin recharge: from the My tab through the cashier and back through a second launch.
@@ -67,6 +122,36 @@ class CoinRechargeTest : public QObject
     {
         qmWaitUntil([this] { return qobject_cast<T *>(nav->topViewController()) && !nav->isTransitioning(); });
         return qobject_cast<T *>(nav->topViewController());
+    }
+
+    // My tab -> coin page -> coin recharge of `amount` for player1 -> pay-type screen.
+    QMBehaviorChoicePayTypeViewController *payTypeFromMyTab(const QString &amount,
+                                                            QMBehaviorCoinViewController **coinPage = nullptr)
+    {
+        qmTap(my->headerView()->coinBtn());
+        auto *coin = waitForTop<QMBehaviorCoinViewController>();
+        if (!coin)
+            return nullptr;
+        if (coinPage)
+            *coinPage = coin;
+        qmTap(coin->tableView()->cellForRowAtIndexPath(0));
+        auto *form = waitForTop<QMBehaviorCoinRechargeViewController>();
+        if (!form)
+            return nullptr;
+        form->rechargeMoneyTextField()->setFocus();
+        QTest::keyClicks(form->rechargeMoneyTextField(), amount);
+        qmTap(form->rechargeButton());
+        return waitForTop<QMBehaviorChoicePayTypeViewController>();
+    }
+
+    // "去支付": the cashier address the browser was sent to (empty when none opened).
+    QUrl pressPay(QMBehaviorChoicePayTypeViewController *payType, const QMURLRecorder &browser)
+    {
+        const qsizetype before = browser.opened().size();
+        qmTap(payType->payButton());
+        if (!qmWaitUntil([&] { return browser.opened().size() == before + 1; }))
+            return QUrl();
+        return browser.opened().last();
     }
 
 private slots:
@@ -125,8 +210,9 @@ private slots:
         // "去支付": the order, and the cashier opened in the browser.
         (*server)->clearRequests();
         QMURLRecorder browser;
-        qmTap(payType->payButton());
-        QVERIFY(qmWaitUntil([&] { return browser.opened().size() == 1; }));
+        const QUrl cashier = pressPay(payType, browser);
+        QVERIFY(cashier.isValid());
+        QCOMPARE(browser.opened().size(), 1);
         const auto orders = (*server)->requestsFor("order", "pay");
         QCOMPARE(orders.size(), 1);
         QVariantMap expected{{"ac", "order"},       {"op", "pay"},           {"toUserName", "player1"},
@@ -134,23 +220,17 @@ private slots:
                              {"type", "alipay-kj"}, {"uid", uid},
                              {"sign", stringToMD5(uid + "player1" + "pay")}};
         QCOMPARE(qmOwnForm(orders.first()), expected);
-        const QUrl cashier = browser.opened().first();
         QCOMPARE(cashier.adjusted(QUrl::RemoveQuery), QUrl((*server)->rootURL() + "/cashier"));
-        const QString order = QUrlQuery(cashier).queryItemValue("order", QUrl::FullyDecoded);
-        QVERIFY(order.contains("out_trade_no="));
+        const QString orderId = orderIdOf(cashier);
+        QVERIFY(!orderId.isEmpty());
+        QVERIFY(AliPayHandle::shareAliPayHandle()->awaitsResult(orderId));
 
         // The cashier page, and the button the user presses there.
         const BrowserAnswer page = browse(cashier);
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains("确认付款"));
-        QUrlQuery pressed;
-        pressed.addQueryItem("order", QString::fromLatin1(QUrl::toPercentEncoding(order)));
-        pressed.addQueryItem("result", choice);
-        const BrowserAnswer back = browse(QUrl((*server)->rootURL() + "/cashier/result"),
-                                          pressed.toString(QUrl::FullyEncoded).toUtf8());
-        QCOMPARE(back.status, 302);
-        const QString returnURL = QString::fromUtf8(back.location);
-        QCOMPARE(returnURL, "com.qm.fendix.alipay://safepay/?resultStatus=" + code);
+        const QString returnURL = pressAtCashier(**server, cashier, choice);
+        QCOMPARE(returnURL, "com.qm.fendix.alipay://safepay/?resultStatus=" + code + "&out_trade_no=" + orderId);
 
         // The browser opens the return link: a second launch hands it to the running client.
         AppDelegate delegate;
@@ -177,16 +257,111 @@ private slots:
         qmSettle(300);
         QCOMPARE((*server)->requestsFor("common", "recache").size(), paid ? 1 : 0);
         QCOMPARE(toasts.messages(), QStringList{toast});
+        QVERIFY(!AliPayHandle::shareAliPayHandle()->awaitsResult(orderId));
+    }
+
+    // Paid while the user went back to the coin page: the page shows the new balance.
+    void coinPageAfterPaidRecharge()
+    {
+        QMSampleAccount *account = (*server)->accountByName("player1");
+        const QString after = QString::number(account->money.toDouble() + 0.5, 'f', 2);
+        QMBehaviorCoinViewController *coin = nullptr;
+        auto *payType = payTypeFromMyTab("0.5", &coin);
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        const QUrl cashier = pressPay(payType, browser);
+        QVERIFY(cashier.isValid());
+        nav->popToViewController(coin, false);
+        QVERIFY(qmWaitUntil([&] { return nav->topViewController() == coin && !nav->isTransitioning(); }));
+
+        const QString returnURL = pressAtCashier(**server, cashier, "pay");
+        QVERIFY(!returnURL.isEmpty());
+        AppDelegate delegate;
+        QMToastRecorder toasts;
+        delegate.openURL(QUrl(returnURL));
+        QVERIFY(toasts.waitFor("支付成功!"));
+        QCOMPARE(account->money, after);
+        QVERIFY(qmWaitUntil([&] { return coin->headerView()->contentLabel()->text() == after; }));
+        QCOMPARE(nav->topViewController(), coin);
+    }
+
+    // While an order is open, a return that is not its own shows nothing and closes nothing: the
+    // order still waits, and its real result is still taken. A return in the registered scheme
+    // still refreshes the balance.
+    void forgedReturns_data()
+    {
+        QTest::addColumn<QString>("url"); // %1: the open order
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("names no order") << "com.qm.fendix.alipay://safepay/?resultStatus=9000" << 1;
+        QTest::newRow("another order") << "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=W0" << 1;
+        QTest::newRow("web scheme") << "http://safepay/?resultStatus=9000&out_trade_no=%1" << 0;
+        QTest::newRow("longer scheme") << "com.qm.fendix.alipay.x://safepay/?resultStatus=9000&out_trade_no=%1" << 0;
+        QTest::newRow("wechat without a wechat payment") << "wx1234://pay/?ret=0" << 1;
+    }
+    void forgedReturns()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, refreshes);
+        auto *payType = payTypeFromMyTab("1");
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        const QUrl cashier = pressPay(payType, browser);
+        const QString orderId = orderIdOf(cashier);
+        QVERIFY(!orderId.isEmpty());
+
+        AppDelegate delegate;
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        delegate.openURL(QUrl(url.contains("%1") ? url.arg(orderId) : url));
+        qmSettle(300);
+        QCOMPARE(toasts.messages(), QStringList());
+        QCOMPARE(nav->topViewController(), payType);
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), refreshes);
+        QVERIFY(AliPayHandle::shareAliPayHandle()->awaitsResult(orderId));
+
+        // The order's own result still counts.
+        delegate.openURL(QUrl(pressAtCashier(**server, cashier, "cancel")));
+        QVERIFY(toasts.waitFor("用户中途取消!"));
+        QVERIFY(!AliPayHandle::shareAliPayHandle()->awaitsResult(orderId));
+        QCOMPARE(nav->topViewController(), payType);
+    }
+
+    // Two orders from one screen: cancelling the first leaves the second waiting for its own
+    // result, which pays once; the first's return again is no result.
+    void eachOrderAwaitsItsOwnResult()
+    {
+        QMSampleAccount *account = (*server)->accountByName("player1");
+        const QString after = QString::number(account->money.toDouble() + 2, 'f', 2);
+        auto *payType = payTypeFromMyTab("2");
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        const QUrl first = pressPay(payType, browser);
+        const QUrl second = pressPay(payType, browser);
+        QVERIFY(orderIdOf(first) != orderIdOf(second));
+
+        AppDelegate delegate;
+        QMToastRecorder toasts;
+        const QString cancelled = pressAtCashier(**server, first, "cancel");
+        delegate.openURL(QUrl(cancelled));
+        QVERIFY(toasts.waitFor("用户中途取消!"));
+        QCOMPARE(nav->topViewController(), payType);
+
+        (*server)->clearRequests();
+        delegate.openURL(QUrl(pressAtCashier(**server, second, "pay")));
+        QVERIFY(toasts.waitFor("支付成功!"));
+        QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+        QCOMPARE(account->money, after);
+
+        delegate.openURL(QUrl(cancelled));
+        qmSettle(300);
+        QCOMPARE(toasts.messages(), (QStringList{"用户中途取消!", "支付成功!"}));
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), 2);
     }
 
     // A return link nobody awaits is no proof of payment: the balance is asked again, no message.
     void returnWithoutPayment()
     {
         AppDelegate delegate;
-        // Any earlier wait ends with a result.
-        AliPayHandle::shareAliPayHandle()->processOrderWithPaymentResult(
-            QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001"));
-        QVERIFY(!AliPayHandle::shareAliPayHandle()->awaitsResult());
         bool called = false;
         AliPayHandle::shareAliPayHandle()->resultBlock = [&] { called = true; };
         qmSettle(300);
@@ -214,5 +389,178 @@ private slots:
     }
 };
 
+// The sample server's orders as an attacker or a second order would meet them: held vouchers
+// set aside while an order is open, the cashier's result bound to its own page, order numbers
+// that cannot be guessed, and a bound on what one order may credit.
+class CashierOrdersTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    int payers = 0;
+
+    // A new account with coins, logged in, holding 15.00 vouchers of game 101 (bought for 12.00).
+    QMSampleAccount *payerHoldingVouchers()
+    {
+        const QString name = QStringLiteral("payer%1").arg(++payers);
+        QMSampleAccount &a = (*server)->addAccount(name, "123456");
+        a.money = "100";
+        if (!qmLogIn(name, "123456"))
+            return nullptr;
+        bool exchanged = false;
+        QMBehaviorAPIManager::exchangeGameTicketWithMonye("15", "101", [&] { exchanged = true; }, nullptr);
+        if (!qmWaitUntil([&] { return exchanged; }))
+            return nullptr;
+        return &a;
+    }
+
+    // Orders a voucher recharge of `amount` for channel1 that uses the held vouchers; the
+    // cashier address of the order (empty when refused).
+    QUrl voucherOrder(const QString &amount)
+    {
+        return order("channel", "daibicharge", "channel1", amount, "101", "1", "paytype");
+    }
+    QUrl order(const QString &ac, const QString &op, const QString &account, const QString &amount,
+               const QString &appid, const QString &discount, const QString &key)
+    {
+        QString text;
+        bool answered = false;
+        QMBehaviorAPIManager::fetchPayOrderDataWithAC(
+            ac, op, account, amount, appid, discount, "alipay-kj", key,
+            [&](const QJsonValue &content) {
+                text = content.toString();
+                answered = true;
+            },
+            [&](const QMError &) { answered = true; });
+        qmWaitUntil([&] { return answered; });
+        if (text.isEmpty())
+            return QUrl();
+        QUrl cashier((*server)->rootURL() + "/cashier");
+        cashier.setQuery("order=" + QString::fromLatin1(QUrl::toPercentEncoding(text)));
+        return cashier;
+    }
+    static QString payableOf(const QUrl &cashier)
+    {
+        return QUrlQuery(orderTextOf(cashier)).queryItemValue("total_fee", QUrl::FullyDecoded);
+    }
+    static long long cents(const QString &amount) { return qRound64(amount.toDouble() * 100); }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init() { qmResetClientState(); }
+
+    // Two open orders over the same 15.00 held vouchers, both paid: the second pays for all it
+    // credits, the payer's vouchers end at zero, and the vouchers credited are the held ones plus
+    // what was paid at the game's rate.
+    void heldVouchersSpentOnce()
+    {
+        QMSampleAccount *payer = payerHoldingVouchers();
+        QVERIFY(payer);
+        QMSampleAccount *member = (*server)->accountByName("channel1");
+        const long long payerBefore = cents(payer->quanmoney);
+        const long long memberBefore = cents(member->quanmoney);
+        const QUrl first = voucherOrder("20");
+        const QUrl second = voucherOrder("20");
+        QCOMPARE(payableOf(first), QString("4.00"));   // 5.00 after the held 15.00, at 0.8
+        QCOMPARE(payableOf(second), QString("16.00")); // nothing held is left for it
+        QVERIFY(pressAtCashier(**server, first, "pay").startsWith("com.qm.fendix.alipay://safepay/?resultStatus=9000"));
+        QVERIFY(pressAtCashier(**server, second, "pay").startsWith("com.qm.fendix.alipay://safepay/?resultStatus=9000"));
+
+        QCOMPARE(cents(payer->quanmoney), payerBefore - 1500);
+        QVERIFY(cents(payer->quanmoney) >= 0);
+        QCOMPARE(cents(member->quanmoney), memberBefore + 4000);
+        // 40.00 credited = 15.00 held + 20.00 paid at 0.8.
+        QCOMPARE(cents(payableOf(first)) + cents(payableOf(second)), 2000);
+    }
+
+    // A failed or cancelled order gives back what it set aside; meanwhile no other order has it.
+    void heldVouchersGivenBack_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("failed") << "fail" << "4000";
+        QTest::newRow("cancelled") << "cancel" << "6001";
+    }
+    void heldVouchersGivenBack()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, code);
+        QMSampleAccount *payer = payerHoldingVouchers();
+        QVERIFY(payer);
+        const QString vouchers = payer->quanmoney;
+        const QUrl open = voucherOrder("20");
+        QCOMPARE(payableOf(open), QString("4.00"));
+        QCOMPARE(payableOf(voucherOrder("20")), QString("16.00"));
+        QVERIFY(pressAtCashier(**server, open, result).contains("resultStatus=" + code));
+        QCOMPARE(payableOf(voucherOrder("20")), QString("4.00"));
+        QCOMPARE(payer->quanmoney, vouchers);
+    }
+
+    // The result form settles nothing without the token of its order's own page; order numbers
+    // are random; the return link names its order. An order may credit up to 50000.00.
+    void cashierResultNeedsItsToken_data()
+    {
+        QTest::addColumn<QString>("token"); // "own", "other", "none" or a made-up one
+        QTest::addColumn<int>("status");
+        QTest::newRow("no token") << "none" << 403;
+        QTest::newRow("made-up token") << "00000000000000000000000000000000" << 403;
+        QTest::newRow("another order's token") << "other" << 403;
+        QTest::newRow("its own token") << "own" << 302;
+    }
+    void cashierResultNeedsItsToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        QVERIFY(qmLogIn());
+        QMSampleAccount *account = (*server)->accountByName("player1");
+        const QString before = account->money;
+        const QUrl mine = order("order", "pay", "player1", "50000", "", "0", "type");
+        const QUrl other = order("order", "pay", "player1", "1", "", "0", "type");
+        const QString id = orderIdOf(mine);
+        static const QRegularExpression random("^W[0-9a-f]{24}$");
+        QVERIFY2(random.match(id).hasMatch(), qPrintable(id));
+        QVERIFY(random.match(orderIdOf(other)).hasMatch() && orderIdOf(other) != id);
+
+        auto tokenOf = [](const QUrl &cashier) {
+            return QUrlQuery(QString::fromLatin1(cashierForm(browse(cashier).body, "pay"))).queryItemValue("token");
+        };
+        QUrlQuery form;
+        form.addQueryItem("order", QString::fromLatin1(QUrl::toPercentEncoding(orderTextOf(mine))));
+        form.addQueryItem("result", "pay");
+        if (token == "own")
+            form.addQueryItem("token", tokenOf(mine));
+        else if (token == "other")
+            form.addQueryItem("token", tokenOf(other));
+        else if (token != "none")
+            form.addQueryItem("token", token);
+        const BrowserAnswer back = browse(QUrl((*server)->rootURL() + "/cashier/result"),
+                                          form.toString(QUrl::FullyEncoded).toUtf8());
+        QCOMPARE(back.status, status);
+        if (status == 302) {
+            QCOMPARE(QString::fromUtf8(back.location), "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=" + id);
+            QCOMPARE(cents(account->money), cents(before) + 5000000);
+        } else {
+            QCOMPARE(account->money, before);
+            QCOMPARE(browse(mine).status, 200); // still open
+        }
+    }
+
+    void amountsPrint_data()
+    {
+        QTest::addColumn<long long>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("negative with a fraction") << -1550LL << "-15.50";
+        QTest::newRow("negative below one") << -5LL << "-0.05";
+        QTest::newRow("zero") << 0LL << "0.00";
+        QTest::newRow("positive") << 1550LL << "15.50";
+    }
+    void amountsPrint()
+    {
+        QFETCH(long long, cents);
+        QFETCH(QString, text);
+        QCOMPARE(QMSampleWalletMoney(cents), text);
+    }
+};
+
 QM_TEST(CoinRechargeTest)
+QM_TEST(CashierOrdersTest)
 #include "tst_recharge.moc"

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(screen->tableView()->tableHeaderView() == nullptr);
     }
 
-    // The voucher page: the balance of the moment it opened, the games with their vouchers a
+    // The voucher page: the session's balance as it changes, the games with their vouchers a
     // page at a time, "充值" opening the voucher form and "明细" the voucher records.
     void voucherPage()
     {
@@ -223,6 +223,8 @@ private slots:
         back();
         QCOMPARE(nav->topViewController(), page);
         QVERIFY(barIsClear());
+        QMLoignModel::shareQMLogin()->setTicket("40");
+        QCOMPARE(page->headerView()->contentLabel()->text(), QString("40张"));
         qmTap(page->detailButton());
         auto *records = waitForTop<QMBehaviorDetailViewController>();
         QVERIFY(records);
