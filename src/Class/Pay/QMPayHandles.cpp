@@ -78,9 +78,11 @@ void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void
         shareAliPayHandle()->m_awaited.insert(orderId);
     QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [orderId, result](const QVariantMap &r) {
         QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
-        // The kit answers for the order it was given.
-        if (!shareAliPayHandle()->takeResult(orderId, r, result))
+        // The kit answers for the order it was given; one already answered is not paid again.
+        if (orderId.isEmpty())
             handleResultStatus(r, result);
+        else
+            shareAliPayHandle()->takeResult(orderId, r, result);
     });
 }
 
