@@ -14,17 +14,16 @@ int main(int argc, char *argv[])
     QMFont::installApplicationFont();
 
     // Arguments that are URLs are returns from other applications (payment, share).
-    QStringList urls = app.arguments().mid(1);
-    urls.erase(std::remove_if(urls.begin(), urls.end(), [](const QString &a) { return !a.contains(QLatin1String(":")); }),
-               urls.end());
+    const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
     QMSingleInstance instance;
-    if (!instance.start(urls))
+    if (!instance.start(options.urls))
         return 0; // handed to the running client
 
     AppDelegate delegate;
     QObject::connect(&instance, &QMSingleInstance::urlReceived, &delegate, &AppDelegate::openURL);
+    delegate.chooseEndpoint(options.endpoint);
     delegate.didFinishLaunching(app.arguments());
-    for (const QString &u : urls)
+    for (const QString &u : options.urls)
         delegate.openURL(QUrl(u));
     return app.exec();
 }

@@ -16,12 +16,15 @@
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QWidget>
 
 namespace {
 AppDelegate *g_shared = nullptr;
 const QString kChannel = QStringLiteral("App Store");
+const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
+const QString kEndpointOption = QStringLiteral("endpoint");
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
@@ -46,6 +49,50 @@ QWidget *AppDelegate::window() const
     return m_rootTabBarC;
 }
 
+AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption endpoint(kEndpointOption, QString(), QStringLiteral("URL"));
+    parser.addOption(endpoint);
+    // Options the client does not know are no reason to refuse a payment return.
+    parser.parse(arguments);
+    LaunchOptions options;
+    for (const QString &a : parser.positionalArguments()) {
+        if (a.contains(QLatin1Char(':')))
+            options.urls.append(a);
+    }
+    if (parser.isSet(endpoint))
+        options.endpoint = parser.value(endpoint);
+    else if (arguments.contains(QLatin1String("--") + kEndpointOption))
+        options.endpoint = QString(QLatin1String("")); // given without its value: a bad one
+    return options;
+}
+
+void AppDelegate::chooseEndpoint(const std::optional<QString> &commandLine)
+{
+    QList<QPair<QString, QString>> candidates; // value, where it came from
+    if (commandLine)
+        candidates.append({*commandLine, QStringLiteral("--endpoint")});
+    QSettings *settings = QMUserDefaults::standard();
+    if (settings->contains(kEndpointSetting))
+        candidates.append({settings->value(kEndpointSetting).toString(), kEndpointSetting});
+    QString chosen = kQMDefaultDomainName;
+    QStringList refused;
+    for (const auto &[value, source] : candidates) {
+        if (QMIsValidEndpoint(value)) {
+            chosen = value;
+            break;
+        }
+        refused.append(QStringLiteral("%1 \"%2\"").arg(source, value));
+    }
+    QMSetDomainName(chosen);
+    m_endpointWarning.clear();
+    for (const QString &r : refused)
+        QMLog(QStringLiteral("Endpoint %1 is not an http or https URL ending with /api.php; using %2").arg(r, chosen));
+    if (!refused.isEmpty())
+        m_endpointWarning = QStringLiteral("服务器地址无效,已改用 %1").arg(chosen);
+}
+
 bool AppDelegate::didFinishLaunching(const QStringList &arguments)
 {
     Q_UNUSED(arguments)
@@ -61,6 +108,8 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     m_rootTabBarC->show();
     m_rootTabBarC->beginAppearance(false);
     m_rootTabBarC->endAppearance(false);
+    if (!m_endpointWarning.isEmpty())
+        QMProgressHUD::showMsgWithoutView(m_endpointWarning);
 
     QPointer<AppDelegate> self(this);
     QMUserAPIManager::checkUpdateisAuto(

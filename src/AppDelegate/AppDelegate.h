@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 #include "QMRootTabBarController.h"
 class QWidget;
@@ -19,6 +20,20 @@ public:
 
     // The one delegate of the running application (null before launch).
     static AppDelegate *shared();
+
+    // What the command line hands this run: the URLs other applications hand back (arguments
+    // with a scheme), and `--endpoint URL`, the server of this run only.
+    struct LaunchOptions
+    {
+        QStringList urls;
+        std::optional<QString> endpoint;
+    };
+    static LaunchOptions launchOptions(const QStringList &arguments);
+
+    // Sets the endpoint of this run, before launching: `commandLine` when given, else the setting
+    // "Config/Endpoint", else the built-in one. A bad value is logged and passed over; the user
+    // is told once the window shows.
+    void chooseEndpoint(const std::optional<QString> &commandLine);
 
     bool didFinishLaunching(const QStringList &arguments);
     QWidget *window() const;
@@ -38,4 +53,5 @@ private:
 
     QPointer<QMRootTabBarController> m_rootTabBarC;
     bool m_inBackground = false;
+    QString m_endpointWarning;
 };

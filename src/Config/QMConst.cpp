@@ -1,5 +1,6 @@
 #include "QMConst.h"
 
+#include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 
 #include <QUrl>
@@ -15,7 +16,14 @@ QString &domainOverride()
 QString kQMDomainName()
 {
     const QString &o = domainOverride();
-    return o.isEmpty() ? QStringLiteral(QM_DOMAIN_NAME) : o;
+    return o.isEmpty() ? kQMDefaultDomainName : o;
+}
+
+bool QMIsValidEndpoint(const QString &endpoint)
+{
+    const QUrl url(endpoint, QUrl::StrictMode);
+    return QMURLOpener::isWebURL(url) && endpoint.endsWith(QLatin1String("/api.php"))
+           && url.path().endsWith(QLatin1String("/api.php")) && !url.hasQuery() && !url.hasFragment();
 }
 
 void QMSetDomainName(const QString &endpoint)

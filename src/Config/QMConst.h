@@ -2,13 +2,19 @@
 
 #include <QString>
 
-// Build-time configuration of the client. The endpoint comes from the CMake cache variable
-// QM_DOMAIN_NAME; the signing key is a setting so a deployment can change it without a rebuild.
+// Configuration of the client. The endpoint, the signing key and the cashier page are settings
+// whose defaults are built in (the endpoint's is the CMake cache variable QM_DOMAIN_NAME), so a
+// deployment can change them without a rebuild.
 
-// The one web API endpoint (ends with "/api.php").
+// The web API endpoint of this run (ends with "/api.php").
 QString kQMDomainName();
-// Points the client at another endpoint: used by the test fixtures and the benchmarks, which start
-// the sample server on a free port.
+// The endpoint the client was configured with: the default of the setting "Config/Endpoint".
+inline const QString kQMDefaultDomainName = QStringLiteral(QM_DOMAIN_NAME);
+// Whether `endpoint` can be the endpoint: an http or https URL with a host whose text ends with
+// "/api.php" (image paths hang off what comes before it).
+bool QMIsValidEndpoint(const QString &endpoint);
+// Sets the endpoint of this run: the start-up's choice (command line or setting), and the test
+// fixtures and the benchmarks, which start the sample server on a free port.
 void QMSetDomainName(const QString &endpoint);
 
 inline const QString kQMVersion_API = QStringLiteral("210");
