@@ -320,7 +320,7 @@ void markUpSession()
 void waitForQuiet()
 {
     for (int round = 0; round < 2; ++round) {
-        qmSettle(150);
+        qmSettle(100);
         qmWaitUntil([] {
             for (QNetworkReply *r : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>())
                 if (r->isRunning())
@@ -328,7 +328,7 @@ void waitForQuiet()
             return true;
         });
     }
-    qmSettle(100);
+    qmSettle(50);
 }
 
 // Where a widget sits, for a failure message.
