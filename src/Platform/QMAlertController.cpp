@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMDragScrollArea.h"
 #include "QMFont.h"
+#include "QMReadableText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ constexpr int kWindowEdge = 20;
 }
 
 QMAlertController::QMAlertController(const QString &title, const QString &message)
-    : m_box(new QWidget(this)), m_title(new QLabel(title, m_box)), m_message(new QLabel(message)),
+    : m_box(new QWidget(this)), m_title(new QLabel(qmReadableText(title), m_box)), m_message(new QLabel(qmReadableText(message))),
       m_messageScroll(new QMDragScrollArea(Qt::Vertical, m_box))
 {
     setObjectName(QStringLiteral("QMAlertController"));
@@ -74,7 +75,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
 
 void QMAlertController::setMessage(const QString &message)
 {
-    m_message->setText(message);
+    m_message->setText(qmReadableText(message));
     m_messageScroll->setVisible(!message.isEmpty());
     if (isVisible())
         resizeEvent(nullptr);

@@ -13,7 +13,7 @@ class QHBoxLayout;
 
 // An alert in the window: a dimmed cover that takes every tap and key, a box with the title, the
 // message and the actions. Any action closes it, then runs its handler. The box never grows past
-// the window: a long message scrolls.
+// the window: a long message scrolls. Title and message are shown cut to a readable length.
 class QMAlertController : public QWidget
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "QMGameCommentViewController.h"
 #include "QMGameDetailViewController.h"
 #include "QMGameTableViewController.h"
+#include "QMChannelEarningsAPIManager.h"
+#include "QMGameDetailAPIManager.h"
 #include "QMGiftAPIManager.h"
 #include "QMGiftDetailViewController.h"
 #include "QMGiftTableViewController.h"
@@ -27,8 +29,35 @@
 #include "QMSearchViewController.h"
 #include "QMTableView.h"
 
+#include "QMAboutCompanyViewController.h"
+#include "QMBechaviorGameTicketRechargeViewController.h"
+#include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMBehaviorCoinRechargeViewController.h"
+#include "QMBehaviorCoinViewController.h"
+#include "QMBehaviorDetailClickViewController.h"
+#include "QMBehaviorDetailViewController.h"
+#include "QMBehaviorGameTicketViewController.h"
+#include "QMBehaviorValueViewController.h"
+#include "QMChannelApplyGameViewController.h"
+#include "QMChannelEarningsDetailViewController.h"
+#include "QMChannelEarningsExchangeViewController.h"
+#include "QMChannelEarningsViewController.h"
+#include "QMChannelEarningsWithdrawViewController.h"
+#include "QMChannelGeneralizeGameViewController.h"
+#include "QMChannelOrderDetailClickViewController.h"
+#include "QMChannelOrderViewController.h"
+#include "QMChannelViewController.h"
+#include "QMLoignModel.h"
+#include "QMMyAttentionViewController.h"
+#include "QMMyViewController.h"
+#include "QMUserCentreViewController.h"
+
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QApplication>
 #include <QJsonDocument>
@@ -190,6 +219,149 @@ void addScreenRows(const QList<ScreenCase> &cases)
     for (int s = 0; s < cases.size(); ++s)
         for (int a = 0; a < answers.size(); ++a)
             QTest::addRow("%s / %s", cases.at(s).name, answers.at(a).name) << s << a;
+}
+
+// The sample server's own answer to a request it recorded, asked again.
+QMRequestOutcome askAgain(const QMRecordedRequest &asked)
+{
+    QVariantMap form;
+    for (auto it = asked.form.constBegin(); it != asked.form.constEnd(); ++it)
+        form.insert(it.key(), it.value());
+    return qmSend(asked.method == "POST", form);
+}
+
+// A screen whose server texts are turned into markup, and the account it needs.
+struct MarkupCase
+{
+    const char *name;
+    enum Account { Nobody, Player, ChannelMember } account;
+    std::function<QMViewController *()> make;
+};
+
+QList<MarkupCase> markupScreens()
+{
+    QList<MarkupCase> out;
+    for (const ScreenCase &c : screens()) {
+        // The article is a web page of its own.
+        if (QByteArray(c.name) != "article")
+            out << MarkupCase{c.name, c.withClaimedPack ? MarkupCase::Player : MarkupCase::Nobody, c.make};
+    }
+    using B = QMBehaviorValueViewController;
+    using O = QMChannelOrderViewController;
+    out << QList<MarkupCase>{
+        {"my tab", MarkupCase::Player, [] { return new QMMyViewController; }},
+        {"followed games", MarkupCase::Player, [] { return new QMMyAttentionViewController; }},
+        {"user centre", MarkupCase::Player, [] { return new QMUserCentreViewController; }},
+        {"text page", MarkupCase::Nobody, [] { return new QMAboutCompanyViewController("关于我们", "copyright"); }},
+        {"coin page", MarkupCase::Player, [] { return new QMBehaviorCoinViewController; }},
+        {"voucher page", MarkupCase::Player, [] { return new QMBehaviorGameTicketViewController; }},
+        {"points", MarkupCase::Player, [] { return new B(B::kPointsType); }},
+        {"experience", MarkupCase::Player, [] { return new B(B::kExperienceType); }},
+        {"voucher records", MarkupCase::Player, [] { return new QMBehaviorDetailViewController("quanrecharge"); }},
+        {"record detail", MarkupCase::Player, [] { return new QMBehaviorDetailClickViewController("R200001"); }},
+        {"coin recharge", MarkupCase::Player, [] { return new QMBehaviorCoinRechargeViewController; }},
+        {"voucher recharge", MarkupCase::Player, [] { return new QMBechaviorGameTicketRechargeViewController; }},
+        {"coin exchange", MarkupCase::Player, [] { return new QMBehaviorCoinExchangeTicketViewController; }},
+        {"channel home", MarkupCase::ChannelMember, [] { return new QMChannelViewController; }},
+        {"promotion channels", MarkupCase::ChannelMember, [] { return new QMChannelGeneralizeGameViewController; }},
+        {"channel games", MarkupCase::ChannelMember, [] { return new QMChannelApplyGameViewController("301"); }},
+        {"channel orders", MarkupCase::ChannelMember, [] { return new O(O::Order); }},
+        {"channel users", MarkupCase::ChannelMember, [] { return new O(O::User); }},
+        {"channel roles", MarkupCase::ChannelMember, [] { return new O(O::Role); }},
+        {"channel order", MarkupCase::ChannelMember,
+         [] { return new QMChannelOrderDetailClickViewController(O::Order, "CO2026001"); }},
+        {"earnings", MarkupCase::ChannelMember, [] { return new QMChannelEarningsViewController; }},
+        {"withdrawal", MarkupCase::ChannelMember, [] { return new QMChannelEarningsWithdrawViewController; }},
+        {"earnings exchange", MarkupCase::ChannelMember, [] { return new QMChannelEarningsExchangeViewController; }},
+        {"earnings records", MarkupCase::ChannelMember, [] { return new QMChannelEarningsDetailViewController; }},
+        {"earnings record", MarkupCase::ChannelMember,
+         [] { return new QMChannelEarningsDetailClickViewController("spending", "P1"); }},
+    };
+    return out;
+}
+
+// A server text as markup: a heading and a picture read from the local disk.
+QString markup(const QString &text)
+{
+    return QStringLiteral("<h1>") + text + QStringLiteral("</h1><img src=\"/a/local/file.png\">");
+}
+
+// Every text of an answer as markup; `status` stays, so the answer is still taken.
+QJsonValue markedUp(const QJsonValue &value)
+{
+    if (value.isString())
+        return markup(value.toString());
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(markedUp(v));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            if (it.key() != QLatin1String("status"))
+                it.value() = markedUp(it.value());
+        return out;
+    }
+    return value;
+}
+
+// The session's shown texts as markup (the ids and the token stay: the calls need them).
+void markUpSession()
+{
+    QMLoignModel *s = QMLoignModel::shareQMLogin();
+    for (const char *field : {"username", "email", "groupName", "tell", "ticket", "money", "integral", "experience",
+                              "allOrder", "allEarnings"})
+        s->setProperty(field, markup(s->property(field).toString()));
+}
+
+// Until the request layer has nothing running, twice over (an answer may ask for more).
+void waitForQuiet()
+{
+    for (int round = 0; round < 2; ++round) {
+        qmSettle(100);
+        qmWaitUntil([] {
+            for (QNetworkReply *r : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>())
+                if (r->isRunning())
+                    return false;
+            return true;
+        });
+    }
+    qmSettle(50);
+}
+
+// Where a widget sits, for a failure message.
+QString widgetPath(QWidget *w)
+{
+    QStringList names;
+    for (; w; w = w->parentWidget())
+        names.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return names.join('/');
+}
+
+// Labels under `window` that draw their markup, and how many labels and buttons (whose text is
+// always plain) show it as text.
+QStringList markupDrawn(QWidget *window, int *shownAsText)
+{
+    QStringList out;
+    *shownAsText = 0;
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(window) || !l->text().contains(QLatin1Char('<')))
+            continue;
+        const Qt::TextFormat format = l->textFormat();
+        if (format == Qt::RichText || format == Qt::MarkdownText || (format == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            out << widgetPath(l) + ": " + l->text().left(80);
+        else if (l->text().contains(QLatin1String("<h1>")))
+            ++*shownAsText;
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(window) && b->text().contains(QLatin1String("<h1>")))
+            ++*shownAsText;
+    for (QMessageBox *box : window->findChildren<QMessageBox *>())
+        if (box->isVisible() && box->textFormat() != Qt::PlainText && Qt::mightBeRichText(box->text()))
+            out << widgetPath(box) + ": " + box->text().left(80);
+    return out;
 }
 
 } // namespace
@@ -376,11 +548,7 @@ private slots:
         QMRefreshHeader *header = first<QMRefreshHeader>(this->screen);
         QTRY_VERIFY(!header->isRefreshing());
         const QStringList before = rowsShown(this->screen);
-        const QMRecordedRequest asked = (*server)->requestsFor(c.ac, c.op).last();
-        QVariantMap form;
-        for (auto it = asked.form.constBegin(); it != asked.form.constEnd(); ++it)
-            form.insert(it.key(), it.value());
-        const QMRequestOutcome own = qmSend(asked.method == "POST", form);
+        const QMRequestOutcome own = askAgain((*server)->requestsFor(c.ac, c.op).last());
         QVERIFY(own.succeeded);
         QJsonObject page = own.answer.toObject();
         page.insert("totalpage", QJsonValue(qint64(1) << 32));
@@ -391,6 +559,67 @@ private slots:
         qmSettle(50);
         QVERIFY(showsContent(c, this->screen));
         QCOMPARE(rowsShown(this->screen), before);
+    }
+
+    // Every text the server sends, each field of every screen's answers and of the session, as
+    // markup: no label draws it (a heading and a picture from the local disk showed on the
+    // earnings forms); it reads as the characters the server sent.
+    void serverMarkupShowsAsText_data()
+    {
+        QTest::addColumn<int>("screen");
+        const auto cases = markupScreens();
+        for (int s = 0; s < cases.size(); ++s)
+            QTest::addRow("%s", cases.at(s).name) << s;
+    }
+    void serverMarkupShowsAsText()
+    {
+        QFETCH(int, screen);
+        const MarkupCase c = markupScreens().at(screen);
+        if (c.account == MarkupCase::Player)
+            QVERIFY(qmLogIn());
+        else if (c.account == MarkupCase::ChannelMember)
+            QVERIFY(qmLogIn("channel1", "888888"));
+        // Something to list in the card box, the followed games and the expenses.
+        bool done = false;
+        if (QByteArray(c.name) == "card box")
+            QMGiftAPIManager::getGiftWithGiftID("201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
+        else if (QByteArray(c.name) == "followed games")
+            QMGameDetailAPIManager::collectGameWithGameID("101", true, [&](auto &&...) { done = true; },
+                                                          [&](auto &&...) { done = true; });
+        else if (QByteArray(c.name) == "earnings records")
+            QMChannelEarningsAPIManager::earningsWithdrawWithMoney("50", [&](auto &&...) { done = true; },
+                                                                   [&](auto &&...) { done = true; });
+        else
+            done = true;
+        QVERIFY(qmWaitUntil([&] { return done; }));
+
+        // The screen as the server answers it, then every answer it was given, marked up.
+        (*server)->clearRequests();
+        host->push(c.make());
+        waitForQuiet();
+        QMap<QString, QMRecordedRequest> asked;
+        for (const QMRecordedRequest &r : (*server)->requests())
+            if (!r.ac().isEmpty())
+                asked.insert(r.ac() + QLatin1Char('/') + r.op(), r);
+        // Some screens show only the session.
+        host->nav->popToRootViewControllerAnimated(false);
+        QTRY_COMPARE(host->depth(), 1);
+        for (const QMRecordedRequest &r : std::as_const(asked)) {
+            const QMRequestOutcome own = askAgain(r);
+            QVERIFY(own.succeeded);
+            (*server)->setCannedAnswer(r.ac(), r.op(), answerBody(QJsonDocument(markedUp(own.answer).toObject()).toJson()));
+        }
+        markUpSession();
+
+        host->push(c.make());
+        waitForQuiet();
+        int shownAsText = 0;
+        const QStringList drawn = markupDrawn(host->nav, &shownAsText);
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join("\n")));
+        // The text page reads its page as HTML (what it shows is the text, never a tag); the
+        // coin form shows the session's name only in its fields.
+        if (QByteArray(c.name) != "text page" && QByteArray(c.name) != "coin recharge")
+            QVERIFY2(shownAsText > 0, "no server text reached a label");
     }
 
     // The hot words come outside the request layer, on their own time-out: whatever comes, the

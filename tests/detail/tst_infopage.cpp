@@ -189,31 +189,63 @@ private slots:
         QVERIFY(info->summaryLabel()->text().startsWith("<a<a"));
     }
 
-    // Screenshots load as they come into sight: a game may list thousands of them.
+    // Screenshots are made and load as they come into sight: a game may list thousands of them,
+    // and what is not in sight costs nothing (20,000 froze the page for seconds as it opened).
+    void screenshotsLoadAsTheyComeIntoSight_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("300") << 300;
+        QTest::newRow("20,000") << 20000;
+    }
     void screenshotsLoadAsTheyComeIntoSight()
     {
+        QFETCH(int, count);
         QStringList shots;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < count; ++i)
             shots << QString("/images/many-%1.png").arg(i);
         const QJsonObject game{{"id", "101"}, {"name", "A"}, {"imgurl", shots.join("@@@")}};
         qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QElapsedTimer t;
+        t.start();
         QMGameDetailInfoViewController *info = openInfo("101");
-        const QList<QLabel *> thumbs = info->magnifyImageArray();
-        QCOMPARE(thumbs.size(), 300);
+        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+        const auto made = [&] {
+            QList<QLabel *> out;
+            for (QLabel *l : info->magnifyImageArray())
+                if (l)
+                    out << l;
+            return out;
+        };
+        QCOMPARE(info->magnifyImageArray().size(), count);
+        QCOMPARE(info->imageScrollV()->widget()->width(), count * 121 + 10);
         const auto asked = [&] {
             int n = 0;
-            for (QLabel *l : thumbs)
+            for (QLabel *l : made())
                 n += l->property("qmImageURL").toString().isEmpty() ? 0 : 1;
             return n;
         };
         QVERIFY(asked() >= 3);
         QVERIFY2(asked() <= 6, qPrintable(QString::number(asked())));
-        QVERIFY(thumbs.last()->property("qmImageURL").toString().isEmpty());
+        QVERIFY(made().size() <= 6);
+        QVERIFY(info->imageScrollV()->widget()->findChildren<QLabel *>().size() <= 6);
+        QVERIFY(!info->magnifyImageArray().last());
 
         QScrollBar *bar = info->imageScrollV()->horizontalScrollBar();
         bar->setValue(bar->maximum());
-        QCOMPARE(thumbs.last()->property("qmImageURL").toString(), imgNameIsDomainName(shots.last()));
+        QLabel *last = info->magnifyImageArray().last();
+        QVERIFY(last);
+        QCOMPARE(last->property("qmImageURL").toString(), imgNameIsDomainName(shots.last()));
+        QCOMPARE(last->geometry(), QRect(10 + (count - 1) * 121, 0, 111, 166));
+        QVERIFY(last->isVisible());
         QVERIFY(asked() <= 12);
+        QVERIFY(made().size() <= 12);
+
+        // A tap on it opens the browser at its index.
+        qmTap(last);
+        QList<QMPhotoBrowser *> shown = QMPhotoBrowser::visibleBrowsers(host->nav);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first()->currentImageIndex(), count - 1);
+        QCOMPARE(shown.first()->imageCount(), count);
     }
 
     // The description is read without fetching anything it names: a listener on loopback that

@@ -1,8 +1,11 @@
 #include "QMTestSupport.h"
 
 #include "QMConst.h"
+#include "QMAlertController.h"
 #include "QMProgressHUD.h"
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -136,6 +139,64 @@ private slots:
         QWidget *t = QMProgressHUD::toastWidgets().first();
         QVERIFY(t->width() <= 290);
         QVERIFY(t->height() > 60);
+    }
+
+    // A text of megabytes (a server's refusal froze the window for seconds and took hundreds of
+    // MB) is cut to a readable length, with an ellipsis, before it is laid out; the toast and the
+    // alert show at once and stay inside the window.
+    void longTextIsCut_data()
+    {
+        QTest::addColumn<bool>("alert");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("toast") << false << 200;
+        QTest::newRow("alert") << true << 500;
+    }
+    void longTextIsCut()
+    {
+        QFETCH(bool, alert);
+        QFETCH(int, limit);
+        const QString text = QString("拒绝 refused ").repeated(150000);
+        QVERIFY(text.toUtf8().size() > 1800000);
+        QMToastRecorder rec;
+        QElapsedTimer t;
+        t.start();
+        QWidget *box = nullptr;
+        QString shown;
+        if (alert) {
+            auto *a = new QMAlertController("t", text);
+            a->addAction("好", QMAlertController::Default);
+            a->present(window);
+            box = a->findChild<QWidget *>("alertBox");
+            shown = a->message();
+            QTRY_VERIFY(box->isVisible());
+        } else {
+            QMProgressHUD::showMsgWithoutView(text);
+            QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+            box = QMProgressHUD::toastWidgets().first();
+            shown = static_cast<QLabel *>(box)->text();
+            QCOMPARE(rec.messages(), QStringList{shown});
+        }
+        box->repaint();
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(shown.size(), limit);
+        QCOMPARE(shown.chopped(1), text.left(limit - 1));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(window->rect().contains(QRect(box->mapTo(window, QPoint(0, 0)), box->size())));
+        for (auto *a : QMAlertController::visibleAlerts(window))
+            a->dismiss();
+    }
+
+    // A text that is short enough shows whole.
+    void readableTextShowsWhole()
+    {
+        const QString text = QString(200, QChar(0x4E2D));
+        auto *a = new QMAlertController(text, text + text);
+        QCOMPARE(a->title(), text);
+        QCOMPARE(a->message(), text + text);
+        delete a;
+        QMToastRecorder rec;
+        QMProgressHUD::showMsgWithoutView(text);
+        QVERIFY(rec.waitFor(text));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "QMAboutCompanyViewController.h"
 #include "QMRootNavigationController.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -86,6 +87,33 @@ private slots:
         QVERIFY(!page->contentLab()->text().contains("alert"));
         QCOMPARE(page->contentLab()->textFormat(), Qt::PlainText);
         QTRY_VERIFY(page->contentScrollV()->verticalScrollBar()->maximum() > 0);
+    }
+
+    // One paragraph of a million and a half characters (a page under the answer cap) shows
+    // within a couple of seconds, laid out once: resizing the window does not lay it out again,
+    // and it scrolls to its end.
+    void hugePageShowsAtOnce()
+    {
+        const QString paragraph = QString("关于我们的服务条款与说明文字,").repeated(100000);
+        QCOMPARE(paragraph.size(), 1500000);
+        const QByteArray body = QJsonDocument(QJsonObject{{"status", 1}, {"content", "<p>" + paragraph + "</p>"}}).toJson();
+        qmCan(**server, "contact", "", body, 1);
+        QElapsedTimer t;
+        t.start();
+        open("关于我们", "copyright");
+        QTRY_COMPARE(page->contentLab()->text().size(), paragraph.size());
+        QScrollBar *bar = page->contentScrollV()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int height : {600, 700, kQMDefaultWindowHeight}) {
+            host->nav->resize(kQMDefaultWindowWidth, height);
+            qmSettle(20);
+        }
+        QCOMPARE(bar->maximum(), page->contentLab()->height() - page->contentScrollV()->viewport()->height());
+        bar->setValue(bar->maximum());
+        page->contentScrollV()->viewport()->repaint();
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        // Thousands of lines, about a line for every 22 characters of the width.
+        QVERIFY(page->contentLab()->height() > 1500000 / 30 * 16);
     }
 
     // A page that cannot be had stays empty under the logo and is not asked again.

@@ -19,6 +19,9 @@
 #include "QMUserAPIManager.h"
 #include "QMUserCenterAPIManager.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <algorithm>
 #include <functional>
@@ -167,6 +170,43 @@ private slots:
         if (bad.transportFailure)
             QCOMPARE(outcome->successes, 0);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
+    }
+
+    // A refusal whose message is 1.8 MB (under the answer cap) toasts the start of it at once:
+    // the whole message froze the window for seconds before any toast showed.
+    void hugeRefusalMessageToastsItsStart_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("claim") << "claim";
+        QTest::newRow("coin exchange") << "coin exchange";
+        QTest::newRow("withdrawal") << "withdrawal";
+    }
+    void hugeRefusalMessageToastsItsStart()
+    {
+        QFETCH(QString, call);
+        const auto calls = allCalls();
+        const auto c = *std::find_if(calls.begin(), calls.end(), [&](const ApiCall &a) { return call == a.name; });
+        QMLoignModel::shareQMLogin()->setUid("1000");
+        QMLoignModel::shareQMLogin()->setUsername("player1");
+        QMLoignModel::shareQMLogin()->setToken("t");
+        const QString msg = QString("请稍后再试").repeated(120000);
+        const QByteArray body = QJsonDocument(QJsonObject{{"status", 0}, {"msg", msg}, {"info", msg}}).toJson();
+        QVERIFY(body.size() > 2 * 1800000 && body.size() < 5 * 1024 * 1024);
+        (*server)->setCannedAnswer(c.ac, c.op, answerBody(body), 1);
+        QMToastRecorder toasts;
+        QSignalSpy ended(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        auto outcome = std::make_shared<Outcome>();
+        c.call(outcome);
+        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(qmWaitUntil([&] { return !toasts.messages().isEmpty(); }));
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        const QString shown = toasts.messages().first();
+        QVERIFY2(shown.size() <= 200, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.startsWith("请稍后再试请稍后再试"));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(outcome->successes, 0);
     }
 
     // A redirect is followed only within the endpoint's origin: the login's 307 would send the

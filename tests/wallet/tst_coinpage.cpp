@@ -74,6 +74,33 @@ private slots:
         QVERIFY(!bar->shadowImageHidden());
     }
 
+    // A figure too wide for the header keeps its sign and its leading digits (centred, it lost
+    // both ends): smaller type, then cut at the right. One that fits keeps the big type.
+    void wideFigureKeepsItsSign_data()
+    {
+        QTest::addColumn<QString>("money");
+        QTest::newRow("fits") << "-88";
+        QTest::newRow("negative, long") << "-12345678901234.56";
+        QTest::newRow("negative, far too long") << "-" + QString(300, '9');
+    }
+    void wideFigureKeepsItsSign()
+    {
+        QFETCH(QString, money);
+        QVERIFY(qmLogIn());
+        QMLoignModel::shareQMLogin()->setMoney(money);
+        QMScreenHost host;
+        auto *page = host.push(new QMBehaviorCoinViewController);
+        QLabel *figure = page->headerView()->contentLabel();
+        const QString shown = figure->text();
+        QVERIFY2(figure->fontMetrics().horizontalAdvance(shown) <= figure->contentsRect().width(), qPrintable(shown));
+        QVERIFY2(shown.startsWith(money.left(3)), qPrintable(shown));
+        if (money.size() < 5) {
+            QCOMPARE(shown, money);
+            QCOMPARE(figure->font().pixelSize(), int(QMBehaviorHeaderView::kContentFontSize));
+        }
+        QVERIFY(figure->font().pixelSize() >= 24);
+    }
+
     // The coin form's checks, and the pay-type screen it opens with one checked Alipay row.
     void rechargeFormToPayType()
     {

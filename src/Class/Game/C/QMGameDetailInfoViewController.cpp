@@ -130,20 +130,11 @@ void QMGameDetailInfoViewController::setupImageScrollView()
     m_imageScrollV->setGeometry(0, kMargin, rowWidth, rowHeight);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("imageScrollContent"));
-    const int w = (rowWidth - 3 * kMargin) / 3;
-    for (int i = 0; i < m_imageArray.size(); ++i) {
-        auto *thumb = new QLabel(content);
-        thumb->setObjectName(QStringLiteral("screenshot%1").arg(i));
-        thumb->setScaledContents(true);
-        thumb->setCursor(Qt::PointingHandCursor);
-        thumb->setGeometry(kMargin + i * (w + kMargin), 0, w, rowHeight);
-        thumb->setProperty(kThumbIndexProperty, i);
-        thumb->installEventFilter(this);
-        m_magnifyImageArray << thumb;
-    }
-    m_screenshotRequested = QList<bool>(m_magnifyImageArray.size(), false);
-    m_screenshotStep = w + kMargin;
-    content->resize(int(m_imageArray.size()) * (w + kMargin) + kMargin, rowHeight);
+    m_screenshotWidth = (rowWidth - 3 * kMargin) / 3;
+    m_screenshotStep = m_screenshotWidth + kMargin;
+    // Each thumbnail is made when it comes into sight.
+    m_magnifyImageArray = QList<QLabel *>(m_imageArray.size(), nullptr);
+    content->resize(int(m_imageArray.size()) * m_screenshotStep + kMargin, rowHeight);
     m_imageScrollV->setWidget(content);
     connect(m_imageScrollV->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &QMGameDetailInfoViewController::loadScreenshotsInSight);
@@ -165,11 +156,18 @@ void QMGameDetailInfoViewController::loadScreenshotsInSight()
 
 void QMGameDetailInfoViewController::loadScreenshot(int index)
 {
-    if (index < 0 || index >= m_magnifyImageArray.size() || m_screenshotRequested.at(index))
+    if (index < 0 || index >= m_magnifyImageArray.size() || m_magnifyImageArray.at(index))
         return;
-    m_screenshotRequested[index] = true;
-    QMImageLoader::shared()->setImageWithURL(m_magnifyImageArray.at(index), imgNameIsDomainName(m_imageArray.at(index)),
-                                             kScreenshotPlaceholder);
+    auto *thumb = new QLabel(m_imageScrollV->widget());
+    thumb->setObjectName(QStringLiteral("screenshot%1").arg(index));
+    thumb->setScaledContents(true);
+    thumb->setCursor(Qt::PointingHandCursor);
+    thumb->setGeometry(kMargin + index * m_screenshotStep, 0, m_screenshotWidth, m_imageScrollV->height());
+    thumb->setProperty(kThumbIndexProperty, index);
+    thumb->installEventFilter(this);
+    thumb->show();
+    m_magnifyImageArray[index] = thumb;
+    QMImageLoader::shared()->setImageWithURL(thumb, imgNameIsDomainName(m_imageArray.at(index)), kScreenshotPlaceholder);
 }
 
 void QMGameDetailInfoViewController::setupGameIntroduceView()
@@ -329,7 +327,8 @@ void QMGameDetailInfoViewController::setCollectSelected(QPushButton *button, boo
 bool QMGameDetailInfoViewController::eventFilter(QObject *watched, QEvent *event)
 {
     auto *thumb = qobject_cast<QLabel *>(watched);
-    if (thumb && m_magnifyImageArray.contains(thumb)) {
+    const QVariant index = thumb ? thumb->property(kThumbIndexProperty) : QVariant();
+    if (index.isValid() && m_magnifyImageArray.value(index.toInt()) == thumb) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             m_pressedThumb = thumb;
             return true;

@@ -28,6 +28,7 @@ public:
     QMGameDetaiModel detailModel() const { return m_detailModel; }
     QStringList imageArray() const { return m_imageArray; }
     QList<QMGameModel> loveArr() const { return m_loveArr; }
+    // The screenshot thumbnails in row order: null for one that has not yet come into sight.
     QList<QLabel *> magnifyImageArray() const { return m_magnifyImageArray; }
     bool isCollect() const { return m_isCollect; }
 
@@ -67,7 +68,7 @@ protected:
 private:
     void setupViewsLayout();
     void setupImageScrollView();
-    // Screenshots load as they come into sight: a game may list thousands.
+    // Screenshots are made and loaded as they come into sight: a game may list thousands.
     void loadScreenshotsInSight();
     void loadScreenshot(int index);
     void setupGameIntroduceView();
@@ -80,7 +81,7 @@ private:
     QStringList m_imageArray;
     QList<QMGameModel> m_loveArr;
     QList<QLabel *> m_magnifyImageArray;
-    QList<bool> m_screenshotRequested;
+    int m_screenshotWidth = 0;
     int m_screenshotStep = 1;
     bool m_isCollect = false;
     bool m_collectSelected = false;

@@ -9,8 +9,122 @@
 #include "QMRootModel.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The page text, laid out once for its width. A word-wrapped label lays the whole text out again
+// for every size question and every paint, and the scroll area asks on every resize: a page of a
+// million characters froze the window. Here a paint draws only the lines in sight.
+class QMPageTextLabel : public QLabel
+{
+public:
+    QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    int heightForWidth(int w) const override
+    {
+        layOut(w);
+        return m_height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            m_width = -1;
+        QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        layOut(width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const int top = event->rect().top();
+        const int bottom = event->rect().bottom();
+        for (const Paragraph &paragraph : m_paragraphs) {
+            if (paragraph.bottom < top)
+                continue;
+            if (paragraph.top > bottom)
+                break;
+            const QTextLayout &layout = *paragraph.layout;
+            // The first line in sight; a paragraph may hold tens of thousands.
+            int first = 0;
+            for (int last = layout.lineCount() - 1; first < last;) {
+                const int mid = (first + last) / 2;
+                if (layout.lineAt(mid).rect().bottom() < top)
+                    first = mid + 1;
+                else
+                    last = mid;
+            }
+            for (int i = first; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                if (line.y() > bottom)
+                    break;
+                line.draw(&painter, QPointF());
+            }
+        }
+    }
+
+private:
+    struct Paragraph
+    {
+        std::unique_ptr<QTextLayout> layout;
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+
+    void layOut(int w) const
+    {
+        const QString shown = text();
+        if (w == m_width && shown.constData() == m_text.constData() && shown.size() == m_text.size())
+            return;
+        m_width = w;
+        m_text = shown;
+        m_paragraphs.clear();
+        m_height = 0;
+        if (w <= 0 || shown.isEmpty())
+            return;
+        // Spaced as the label spaces its lines; a run without a break point wraps anywhere.
+        const qreal leading = QFontMetricsF(font()).leading();
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qreal y = 0;
+        for (const QStringView piece : QStringView(shown).split(QLatin1Char('\n'))) {
+            Paragraph paragraph;
+            paragraph.layout = std::make_unique<QTextLayout>(piece.toString(), font());
+            paragraph.layout->setTextOption(option);
+            paragraph.layout->setCacheEnabled(true);
+            paragraph.top = y;
+            paragraph.layout->beginLayout();
+            for (QTextLine line = paragraph.layout->createLine(); line.isValid();
+                 line = paragraph.layout->createLine()) {
+                line.setLineWidth(w);
+                y += leading;
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+            paragraph.layout->endLayout();
+            paragraph.bottom = y;
+            m_paragraphs.push_back(std::move(paragraph));
+        }
+        m_height = qCeil(y);
+    }
+
+    mutable int m_width = -1;
+    mutable QString m_text;
+    mutable std::vector<Paragraph> m_paragraphs;
+    mutable int m_height = 0;
+};
+
+} // namespace
 
 QMAboutCompanyViewController::QMAboutCompanyViewController(const QString &title, const QString &op, QWidget *parent)
     : QMRootViewController(parent), m_OP(op)
@@ -37,7 +151,7 @@ void QMAboutCompanyViewController::viewDidLoad()
     m_contentScrollV->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page's white shows through.
     m_contentScrollV->viewport()->setAutoFillBackground(false);
-    m_contentLab = new QLabel;
+    m_contentLab = new QMPageTextLabel;
     m_contentLab->setObjectName(QStringLiteral("contentLab"));
     // Server text is shown as it reads, never as markup and never as links.
     m_contentLab->setTextFormat(Qt::PlainText);
@@ -45,7 +159,6 @@ void QMAboutCompanyViewController::viewDidLoad()
     m_contentLab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentLab->setFont(QMFont::systemFontOfSize(kTextFontSize));
     m_contentLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170); background: transparent;"));
-    m_contentLab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_contentScrollV->setWidget(m_contentLab);
     layoutContent();
     // Made after the screen was shown: they show only when told.

@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMFont.h"
+#include "QMReadableText.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -14,6 +15,8 @@
 
 namespace {
 constexpr int kToastMaxTextWidth = 250;
+// About fifteen lines of the toast: it stays a second, and must fit in the window.
+constexpr qsizetype kToastTextLength = 200;
 constexpr int kToastPadX = 20;
 constexpr int kToastPadY = 10;
 constexpr int kToastRadius = 20;
@@ -245,11 +248,12 @@ void QMProgressHUD::hideHUD()
 
 void QMProgressHUD::showToastNow(const QString &message)
 {
+    const QString shown = qmReadableText(message, kToastTextLength);
     if (QWidget *w = host()) {
-        auto *toast = new QMToast(message, w);
+        auto *toast = new QMToast(shown, w);
         toast->present();
     }
-    emit messageShown(message);
+    emit messageShown(shown);
 }
 
 void QMProgressHUD::showSpinnerNow(bool blocking)

@@ -35,6 +35,7 @@ public:
     static const QString &loadingText();
 
 signals:
+    // The toast's text as shown: a long message is cut to a readable length.
     void messageShown(const QString &message);
     void spinnerShown(unsigned type);
     void spinnerHidden();

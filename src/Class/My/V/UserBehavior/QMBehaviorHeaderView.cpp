@@ -5,7 +5,40 @@
 #include "QMImage.h"
 #include "QMScreen.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+
+namespace {
+// The smallest type a figure shrinks to before it is cut.
+constexpr int kMinContentFontSize = 24;
+// More than any balance; a longer text is cut before it is measured.
+constexpr qsizetype kMaxFigureLength = 64;
+
+// A figure wider than its place keeps its sign and its leading digits: smaller type first, then
+// cut at the right (centred, it would lose both ends).
+void fitFigure(QLabel *label)
+{
+    const int room = label->contentsRect().width();
+    const QString full = label->text();
+    const bool cut = full.size() > kMaxFigureLength;
+    const QString text = cut ? full.left(kMaxFigureLength) + QChar(0x2026) : full;
+    QFont font = label->font();
+    int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance <= room && !cut)
+        return;
+    // The type scales about linearly; a step or two more mends the rounding.
+    int size = qBound(kMinContentFontSize, font.pixelSize() * room / qMax(1, advance), font.pixelSize());
+    for (;; --size) {
+        font.setPixelSize(size);
+        advance = QFontMetrics(font).horizontalAdvance(text);
+        if (advance <= room || size <= kMinContentFontSize)
+            break;
+    }
+    label->setFont(font);
+    if (cut || advance > room)
+        label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+}
+} // namespace
 
 QMBehaviorHeaderView::QMBehaviorHeaderView(const QRect &frame, const QString &content, const QString &title,
                                            QWidget *parent)
@@ -41,5 +74,8 @@ void QMBehaviorHeaderView::setupViewControlsWithContent(const QString &content, 
 
 void QMBehaviorHeaderView::setContent(const QString &content)
 {
+    // Each figure is fitted from the full type, so a short one after a long one grows back.
+    m_content->setFont(QMFont::systemFontOfSize(kContentFontSize));
     m_content->setText(content);
+    fitFigure(m_content);
 }

@@ -63,6 +63,7 @@ QMChannelEarningsExchangeViewController::QMChannelEarningsExchangeViewController
     caption->setFont(QMFont::systemFontOfSize(15));
     caption->setGeometry(kGlobalMargin, 15, kCaptionWidth, 20);
     m_balanceLabel = new QLabel(this);
+    m_balanceLabel->setTextFormat(Qt::PlainText); // the server's figure, never markup
     m_balanceLabel->setFont(QMFont::boldSystemFontOfSize(17));
     m_balanceLabel->setGeometry(kGlobalMargin + kCaptionWidth + kGlobalMargin, 15, w - 3 * kGlobalMargin - kCaptionWidth,
                                 20);

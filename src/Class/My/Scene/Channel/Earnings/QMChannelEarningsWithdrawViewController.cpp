@@ -24,6 +24,7 @@ QMChannelEarningsWithdrawViewController::QMChannelEarningsWithdrawViewController
     setObjectName(QStringLiteral("QMChannelEarningsWithdrawViewController"));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(kGlobalMargin);
+    m_moneyLabel->setTextFormat(Qt::PlainText); // the server's figure, never markup
     m_moneyLabel->setFont(QMFont::systemFontOfSize(15));
     m_moneyLabel->setMinimumHeight(QMAccountForm::kFieldHeight);
     QMBehaviorForm::addRow(grid, QStringLiteral("我的收益"), m_moneyLabel);
