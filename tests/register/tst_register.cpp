@@ -189,13 +189,13 @@ private slots:
         const auto sent = (*server)->requestsFor("register").last();
         QCOMPARE(sent.value("username"), phone);
         QCOMPARE(sent.value("verify_code"), code);
-        QCOMPARE(sent.value("password"), QString("secret1"));
+        QCOMPARE(sent.value("password"), QMSampleServer::maskedSecret("secret1"));
         QVERIFY(sent.has("realname") && sent.has("idnum")); // empty texts when the rows are not shown
         QCOMPARE(sent.value("realname"), realName ? QString("张三") : QString());
         QCOMPARE(sent.value("idnum"), realName ? QString("110101199003077777") : QString());
         const auto loggedIn = (*server)->requestsFor("login").last();
         QCOMPARE(loggedIn.value("username"), phone);
-        QCOMPARE(loggedIn.value("password"), QString("secret1"));
+        QCOMPARE(loggedIn.value("password"), QMSampleServer::maskedSecret("secret1"));
 
         // The registration spent its code.
         QMToastRecorder again;
