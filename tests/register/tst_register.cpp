@@ -286,7 +286,7 @@ private slots:
         QPointer<QMNormalRegisterViewController> vc = openNormal();
         static int serial = 0;
         qmType(vc->userNameTextField(), "failing" + QString::number(++serial));
-        qmType(vc->emailTextField(), "f@example.com");
+        qmType(vc->emailTextField(), "f" + QString::number(serial) + "@example.com"); // an address is one account's
         qmType(vc->pswTextField(), "secret1");
         qmType(vc->pswAffirmTextField(), "secret1");
         qmCan(**server, failing, QString(), answer); // a dropped request is sent again once
