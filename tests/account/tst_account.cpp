@@ -79,7 +79,7 @@ private slots:
         const auto sent = (*server)->requestsFor("login").last();
         QCOMPARE(sent.method, QString("POST"));
         QCOMPARE(sent.value("username"), QString("player1"));
-        QCOMPARE(sent.value("password"), QString("123456"));
+        QCOMPARE(sent.value("password"), QMSampleServer::maskedSecret("123456"));
         QCOMPARE(sent.value("sign"), stringToMD5("123456" + kQMSignKey()));
         QVERIFY(!sent.has("uid"));
 
@@ -265,13 +265,13 @@ private slots:
             runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, ok, fail); });
             const QString code = (*server)->codeFor(phone, "3");
             r = runCall(**server, [&](auto ok, auto fail) {
-                QMUserAPIManager::phoneRegisterwithPhone(phone, code, "pass-word", "张三", "123456789012345", ok, fail);
+                QMUserAPIManager::phoneRegisterwithPhone(phone, code, "pass-word", "张三", "110101199003071234", ok, fail);
             });
             const auto sent = (*server)->requestsFor("register").last();
             QCOMPARE(sent.value("username"), phone);
             QCOMPARE(sent.value("verify_code"), code);
             QCOMPARE(sent.value("realname"), QString("张三"));
-            QCOMPARE(sent.value("idnum"), QString("123456789012345"));
+            QCOMPARE(sent.value("idnum"), QString("110101199003071234"));
             QCOMPARE(sent.value("sign"), stringToMD5(phone + kQMSignKey()));
             QVERIFY(!sent.has("email"));
         } else {
@@ -382,7 +382,7 @@ private slots:
         QObject::disconnect(conn);
         QCOMPARE(order, QStringList({"success", "toast:密码重置成功"}));
         sent = (*server)->requestsFor("getpassword").last();
-        QCOMPARE(sent.value("password"), QString("brand-new"));
+        QCOMPARE(sent.value("password"), QMSampleServer::maskedSecret("brand-new"));
         QCOMPARE(sent.value("sign"), stringToMD5(phone + kQMSignKey() + code));
         QVERIFY(login(phone, "brand-new").succeeded);
     }

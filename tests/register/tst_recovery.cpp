@@ -252,7 +252,7 @@ private slots:
         const auto sent = (*server)->requestsFor("getpassword").last();
         QCOMPARE(sent.value("mobile"), phone);
         QCOMPARE(sent.value("verify_code"), code);
-        QCOMPARE(sent.value("password"), QString("newpass1"));
+        QCOMPARE(sent.value("password"), QMSampleServer::maskedSecret("newpass1"));
         // Recovery itself logs nobody in.
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
 

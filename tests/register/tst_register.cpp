@@ -189,13 +189,13 @@ private slots:
         const auto sent = (*server)->requestsFor("register").last();
         QCOMPARE(sent.value("username"), phone);
         QCOMPARE(sent.value("verify_code"), code);
-        QCOMPARE(sent.value("password"), QString("secret1"));
+        QCOMPARE(sent.value("password"), QMSampleServer::maskedSecret("secret1"));
         QVERIFY(sent.has("realname") && sent.has("idnum")); // empty texts when the rows are not shown
         QCOMPARE(sent.value("realname"), realName ? QString("张三") : QString());
         QCOMPARE(sent.value("idnum"), realName ? QString("110101199003077777") : QString());
         const auto loggedIn = (*server)->requestsFor("login").last();
         QCOMPARE(loggedIn.value("username"), phone);
-        QCOMPARE(loggedIn.value("password"), QString("secret1"));
+        QCOMPARE(loggedIn.value("password"), QMSampleServer::maskedSecret("secret1"));
 
         // The registration spent its code.
         QMToastRecorder again;
@@ -286,7 +286,7 @@ private slots:
         QPointer<QMNormalRegisterViewController> vc = openNormal();
         static int serial = 0;
         qmType(vc->userNameTextField(), "failing" + QString::number(++serial));
-        qmType(vc->emailTextField(), "f@example.com");
+        qmType(vc->emailTextField(), "f" + QString::number(serial) + "@example.com"); // an address is one account's
         qmType(vc->pswTextField(), "secret1");
         qmType(vc->pswAffirmTextField(), "secret1");
         qmCan(**server, failing, QString(), answer); // a dropped request is sent again once

@@ -109,7 +109,7 @@ private slots:
         const auto sent = (*server)->requestsFor("login");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().value("username"), QString("player1"));
-        QCOMPARE(sent.first().value("password"), QString("123456"));
+        QCOMPARE(sent.first().value("password"), QMSampleServer::maskedSecret("123456"));
         // The silent login shows no blocking spinner (the home feed's pass-through one may show).
         for (const auto &args : spinner)
             QCOMPARE(args.at(0).toUInt(), 2u);

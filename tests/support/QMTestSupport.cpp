@@ -170,6 +170,28 @@ QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs)
     return *outcome;
 }
 
+QList<QMRequestOutcome> qmSendAll(bool post, QList<QVariantMap> forms, int timeoutMs)
+{
+    auto outcomes = std::make_shared<QList<QMRequestOutcome>>(forms.size());
+    auto left = std::make_shared<qsizetype>(forms.size());
+    for (qsizetype i = 0; i < forms.size(); ++i) {
+        auto ok = [outcomes, left, i](const QJsonValue &answer) {
+            (*outcomes)[i] = {true, true, answer, 0, 0};
+            --*left;
+        };
+        auto fail = [outcomes, left, i](const QMError &error) {
+            (*outcomes)[i] = {true, false, QJsonValue(), error.code, error.httpStatus};
+            --*left;
+        };
+        if (post)
+            QMHTTPSessionManager::POSTWithParameters(forms[i], ok, fail);
+        else
+            QMHTTPSessionManager::GETWithParameters(forms[i], ok, fail);
+    }
+    qmWaitUntil([left] { return *left == 0; }, timeoutMs);
+    return *outcomes;
+}
+
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer t;

@@ -82,6 +82,10 @@ struct QMRequestOutcome
 // Sends one GET (post = false) or POST through QMHTTPSessionManager and waits for its callback.
 QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs = kQMTestWaitMs);
 
+// Sends every form at once (the request layer runs a few at a time) and waits for all of them;
+// the outcomes in the order of the forms.
+QList<QMRequestOutcome> qmSendAll(bool post, QList<QVariantMap> forms, int timeoutMs = kQMTestWaitMs);
+
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);
 

@@ -313,14 +313,15 @@ private slots:
         QTRY_COMPARE(centreColour(my->headerView()->headerImageBtn()->icon().pixmap(sent.size())), presetColour);
     }
 
-    // A picture above the server's limit is refused with its message; the avatar stays.
+    // A picture above the server's limit is refused with its message; the avatar stays. (About
+    // 1.3 MB of noise: over the avatar's 1 MB, under the 2 MB the server reads of a body.)
     void oversizedUploadRefused()
     {
         name = QStringLiteral("big%1").arg(++accounts);
         (*server)->addAccount(name, password);
         QVERIFY(qmLogIn(name, password));
         const QString before = session()->logo();
-        QImage noise(800, 800, QImage::Format_RGB32);
+        QImage noise(650, 650, QImage::Format_RGB32);
         auto *rng = QRandomGenerator::global();
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)

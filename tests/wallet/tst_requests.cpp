@@ -5,6 +5,8 @@
 #include "QMLoignModel.h"
 #include "QMStringExtension.h"
 
+#include <cmath>
+
 // The wallet's calls: what each signs, and that the sample server takes it.
 class WalletRequestsTest : public QObject
 {
@@ -144,6 +146,44 @@ private slots:
             QMBehaviorAPIManager::exchangeGameTicketWithMonye(amount, "101", ok, nullptr);
         QVERIFY2(toasts.waitFor(msg), qPrintable(toasts.messages().join('|')));
         QVERIFY(!succeeded);
+    }
+
+    // When the house sells vouchers for coins or earnings the cost is rounded up to the cent, so
+    // many small exchanges cost at least their fair price.
+    void smallExchangesCostTheirFairPrice_data()
+    {
+        QTest::addColumn<bool>("earnings");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<long long>("fairCents");
+        QTest::newRow("coins, 500 x 0.03 at 0.8") << false << 500 << 1200LL;
+        QTest::newRow("earnings, 100 x 0.03 at 0.8") << true << 100 << 240LL;
+    }
+    void smallExchangesCostTheirFairPrice()
+    {
+        QFETCH(bool, earnings);
+        QFETCH(int, count);
+        QFETCH(long long, fairCents);
+        if (earnings)
+            QVERIFY(qmLogIn("channel1", "888888"));
+        QMSampleAccount *a = (*server)->accountByName(earnings ? "channel1" : "player1");
+        const auto cents = [](const QString &m) { return std::llround(m.toDouble() * 100); };
+        const long long balanceBefore = cents(earnings ? a->earnings : a->money);
+        const long long vouchersBefore = cents(a->quanmoney);
+        const QString amount = QStringLiteral("0.03");
+        const QString appid = QStringLiteral("101"); // a voucher costs 0.8
+        QVariantMap form{{"ac", earnings ? "profit" : "recharge"}, {"op", "exchange"}, {"uid", a->uid}, {"appid", appid},
+                         {"money", amount}};
+        if (earnings) {
+            form.insert("changetype", "coupon");
+            form.insert("sign", QMSampleServer::md5(QMSampleServer::md5(a->uid) + (*server)->signKey() + "exchange"));
+        } else {
+            form.insert("sign", QMSampleServer::md5(QMSampleServer::md5(a->uid + a->username) + "exchange" + amount));
+        }
+        for (const QMRequestOutcome &outcome : qmSendAll(true, QList<QVariantMap>(count, form)))
+            QCOMPARE(outcome.answer.toObject().value("status").toInt(), 1);
+        const long long spent = balanceBefore - cents(earnings ? a->earnings : a->money);
+        QVERIFY2(spent >= fairCents, qPrintable(QStringLiteral("spent %1 cents for a fair price of %2").arg(spent).arg(fairCents)));
+        QCOMPARE(cents(a->quanmoney) - vouchersBefore, 3LL * count);
     }
 };
 

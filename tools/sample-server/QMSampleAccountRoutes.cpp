@@ -3,13 +3,14 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
 #include <QUuid>
 
 // The binding codes of the user centre (types 1, 2, 4 and 5) are its own.
 bool QMIsUserCentreCodeType(const QString &type);
 QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &request);
+// The real-name rule, shared with the real-name check ("" when the name and number pass).
+QString QMRealNameRefusal(const QString &name, const QString &number);
 
 namespace {
 
@@ -60,34 +61,6 @@ bool isEmailAddress(const QString &s)
     return re.match(s).hasMatch();
 }
 
-// Text-message codes are good for one use: a registration or a reset that goes through spends
-// its code; sending the number a code again makes that code good again.
-class QMCodeBook
-{
-public:
-    explicit QMCodeBook(QMSampleServer &server) : m_server(server) {}
-
-    QString send(const QString &phone, const QString &type)
-    {
-        const QString code = m_server.issueCode(phone, type);
-        m_spent.remove(key(phone, type, code));
-        return code;
-    }
-    bool isGood(const QString &phone, const QString &type, const QString &code) const
-    {
-        return !code.isEmpty() && m_server.codeFor(phone, type) == code && !m_spent.contains(key(phone, type, code));
-    }
-    void spend(const QString &phone, const QString &type, const QString &code) { m_spent.insert(key(phone, type, code)); }
-
-private:
-    static QString key(const QString &phone, const QString &type, const QString &code)
-    {
-        return phone + QLatin1Char('/') + type + QLatin1Char('/') + code;
-    }
-    QMSampleServer &m_server;
-    QSet<QString> m_spent;
-};
-
 } // namespace
 
 void QMRegisterAccountRoutes(QMSampleServer &server)
@@ -119,9 +92,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         return loggedIn(server, *a);
     });
 
-    auto codes = std::make_shared<QMCodeBook>(server);
-
-    server.addHandler(QStringLiteral("getcode"), [&server, codes](const QMRecordedRequest &r) {
+    server.addHandler(QStringLiteral("getcode"), [&server](const QMRecordedRequest &r) {
         const QString phone = r.value(QStringLiteral("email"));
         const QString type = r.value(QStringLiteral("type"));
         if (QMIsUserCentreCodeType(type))
@@ -131,19 +102,21 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
             return refused;
         if (!isPhone(phone))
             return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
-        const bool known = server.accountByName(phone) != nullptr;
-        if (type == QLatin1String("3") && known)
+        // A number bound to an account, as its name or its phone, is taken.
+        if (type == QLatin1String("3") && server.accountHolding(phone))
             return QMSampleServer::refusal(QStringLiteral("该手机号已注册"));
-        if (type == QLatin1String("7") && !known)
+        if (type == QLatin1String("7") && !server.accountByName(phone))
             return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
-        const QString code = codes->send(phone, type);
+        const QString code = server.issueCode(phone, type);
+        if (code.isEmpty())
+            return QMSampleServer::tooManyCodes();
         QTextStream(stdout) << "sample-server: code " << code << " sent to " << phone << Qt::endl;
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证码已发送")}};
     });
 
     // Registration by phone (with a code of type 3, sent to that number) or by user name and
     // e-mail address; a user name that is a phone number would take the number without its code.
-    server.addHandler(QStringLiteral("register"), [&server, codes](const QMRecordedRequest &r) {
+    server.addHandler(QStringLiteral("register"), [&server](const QMRecordedRequest &r) {
         const QString name = r.value(QStringLiteral("username"));
         const bool byPhone = r.has(QStringLiteral("verify_code"));
         if (!server.signMatches(r, name + server.signKey(), nullptr))
@@ -156,42 +129,63 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
             return refusedInfo(QStringLiteral("请使用手机注册"));
         if (!byPhone && !isEmailAddress(r.value(QStringLiteral("email"))))
             return refusedInfo(QStringLiteral("邮箱格式不正确"));
+        // The real-name rows: both empty (the switch is off, or left blank), or both as the
+        // real-name check takes them.
+        const QString realName = r.value(QStringLiteral("realname")).trimmed();
+        const QString idNumber = r.value(QStringLiteral("idnum")).trimmed();
+        if (!realName.isEmpty() || !idNumber.isEmpty()) {
+            if (const QString refusal = QMRealNameRefusal(realName, idNumber); !refusal.isEmpty())
+                return refusedInfo(refusal);
+        }
         const QString code = r.value(QStringLiteral("verify_code"));
-        if (byPhone && !codes->isGood(name, QStringLiteral("3"), code))
-            return refusedInfo(QStringLiteral("验证码错误"));
+        if (byPhone) {
+            const auto check = server.checkCode(name, QStringLiteral("3"), code);
+            if (check != QMSampleServer::CodeCheck::Good)
+                return QMSampleServer::codeRefusal(check);
+        }
         if (server.accountByName(name))
             return refusedInfo(QStringLiteral("用户名已存在"));
+        const QString email = r.value(QStringLiteral("email"));
+        if (byPhone && server.accountHolding(name))
+            return refusedInfo(QStringLiteral("该手机号已注册"));
+        if (!byPhone && server.accountHolding(email))
+            return refusedInfo(QStringLiteral("该邮箱已被其他账号绑定"));
         if (byPhone)
-            codes->spend(name, QStringLiteral("3"), code);
+            server.takeCode(name, QStringLiteral("3"), code);
         QMSampleAccount &a = server.addAccount(name, r.value(QStringLiteral("password")));
-        a.email = r.value(QStringLiteral("email"));
+        a.email = email;
         if (byPhone)
             a.tell = name;
+        if (!idNumber.isEmpty()) {
+            a.realName = realName;
+            a.idNumber = idNumber;
+        }
         return loggedIn(server, a);
     });
 
-    // Recovery: the check (no sign) and the reset both verify the code of type 7; only a reset
-    // that goes through spends it.
-    server.addHandler(QStringLiteral("getpassword"), [&server, codes](const QMRecordedRequest &r) {
+    // Recovery: the check (no sign) and the reset both verify the code of type 7, and a wrong
+    // code spends a try at either; only a reset that goes through spends the code.
+    server.addHandler(QStringLiteral("getpassword"), [&server](const QMRecordedRequest &r) {
         const QString phone = r.value(QStringLiteral("mobile"));
         const QString code = r.value(QStringLiteral("verify_code"));
-        const bool codeOk = codes->isGood(phone, QStringLiteral("7"), code);
         if (!r.has(QStringLiteral("password"))) {
-            if (!codeOk)
-                return refusedInfo(QStringLiteral("验证码错误"));
+            const auto check = server.checkCode(phone, QStringLiteral("7"), code);
+            if (check != QMSampleServer::CodeCheck::Good)
+                return QMSampleServer::codeRefusal(check);
             return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证通过")}};
         }
         QJsonObject refused;
         if (!server.signMatches(r, phone + server.signKey() + code, &refused))
             return refused;
-        if (!codeOk)
-            return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+        const auto check = server.checkCode(phone, QStringLiteral("7"), code);
+        if (check != QMSampleServer::CodeCheck::Good)
+            return QMSampleServer::codeRefusal(check);
         QMSampleAccount *a = server.accountByName(phone);
         if (!a)
             return QMSampleServer::refusal(QStringLiteral("该手机号未注册"));
         if (r.value(QStringLiteral("password")).size() < 6)
             return QMSampleServer::refusal(QStringLiteral("密码不得少于6位"));
-        codes->spend(phone, QStringLiteral("7"), code);
+        server.takeCode(phone, QStringLiteral("7"), code);
         a->password = r.value(QStringLiteral("password"));
         a->token.clear();
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};

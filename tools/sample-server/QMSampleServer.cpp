@@ -1,15 +1,21 @@
 #include "QMSampleServer.h"
 
+#include "QMSampleConnectionGuard.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
@@ -31,6 +37,41 @@ QMap<QString, QString> decodeForm(const QByteArray &encoded, QMap<QString, QStri
     return into;
 }
 
+// A password in the record: the key of a form field that holds one, as the client's log reads it.
+bool holdsSecret(const QString &key)
+{
+    const QString k = key.toLower();
+    return k.contains(QLatin1String("password")) || k.contains(QLatin1String("psw"));
+}
+
+// Form text with the value of each password field replaced by its masked form.
+QByteArray maskedForm(const QByteArray &encoded)
+{
+    QList<QByteArray> pairs = encoded.split('&');
+    for (QByteArray &pair : pairs) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq < 0)
+            continue;
+        QByteArray k = pair.left(eq);
+        k.replace('+', ' ');
+        if (!holdsSecret(QString::fromUtf8(QByteArray::fromPercentEncoding(k))))
+            continue;
+        QByteArray v = pair.mid(eq + 1);
+        v.replace('+', ' ');
+        const QString plain = QString::fromUtf8(QByteArray::fromPercentEncoding(v));
+        pair = pair.left(eq + 1) + QMSampleServer::maskedSecret(plain).toUtf8().toPercentEncoding();
+    }
+    return pairs.join('&');
+}
+
+qsizetype recordSize(const QMRecordedRequest &r)
+{
+    qsizetype n = 256 + r.rawQuery.size() + r.rawBody.size();
+    for (auto it = r.form.cbegin(); it != r.form.cend(); ++it)
+        n += 2 * (it.key().size() + it.value().size());
+    return n;
+}
+
 QString methodName(QHttpServerRequest::Method m)
 {
     switch (m) {
@@ -41,6 +82,20 @@ QString methodName(QHttpServerRequest::Method m)
     default:
         return QStringLiteral("OTHER");
     }
+}
+
+QMRecordedRequest recordedRequest(const QHttpServerRequest &req)
+{
+    QMRecordedRequest r;
+    r.method = methodName(req.method());
+    r.path = req.url().path();
+    r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
+    r.rawBody = req.body();
+    r.contentType = req.value("Content-Type");
+    r.form = decodeForm(r.rawQuery, {});
+    if (req.method() == QHttpServerRequest::Method::Post)
+        r.form = decodeForm(r.rawBody, r.form);
+    return r;
 }
 
 // A simple picture for every name: a coloured card with a lighter disc, the colour from the name.
@@ -112,17 +167,8 @@ QMSampleServer::QMSampleServer(QObject *parent)
     : QObject(parent), m_http(std::make_unique<QHttpServer>()), m_signKey(QStringLiteral("618273"))
 {
     m_http->route(QStringLiteral("/api.php"), [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        QMRecordedRequest r;
-        r.method = methodName(req.method());
-        r.path = req.url().path();
-        r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
-        r.rawBody = req.body();
-        r.contentType = req.value("Content-Type");
-        r.form = decodeForm(r.rawQuery, {});
-        if (req.method() == QHttpServerRequest::Method::Post)
-            r.form = decodeForm(r.rawBody, r.form);
-        m_requests.append(r);
-        emit requestReceived(r);
+        const QMRecordedRequest r = recordedRequest(req);
+        record(r);
 
         QMCannedAnswer answer;
         bool canned = false;
@@ -177,8 +223,59 @@ QMSampleServer::~QMSampleServer() = default;
 
 quint16 QMSampleServer::listen(quint16 port)
 {
-    m_port = m_http->listen(QHostAddress::LocalHost, port);
+    const QTcpServer *tcp = QMListenGuarded(*m_http, QHostAddress::LocalHost, port);
+    m_port = tcp ? tcp->serverPort() : 0;
     return m_port;
+}
+
+void QMSampleServer::setRecordLimit(int count, qsizetype bytes)
+{
+    m_recordCount = count;
+    m_recordBytes = bytes;
+    while (!m_requests.empty() && (int(m_requests.size()) > m_recordCount || m_recordedBytes > m_recordBytes)) {
+        m_recordedBytes -= recordSize(m_requests.front());
+        m_requests.pop_front();
+    }
+}
+
+void QMSampleServer::clearRequests()
+{
+    m_requests.clear();
+    m_recordedBytes = 0;
+}
+
+// The record keeps the latest requests within its limits, their passwords masked.
+void QMSampleServer::record(const QMRecordedRequest &request)
+{
+    QMRecordedRequest r = request;
+    bool secret = false;
+    for (auto it = r.form.begin(); it != r.form.end(); ++it) {
+        if (holdsSecret(it.key())) {
+            it.value() = maskedSecret(it.value());
+            secret = true;
+        }
+    }
+    if (secret) {
+        r.rawQuery = maskedForm(r.rawQuery);
+        r.rawBody = maskedForm(r.rawBody);
+    }
+    emit requestReceived(r);
+    if (m_recordCount <= 0)
+        return;
+    m_recordedBytes += recordSize(r);
+    m_requests.push_back(std::move(r));
+    setRecordLimit(m_recordCount, m_recordBytes);
+}
+
+QString QMSampleServer::maskedSecret(const QString &plain)
+{
+    static const QByteArray key = [] {
+        QByteArray k(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(k.data()), k.size() / 4);
+        return k;
+    }();
+    return QStringLiteral("******")
+           + QString::fromLatin1(QMessageAuthenticationCode::hash(plain.toUtf8(), key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 QString QMSampleServer::rootURL() const
@@ -199,15 +296,7 @@ QString QMSampleServer::imageURL(const QString &name) const
 void QMSampleServer::addPage(const QString &path, PageHandler handler)
 {
     m_http->route(path, [handler = std::move(handler)](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        QMRecordedRequest r;
-        r.method = methodName(req.method());
-        r.path = req.url().path();
-        r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
-        r.rawBody = req.body();
-        r.contentType = req.value("Content-Type");
-        r.form = decodeForm(r.rawQuery, {});
-        if (req.method() == QHttpServerRequest::Method::Post)
-            r.form = decodeForm(r.rawBody, r.form);
+        const QMRecordedRequest r = recordedRequest(req);
         writeAnswer(responder, handler(r));
     });
 }
@@ -314,14 +403,99 @@ QMSampleAccount *QMSampleServer::authorisedAccount(const QMRecordedRequest &requ
     return a;
 }
 
-QString QMSampleServer::issueCode(const QString &phone, const QString &type)
+QMSampleAccount *QMSampleServer::accountHolding(const QString &phoneOrEmail)
 {
-    const QString code = QString::number(100000 + (qHash(phone + type + QString::number(m_codes.size())) % 900000));
-    m_codes.insert(phone + QLatin1Char('/') + type, code);
+    if (phoneOrEmail.isEmpty())
+        return nullptr;
+    for (auto &a : m_accounts) {
+        if (a->username == phoneOrEmail || a->tell == phoneOrEmail
+            || a->email.compare(phoneOrEmail, Qt::CaseInsensitive) == 0)
+            return a.get();
+    }
+    return nullptr;
+}
+
+qint64 QMSampleServer::now() const
+{
+    return QDateTime::currentMSecsSinceEpoch() + m_clockOffset;
+}
+
+namespace {
+QString codeKey(const QString &target, const QString &type)
+{
+    return target + QLatin1Char('/') + type;
+}
+
+// Compares the whole of both texts whatever differs, so the time taken tells nothing.
+bool sameInConstantTime(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    unsigned diff = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < x.size(); ++i)
+        diff |= unsigned(uchar(x[i]) ^ uchar(i < y.size() ? y[i] : 0));
+    return diff == 0;
+}
+} // namespace
+
+QString QMSampleServer::issueCode(const QString &target, const QString &type)
+{
+    if (++m_issuedSincePrune >= 256)
+        pruneCodes();
+    const qint64 t = now();
+    QList<qint64> &sent = m_codesSent[target];
+    sent.removeIf([t](qint64 at) { return t - at >= kCodeWindowMs; });
+    if (sent.size() >= kCodesPerTarget)
+        return QString();
+    sent.append(t);
+    const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
+    m_codes.insert(codeKey(target, type), Code{code, t, 0});
     return code;
 }
 
-QString QMSampleServer::codeFor(const QString &phone, const QString &type) const
+QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const QString &type, const QString &code)
 {
-    return m_codes.value(phone + QLatin1Char('/') + type);
+    auto it = m_codes.find(codeKey(target, type));
+    if (it == m_codes.end())
+        return CodeCheck::Wrong;
+    if (now() - it->issuedAt >= kCodeLifetimeMs || it->wrongTries >= kCodeTries)
+        return CodeCheck::Void;
+    if (!code.isEmpty() && sameInConstantTime(it->code, code))
+        return CodeCheck::Good;
+    ++it->wrongTries;
+    return CodeCheck::Wrong;
+}
+
+QMSampleServer::CodeCheck QMSampleServer::takeCode(const QString &target, const QString &type, const QString &code)
+{
+    const CodeCheck check = checkCode(target, type, code);
+    if (check == CodeCheck::Good)
+        m_codes.remove(codeKey(target, type));
+    return check;
+}
+
+QJsonObject QMSampleServer::codeRefusal(CodeCheck check)
+{
+    return refusal(check == CodeCheck::Void ? QStringLiteral("验证码已失效,请重新获取") : QStringLiteral("验证码错误"));
+}
+
+QJsonObject QMSampleServer::tooManyCodes()
+{
+    return refusal(QStringLiteral("验证码发送过于频繁,请稍后再试"));
+}
+
+QString QMSampleServer::codeFor(const QString &target, const QString &type) const
+{
+    return m_codes.value(codeKey(target, type)).code;
+}
+
+// Codes past their life and send times out of the window go, so the books stay small.
+void QMSampleServer::pruneCodes()
+{
+    m_issuedSincePrune = 0;
+    const qint64 t = now();
+    m_codes.removeIf([t](const auto &entry) { return t - entry.value().issuedAt >= kCodeLifetimeMs; });
+    m_codesSent.removeIf([t](const auto &entry) {
+        return entry.value().isEmpty() || t - entry.value().last() >= kCodeWindowMs;
+    });
 }

@@ -6,12 +6,13 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QHttpServer;
 
-// One request as it reached the server.
+// One request as it reached the server; in the record, passwords are masked (see maskedSecret).
 struct QMRecordedRequest
 {
     QString method;            // "GET" or "POST"
@@ -88,9 +89,16 @@ public:
     using PageHandler = std::function<QMCannedAnswer(const QMRecordedRequest &request)>;
     void addPage(const QString &path, PageHandler handler);
 
-    QList<QMRecordedRequest> requests() const { return m_requests; }
+    // The record of the latest requests: at most `count` of them and about `bytes` in all, the
+    // oldest dropped first; 0 keeps none.
+    void setRecordLimit(int count, qsizetype bytes = kDefaultRecordBytes);
+    QList<QMRecordedRequest> requests() const { return {m_requests.cbegin(), m_requests.cend()}; }
     QList<QMRecordedRequest> requestsFor(const QString &ac, const QString &op = QString()) const;
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests();
+    // What the record holds in place of a password (a keyed digest, the key new each run).
+    static QString maskedSecret(const QString &plain);
+    static constexpr int kDefaultRecordCount = 10000;
+    static constexpr qsizetype kDefaultRecordBytes = 64 * 1024 * 1024;
 
     // Answers the call (`ac`, and `op` unless empty) with a canned answer until cleared;
     // `times` > 0 limits it to that many requests.
@@ -111,16 +119,38 @@ public:
     QMSampleAccount *accountByUid(const QString &uid);
     QMSampleAccount *accountByToken(const QString &token);
     QMSampleAccount &addAccount(const QString &username, const QString &password);
+    // The account a phone number (its name or its bound phone) or an e-mail address belongs to.
+    QMSampleAccount *accountHolding(const QString &phoneOrEmail);
     // The account whose token the request carries, when it is the one `uid` names.
     QMSampleAccount *authorisedAccount(const QMRecordedRequest &request);
-    // Text-message codes sent to a phone, by code type.
-    QString issueCode(const QString &phone, const QString &type);
-    QString codeFor(const QString &phone, const QString &type) const;
+    // Text-message codes, one live code per target (phone or address) and type. A code is good
+    // for kCodeLifetimeMs and kCodeTries wrong tries, then void; a target is sent at most
+    // kCodesPerTarget codes in kCodeWindowMs. issueCode answers "" when the target has asked too
+    // often.
+    enum class CodeCheck { Good, Wrong, Void };
+    QString issueCode(const QString &target, const QString &type);
+    // A wrong code spends one try of the live code; checkCode leaves a good code live, takeCode
+    // spends it.
+    CodeCheck checkCode(const QString &target, const QString &type, const QString &code);
+    CodeCheck takeCode(const QString &target, const QString &type, const QString &code);
+    // The refusals of a code that is not good, and of a target that asked too often.
+    static QJsonObject codeRefusal(CodeCheck check);
+    static QJsonObject tooManyCodes();
+    QString codeFor(const QString &target, const QString &type) const;
+    static constexpr qint64 kCodeLifetimeMs = 10 * 60 * 1000;
+    static constexpr int kCodeTries = 5;
+    static constexpr int kCodesPerTarget = 5;
+    static constexpr qint64 kCodeWindowMs = 60 * 60 * 1000;
+
+    // The server's clock in ms since the epoch; tests move it on instead of waiting.
+    qint64 now() const;
+    void advanceClock(qint64 ms) { m_clockOffset += ms; }
 
     // Pictures served under /images/NAME.png.
     QString imageURL(const QString &name) const;
     // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture).
     void storeImage(const QString &name, const QByteArray &png) { m_images.insert(name, png); }
+    void dropImage(const QString &name) { m_images.remove(name); }
 
 signals:
     void requestReceived(const QMRecordedRequest &request);
@@ -131,16 +161,30 @@ private:
         QMCannedAnswer answer;
         int remaining = 0;
     };
+    struct Code
+    {
+        QString code;
+        qint64 issuedAt = 0;
+        int wrongTries = 0;
+    };
     QJsonObject dispatch(const QMRecordedRequest &request);
+    void record(const QMRecordedRequest &request);
+    void pruneCodes();
 
     std::unique_ptr<QHttpServer> m_http;
     quint16 m_port = 0;
     QString m_signKey;
     QHash<QString, Handler> m_handlers;
-    QList<QMRecordedRequest> m_requests;
+    std::deque<QMRecordedRequest> m_requests;
+    qsizetype m_recordedBytes = 0;
+    int m_recordCount = kDefaultRecordCount;
+    qsizetype m_recordBytes = kDefaultRecordBytes;
     QMap<QString, Canned> m_canned;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
-    QHash<QString, QString> m_codes;
+    QHash<QString, Code> m_codes;             // target/type -> the live code
+    QHash<QString, QList<qint64>> m_codesSent; // target -> when its codes went out, in the window
+    int m_issuedSincePrune = 0;
+    qint64 m_clockOffset = 0;
     QHash<QString, QByteArray> m_images;
     int m_nextUid = 1000;
 };

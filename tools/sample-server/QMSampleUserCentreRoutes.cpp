@@ -2,11 +2,10 @@
 // and the two steps of a phone or e-mail binding, and the real-name check.
 #include "QMSampleServer.h"
 
-#include <QDateTime>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTextStream>
+#include <optional>
 
 namespace {
 
@@ -48,33 +47,14 @@ QString absolute(const QMSampleServer &server, const QString &url)
     return url.startsWith(QLatin1Char('/')) ? server.rootURL() + url : url;
 }
 
-// Codes of the binding kinds: each is good for one use.
-class QMBindingCodes
+// The refusal of a phone or address that another account holds; none when it is free or `a`'s own.
+std::optional<QJsonObject> heldElsewhere(QMSampleServer &server, const QMSampleAccount &a, const QString &target,
+                                         bool phone)
 {
-public:
-    QSet<QString> spent;
-    // Per server: the tests start several.
-    static QString key(const QMSampleServer &server, const QString &target, const QString &type, const QString &code)
-    {
-        return QString::number(quintptr(&server)) + QLatin1Char('/') + target + QLatin1Char('/') + type +
-               QLatin1Char('/') + code;
-    }
-};
-
-QMBindingCodes &bindingCodes()
-{
-    static QMBindingCodes codes;
-    return codes;
-}
-
-// Takes the code when it is the one last sent to `target` for `type` and not yet used.
-bool takeCode(QMSampleServer &server, const QString &target, const QString &type, const QString &code)
-{
-    const QString k = QMBindingCodes::key(server, target, type, code);
-    if (code.isEmpty() || server.codeFor(target, type) != code || bindingCodes().spent.contains(k))
-        return false;
-    bindingCodes().spent.insert(k);
-    return true;
+    const QMSampleAccount *holder = server.accountHolding(target);
+    if (!holder || holder == &a)
+        return std::nullopt;
+    return QMSampleServer::refusal(phone ? QStringLiteral("该手机号已被其他账号绑定") : QStringLiteral("该邮箱已被其他账号绑定"));
 }
 
 } // namespace
@@ -83,6 +63,18 @@ bool QMIsUserCentreCodeType(const QString &type)
 {
     return type == QLatin1String("1") || type == QLatin1String("2") || type == QLatin1String("4") ||
            type == QLatin1String("5");
+}
+
+// The real name as this check and the registration take it: a name, and an ID-card number of 17
+// digits and a check character (a digit or X). "" when both pass, else the refusal.
+QString QMRealNameRefusal(const QString &name, const QString &number)
+{
+    static const QRegularExpression idRe(QStringLiteral("^\\d{17}[\\dXx]$"));
+    if (name.isEmpty())
+        return QStringLiteral("请输入真实姓名");
+    if (!idRe.match(number).hasMatch())
+        return QStringLiteral("身份证号码格式不正确");
+    return QString();
 }
 
 // A code for a binding: 1 a new phone, 2 a new e-mail address, 4 the bound e-mail address, 5 the
@@ -106,8 +98,13 @@ QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
         return QMSampleServer::refusal(QStringLiteral("原手机号不正确"));
     if (type == QLatin1String("4") && target != a->email)
         return QMSampleServer::refusal(QStringLiteral("原邮箱不正确"));
+    if (type == QLatin1String("1") || type == QLatin1String("2")) {
+        if (const auto refused = heldElsewhere(server, *a, target, phoneKind))
+            return *refused;
+    }
     const QString code = server.issueCode(target, type);
-    bindingCodes().spent.remove(QMBindingCodes::key(server, target, type, code));
+    if (code.isEmpty())
+        return QMSampleServer::tooManyCodes();
     QTextStream(stdout) << "sample-server: code " << code << " sent to " << target << Qt::endl;
     return accepted(QStringLiteral("验证码已发送"));
 }
@@ -153,6 +150,9 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return refusedInContent(QStringLiteral("图片格式不正确"));
         static int uploads = 0;
         const QString name = QStringLiteral("upload-%1-%2").arg(a->uid).arg(++uploads);
+        // Only the account's latest upload is kept.
+        if (a->logo.startsWith(QLatin1String("/images/upload-")))
+            server.dropImage(a->logo.mid(8).chopped(4));
         server.storeImage(name, data);
         a->logo = QStringLiteral("/images/%1.png").arg(name);
         return accepted(QStringLiteral("上传成功"), QJsonObject{{QStringLiteral("logo"), absolute(server, a->logo)}});
@@ -186,14 +186,15 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         const QString target = r.value(QStringLiteral("mobile"));
         const QString code = r.value(QStringLiteral("verify_code"));
         const QString step = r.value(QStringLiteral("cz"));
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = server.now();
         if (step == QLatin1String("checkold")) {
             const bool phone = !a->tell.isEmpty() && target == a->tell;
             const bool mail = !a->email.isEmpty() && target == a->email;
             if (!phone && !mail)
                 return QMSampleServer::refusal(QStringLiteral("原手机号或邮箱不正确"));
-            if (!takeCode(server, target, phone ? QStringLiteral("5") : QStringLiteral("4"), code))
-                return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+            const auto check = server.takeCode(target, phone ? QStringLiteral("5") : QStringLiteral("4"), code);
+            if (check != QMSampleServer::CodeCheck::Good)
+                return QMSampleServer::codeRefusal(check);
             a->provedOld = phone ? QStringLiteral("tell") : QStringLiteral("email");
             a->provedOldAt = now;
             return accepted(QStringLiteral("验证成功"));
@@ -207,8 +208,11 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         const bool bound = !(phone ? a->tell : a->email).isEmpty();
         if (bound && (a->provedOld != kind || now - a->provedOldAt > kProofLifetimeMs))
             return QMSampleServer::refusal(phone ? QStringLiteral("请先验证原手机号") : QStringLiteral("请先验证原邮箱"));
-        if (!takeCode(server, target, phone ? QStringLiteral("1") : QStringLiteral("2"), code))
-            return QMSampleServer::refusal(QStringLiteral("验证码错误"));
+        if (const auto refused = heldElsewhere(server, *a, target, phone))
+            return *refused;
+        const auto check = server.takeCode(target, phone ? QStringLiteral("1") : QStringLiteral("2"), code);
+        if (check != QMSampleServer::CodeCheck::Good)
+            return QMSampleServer::codeRefusal(check);
         (phone ? a->tell : a->email) = target;
         a->provedOld.clear();
         a->provedOldAt = 0;
@@ -222,11 +226,8 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(kLoginFirst);
         const QString name = r.value(QStringLiteral("name")).trimmed();
         const QString number = r.value(QStringLiteral("sfz")).trimmed();
-        static const QRegularExpression idRe(QStringLiteral("^\\d{17}[\\dXx]$"));
-        if (name.isEmpty())
-            return QMSampleServer::refusal(QStringLiteral("请输入真实姓名"));
-        if (!idRe.match(number).hasMatch())
-            return QMSampleServer::refusal(QStringLiteral("身份证号码格式不正确"));
+        if (const QString refusal = QMRealNameRefusal(name, number); !refusal.isEmpty())
+            return QMSampleServer::refusal(refusal);
         a->realName = name;
         a->idNumber = number;
         return accepted(QStringLiteral("认证成功"));

@@ -173,6 +173,14 @@ long long costOf(const WalletGame &g, long long cents)
     return std::llround(g.percent.toDouble() * double(cents));
 }
 
+// What `cents` vouchers of `g` cost when the house sells them for coins or earnings: rounded up to
+// the cent, so that many small exchanges never cost less than one large one.
+long long saleCostOf(const WalletGame &g, long long cents)
+{
+    const long long rateCents = *centsOf(g.percent);
+    return (cents * rateCents + 99) / 100;
+}
+
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 QJsonObject ok(const QJsonValue &content = QJsonValue())
@@ -542,7 +550,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const WalletGame *g = game(r.value(QStringLiteral("appid")));
         if (!g)
             return QMSampleServer::refusal(QStringLiteral("游戏不存在"));
-        const long long cost = costOf(*g, *cents);
+        const long long cost = saleCostOf(*g, *cents);
         const long long coins = centsFromMoney(a->money);
         if (cost > coins)
             return QMSampleServer::refusal(QStringLiteral("平台币余额不足"));
@@ -616,7 +624,7 @@ std::optional<long long> QMSampleWalletVoucherCost(const QString &appid, long lo
     const WalletGame *g = game(appid);
     if (!g)
         return std::nullopt;
-    return costOf(*g, cents);
+    return saleCostOf(*g, cents);
 }
 
 // Credits `a` with coins (no `appid`) or with the game's vouchers.

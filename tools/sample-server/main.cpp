@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     QMSampleServer server;
+    server.setRecordLimit(0); // the record is for tests; a long run keeps nothing
     if (parser.isSet(keyOption))
         server.setSignKey(parser.value(keyOption));
     if (!server.listen(quint16(parser.value(portOption).toUShort()))) {

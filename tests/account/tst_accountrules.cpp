@@ -1,0 +1,254 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMLoignModel.h"
+
+#include <QJsonObject>
+
+// The sample server's guard of the accounts, asked over HTTP as anyone could ask it: a text-message
+// code allows a few wrong tries and ten minutes, a number is sent a few codes an hour, a phone or
+// address belongs to one account, and registration takes the real-name check's ID-number rule.
+class AccountRulesTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    const QString phone = QStringLiteral("13800138000"); // the seeded phone account
+
+    QMSampleServer &sample() { return **server; }
+    QJsonObject post(QVariantMap form) { return qmSend(true, form).answer.toObject(); }
+    static int status(const QJsonObject &answer) { return answer.value("status").toInt(); }
+    static QString msg(const QJsonObject &answer) { return answer.value("msg").toString(); }
+
+    QJsonObject askCode(const QString &target, const QString &type)
+    {
+        QVariantMap form{{"ac", "getcode"}, {"email", target}, {"type", type},
+                         {"sign", QMSampleServer::md5(target + sample().signKey() + type)}};
+        if (QMLoignModel::shareQMLogin()->isLogin())
+            form.insert("uid", QMLoignModel::shareQMLogin()->uid());
+        return post(form);
+    }
+    QJsonObject recoveryCheck(const QString &code)
+    {
+        return post({{"ac", "getpassword"}, {"mobile", phone}, {"verify_code", code}});
+    }
+    QJsonObject reset(const QString &code, const QString &password = QStringLiteral("taken-over"))
+    {
+        return post({{"ac", "getpassword"}, {"mobile", phone}, {"verify_code", code}, {"password", password},
+                     {"sign", QMSampleServer::md5(phone + sample().signKey() + code)}});
+    }
+    QJsonObject registerPhone(const QString &number, const QString &code)
+    {
+        return post({{"ac", "register"}, {"username", number}, {"password", "secret1"}, {"verify_code", code},
+                     {"realname", ""}, {"idnum", ""}, {"sign", QMSampleServer::md5(number + sample().signKey())}});
+    }
+    QJsonObject registerName(const QString &name, const QString &email, const QString &realName = QString(),
+                             const QString &idNumber = QString())
+    {
+        return post({{"ac", "register"}, {"username", name}, {"password", "secret1"}, {"email", email},
+                     {"realname", realName}, {"idnum", idNumber}, {"sign", QMSampleServer::md5(name + sample().signKey())}});
+    }
+    // A binding step of the logged-in account.
+    QJsonObject bind(const QString &target, const QString &code, const QString &step = QStringLiteral("checknew"))
+    {
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        return post({{"ac", "userdata"}, {"op", "bangding"}, {"uid", s->uid()}, {"mobile", target}, {"verify_code", code},
+                     {"cz", step}, {"sign", QMSampleServer::md5(s->uid() + QMSampleServer::md5(s->username()) + "bangding")}});
+    }
+    // A code other than `code`.
+    static QString wrong(const QString &code, int n) { return QString::number(100000 + (code.toInt() - 100000 + 1 + n) % 900000); }
+
+private slots:
+    void init()
+    {
+        qmResetClientState();
+        server = std::make_unique<QMTestServer>();
+    }
+    void cleanup() { server.reset(); }
+
+    // Five wrong codes leave the code good; a sixth voids it, and then the right one is refused
+    // too. Every step that takes a code counts, the recovery's check included.
+    void wrongTries_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("wrongTries");
+        QTest::addColumn<bool>("accepted");
+        for (const char *step : {"recovery check", "reset", "registration", "binding"}) {
+            QTest::addRow("%s, five wrong", step) << step << 5 << false;
+            QTest::addRow("%s, four wrong", step) << step << 4 << true;
+            QTest::addRow("%s, six wrong", step) << step << 6 << false;
+        }
+    }
+    void wrongTries()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, wrongTries);
+        QFETCH(bool, accepted);
+        const QString newPhone = QStringLiteral("13912340000");
+        std::function<QJsonObject(const QString &)> attempt;
+        QString code;
+        if (step == "registration") {
+            QCOMPARE(status(askCode(newPhone, "3")), 1);
+            code = sample().codeFor(newPhone, "3");
+            attempt = [&](const QString &c) { return registerPhone(newPhone, c); };
+        } else if (step == "binding") {
+            QVERIFY(qmLogIn());
+            QCOMPARE(status(askCode(newPhone, "1")), 1);
+            code = sample().codeFor(newPhone, "1");
+            attempt = [&](const QString &c) { return bind(newPhone, c); };
+        } else {
+            QCOMPARE(status(askCode(phone, "7")), 1);
+            code = sample().codeFor(phone, "7");
+            if (step == "reset")
+                attempt = [&](const QString &c) { return reset(c); };
+            else
+                attempt = [&](const QString &c) { return recoveryCheck(c); };
+        }
+        QVERIFY(!code.isEmpty());
+        for (int i = 0; i < wrongTries; ++i) {
+            const QJsonObject answer = attempt(wrong(code, i));
+            QCOMPARE(status(answer), 0);
+            QCOMPARE(msg(answer), i < 5 ? QString("验证码错误") : QString("验证码已失效,请重新获取"));
+        }
+        const QJsonObject answer = attempt(code);
+        QCOMPARE(status(answer), accepted ? 1 : 0);
+        if (!accepted) {
+            QCOMPARE(msg(answer), QString("验证码已失效,请重新获取"));
+            QVERIFY(qmLogIn(phone, "654321")); // nothing was reset
+            QVERIFY(!sample().accountByName(newPhone));
+        }
+    }
+
+    // A code is good for ten minutes.
+    void expiry_data()
+    {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("nine minutes 59") << 599 << true;
+        QTest::newRow("ten minutes") << 600 << false;
+        QTest::newRow("an hour") << 3600 << false;
+    }
+    void expiry()
+    {
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, accepted);
+        QCOMPARE(status(askCode(phone, "7")), 1);
+        const QString code = sample().codeFor(phone, "7");
+        sample().advanceClock(qint64(ageSeconds) * 1000);
+        const QJsonObject answer = reset(code);
+        QCOMPARE(status(answer), accepted ? 1 : 0);
+        QCOMPARE(msg(answer), accepted ? QString("密码重置成功") : QString("验证码已失效,请重新获取"));
+    }
+
+    // A number is sent five codes an hour, whatever their kind; other numbers are not held up.
+    void codesPerNumber()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(status(askCode(phone, "7")), 1);
+        const QString last = sample().codeFor(phone, "7");
+        const QJsonObject refused = askCode(phone, "7");
+        QCOMPARE(status(refused), 0);
+        QCOMPARE(msg(refused), QString("验证码发送过于频繁,请稍后再试"));
+        QCOMPARE(sample().codeFor(phone, "7"), last); // the live code stays
+        QCOMPARE(status(askCode("13912340001", "3")), 1);
+        sample().advanceClock(QMSampleServer::kCodeWindowMs);
+        QCOMPARE(status(askCode(phone, "7")), 1);
+    }
+
+    // A phone or address another account holds is refused at the code, at the binding and at
+    // registration, and the holder keeps it.
+    void heldTargets_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("binding code, phone account") << "binding code" << "13800138000" << "13800138000" << "该手机号已被其他账号绑定";
+        QTest::newRow("binding code, bound phone") << "binding code" << "13955556666" << "holder" << "该手机号已被其他账号绑定";
+        QTest::newRow("binding code, address") << "binding code" << "Player1@example.com" << "player1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("binding, phone account") << "binding" << "13800138000" << "13800138000" << "该手机号已被其他账号绑定";
+        QTest::newRow("binding, bound phone") << "binding" << "13955556666" << "holder" << "该手机号已被其他账号绑定";
+        QTest::newRow("binding, address") << "binding" << "channel1@example.com" << "channel1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("registration code, bound phone") << "registration code" << "13955556666" << "holder" << "该手机号已注册";
+        QTest::newRow("registration, bound phone") << "registration" << "13955556666" << "holder" << "该手机号已注册";
+        QTest::newRow("registration, address") << "registration" << "player1@example.com" << "player1" << "该邮箱已被其他账号绑定";
+    }
+    void heldTargets()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, target);
+        QFETCH(QString, holder);
+        QFETCH(QString, message);
+        sample().addAccount("holder", "secret1").tell = "13955556666";
+        sample().addAccount("binder", "secret1");
+        const bool isPhone = !target.contains('@');
+        QJsonObject answer;
+        if (step == "registration code") {
+            answer = askCode(target, "3");
+        } else if (step == "registration") {
+            if (isPhone) {
+                // A code sent before the number was bound elsewhere.
+                sample().accountByName(holder)->tell.clear();
+                QCOMPARE(status(askCode(target, "3")), 1);
+                sample().accountByName(holder)->tell = target;
+                answer = registerPhone(target, sample().codeFor(target, "3"));
+            } else {
+                answer = registerName("newcomer", target);
+            }
+        } else {
+            QVERIFY(qmLogIn("binder", "secret1"));
+            if (step == "binding code")
+                answer = askCode(target, isPhone ? "1" : "2");
+            else // a code issued as if the target were free
+                answer = bind(target, sample().issueCode(target, isPhone ? "1" : "2"));
+        }
+        QCOMPARE(msg(answer), message);
+        QCOMPARE(status(answer), 0);
+        QVERIFY(!sample().accountByUid(QString::number(sample().accountByName("binder")->uid.toInt() + 1))); // none opened
+        QCOMPARE(sample().accountByName("binder")->tell, QString());
+        QCOMPARE(sample().accountByName("binder")->email, QString());
+        QCOMPARE(sample().accountHolding(target), sample().accountByName(holder));
+    }
+
+    // Registration takes an ID number only as the real-name check takes it, and an account
+    // registered with its real name shows as verified in the user centre.
+    void realNameAtRegistration_data()
+    {
+        QTest::addColumn<QString>("realName");
+        QTest::addColumn<QString>("idNumber");
+        QTest::addColumn<QString>("refusal"); // "" when accepted
+        QTest::newRow("five digits") << "张三" << "12345" << "身份证号码格式不正确";
+        QTest::newRow("fifteen digits") << "张三" << "123456789012345" << "身份证号码格式不正确";
+        QTest::newRow("X inside") << "张三" << "11010119900307X777" << "身份证号码格式不正确";
+        QTest::newRow("number without a name") << "" << "110101199003077777" << "请输入真实姓名";
+        QTest::newRow("name without a number") << "张三" << "" << "身份证号码格式不正确";
+        QTest::newRow("eighteen digits") << "张三" << "110101199003077777" << "";
+        QTest::newRow("check character x") << "张三" << "11010119900307777x" << "";
+        QTest::newRow("neither (switch off)") << "" << "" << "";
+    }
+    void realNameAtRegistration()
+    {
+        QFETCH(QString, realName);
+        QFETCH(QString, idNumber);
+        QFETCH(QString, refusal);
+        const QJsonObject answer = registerName("newcomer", "newcomer@example.com", realName, idNumber);
+        QCOMPARE(msg(answer), refusal.isEmpty() ? QString("登录成功") : refusal);
+        // The real-name check gives the same answer for the same rows.
+        QVERIFY(qmLogIn());
+        if (!realName.isEmpty() || !idNumber.isEmpty()) {
+            const QJsonObject check = post({{"ac", "shiming"}, {"name", realName}, {"sfz", idNumber}});
+            QCOMPARE(msg(check), refusal.isEmpty() ? QString("认证成功") : refusal);
+        }
+        if (!refusal.isEmpty()) {
+            QVERIFY(!sample().accountByName("newcomer"));
+            return;
+        }
+        QVERIFY(qmLogIn("newcomer", "secret1"));
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        const QJsonObject record = post({{"ac", "userdata"}, {"op", "data"}, {"uid", s->uid()},
+                                         {"sign", QMSampleServer::md5(s->uid() + QMSampleServer::md5("newcomer") + "data")}});
+        QCOMPARE(status(record), 1);
+        QCOMPARE(record.value("content").toObject().value("idnumber").toString(), idNumber);
+    }
+};
+
+QM_TEST(AccountRulesTest)
+#include "tst_accountrules.moc"
