@@ -274,6 +274,9 @@ private slots:
         QTest::newRow("registration, no connection") << "register" << QByteArray("drop") << "连接服务器超时,请检查网络!";
         QTest::newRow("registration, html") << "register" << QByteArray("html") << "连接服务器超时,请检查网络!";
         QTest::newRow("registration, status 3") << "register" << QByteArray(R"({"status":3,"info":"稍后再试"})") << "稍后再试";
+        // Accepted without naming the new user: the server's word, or a plain failure.
+        QTest::newRow("registration, no uid") << "register" << QByteArray(R"({"status":1,"info":"请补全资料","content":{"username":"u"}})") << "请补全资料";
+        QTest::newRow("registration, no uid nor info") << "register" << QByteArray(R"({"status":1,"content":{}})") << "注册失败";
         // Registered, but the login after it fails: the new account ends logged out.
         QTest::newRow("login after it, no connection") << "login" << QByteArray("drop") << "连接服务器超时,请检查网络!";
         QTest::newRow("login after it, refused") << "login" << QByteArray(R"({"status":0,"info":"账号被冻结"})") << "账号被冻结";
