@@ -180,10 +180,17 @@ private slots:
         }
         qmSaveScreenshot(host->nav, realName ? "register-phone-typed-realname" : "register-phone-typed");
         QMToastRecorder toasts;
-        QTest::keyClick(vc->pswTextField(), Qt::Key_Return); // return on the password keeps the keyboard
-        QCOMPARE(qmFocusName(), realName ? QString("idCodeTextField") : QString("pswTextField"));
-        qmTap(vc->registerBtn());
+        // Return in the password leads on to the real-name rows; in the form's last field it
+        // presses "注册".
+        QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
+        if (realName) {
+            QCOMPARE(qmFocusName(), QString("nameTextField"));
+            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
+            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
+        }
         QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(phone, "secret1");
 
         const auto sent = (*server)->requestsFor("register").last();
@@ -226,19 +233,20 @@ private slots:
         QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
         QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
         QTest::keyClicks(vc->pswAffirmTextField(), "secret1");
-        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return); // stays
-        QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
+        QMToastRecorder toasts;
+        // The form's last field presses "注册" on Return.
+        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return);
         if (realName) {
+            QCOMPARE(qmFocusName(), QString("nameTextField"));
             qmType(vc->nameTextField(), "李四");
             QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
             QCOMPARE(qmFocusName(), QString("idCodeTextField"));
             QTest::keyClicks(vc->idCodeTextField(), "110101199003078888");
+            QVERIFY((*server)->requestsFor("register").isEmpty());
             QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
-            QCOMPARE(qmFocusName(), QString()); // editing ended
         }
-        QMToastRecorder toasts;
-        qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(name, "secret1");
         const auto sent = (*server)->requestsFor("register").last();
         QCOMPARE(sent.value("username"), name);

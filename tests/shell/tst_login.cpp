@@ -66,6 +66,8 @@ private slots:
         QVERIFY((*server)->requestsFor("login").isEmpty());
     }
 
+    // Return moves from the name to the password; Return in the password presses "登录", whose
+    // checks send an empty name back to its field.
     void returnKeyMovesFocus()
     {
         login->nameTextField()->setFocus();
@@ -76,6 +78,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), login->nameTextField());
         qmSettle(50);
         QVERIFY((*server)->requestsFor("login").isEmpty());
+
+        QMToastRecorder toasts;
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClick(login->nameTextField(), Qt::Key_Return);
+        QTest::keyClick(login->pswTextField(), Qt::Key_Return);
+        QVERIFY(toasts.waitFor("登录成功!"));
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QCOMPARE((*server)->requestsFor("login").first().value("username"), QString("player1"));
     }
 
     void successPopsBack()
