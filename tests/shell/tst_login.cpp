@@ -8,6 +8,7 @@
 #include "QMRootNavigationController.h"
 #include "QMUserDefaults.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,23 @@ private slots:
         QVERIFY(toasts.waitFor("登录成功!"));
         QCOMPARE((*server)->requestsFor("login").size(), 1);
         QCOMPARE((*server)->requestsFor("login").first().value("username"), QString("player1"));
+    }
+
+    // The button the keyboard moves to shows a frame round it.
+    void focusedButtonShowsAFrame()
+    {
+        QPushButton *button = login->loginButton();
+        login->pswTextField()->setFocus();
+        QTRY_VERIFY(login->pswTextField()->hasFocus());
+        const QImage before = button->grab().toImage();
+        QTest::keyClick(login->pswTextField(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage after = button->grab().toImage();
+        // The middle of the top edge, on the button's own blue until it has the focus.
+        const QColor was = before.pixelColor(before.width() / 2, 1);
+        const QColor is = after.pixelColor(after.width() / 2, 1);
+        const int change = qAbs(was.red() - is.red()) + qAbs(was.green() - is.green()) + qAbs(was.blue() - is.blue());
+        QVERIFY2(change > 150, qPrintable(QString("%1 -> %2").arg(was.name(), is.name())));
     }
 
     void successPopsBack()
