@@ -5,6 +5,7 @@
 #include "QMBenchSupport.h"
 
 #include "AppDelegate.h"
+#include "QMAppStyle.h"
 #include "QMFont.h"
 #include "QMArticleWebModule.h"
 #include "QMConst.h"
@@ -89,6 +90,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
     QMFont::installApplicationFont();
+    QMAppStyle::installApplicationStyle();
     app.installEventFilter(&watch);
     QMSetDomainName(qmbEndpoint());
     QMSingleInstance instance;

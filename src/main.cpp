@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "QMAppStyle.h"
 #include "QMArticleWebModule.h"
 #include "QMFont.h"
 #include "QMSingleInstance.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
     QMFont::installApplicationFont();
+    QMAppStyle::installApplicationStyle();
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());

@@ -6,18 +6,21 @@
 #include "QMReadableText.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kBoxWidth = 270;
 // The room the box leaves above and below it in the window.
 constexpr int kWindowEdge = 20;
-}
+// Up to this many actions share one row.
+constexpr int kActionsInARow = 2;
+// The one action of a notice, which Escape presses too.
+const QString kOKTitle = QStringLiteral("确定");
+} // namespace
 
 QMAlertController::QMAlertController(const QString &title, const QString &message)
     : m_box(new QWidget(this)), m_title(new QLabel(qmReadableText(title), m_box)), m_message(new QLabel(qmReadableText(message))),
@@ -48,7 +51,7 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
     v->setSpacing(8);
     v->addWidget(m_title);
     v->addWidget(m_messageScroll);
-    m_actions = new QHBoxLayout;
+    m_actions = new QBoxLayout(QBoxLayout::LeftToRight);
     m_actions->setContentsMargins(0, 10, 0, 6);
     v->addLayout(m_actions);
 }
@@ -71,6 +74,9 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
     m_actions->addWidget(b);
     b->setProperty("qmCancelAction", style == Cancel);
     m_buttons << b;
+    // A row of more would cut the titles.
+    if (m_buttons.size() > kActionsInARow)
+        m_actions->setDirection(QBoxLayout::TopToBottom);
 }
 
 void QMAlertController::setMessage(const QString &message)
@@ -168,8 +174,8 @@ void QMAlertController::paintEvent(QPaintEvent *)
 
 void QMAlertController::keyPressEvent(QKeyEvent *event)
 {
-    // The alert is modal: keys stop here. Escape cancels where there is a cancel action; Return
-    // presses the focused action, or the only one.
+    // The alert is modal: keys stop here. Escape cancels where there is a cancel action, and
+    // closes a notice whose only action is "确定"; Return presses the focused action, or the only one.
     event->accept();
     QPushButton *target = nullptr;
     if (event->key() == Qt::Key_Escape) {
@@ -177,6 +183,8 @@ void QMAlertController::keyPressEvent(QKeyEvent *event)
             if (b->property("qmCancelAction").toBool())
                 target = b;
         }
+        if (!target && m_buttons.size() == 1 && m_buttons.first()->text() == kOKTitle)
+            target = m_buttons.first();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto *focused = qobject_cast<QPushButton *>(focusWidget());
         if (focused && m_buttons.contains(focused))

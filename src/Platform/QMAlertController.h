@@ -8,12 +8,12 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
-class QHBoxLayout;
+class QBoxLayout;
 
 // An alert in the window: a dimmed cover that takes every tap and key, a box with the title, the
 // message and the actions. Any action closes it, then runs its handler. The box never grows past
-// the window: a long message scrolls. Title and message are shown cut to a readable length.
+// the window: a long message scrolls. Title and message are shown cut to a readable length. Two
+// actions sit side by side; more stand in a column, each as wide as the box, as a sheet's do.
 class QMAlertController : public QWidget
 {
     Q_OBJECT
@@ -49,6 +49,6 @@ private:
     QLabel *m_message;
     // The message scrolls when the alert would otherwise grow past the window.
     QScrollArea *m_messageScroll;
-    QHBoxLayout *m_actions;
+    QBoxLayout *m_actions;
     QList<QPushButton *> m_buttons;
 };

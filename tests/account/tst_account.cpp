@@ -296,11 +296,12 @@ private slots:
         QTest::addColumn<QStringList>("toasts");
         QTest::newRow("status 0") << QByteArray(R"({"status":0,"info":"用户名已存在"})") << QStringList{"用户名已存在"};
         QTest::newRow("status 3") << QByteArray(R"({"status":3,"info":"用户名已存在"})") << QStringList{"用户名已存在"};
-        // Accepted, but naming no user: nobody is logged in in place of the session.
+        // Accepted, but naming no user: nobody is logged in in place of the session, and the user
+        // hears the server's info or a plain failure.
         QTest::newRow("accepted, no uid") << QByteArray(R"({"status":1,"content":{"username":"x","token":"t"}})")
-                                          << QStringList();
-        QTest::newRow("accepted, uid null") << QByteArray(R"({"status":1,"content":{"uid":null,"username":"x"}})")
-                                            << QStringList();
+                                          << QStringList{"注册失败"};
+        QTest::newRow("accepted, uid null") << QByteArray(R"({"status":1,"info":"资料不全","content":{"uid":null,"username":"x"}})")
+                                            << QStringList{"资料不全"};
         QTest::newRow("status 0, info null") << QByteArray(R"({"status":0,"info":null})") << QStringList();
     }
     void refusedRegistrationKeepsLogin()

@@ -90,8 +90,8 @@ private slots:
                               << QList<int>{9, 10, 11};
     }
     // A row hands its own id (an order's `orderid`, a user's `uid`, a role's `id`); the detail is
-    // asked with its op and key, signed, and shows its kind's captions and values. Hidden
-    // captions leave their values as they were.
+    // asked with its op and key, signed, and shows its kind's captions and values, each value on
+    // its caption's line. A hidden caption takes its value with it.
     void eachKind()
     {
         QFETCH(int, type);
@@ -119,8 +119,14 @@ private slots:
                 QVERIFY(detail->captionLabel(row)->isVisible());
             QCOMPARE(detail->valueLabel(row)->text(), expected.at(2));
         }
-        for (int row = 0; row < Row::RowCount; ++row)
-            QCOMPARE(detail->captionLabel(Row(row))->isVisible(), !hidden.contains(row));
+        for (int row = 0; row < Row::RowCount; ++row) {
+            QLabel *caption = detail->captionLabel(Row(row));
+            QLabel *value = detail->valueLabel(Row(row));
+            QCOMPARE(caption->isVisible(), !hidden.contains(row));
+            QCOMPARE(value->isVisible(), caption->isVisible());
+            if (caption->isVisible())
+                QVERIFY(qAbs(caption->geometry().center().y() - value->geometry().center().y()) <= 2);
+        }
     }
 
     // A failed request covers the screen with the no-network view; its button asks again with

@@ -3,6 +3,7 @@
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
+#include "QMButtonExtension.h"
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
 #include "QMChannelViewController.h"
@@ -12,6 +13,7 @@
 #include "QMTableView.h"
 #include "QMUserCentreViewController.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 
@@ -102,6 +104,17 @@ private slots:
         QTRY_COMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
         s->setIsLogin(false);
         QTRY_VERIFY(!header()->updataBtn()->isVisible());
+    }
+
+    // A member's name with "&" shows it as it is and makes no shortcut.
+    void ampersandInTheName()
+    {
+        if (!(*server)->accountByName("渠道&伙伴"))
+            (*server)->addAccount("渠道&伙伴", "secret1").isunion = "1";
+        QVERIFY(qmLogIn("渠道&伙伴", "secret1"));
+        open();
+        QTRY_COMPARE(zp_PlainTitle(header()->loginBtn()), QString("渠道&伙伴"));
+        QVERIFY(QKeySequence::mnemonic(header()->loginBtn()->text()).isEmpty());
     }
 
     // The refresh sends one balance refresh, says "数据更新成功!" and the header shows what the

@@ -6,12 +6,14 @@
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
 #include "QMChannelPublicDetailTableViewCell.h"
+#include "QMImageLoader.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRefreshTableViewController.h"
 #include "QMSampleCatalog.h"
 #include "QMTableView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -316,6 +318,33 @@ private slots:
         qmPullDown(list->tableView());
         QTRY_COMPARE(list->dataArray().size(), 10);
         QTRY_VERIFY(!list->noContentView() || !list->noContentView()->isVisible());
+    }
+
+    // Order, user and role rows show their game's picture from the record's `logo`.
+    void rowsLoadTheirGamePictures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("orders") << "charge";
+        QTest::newRow("users") << "user";
+        QTest::newRow("roles") << "char";
+    }
+    void rowsLoadTheirGamePictures()
+    {
+        QFETCH(QString, kind);
+        QMImageLoader *loader = QMImageLoader::shared();
+        loader->clearMemory();
+        auto *list = static_cast<QMChannelOrderViewController *>(open(makeList(kind), kind));
+        QTRY_COMPARE(list->dataArray().size(), 10);
+        for (int row : {0, 1}) {
+            const QString logo = list->dataArray().at(row).logo;
+            QVERIFY2(logo.startsWith((*server)->rootURL() + "/"), qPrintable(logo));
+            list->tableView()->scrollToRowAtIndexPath(row);
+            QTRY_VERIFY(list->tableView()->cellForRowAtIndexPath(row));
+            QTRY_VERIFY(!loader->imageFromMemoryCacheForKey(logo).isNull());
+            auto *cell = static_cast<QMChannelPublicDetailTableViewCell *>(list->tableView()->cellForRowAtIndexPath(row));
+            const QImage picture = loader->imageFromMemoryCacheForKey(logo).convertToFormat(QImage::Format_ARGB32);
+            QTRY_COMPARE(cell->headerImageView()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), picture);
+        }
     }
 
     // Order rows show the amount, game, channel, time and "赚: ¥ " with the brokerage; "筛选"

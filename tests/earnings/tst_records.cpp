@@ -6,6 +6,7 @@
 #include "QMChannelEarningsDetailViewController.h"
 #include "QMChannelEarningsViewController.h"
 #include "QMLoignModel.h"
+#include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMSegmentedControl.h"
 #include "QMStringExtension.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <optional>
 
 // The earnings records against the sample server as the channel member: the pager's lists, each
 // asked when first shown, paging, a record's detail, and the signs of the calls.
@@ -89,6 +92,24 @@ private slots:
         QCOMPARE((*server)->requestsFor("profit", "list").size(), 2);
     }
 
+    // A refused first load stops the pull-down and shows the server's word; a pull asks again.
+    void refusedListEndsItsPull()
+    {
+        qmCan(**server, "profit", "spending", R"({"status":0,"msg":"收益明细维护中"})", 1);
+        QMToastRecorder toasts;
+        auto *pager = openRecords();
+        QVERIFY(pager);
+        QVERIFY(toasts.waitFor("收益明细维护中"));
+        QMBehaviorDetailTableViewController *expense = pager->detailLists().value(1);
+        QVERIFY(expense);
+        QTRY_VERIFY(!expense->refreshHeader()->isRefreshing());
+        QVERIFY(!expense->noContentView());
+        qmPullDown(expense->tableView());
+        QTRY_COMPARE((*server)->requestsFor("profit", "spending").size(), 2);
+        QTRY_VERIFY(expense->noContentView() && expense->noContentView()->isVisible());
+        QVERIFY(!expense->refreshHeader()->isRefreshing());
+    }
+
     // A record of the income tab opens its detail, asked with its kind and order id.
     void recordDetail()
     {
@@ -112,6 +133,20 @@ private slots:
         QCOMPARE(detail->acountLabel()->text(), record.amount);
         QCOMPARE(detail->timeLabel()->text(), record.dateline);
         QVERIFY(!detail->payNameLabel()->isVisible());
+        // Each caption shown has its value on its line; the account row is gone whole.
+        QStringList captions;
+        for (QLabel *caption : detail->findChildren<QLabel *>()) {
+            if (!caption->text().endsWith(':') || !caption->isVisible())
+                continue;
+            captions << caption->text();
+            const auto values = detail->findChildren<QLabel *>();
+            QVERIFY2(std::any_of(values.begin(), values.end(),
+                                 [caption](QLabel *v) {
+                                     return v != caption && v->isVisible() && v->y() == caption->y() && !v->text().isEmpty();
+                                 }),
+                     qPrintable(caption->text()));
+        }
+        QCOMPARE(captions, QStringList({"名称:", "金额:", "类型:", "时间:", "订单号:"}));
         const auto sent = (*server)->requestsFor("profit", "detail");
         QCOMPARE(sent.size(), 1);
         const QVariantMap form = qmOwnForm(sent.first());
@@ -163,7 +198,8 @@ private slots:
             QVERIFY(QMChannelEarningsAPIManager::signText(op, "P200004") != expected);
     }
 
-    // A list with nothing in it reports the empty state; a refused one reaches nobody.
+    // A list with nothing in it reports the empty state; a refused one reaches the failure
+    // callback as a refusal with the server's message.
     void listAnswers_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -181,20 +217,22 @@ private slots:
         qmCan(**server, "profit", "list", answer);
         int gotState = -1;
         int gotNext = -1;
+        std::optional<QMError> failed;
         QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(
             "list", 1,
             [&](int s, const QList<QMBehaviorValueModel> &, int, int next) {
                 gotState = s;
                 gotNext = next;
             },
-            nullptr);
-        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("profit", "list").size() == 1; }));
-        if (state < 0)
-            qmSettle(500);
-        else
-            QVERIFY(qmWaitUntil([&] { return gotState >= 0; }));
+            [&](const QMError &error) { failed = error; });
+        QVERIFY(qmWaitUntil([&] { return gotState >= 0 || failed; }));
         QCOMPARE(gotState, state);
         QCOMPARE(gotNext, nextPage);
+        QCOMPARE(failed.has_value(), state < 0);
+        if (failed) {
+            QVERIFY(failed->refused);
+            QCOMPARE(failed->message, QString("no"));
+        }
     }
 };
 

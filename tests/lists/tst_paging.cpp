@@ -170,6 +170,32 @@ private slots:
         QCOMPARE(pagesAsked(), QStringList({"-"}));
     }
 
+    // Once the last page is in, the footer under the last row says so, without a further pull;
+    // a pull-down offers more again until its answer is in.
+    void lastPageInSaysAllLoaded_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 1;
+        QTest::newRow("two pages, the second pulled") << 2;
+    }
+    void lastPageInSaysAllLoaded()
+    {
+        QFETCH(int, pages);
+        open(pages);
+        QMRefreshFooter *footer = list->refreshFooter();
+        for (int page = 2; page <= pages; ++page) {
+            QCOMPARE(footer->stateTitle(), QString("上拉可以加载更多"));
+            qmPullUp(table());
+            QTRY_COMPARE(list->dataArray().size(), page * 10);
+        }
+        QTRY_COMPARE(footer->stateTitle(), QString("已经全部加载完毕"));
+        QVERIFY(footer->isVisible());
+        qmPullDown(table());
+        QCOMPARE(footer->state(), QMRefreshComponent::State::Idle);
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(footer->stateTitle(), QString(pages == 1 ? "已经全部加载完毕" : "上拉可以加载更多"));
+    }
+
     void emptyFirstPageShowsEmptyViewAndKeepsRows()
     {
         open(3);

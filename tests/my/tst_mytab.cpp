@@ -2,6 +2,7 @@
 
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
+#include "QMButtonExtension.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
@@ -13,6 +14,7 @@
 #include "QMTableView.h"
 #include "QMUserDefaults.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -207,6 +209,36 @@ private slots:
         qmSettle(200);
         QVERIFY(!shownAlert(nav->window()));
         QCOMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+    }
+
+    // Escape closes the sign-in notice, whose only action is "确定".
+    void signInNoticeClosesWithEscape()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        tapRow(0);
+        QMAlertController *alert = nullptr;
+        QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
+        QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
+        QTRY_VERIFY(alert->hasFocus());
+        QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+        QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    // Server text is never a shortcut: a name with "&" shows it, and Alt with the letter after it
+    // presses nothing.
+    void ampersandInTheName()
+    {
+        if (!(*server)->accountByName("Tom&Jerry"))
+            (*server)->addAccount("Tom&Jerry", "secret1");
+        open();
+        QVERIFY(qmLogIn("Tom&Jerry", "secret1"));
+        QTRY_COMPARE(zp_PlainTitle(header()->loginBtn()), QString("Tom&Jerry"));
+        QVERIFY(QKeySequence::mnemonic(header()->loginBtn()->text()).isEmpty());
+        QTest::keyClick(nav->windowHandle(), Qt::Key_J, Qt::AltModifier);
+        qmSettle(200);
+        QCOMPARE(nav->viewControllers().size(), 1);
     }
 
     // The refresh button brings the server's figures; a figure the answer leaves out reads 0.

@@ -180,10 +180,17 @@ private slots:
         }
         qmSaveScreenshot(host->nav, realName ? "register-phone-typed-realname" : "register-phone-typed");
         QMToastRecorder toasts;
-        QTest::keyClick(vc->pswTextField(), Qt::Key_Return); // return on the password keeps the keyboard
-        QCOMPARE(qmFocusName(), realName ? QString("idCodeTextField") : QString("pswTextField"));
-        qmTap(vc->registerBtn());
+        // Return in the password leads on to the real-name rows; in the form's last field it
+        // presses "注册".
+        QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
+        if (realName) {
+            QCOMPARE(qmFocusName(), QString("nameTextField"));
+            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
+            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
+        }
         QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(phone, "secret1");
 
         const auto sent = (*server)->requestsFor("register").last();
@@ -226,19 +233,20 @@ private slots:
         QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
         QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
         QTest::keyClicks(vc->pswAffirmTextField(), "secret1");
-        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return); // stays
-        QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
+        QMToastRecorder toasts;
+        // The form's last field presses "注册" on Return.
+        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return);
         if (realName) {
+            QCOMPARE(qmFocusName(), QString("nameTextField"));
             qmType(vc->nameTextField(), "李四");
             QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
             QCOMPARE(qmFocusName(), QString("idCodeTextField"));
             QTest::keyClicks(vc->idCodeTextField(), "110101199003078888");
+            QVERIFY((*server)->requestsFor("register").isEmpty());
             QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
-            QCOMPARE(qmFocusName(), QString()); // editing ended
         }
-        QMToastRecorder toasts;
-        qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(name, "secret1");
         const auto sent = (*server)->requestsFor("register").last();
         QCOMPARE(sent.value("username"), name);
@@ -274,6 +282,9 @@ private slots:
         QTest::newRow("registration, no connection") << "register" << QByteArray("drop") << "连接服务器超时,请检查网络!";
         QTest::newRow("registration, html") << "register" << QByteArray("html") << "连接服务器超时,请检查网络!";
         QTest::newRow("registration, status 3") << "register" << QByteArray(R"({"status":3,"info":"稍后再试"})") << "稍后再试";
+        // Accepted without naming the new user: the server's word, or a plain failure.
+        QTest::newRow("registration, no uid") << "register" << QByteArray(R"({"status":1,"info":"请补全资料","content":{"username":"u"}})") << "请补全资料";
+        QTest::newRow("registration, no uid nor info") << "register" << QByteArray(R"({"status":1,"content":{}})") << "注册失败";
         // Registered, but the login after it fails: the new account ends logged out.
         QTest::newRow("login after it, no connection") << "login" << QByteArray("drop") << "连接服务器超时,请检查网络!";
         QTest::newRow("login after it, refused") << "login" << QByteArray(R"({"status":0,"info":"账号被冻结"})") << "账号被冻结";

@@ -8,6 +8,7 @@
 #include "QMRootNavigationController.h"
 #include "QMUserDefaults.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +67,8 @@ private slots:
         QVERIFY((*server)->requestsFor("login").isEmpty());
     }
 
+    // Return moves from the name to the password; Return in the password presses "登录", whose
+    // checks send an empty name back to its field.
     void returnKeyMovesFocus()
     {
         login->nameTextField()->setFocus();
@@ -76,6 +79,31 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), login->nameTextField());
         qmSettle(50);
         QVERIFY((*server)->requestsFor("login").isEmpty());
+
+        QMToastRecorder toasts;
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClick(login->nameTextField(), Qt::Key_Return);
+        QTest::keyClick(login->pswTextField(), Qt::Key_Return);
+        QVERIFY(toasts.waitFor("登录成功!"));
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QCOMPARE((*server)->requestsFor("login").first().value("username"), QString("player1"));
+    }
+
+    // The button the keyboard moves to shows a frame round it.
+    void focusedButtonShowsAFrame()
+    {
+        QPushButton *button = login->loginButton();
+        login->pswTextField()->setFocus();
+        QTRY_VERIFY(login->pswTextField()->hasFocus());
+        const QImage before = button->grab().toImage();
+        QTest::keyClick(login->pswTextField(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage after = button->grab().toImage();
+        // The middle of the top edge, on the button's own blue until it has the focus.
+        const QColor was = before.pixelColor(before.width() / 2, 1);
+        const QColor is = after.pixelColor(after.width() / 2, 1);
+        const int change = qAbs(was.red() - is.red()) + qAbs(was.green() - is.green()) + qAbs(was.blue() - is.blue());
+        QVERIFY2(change > 150, qPrintable(QString("%1 -> %2").arg(was.name(), is.name())));
     }
 
     void successPopsBack()

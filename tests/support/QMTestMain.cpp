@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMAppStyle.h"
 #include "QMArticleWebModule.h"
 #include "QMCredentialStore.h"
 #include "QMFont.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("zento-tests"));
     // Screens are measured with the same default font as the client.
     QMFont::installApplicationFont();
+    QMAppStyle::installApplicationStyle();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.
     const QString own = QFileInfo(app.applicationFilePath()).fileName() + QLatin1Char('-')
                         + QString::number(QCoreApplication::applicationPid());

@@ -283,6 +283,36 @@ private slots:
         QTRY_COMPARE(centreColour(cell(QMUserCentreViewController::Avatar)->avatarView()->pixmap()), QColor(220, 20, 20));
     }
 
+    // The avatar's sheet stands its four actions in a column as wide as its box: every title
+    // shows whole. "取消" closes it.
+    void avatarSheetStacksItsActions()
+    {
+        openCentre();
+        tapRow(QMUserCentreViewController::Avatar);
+        QMAlertController *sheet = nullptr;
+        QVERIFY(qmWaitUntil([&] {
+            const auto shown = QMAlertController::visibleAlerts(nav->window());
+            return (sheet = shown.isEmpty() ? nullptr : shown.last()) != nullptr;
+        }));
+        QPushButton *previous = nullptr;
+        for (const QString &title : sheet->actionTitles()) {
+            QPushButton *b = sheet->actionButton(title);
+            QVERIFY(b->isVisible());
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(title));
+            QVERIFY2(b->contentsRect().width() > b->fontMetrics().horizontalAdvance(title), qPrintable(title));
+            QVERIFY(nav->window()->rect().contains(QRect(b->mapTo(nav->window(), QPoint(0, 0)), b->size())));
+            if (previous) {
+                QCOMPARE(b->x(), previous->x());
+                QCOMPARE(b->width(), previous->width());
+                QVERIFY(b->y() >= previous->y() + previous->height());
+            }
+            previous = b;
+        }
+        qmTap(sheet->actionButton("取消"));
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+
     // A preset uploads its own picture; saving pops back to the user centre.
     void presetUploads()
     {

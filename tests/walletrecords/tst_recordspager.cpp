@@ -178,6 +178,44 @@ private slots:
         qmSaveScreenshot(host->nav, "wallet-records");
     }
 
+    // A refused page ends the pull that asked for it and shows the server's word; the rows stay,
+    // and the next pull asks again.
+    void refusedPageEndsItsPull_data()
+    {
+        QTest::addColumn<bool>("furtherPage");
+        QTest::newRow("pull-down") << false;
+        QTest::newRow("pull-up") << true;
+    }
+    void refusedPageEndsItsPull()
+    {
+        QFETCH(bool, furtherPage);
+        QVERIFY(qmLogIn());
+        openCoinRecords();
+        QMBehaviorDetailTableViewController *expense = list(1);
+        QCOMPARE(expense->dataArray().size(), 10);
+        QMRefreshComponent *control = furtherPage ? static_cast<QMRefreshComponent *>(expense->refreshFooter())
+                                                  : expense->refreshHeader();
+        const auto pull = [&] {
+            if (furtherPage)
+                qmPullUp(expense->tableView());
+            else
+                qmPullDown(expense->tableView());
+        };
+        qmCan(**server, "recharge", "list", R"({"status":0,"msg":"明细暂不可查"})", 1);
+        QMToastRecorder toasts;
+        pull();
+        QVERIFY(toasts.waitFor("明细暂不可查"));
+        QTRY_VERIFY(!control->isRefreshing());
+        QCOMPARE(expense->dataArray().size(), 10);
+        QVERIFY(!expense->noContentView());
+        QCOMPARE(toasts.messages(), QStringList({"明细暂不可查"}));
+
+        pull();
+        QTRY_COMPARE(listsAsked().size(), 3);
+        QTRY_VERIFY(!control->isRefreshing());
+        QTRY_COMPARE(expense->dataArray().size(), furtherPage ? 12 : 10);
+    }
+
     // A record opens its detail with the server's fields of that order.
     void recordOpensItsDetail()
     {

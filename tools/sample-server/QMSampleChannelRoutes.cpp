@@ -26,6 +26,8 @@ struct Person
     QString owner;
     QJsonObject row;    // what a list row carries
     QJsonObject detail; // what the detail answers
+    QString gameID;     // whose picture goes out as `logo`, a URL made when answering (the port is
+                        // known only once the server listens)
 };
 
 class ChannelState : public QObject
@@ -87,12 +89,12 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
         Person o;
         o.id = QStringLiteral("CO%1").arg(2026001 + i);
         o.owner = owner;
+        o.gameID = g.id;
         o.row = QJsonObject{{QStringLiteral("orderid"), o.id},
                             {QStringLiteral("amount"), money(amount)},
                             {QStringLiteral("appName"), g.name},
                             {QStringLiteral("brokerage"), money(brokerage)},
                             {QStringLiteral("channelName"), c.name},
-                            {QStringLiteral("logo"), catalog.gameLogo(g.id)},
                             {QStringLiteral("dateline"), day(i)}};
         o.detail = o.row;
         o.detail.insert(QStringLiteral("channelId"), c.id);
@@ -109,10 +111,10 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
         Person u;
         u.id = text(5001 + i);
         u.owner = owner;
+        u.gameID = g.id;
         u.row = QJsonObject{{QStringLiteral("uid"), u.id},
                             {QStringLiteral("appName"), g.name},
                             {QStringLiteral("channelName"), c.name},
-                            {QStringLiteral("logo"), catalog.gameLogo(g.id)},
                             {QStringLiteral("nickname"), QStringLiteral("玩家%1").arg(i + 1)},
                             {QStringLiteral("addtime"), day(i)}};
         u.detail = u.row;
@@ -132,10 +134,10 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
         Person r;
         r.id = text(7001 + i);
         r.owner = owner;
+        r.gameID = g.id;
         r.row = QJsonObject{{QStringLiteral("id"), r.id},
                             {QStringLiteral("uid"), text(5001 + i)},
                             {QStringLiteral("appName"), g.name},
-                            {QStringLiteral("logo"), catalog.gameLogo(g.id)},
                             {QStringLiteral("dateline"), day(i)},
                             {QStringLiteral("servername"), QStringLiteral("%1区").arg(i % 5 + 1)},
                             {QStringLiteral("rolename"), QStringLiteral("角色%1").arg(i + 1)},
@@ -191,12 +193,19 @@ const Person *find(const QList<Person> &people, const QString &id, const QString
     return nullptr;
 }
 
-QJsonArray rowsOf(const QList<Person> &people, const QString &owner)
+// A record with its game's picture.
+QJsonObject withLogo(const QMSampleCatalog &catalog, const Person &p, QJsonObject record)
+{
+    record.insert(QStringLiteral("logo"), catalog.gameLogo(p.gameID));
+    return record;
+}
+
+QJsonArray rowsOf(const QMSampleCatalog &catalog, const QList<Person> &people, const QString &owner)
 {
     QJsonArray out;
     for (const Person &p : people)
         if (p.owner == owner)
-            out.append(p.row);
+            out.append(withLogo(catalog, p, p.row));
     return out;
 }
 
@@ -254,11 +263,11 @@ void QMRegisterChannelRoutes(QMSampleServer &server)
             return contentPage(all, r);
         }
         if (op == QLatin1String("charge"))
-            return contentPage(rowsOf(s.orders, a->uid), r);
+            return contentPage(rowsOf(catalog, s.orders, a->uid), r);
         if (op == QLatin1String("user"))
-            return contentPage(rowsOf(s.users, a->uid), r);
+            return contentPage(rowsOf(catalog, s.users, a->uid), r);
         if (op == QLatin1String("char"))
-            return contentPage(rowsOf(s.roles, a->uid), r);
+            return contentPage(rowsOf(catalog, s.roles, a->uid), r);
 
         struct Detail
         {
@@ -273,7 +282,7 @@ void QMRegisterChannelRoutes(QMSampleServer &server)
             const Person *p = find(*d.people, r.value(QLatin1String(d.key)), a->uid);
             if (!p)
                 return QMSampleServer::refusal(QStringLiteral("记录不存在"));
-            return detailAnswer(p->detail);
+            return detailAnswer(withLogo(catalog, *p, p->detail));
         }
         return QMSampleServer::refusal(QStringLiteral("未知操作"));
     });

@@ -40,7 +40,8 @@ QString answerMsg(const QJsonValue &answer)
     return QMJson::message(answer, QStringLiteral("msg"));
 }
 
-// A list whose records come under `content`, with the pass-through spinner on its first page.
+// A list whose records come under `content`, with the pass-through spinner on its first page. A
+// refusal reaches `fail`, so the list ends its refresh and shows the server's word.
 template<typename T>
 void postContentPage(QVariantMap &form, unsigned long page, const QString &title, QMListSuccessBlock<T> success,
                      QMFailureBlock fail)
@@ -50,11 +51,14 @@ void postContentPage(QVariantMap &form, unsigned long page, const QString &title
     if (spinner)
         showSpinnerSoon();
     QMLog(title);
-    QMRootAPIManager::sendListPage<T>(QMRootAPIManager::Method::POST, form, page, std::move(success), std::move(fail),
-                                      QStringLiteral("content"), [spinner] {
-                                          if (spinner)
-                                              QMProgressHUD::hideHUD();
-                                      });
+    auto refused = QMRootAPIManager::refusalAsFailure(fail);
+    QMRootAPIManager::sendListPage<T>(
+        QMRootAPIManager::Method::POST, form, page, std::move(success), std::move(fail), QStringLiteral("content"),
+        [spinner] {
+            if (spinner)
+                QMProgressHUD::hideHUD();
+        },
+        std::move(refused));
 }
 
 // A call that acts: the blocking spinner, success on `status` 1, the server's `msg` otherwise.
@@ -172,7 +176,9 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QString &ac, const 
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail), key);
+    auto refused = refusalAsFailure(fail);
+    sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail), key, {},
+                                       std::move(refused));
 }
 
 void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QString &orderID,

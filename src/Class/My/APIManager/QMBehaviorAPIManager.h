@@ -13,7 +13,8 @@
 
 // The wallet's calls: the point, experience, income and expense records, an order's detail, the
 // vouchers by game, payment orders, the voucher recharge the held vouchers pay, the games whose
-// vouchers are sold and the exchange of coins for a game's vouchers. None writes the session.
+// vouchers are sold and the exchange of coins for a game's vouchers. None writes the session. A
+// list call hands a refusal to its failure callback as a refused error with the server's `msg`.
 class QMBehaviorAPIManager : public QMRootAPIManager
 {
 public:

@@ -13,6 +13,7 @@ namespace {
 
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
+const QString kRegisterFailedMsg = QStringLiteral("注册失败");
 
 // Inserts a key only when the value exists: a missing argument leaves its key out of the form.
 void put(QVariantMap &form, const QString &key, const QString &value)
@@ -112,8 +113,12 @@ bool answerHasUser(const QJsonValue &answer)
 void registrationAnswer(const QJsonValue &answer, const QString &password, const QMVoidBlock &success)
 {
     if (QMJson::status(answer) == 1) {
-        if (!answerHasUser(answer))
+        if (!answerHasUser(answer)) {
+            // Accepted but naming no user: no session, and the user hears why.
+            const QString info = answerText(answer, QStringLiteral("info"));
+            QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kRegisterFailedMsg : info);
             return;
+        }
         QMUserAPIManager::fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), password);
         if (success)
             success();

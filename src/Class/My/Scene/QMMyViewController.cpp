@@ -5,6 +5,7 @@
 #include "QMBehaviorCoinViewController.h"
 #include "QMBehaviorGameTicketViewController.h"
 #include "QMBehaviorValueViewController.h"
+#include "QMButtonExtension.h"
 #include "QMChannelViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
@@ -156,7 +157,7 @@ void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QS
                               : keyPath == QLatin1String("integral") ? header->integralBtn()
                                                                     : header->experienceBtn();
         const QString title = balanceText(text);
-        update = [button, title] { button->setText(title); };
+        update = [button, title] { zp_SetPlainTitle(button, title); };
     } else if (keyPath == QLatin1String("isChannel")) {
         const bool channel = boolValue(text);
         update = [header, channel] { header->channelBtn()->setVisible(channel); };

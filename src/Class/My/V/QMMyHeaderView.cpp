@@ -1,5 +1,6 @@
 #include "QMMyHeaderView.h"
 
+#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
@@ -200,7 +201,7 @@ std::function<void()> QMMyHeaderView::sessionRedraw(const QString &keyPath, cons
     if (keyPath == QLatin1String("username")) {
         if (isEmpty(text) || text.isNull())
             return {};
-        return [this, text] { m_loginBtn->setText(text); };
+        return [this, text] { zp_SetPlainTitle(m_loginBtn, text); };
     }
     if (keyPath == QLatin1String("logo")) {
         return [this, text] {

@@ -9,12 +9,14 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // What a failed request reports: the transport's error code, an HTTP status when one came, and a
-// readable message.
+// readable message. A call that hands a refusal to its failure callback marks it `refused`, with
+// the server's message.
 struct QMError
 {
     int code = 0;
     int httpStatus = 0;
     QString message;
+    bool refused = false;
 };
 
 using QMSuccessBlock = std::function<void(const QJsonValue &answer)>;

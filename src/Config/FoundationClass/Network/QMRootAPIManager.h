@@ -98,6 +98,16 @@ public:
             QMHTTPSessionManager::POSTWithParameters(form, std::move(onAnswer), std::move(onError));
     }
 
+    // The `refused` of a list whose screen ends its refresh on a refusal: the answer's `msg`
+    // reaches `fail` as a refused error.
+    static std::function<void(const QJsonValue &answer)> refusalAsFailure(QMFailureBlock fail)
+    {
+        return [fail = std::move(fail)](const QJsonValue &answer) {
+            if (fail)
+                fail(QMError{0, 0, QMJson::message(answer, QStringLiteral("msg")), true});
+        };
+    }
+
 protected:
     QMRootAPIManager() = default;
 };

@@ -88,6 +88,7 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
             store(true);
             ++m_rowsSerial;
             tableView()->reloadData();
+            footerShowsAllLoaded();
         } else {
             noContentWarmView();
         }
@@ -101,14 +102,32 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
         store(false);
     // A further page only adds rows: the cells in sight keep what they show.
     tableView()->appendRows();
+    footerShowsAllLoaded();
 }
 
-void QMRefreshTableViewController::pageFailed(const PageRequest &request)
+void QMRefreshTableViewController::footerShowsAllLoaded()
+{
+    // With the last page in, the footer says so at once instead of offering more.
+    QMRefreshFooter *footer = refreshFooter();
+    if (footer && prePage() >= countPage())
+        footer->endRefreshingWithNoMoreData();
+}
+
+void QMRefreshTableViewController::pageFailed(const PageRequest &request, const QMError &error)
 {
     if (!isCurrent(request)) {
         QMRefreshFooter *footer = refreshFooter();
         if (request.page != 0 && request.more == m_moreSerial && footer && footer->isRefreshing())
             footer->endRefreshing();
+        return;
+    }
+    if (error.refused) {
+        QMRefreshComponent *control = request.page == 0 ? static_cast<QMRefreshComponent *>(refreshHeader())
+                                                        : refreshFooter();
+        if (control)
+            control->endRefreshing();
+        if (!error.message.isEmpty())
+            QMProgressHUD::showMsgWithoutView(error.message);
         return;
     }
     if (request.page == 0) {
@@ -126,4 +145,11 @@ void QMRefreshTableViewController::pageFailed(const PageRequest &request)
     if (QMRefreshFooter *footer = refreshFooter())
         footer->endRefreshing();
     QMProgressHUD::showNoNetworkMsg();
+}
+
+void QMRefreshTableViewController::recordsRemoved()
+{
+    tableView()->reloadData();
+    if (numberOfRows() == 0)
+        noContentWarmView();
 }

@@ -15,7 +15,8 @@ class QMRootTableViewCell;
 // the rows, a pull-up asks the next page while the last one shown is below the reported total,
 // then the footer says there is no more. An empty first page shows the empty view, a failed one
 // the no-network view whose button pulls again; a failed further page shows a toast and is asked
-// again on the next pull-up. An answer overtaken by a newer pull-down is dropped, so no page is
+// again on the next pull-up. A refusal that the list's request reports ends the control that
+// asked and shows the server's message, leaving the rows as they are. An answer overtaken by a newer pull-down is dropped, so no page is
 // lost and no rows come out of order.
 class QMRefreshTableViewController : public QMRootTableViewController
 {
@@ -58,10 +59,13 @@ protected:
     // (replacing them, or appending).
     void pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage,
                     const std::function<void(bool replace)> &store);
-    void pageFailed(const PageRequest &request);
+    void pageFailed(const PageRequest &request, const QMError &error);
+    // Redraws after records were taken out; the empty view shows once none is left.
+    void recordsRemoved();
 
 private:
     bool isCurrent(const PageRequest &request) const;
+    void footerShowsAllLoaded();
 
     quint64 m_pullSerial = 0; // every pull-down
     quint64 m_rowsSerial = 0; // every first page that replaced the rows
@@ -89,9 +93,7 @@ public:
         if (it == m_dataArray.end())
             return;
         m_dataArray.erase(it);
-        tableView()->reloadData();
-        if (m_dataArray.isEmpty())
-            noContentWarmView();
+        recordsRemoved();
     }
 
 protected:
@@ -117,9 +119,9 @@ private:
                         list->m_dataArray += records;
                 });
             },
-            [self, request](const QMError &) {
+            [self, request](const QMError &error) {
                 if (self)
-                    self->pageFailed(request);
+                    self->pageFailed(request, error);
             });
     }
 

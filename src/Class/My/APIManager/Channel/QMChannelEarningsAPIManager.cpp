@@ -81,8 +81,9 @@ void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QString &op,
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
+    auto refused = refusalAsFailure(fail);
     sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail),
-                                       QStringLiteral("content"));
+                                       QStringLiteral("content"), {}, std::move(refused));
 }
 
 void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QString &money, std::function<void()> success,

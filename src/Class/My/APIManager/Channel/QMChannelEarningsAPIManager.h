@@ -10,7 +10,8 @@
 
 // The channel member's earnings: the income ("list") and expense ("spending") records, one
 // record's detail, a withdrawal and the exchange of earnings into coins or a game's vouchers.
-// Amounts go out as typed: the server judges them and its `msg` is what the user reads.
+// Amounts go out as typed: the server judges them and its `msg` is what the user reads. The
+// record lists hand a refusal to their failure callback as a refused error with that `msg`.
 class QMChannelEarningsAPIManager : public QMRootAPIManager
 {
 public:

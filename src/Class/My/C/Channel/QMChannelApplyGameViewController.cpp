@@ -1,5 +1,6 @@
 #include "QMChannelApplyGameViewController.h"
 
+#include "QMButtonExtension.h"
 #include "QMChannelApplyGameTableViewCell.h"
 #include "QMChannelGeneralizeGameAPIManager.h"
 #include "QMConst.h"
@@ -96,7 +97,7 @@ QMRootTableViewCell *QMChannelGameGenerailzeViewController::cellForRowAtIndexPat
     if (!dataArray().isEmpty()) {
         const QMChannelApplyGameModel &game = dataArray().at(row);
         cell->setCellsModel(game);
-        cell->applyButton()->setText(game.statusName);
+        zp_SetPlainTitle(cell->applyButton(), game.statusName);
     }
     return cell;
 }

@@ -109,7 +109,9 @@ void QMChannelOrderDetailClickViewController::fill(const QList<Fill> &rows, cons
     for (int row = 0; row < rows.size() && row < RowCount; ++row) {
         const Fill &f = rows.at(row);
         if (f.hideCaption) {
+            // A value without its caption says nothing: the row goes whole.
             m_captions.at(row)->hide();
+            m_values.at(row)->hide();
             continue;
         }
         if (!f.caption.isNull())

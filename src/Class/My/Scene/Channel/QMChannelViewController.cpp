@@ -4,6 +4,7 @@
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
 #include "QMBehaviorGameTicketViewController.h"
+#include "QMButtonExtension.h"
 #include "QMChannelEarningsViewController.h"
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
@@ -121,7 +122,7 @@ void QMChannelViewController::observeValueForKeyPath(const QString &keyPath, con
                               : keyPath == QLatin1String("allOrder")    ? header->experienceBtn()
                                                                         : nullptr;
         if (button)
-            update = [button, text] { button->setText(text); };
+            update = [button, text] { zp_SetPlainTitle(button, text); };
     }
     if (update)
         QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);

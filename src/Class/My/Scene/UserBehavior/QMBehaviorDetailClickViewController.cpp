@@ -49,7 +49,16 @@ QLabel *QMBehaviorDetailClickViewController::addRow(const QString &caption)
     row->addWidget(captionLabel, 0, Qt::AlignTop);
     row->addWidget(value, 1);
     m_layout->addLayout(row);
+    m_captions.insert(value, captionLabel);
     return value;
+}
+
+void QMBehaviorDetailClickViewController::setRowHidden(QLabel *value, bool hidden)
+{
+    if (QLabel *caption = m_captions.value(value))
+        caption->setHidden(hidden);
+    if (value)
+        value->setHidden(hidden);
 }
 
 void QMBehaviorDetailClickViewController::viewDidLoad()

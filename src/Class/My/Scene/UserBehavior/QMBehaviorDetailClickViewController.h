@@ -4,6 +4,8 @@
 #include "QMHTTPSessionManager.h"
 #include "QMRootViewController.h"
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -32,6 +34,8 @@ public:
     int nameLabCons() const { return m_nameLabCons; }
 
     void dataRequest();
+    // Shows or hides a value's whole row: its caption goes with it.
+    void setRowHidden(QLabel *value, bool hidden);
 
 protected:
     void viewDidLoad() override;
@@ -52,5 +56,7 @@ private:
     QLabel *m_orderLabel = nullptr;
     QLabel *m_payNameLabel = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    // Each value label's caption.
+    QHash<QLabel *, QLabel *> m_captions;
     int m_nameLabCons = 0;
 };

@@ -102,10 +102,11 @@ void QMLoginViewController::setupTFdControlWithTFd(QLineEdit *field, const QStri
 
 bool QMLoginViewController::textFieldShouldReturn(QLineEdit *field)
 {
+    // Return in the last field sends the form, as a desktop form does.
     if (field == m_nameTextField)
         m_pswTextField->setFocus();
     else
-        m_nameTextField->setFocus();
+        m_loginButton->click();
     return true;
 }
 

@@ -44,7 +44,7 @@ int QMNormalRegisterViewController::layoutTopRows(int w)
     return y;
 }
 
-// Return in the confirmation field keeps the keyboard where it is.
+// Return moves down the rows; the base takes the confirmation field, the last of ours.
 void QMNormalRegisterViewController::textFieldShouldReturn(QLineEdit *field)
 {
     if (field == m_userNameTextField)

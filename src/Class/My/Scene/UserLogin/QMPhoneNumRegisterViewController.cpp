@@ -49,7 +49,7 @@ int QMPhoneNumRegisterViewController::layoutTopRows(int w)
     return zp_bottom(m_pswTextField);
 }
 
-// Return in the password field keeps the keyboard where it is.
+// Return moves down the rows; the base takes the password field, the last of ours.
 void QMPhoneNumRegisterViewController::textFieldShouldReturn(QLineEdit *field)
 {
     if (field == m_phoneTextField)

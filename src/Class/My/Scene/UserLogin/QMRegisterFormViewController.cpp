@@ -195,10 +195,13 @@ void QMRegisterFormViewController::setupTFdControlWithTFd(QLineEdit *field, cons
 
 void QMRegisterFormViewController::textFieldShouldReturn(QLineEdit *field)
 {
+    // A screen hands on the last of its own rows; Return in the form's last field sends it.
     if (field == m_nameTextField)
         m_idCodeTextField->setFocus();
-    else if (field == m_idCodeTextField)
-        endEditing();
+    else if (field != m_idCodeTextField && m_realNameRows)
+        m_nameTextField->setFocus();
+    else
+        m_registerBtn->click();
 }
 
 void QMRegisterFormViewController::endEditing()

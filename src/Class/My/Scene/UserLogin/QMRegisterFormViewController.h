@@ -54,7 +54,8 @@ protected:
     // Gives the top rows their frames in a content `width` wide; answers the bottom of the last.
     virtual int layoutTopRows(int width) = 0;
     virtual void switchBtnClick() = 0;
-    // The return key in one of the screen's fields; the real-name rows are handled here.
+    // The return key in one of the screen's fields: a screen moves down its own rows and hands
+    // on its last; the base leads on to the real-name rows, and the last field presses 注册.
     virtual void textFieldShouldReturn(QLineEdit *field);
 
     // Placeholder, return key, clear button, border, left icon.

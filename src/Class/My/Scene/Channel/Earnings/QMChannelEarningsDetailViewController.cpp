@@ -40,10 +40,7 @@ QMChannelEarningsDetailClickViewController::QMChannelEarningsDetailClickViewCont
 {
     setObjectName(QStringLiteral("QMChannelEarningsDetailClickViewController"));
     // An earnings record names no paying account: that row goes, caption and all.
-    payNameLabel()->hide();
-    for (QLabel *label : findChildren<QLabel *>())
-        if (label->text() == QLatin1String("账号:"))
-            label->hide();
+    setRowHidden(payNameLabel(), true);
 }
 
 void QMChannelEarningsDetailClickViewController::fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success,

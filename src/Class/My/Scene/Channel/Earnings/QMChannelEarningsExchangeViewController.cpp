@@ -2,6 +2,7 @@
 
 #include "QMAccountFormStyle.h"
 #include "QMBehaviorFormSupport.h"
+#include "QMButtonExtension.h"
 #include "QMChannelEarningsAPIManager.h"
 #include "QMChannelEarningsViewController.h"
 #include "QMConst.h"
@@ -172,7 +173,7 @@ void QMChannelEarningsExchangeViewController::httpRequest()
         if (!m_model && !m_dataArray.isEmpty())
             m_model = m_dataArray.first();
         // An empty list leaves the form without a game; the exchange then says so.
-        m_selectGameButton->setText(m_model ? m_model->name : QStringLiteral("暂无游戏"));
+        zp_SetPlainTitle(m_selectGameButton, m_model ? m_model->name : QStringLiteral("暂无游戏"));
         updatePreview(m_gameTickeyMoneyTFd->text());
         m_gameTicketPlaced = true;
         if (m_isGameTicket)
@@ -188,7 +189,7 @@ void QMChannelEarningsExchangeViewController::selectGameClick()
 void QMChannelEarningsExchangeViewController::PickerEnterActionWithModel(const QMBehaviorExchangeGameTicketModel &model)
 {
     m_model = model;
-    m_selectGameButton->setText(model.name);
+    zp_SetPlainTitle(m_selectGameButton, model.name);
     updatePreview(m_gameTickeyMoneyTFd->text());
     QMBehaviorGamePickerView::dismiss(m_pickView);
 }

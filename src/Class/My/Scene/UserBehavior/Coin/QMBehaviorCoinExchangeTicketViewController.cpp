@@ -4,6 +4,7 @@
 #include "QMBehaviorAPIManager.h"
 #include "QMBehaviorFormSupport.h"
 #include "QMBehaviorHeaderView.h"
+#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMLoignModel.h"
@@ -94,7 +95,7 @@ void QMBehaviorCoinExchangeTicketViewController::setupViews()
         // The form is built once; a later answer only brings the first game when there was none.
         if (!m_model && !m_dataArray.isEmpty()) {
             m_model = m_dataArray.first();
-            m_choiceGameBtn->setText(m_model->name);
+            zp_SetPlainTitle(m_choiceGameBtn, m_model->name);
         }
         return;
     }
@@ -124,7 +125,7 @@ QWidget *QMBehaviorCoinExchangeTicketViewController::makeExchangeView()
         m_choiceGameBtn->setText(QStringLiteral("暂无游戏"));
     } else {
         m_model = m_dataArray.first();
-        m_choiceGameBtn->setText(m_model->name);
+        zp_SetPlainTitle(m_choiceGameBtn, m_model->name);
     }
     m_choiceGameBtn->setGeometry(fieldX, gameLabel->geometry().center().y() - 22, fieldW, 45);
     connect(m_choiceGameBtn, &QPushButton::clicked, this,
@@ -199,7 +200,7 @@ void QMBehaviorCoinExchangeTicketViewController::PickerEnterActionWithModel(
     const QMBehaviorExchangeGameTicketModel &model)
 {
     m_model = model;
-    m_choiceGameBtn->setText(model.name);
+    zp_SetPlainTitle(m_choiceGameBtn, model.name);
     updatePreview(m_exchangeMoneyTFd->text());
     dropPicker();
 }

@@ -4,6 +4,7 @@
 #include "QMBehaviorAPIManager.h"
 #include "QMBehaviorChoicePayTypeViewController.h"
 #include "QMBehaviorFormSupport.h"
+#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMProgressHUD.h"
@@ -94,7 +95,7 @@ void QMBechaviorGameTicketRechargeViewController::httpRequest()
                 return;
             }
             m_model = m_dataArray.first();
-            m_selectGame->setText(m_model->name);
+            zp_SetPlainTitle(m_selectGame, m_model->name);
             m_balance->setText(m_model->daibi);
             // The payable follows the game that has just arrived, not the empty one before.
             updatePayable(m_rechargeMoney->text());
@@ -134,7 +135,7 @@ void QMBechaviorGameTicketRechargeViewController::PickerEnterActionWithModel(
     const QMBehaviorExchangeGameTicketModel &model)
 {
     m_model = model;
-    m_selectGame->setText(model.name);
+    zp_SetPlainTitle(m_selectGame, model.name);
     updatePayable(m_rechargeMoney->text());
     m_balance->setText(model.daibi);
     dropPicker();

@@ -1,0 +1,19 @@
+#include "QMAppStyle.h"
+
+#include <QApplication>
+
+namespace {
+// The frame sits inside the button's edge, in a colour that stands out on white, grey and the
+// theme blue alike.
+const QString kFocusFrame = QStringLiteral(
+    "QPushButton:focus, QToolButton:focus { outline: 2px solid rgb(255, 149, 0); }");
+} // namespace
+
+namespace QMAppStyle {
+
+void installApplicationStyle()
+{
+    qApp->setStyleSheet(kFocusFrame);
+}
+
+} // namespace QMAppStyle
