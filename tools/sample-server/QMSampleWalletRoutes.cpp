@@ -167,14 +167,8 @@ const WalletGame *game(const QString &id)
     return nullptr;
 }
 
-// What `cents` vouchers of `g` cost, rounded to the cent.
-long long costOf(const WalletGame &g, long long cents)
-{
-    return std::llround(g.percent.toDouble() * double(cents));
-}
-
-// What `cents` vouchers of `g` cost when the house sells them for coins or earnings: rounded up to
-// the cent, so that many small exchanges never cost less than one large one.
+// What `cents` vouchers of `g` cost when the house sells them (for money, coins or earnings):
+// rounded up to the cent, so that many small purchases never cost less than one large one.
 long long saleCostOf(const WalletGame &g, long long cents)
 {
     const long long rateCents = *centsOf(g.percent);
@@ -502,7 +496,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         // Only vouchers no open order has set aside, and never more than the payer's total.
         const long long held = deduct ? qMin(w.spendable(a->uid, g->id), qMax(0LL, centsFromMoney(a->quanmoney))) : 0;
         const long long used = qMin(held, *cents);
-        const long long payable = costOf(*g, *cents - used);
+        const long long payable = saleCostOf(*g, *cents - used);
         const QString payType = r.value(QStringLiteral("paytype"));
         if (payable <= 0) {
             Order &o = openOrder(*a, to, g->id, *cents, 0, used);
