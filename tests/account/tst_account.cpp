@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(session()->isChannel(), QString("0"));
         QVERIFY(!session()->token().isEmpty());
         QVERIFY(storedFlag());
-        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        // The name follows once the keychain holds its password.
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
         // The password goes to the keychain, never to the settings file.
         QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw));
         bool found = false;
