@@ -197,7 +197,7 @@ void AppDelegate::autoLogin(bool autoLogin)
     // login runs.
     QMCredentialStore::readPassword([autoLogin, storedName](bool found, const QString &password) {
         const QString name = storedName.isValid() ? storedName.toString() : QString();
-        QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : name,
+        QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
                                                          found ? kQMLogMask : QStringLiteral("(null)")));
         if (found && storedName.isValid()) {
             QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, password, [] {}, [](const QMError &) {});

@@ -12,6 +12,8 @@ QString &serviceOverride()
     static QString name;
     return name;
 }
+
+bool g_writesFail = false;
 } // namespace
 
 QString QMCredentialStore::serviceName()
@@ -24,8 +26,25 @@ void QMCredentialStore::setServiceName(const QString &name)
     serviceOverride() = name;
 }
 
+void QMCredentialStore::setWritesFailForTesting(bool fail)
+{
+    g_writesFail = fail;
+}
+
 void QMCredentialStore::writePassword(const QString &password, std::function<void(bool)> done)
 {
+    if (g_writesFail) {
+        // Reported later, as a job's answer would be.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done = std::move(done)] {
+                QMLog(QStringLiteral("keychain unavailable, password not stored: write refused"));
+                if (done)
+                    done(false);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     auto *job = new QKeychain::WritePasswordJob(serviceName(), QCoreApplication::instance());
     job->setAutoDelete(true);
     job->setInsecureFallback(false);

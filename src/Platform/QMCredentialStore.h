@@ -14,4 +14,6 @@ public:
     static QString serviceName();
     // Another keychain service name (each test executable keeps its own).
     static void setServiceName(const QString &name);
+    // Tests: every write fails as a keychain that refuses it would (the other jobs still run).
+    static void setWritesFailForTesting(bool fail);
 };

@@ -6,6 +6,7 @@
 #include "QMMyAPIManager.h"
 #include "QMProgressHUD.h"
 #include "QMStringExtension.h"
+#include "QMUserCenterAPIManager.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
 
@@ -93,7 +94,8 @@ private slots:
         QCOMPARE(session()->isChannel(), QString("0"));
         QVERIFY(!session()->token().isEmpty());
         QVERIFY(storedFlag());
-        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        // The name follows once the keychain holds its password.
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
         // The password goes to the keychain, never to the settings file.
         QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw));
         bool found = false;
@@ -418,6 +420,52 @@ private slots:
         QVERIFY(log.contains(" login return Parameter"));
         QVERIFY(!log.contains("123456"));
         QVERIFY(!log.contains(session()->token()));
+    }
+
+    // A recovery, a phone binding and a real-name check: the log keeps the codes, the ID number and
+    // the real name out, and the phone numbers to their first three and last four digits.
+    void logKeepsPersonalDataOut()
+    {
+        (*server)->addAccount("quietplayer", "secret1");
+        QVERIFY(login("quietplayer", "secret1").succeeded);
+        const QString recoveryPhone = "13800138000";
+        const QString newPhone = "13712345678";
+        const QString realName = "林晓梅";
+        const QString idNumber = "11010519491231002X";
+        QStringList codes;
+        QString shownIDNumber;
+        const QString log = qmCaptureStderr([&] {
+            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getFindPswPhoneCodeWithPhone(recoveryPhone, ok, fail); });
+            codes << (*server)->codeFor(recoveryPhone, "7");
+            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(recoveryPhone, codes.last(), ok, fail); });
+            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::resetPswWithPhone(recoveryPhone, codes.last(), "brand-new", ok, fail); });
+
+            runCall(**server, [&](auto ok, auto fail) { QMUserCenterAPIManager::userGetCodeWithCodeType("1", newPhone, ok, fail); });
+            codes << (*server)->codeFor(newPhone, "1");
+            const auto bound = runCall(**server, [&](auto ok, auto fail) {
+                QMUserCenterAPIManager::userBindingWithPhone(newPhone, codes.last(), "checknew", ok, fail);
+            });
+            QVERIFY(bound.succeeded);
+
+            const auto checked = runCall(**server, [&](auto ok, auto fail) {
+                QMUserCenterAPIManager::userBindingShiMingWithName(realName, idNumber, ok, fail);
+            });
+            QVERIFY(checked.succeeded);
+            runCall(**server, [&](auto, auto fail) {
+                QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
+                    [&](const QMUserCenterModel &m) { shownIDNumber = m.idnumber; }, fail);
+            });
+        });
+        QCOMPARE(shownIDNumber, idNumber); // the screen still gets the number; only the log masks it
+        QVERIFY(!codes.contains(QString()));
+        for (const QString &code : codes)
+            QVERIFY2(!log.contains(code), qPrintable(code));
+        for (const QString &hidden : {idNumber, realName, recoveryPhone, newPhone})
+            QVERIFY2(!log.contains(hidden), qPrintable(hidden));
+        for (const QString &shown : {QString("verify_code=******"), QString("sfz=******"), QString("name=******"),
+                                     QString("mobile=138****8000"), QString("mobile=137****5678"),
+                                     QString("\"tell\": \"137****5678\"")})
+            QVERIFY2(log.contains(shown), qPrintable(shown));
     }
 };
 

@@ -410,7 +410,7 @@ private slots:
         QTest::newRow("plain picker") << false << true << true << "finished" << false;
         QTest::newRow("caching picker") << true << true << true << "cached" << true;
         QTest::newRow("caching picker, plain delegate") << true << false << true << "" << false;
-        QTest::newRow("not a picture") << false << true << false << "" << false;
+        QTest::newRow("not a picture") << false << true << false << "failed" << false;
     }
     void choosing()
     {
@@ -429,6 +429,10 @@ private slots:
         delegate.selectImageFinished = [&](const QImage &image) {
             QCOMPARE(image.size(), QSize(40, 30));
             got = "finished";
+        };
+        delegate.selectImageFailed = [&](const QString &file) {
+            QCOMPARE(file, notAPicture);
+            got = "failed";
         };
         if (delegateTakesCaches) {
             delegate.selectImageFinishedAndCaches = [&](const QImage &, const QString &given, bool ok) {
@@ -468,13 +472,36 @@ private slots:
         QVERIFY(!picker.removeCachePictures());
     }
 
+    // A picker for a small use reads a large picture already scaled, keeping its shape; a small
+    // one is read as it is.
+    void scaledReading_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("delivered");
+        QTest::newRow("whole") << 0 << QSize(40, 30);
+        QTest::newRow("scaled") << 15 << QSize(20, 15);
+        QTest::newRow("already small") << 30 << QSize(40, 30);
+    }
+    void scaledReading()
+    {
+        QFETCH(int, side);
+        QFETCH(QSize, delivered);
+        ZPImagePickerController picker;
+        picker.setScaledShortSide(side);
+        QObject owner;
+        QSize got;
+        picker.setDelegate(&owner, {[&](const QImage &image) { got = image.size(); }, {}, {}});
+        picker.imagePickerController(picker.imagePickerController(), picture);
+        QCOMPARE(got, delivered);
+    }
+
     void deliveryNeedsALivingDelegate()
     {
         ZPImagePickerController picker;
         int heard = 0;
         {
             QObject owner;
-            picker.setDelegate(&owner, {[&](const QImage &) { ++heard; }, {}});
+            picker.setDelegate(&owner, {[&](const QImage &) { ++heard; }, {}, {}});
         }
         picker.imagePickerController(picker.imagePickerController(), picture);
         QCOMPARE(heard, 0);

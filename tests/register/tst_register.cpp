@@ -59,7 +59,7 @@ class RegisterScreensTest : public QObject
         QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QCOMPARE(QMLoignModel::shareQMLogin()->username(), storedName);
         QVERIFY(QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
-        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), storedName);
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), storedName);
         QCOMPARE(qmStoredPassword(), password);
         QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw)); // the password is in the keychain only
     }

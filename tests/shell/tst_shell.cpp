@@ -1,9 +1,10 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "AppDelegate.h"
 #include "QMAlertController.h"
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMCredentialStore.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMMyViewController.h"
@@ -115,6 +116,30 @@ private slots:
             QCOMPARE(args.at(0).toUInt(), 2u);
         QCOMPARE(s->money(), QString("120"));
         QVERIFY(!log.contains("123456"));
+    }
+
+    // A keychain that refuses a login's password keeps neither it nor the password of the account
+    // before: the next start has no name to log in with, and sends no login at all.
+    void failedKeychainWriteLeavesNoSilentLogin()
+    {
+        QVERIFY(qmLogIn("channel1", "888888"));
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("channel1"));
+        QMCredentialStore::setWritesFailForTesting(true);
+        const bool loggedIn = qmLogIn("player1", "123456");
+        bool found = true;
+        qmStoredPassword(&found); // runs after the login's keychain jobs
+        QMCredentialStore::setWritesFailForTesting(false);
+        QVERIFY(loggedIn);
+        QVERIFY(!found);
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+
+        QMLoignModel::shareQMLogin()->resetForTesting();
+        (*server)->clearRequests();
+        launch();
+        QVERIFY(qmWaitUntil([] { return !QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
+        qmSettle(200);
+        QVERIFY((*server)->requestsFor("login").isEmpty());
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
     }
 
     void shareAndAnalyticsSetUp()

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +109,24 @@ class UserCentreTest : public QObject
         }));
         QCOMPARE(sheet->actionTitles(), QStringList({"系统默认头像", "从相册中选择", "拍照", "取消"}));
         qmTap(sheet->actionButton(action));
+    }
+    // "从相册中选择" from the avatar row, then the user's choice of `file` as the dialog reports it
+    // (the screen closes the dialog itself). Returns the dialog, or null when none opened.
+    QFileDialog *chooseInAlbum(const QString &file)
+    {
+        tapRow(QMUserCentreViewController::Avatar);
+        tapSheet("从相册中选择");
+        QFileDialog *picker = nullptr;
+        qmWaitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    picker = d;
+            }
+            return picker != nullptr;
+        });
+        if (picker)
+            Q_EMIT picker->fileSelected(file);
+        return picker;
     }
     // Asks a code for the binding screen's target and types it in.
     void typeTargetAndCode(QMUserBindingViewController *form, const QString &target)
@@ -257,19 +276,9 @@ private slots:
         QVERIFY(wide.save(file));
         const QString before = session()->logo();
 
-        tapRow(QMUserCentreViewController::Avatar);
-        tapSheet("从相册中选择");
-        QFileDialog *picker = nullptr;
-        QVERIFY(qmWaitUntil([&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                    picker = d;
-            }
-            return picker != nullptr;
-        }));
         const int loads = recordLoads();
-        // The user's choice, as the dialog reports it; the screen closes the dialog itself.
-        Q_EMIT picker->fileSelected(file);
+        QFileDialog *picker = chooseInAlbum(file);
+        QVERIFY(picker);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("uploadlogo").isEmpty(); }));
         QVERIFY(!picker->isVisible());
         const QImage sent = decodedUpload((*server)->requestsFor("uploadlogo").last());
@@ -311,6 +320,53 @@ private slots:
         qmTap(sheet->actionButton("取消"));
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+
+    // A 12-megapixel photo is read at the avatar's size and encoded off the window's thread: the
+    // upload is a square of a few hundred pixels, far under the server's 1 MB, and becomes the avatar.
+    void largePhotoBecomesAvatar()
+    {
+        openCentre();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("photo.jpg");
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.scanLine(y)), photo.width());
+        QVERIFY(photo.save(file, "JPEG", 90));
+        QVERIFY(QFileInfo(file).size() > 4 * 1024 * 1024); // noise: a photo's worth of data
+        const QString before = session()->logo();
+
+        QMToastRecorder toasts;
+        QVERIFY(chooseInAlbum(file));
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("uploadlogo").isEmpty(); }));
+        const QMRecordedRequest sent = (*server)->requestsFor("uploadlogo").last();
+        const QByteArray data = QByteArray::fromBase64(sent.value("uploadedfile").toLatin1());
+        QVERIFY2(data.size() < 1024 * 1024, qPrintable(QString::number(data.size())));
+        const QImage picture = decodedUpload(sent);
+        QVERIFY(picture.width() >= 200 && picture.width() <= 600);
+        QCOMPARE(picture.height(), picture.width());
+        QVERIFY(toasts.waitFor("上传成功!"));
+        QTRY_VERIFY(session()->logo() != before);
+        QCOMPARE(session()->logo(), (*server)->rootURL() + account()->logo);
+    }
+
+    // A chosen file that is no picture says so, and nothing is sent.
+    void unreadablePictureSaysSo()
+    {
+        openCentre();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("broken.jpg");
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\xff\xd8 not really a picture");
+        broken.close();
+        QMToastRecorder toasts;
+        QFileDialog *picker = chooseInAlbum(file);
+        QVERIFY(picker);
+        QVERIFY(toasts.waitFor("无法读取该图片,请选择其他图片"));
+        QVERIFY(!picker->isVisible());
+        qmSettle(100);
+        QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
     }
 
     // A preset uploads its own picture; saving pops back to the user centre.

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstring>
 
@@ -38,19 +39,62 @@ void QMWriteLog(const char *file, int line, const char *function, const QString 
 bool QMLogIsSecretKey(const QString &key)
 {
     const QString k = key.toLower();
+    static const QStringList personal{QStringLiteral("verify_code"), QStringLiteral("idnum"), QStringLiteral("idnumber"),
+                                      QStringLiteral("sfz"), QStringLiteral("realname")};
     return k == QLatin1String("token") || k.contains(QLatin1String("password")) || k.contains(QLatin1String("psw"))
-           || k == QLatin1String("pwd") || k.contains(QLatin1String("paypwd"));
+           || k == QLatin1String("pwd") || k.contains(QLatin1String("paypwd")) || personal.contains(k);
+}
+
+namespace {
+bool isPhoneKey(const QString &key)
+{
+    const QString k = key.toLower();
+    return k == QLatin1String("mobile") || k == QLatin1String("tell") || k == QLatin1String("phone");
+}
+
+// A mainland mobile number, as the forms send it in `username` and `email` too.
+bool readsAsMobile(const QString &value)
+{
+    static const QRegularExpression mobile(QStringLiteral("^\\+?(86)?1[3-9]\\d{9}$"));
+    return value.size() >= 11 && mobile.match(value).hasMatch();
+}
+
+QString partlyMasked(const QString &phone)
+{
+    constexpr int kShownHead = 3;
+    constexpr int kShownTail = 4;
+    if (phone.size() <= kShownHead + kShownTail)
+        return QString(phone.size(), QLatin1Char('*'));
+    return phone.left(kShownHead) + QString(phone.size() - kShownHead - kShownTail, QLatin1Char('*'))
+           + phone.right(kShownTail);
+}
+} // namespace
+
+QString QMLogValue(const QString &key, const QString &value)
+{
+    if (QMLogIsSecretKey(key))
+        return kQMLogMask;
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    constexpr int kFewestPhoneDigits = 7;
+    if ((isPhoneKey(key) && value.count(digit) >= kFewestPhoneDigits) || readsAsMobile(value))
+        return partlyMasked(value);
+    return value;
 }
 
 QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form)
 {
-    bool carriesPassword = false;
-    for (auto it = form.constBegin(); it != form.constEnd(); ++it)
-        carriesPassword = carriesPassword || (QMLogIsSecretKey(it.key()) && it.key().toLower() != QLatin1String("token"));
+    bool carriesSecret = false;
+    bool carriesIDNumber = false;
+    for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
+        const QString k = it.key().toLower();
+        carriesSecret = carriesSecret || (QMLogIsSecretKey(k) && k != QLatin1String("token"));
+        carriesIDNumber = carriesIDNumber || k == QLatin1String("sfz") || k == QLatin1String("idnum");
+    }
     QList<QPair<QString, QString>> pairs;
     for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
-        const bool hidden = QMLogIsSecretKey(it.key()) || (carriesPassword && it.key().toLower() == QLatin1String("sign"));
-        QString value = hidden ? kQMLogMask : it.value().toString();
+        const QString k = it.key().toLower();
+        const bool hidden = (carriesSecret && k == QLatin1String("sign")) || (carriesIDNumber && k == QLatin1String("name"));
+        QString value = hidden ? kQMLogMask : QMLogValue(it.key(), it.value().toString());
         // An uploaded picture is megabytes of Base64: the line keeps its start and its length.
         constexpr int kLongest = 200;
         if (value.size() > kLongest)
@@ -65,8 +109,18 @@ QJsonValue masked(const QJsonValue &value)
 {
     if (value.isObject()) {
         QJsonObject o = value.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            it.value() = QMLogIsSecretKey(it.key()) ? QJsonValue(kQMLogMask) : masked(it.value());
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (QMLogIsSecretKey(it.key())) {
+                it.value() = kQMLogMask;
+            } else if (it.value().isString() || it.value().isDouble()) {
+                const QString text = it.value().toVariant().toString();
+                const QString shown = QMLogValue(it.key(), text);
+                if (shown != text)
+                    it.value() = shown;
+            } else {
+                it.value() = masked(it.value());
+            }
+        }
         return o;
     }
     if (value.isArray()) {

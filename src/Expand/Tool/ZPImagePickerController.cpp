@@ -92,12 +92,31 @@ void ZPImagePickerController::selectImageFromAlbumSuccess(PickerBlock success, P
         success(imagePickerController());
 }
 
+QImage ZPImagePickerController::readPicture(const QString &file, int shortSide)
+{
+    QImageReader reader(file);
+    const QSize full = reader.size();
+    const int shorter = qMin(full.width(), full.height());
+    if (shortSide > 0 && full.isValid() && shorter > shortSide) {
+        // The decoder scales while it reads (a JPEG in its DCT), so the whole picture never sits in memory.
+        reader.setScaledSize(QSize(qMax(1, int(qint64(full.width()) * shortSide / shorter)),
+                                   qMax(1, int(qint64(full.height()) * shortSide / shorter))));
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        qCWarning(lcPicker, "picture not read: %s", qPrintable(reader.errorString()));
+    return picture;
+}
+
 void ZPImagePickerController::imagePickerController(QFileDialog *picker, const QString &chosenFile)
 {
     Q_UNUSED(picker)
-    const QImage chosen(chosenFile);
-    if (chosen.isNull())
-        return; // not a still picture
+    const QImage chosen = readPicture(chosenFile, m_scaledShortSide);
+    if (chosen.isNull()) {
+        if (m_delegateOwner && m_delegate.selectImageFailed)
+            m_delegate.selectImageFailed(chosenFile);
+        return;
+    }
     m_image = chosen;
     qCInfo(lcPicker, "uuu:%s", qPrintable(QUrl::fromLocalFile(chosenFile).toString()));
     if (!m_delegateOwner)

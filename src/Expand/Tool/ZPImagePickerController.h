@@ -13,6 +13,8 @@ struct ZPImagePickerControllerDelegate
 {
     std::function<void(const QImage &image)> selectImageFinished;
     std::function<void(const QImage &image, const QString &identifier, bool isCachesSuccess)> selectImageFinishedAndCaches;
+    // A chosen file that could not be read as a picture.
+    std::function<void(const QString &file)> selectImageFailed;
 };
 
 // Picks a picture for the avatar. The album is a file dialog that the caller presents (open())
@@ -39,8 +41,13 @@ public:
 
     void selectImageFromCameraSuccess(PickerBlock success, PickerBlock fail);
     void selectImageFromAlbumSuccess(PickerBlock success, PickerBlock fail);
-    // The dialog's choice: a file that is not a picture is ignored.
+    // The dialog's choice: a file that cannot be read as a picture goes to `selectImageFailed`.
     void imagePickerController(QFileDialog *picker, const QString &chosenFile);
+
+    // Pictures read for a small use (an avatar) are read already scaled down, so that their
+    // shorter side is `side` pixels and a large photo is never decoded whole; 0 reads them whole.
+    void setScaledShortSide(int side) { m_scaledShortSide = side; }
+    int scaledShortSide() const { return m_scaledShortSide; }
 
     // The platform picker, made on first use.
     QFileDialog *imagePickerController();
@@ -59,12 +66,17 @@ public:
 
     static bool hasCamera();
 
+    // A picture file, scaled down while it is read as setScaledShortSide() describes; null when
+    // the file is not a readable picture.
+    static QImage readPicture(const QString &file, int shortSide);
+
 private:
     static QString fileFor(const QString &identifier);
 
     QPointer<QFileDialog> m_picker;
     QImage m_image;
     bool m_isCaches = false;
+    int m_scaledShortSide = 0;
     QString m_identifier;
     QPointer<QObject> m_delegateOwner;
     ZPImagePickerControllerDelegate m_delegate;

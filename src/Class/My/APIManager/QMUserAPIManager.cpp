@@ -28,8 +28,36 @@ QString answerText(const QJsonValue &answer, const QString &key)
     return QMJson::message(answer, key);
 }
 
+// Each store or removal of the credentials starts a new round; a keychain answer of an older
+// round stores nothing, so a logout during a login's write leaves no name behind.
+int &credentialRound()
+{
+    static int round = 0;
+    return round;
+}
+
+// The name is stored only once the keychain holds its password: the old password goes first,
+// and a write that fails leaves neither, so the next start has nothing to log in with.
+void storeCredentials(const QString &name, const QString &password)
+{
+    QSettings *defaults = QMUserDefaults::standard();
+    defaults->remove(kUserName);
+    defaults->sync();
+    const int round = ++credentialRound();
+    // Keychain jobs run one after another in the order they were started.
+    QMCredentialStore::removePassword();
+    QMCredentialStore::writePassword(password, [round, name](bool written) {
+        if (!written || round != credentialRound())
+            return;
+        QSettings *defaults = QMUserDefaults::standard();
+        defaults->setValue(kUserName, name);
+        defaults->sync();
+    });
+}
+
 void forgetStoredCredentials()
 {
+    ++credentialRound();
     QSettings *defaults = QMUserDefaults::standard();
     defaults->setValue(kUserLoginStatus, false);
     defaults->remove(kUserPsw);
@@ -153,11 +181,8 @@ void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, co
     s->setToken(unchanged("token"));
     s->setIsLogin(true);
 
-    QSettings *defaults = QMUserDefaults::standard();
-    defaults->setValue(kUserName, s->username());
-    QMCredentialStore::writePassword(password);
-    defaults->setValue(kUserLoginStatus, true);
-    defaults->sync();
+    QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
+    storeCredentials(s->username(), password);
 }
 
 void QMUserAPIManager::logoutLocally()
@@ -174,6 +199,7 @@ void QMUserAPIManager::logoutLocally()
                         &QMLoignModel::setExperience, &QMLoignModel::setIsChannel})
         (s->*setter)(QStringLiteral("0"));
     s->setToken(QStringLiteral(""));
+    ++credentialRound();
     QSettings *defaults = QMUserDefaults::standard();
     defaults->remove(kUserPsw);
     defaults->remove(kUserName);

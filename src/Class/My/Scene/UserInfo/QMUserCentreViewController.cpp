@@ -16,13 +16,18 @@
 #include "ZPImagePickerController.h"
 
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 const QString cellIndetifier = QStringLiteral("cell");
 const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
 const QString kNotBound = QStringLiteral("未绑定");
+const QString kPictureNotRead = QStringLiteral("无法读取该图片,请选择其他图片");
+// The side of an uploaded avatar: a few hundred pixels keep its PNG well under the server's 1 MB.
+constexpr int kAvatarSide = 400;
 } // namespace
 
 QMUserCentreViewController::QMUserCentreViewController(QWidget *parent)
@@ -41,7 +46,13 @@ ZPImagePickerController *QMUserCentreViewController::imagePickerController()
         m_imagePickerController = new ZPImagePickerController(this);
         ZPImagePickerControllerDelegate delegate;
         delegate.selectImageFinished = [this](const QImage &image) { selectImageFinished(image); };
+        delegate.selectImageFailed = [this](const QString &) {
+            closeImagePicker();
+            QMProgressHUD::showMsgWithoutView(kPictureNotRead);
+        };
         m_imagePickerController->setDelegate(this, delegate);
+        // An album photo is read at the avatar's size, never decoded whole.
+        m_imagePickerController->setScaledShortSide(kAvatarSide);
     }
     return m_imagePickerController;
 }
@@ -229,9 +240,27 @@ QImage QMUserCentreViewController::squareCrop(const QImage &image)
 
 void QMUserCentreViewController::selectImageFinished(const QImage &image)
 {
+    closeImagePicker();
+    // Cropping and PNG encoding run off the window's thread; the watcher is the screen's child,
+    // so a screen closed meanwhile hears nothing.
+    auto *encoding = new QFutureWatcher<QString>(this);
+    connect(encoding, &QFutureWatcher<QString>::finished, this, [this, encoding] {
+        encoding->deleteLater();
+        uploadAvatarText(encoding->result());
+    });
+    encoding->setFuture(QtConcurrent::run(
+        [image] { return QMUserCenterAPIManager::uploadTextForImage(squareCrop(image)); }));
+}
+
+void QMUserCentreViewController::uploadAvatarText(const QString &text)
+{
+    if (text.isEmpty()) {
+        QMProgressHUD::showMsgWithoutView(kPictureNotRead);
+        return;
+    }
     QPointer<QMUserCentreViewController> self(this);
     QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
-        QMUserCenterAPIManager::uploadTextForImage(squareCrop(image)),
+        text,
         [self] {
             QMetaObject::invokeMethod(
                 QMProgressHUD::shareQMProgressHUD(),
@@ -242,6 +271,10 @@ void QMUserCentreViewController::selectImageFinished(const QImage &image)
                 Qt::QueuedConnection);
         },
         nullptr);
+}
+
+void QMUserCentreViewController::closeImagePicker()
+{
     if (m_imagePickerController && m_imagePickerController->imagePickerController()->isVisible())
         m_imagePickerController->imagePickerController()->close();
 }

@@ -27,7 +27,8 @@ public:
 
     void headerRefresh();
     void didSelectRowAtIndexPath(int row);
-    // The picked picture: cropped to a centred square, then uploaded.
+    // The picked picture: cropped to a centred square and encoded off the window's thread, then
+    // uploaded.
     void selectImageFinished(const QImage &image);
     // The largest centred square of a picture.
     static QImage squareCrop(const QImage &image);
@@ -42,6 +43,8 @@ private:
     void setupTableView();
     QMRootTableViewCell *cellForRow(int row);
     void showAvatarSheet();
+    void uploadAvatarText(const QString &text);
+    void closeImagePicker();
     void push(QMViewController *vc);
 
     QStringList m_dataArray;
