@@ -121,6 +121,8 @@ public:
     QString imageURL(const QString &name) const;
     // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture).
     void storeImage(const QString &name, const QByteArray &png) { m_images.insert(name, png); }
+    // How often /images/NAME.png was asked for.
+    int imageRequests(const QString &name) const { return m_imageRequests.value(name); }
 
 signals:
     void requestReceived(const QMRecordedRequest &request);
@@ -142,6 +144,7 @@ private:
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
     QHash<QString, QString> m_codes;
     QHash<QString, QByteArray> m_images;
+    QHash<QString, int> m_imageRequests;
     int m_nextUid = 1000;
 };
 

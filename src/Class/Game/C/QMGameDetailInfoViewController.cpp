@@ -168,8 +168,9 @@ void QMGameDetailInfoViewController::loadScreenshot(int index)
     if (index < 0 || index >= m_magnifyImageArray.size() || m_screenshotRequested.at(index))
         return;
     m_screenshotRequested[index] = true;
+    // The photo browser shows the thumbnail's picture fitted to the window.
     QMImageLoader::shared()->setImageWithURL(m_magnifyImageArray.at(index), imgNameIsDomainName(m_imageArray.at(index)),
-                                             kScreenshotPlaceholder);
+                                             kScreenshotPlaceholder, QSize(QMScreen::width(), QMScreen::height()));
 }
 
 void QMGameDetailInfoViewController::setupGameIntroduceView()
