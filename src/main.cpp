@@ -11,7 +11,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
-    QMFont::installApplicationFont();
 
     // Arguments that are URLs are returns from other applications (payment, share).
     QStringList urls = app.arguments().mid(1);
@@ -19,7 +18,9 @@ int main(int argc, char *argv[])
                urls.end());
     QMSingleInstance instance;
     if (!instance.start(urls))
-        return 0; // handed to the running client
+        return instance.handedOver() ? 0 : 1; // handed to the running client, or it hangs
+
+    QMFont::installApplicationFont();
 
     AppDelegate delegate;
     QObject::connect(&instance, &QMSingleInstance::urlReceived, &delegate, &AppDelegate::openURL);
