@@ -17,7 +17,7 @@ class QMSingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kPatienceMs = 60000;
+    static constexpr int kPatienceMs = 120000;
 
     explicit QMSingleInstance(const QString &name = QStringLiteral("zento"), QObject *parent = nullptr);
     ~QMSingleInstance() override;

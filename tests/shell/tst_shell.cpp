@@ -358,7 +358,8 @@ private slots:
                                      [](const auto &p) { return p->state() == QProcess::NotRunning; }));
         };
         // Those whose URL found room in the queue are done; the rest keep trying a while.
-        QTRY_VERIFY_WITH_TIMEOUT(finished() >= 40, kQMTestWaitMs);
+        // Sixty starts at once take a while on a loaded machine (and with the sanitizers).
+        QTRY_VERIFY_WITH_TIMEOUT(finished() >= 40, 2 * kQMTestWaitMs);
         QTest::qWait(3000);
         QVERIFY(finished() < 60);
         for (const auto &p : launches) {
@@ -370,7 +371,7 @@ private slots:
         QVERIFY(QFileInfo::exists(probe.socketPath()));
 
         ::kill(pid_t(pid), SIGCONT);
-        QTRY_COMPARE_WITH_TIMEOUT(finished(), 60, kQMTestWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished(), 60, 2 * kQMTestWaitMs);
         for (const auto &p : launches)
             QCOMPARE(p->exitCode(), 0);
         QSet<QByteArray> received;
