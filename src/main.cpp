@@ -12,14 +12,15 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zento"));
     app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
-    QMFont::installApplicationFont();
-    QMAppStyle::installApplicationStyle();
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
     QMSingleInstance instance;
     if (!instance.start(options.urls))
-        return 0; // handed to the running client
+        return instance.handedOver() ? 0 : 1; // handed to the running client, or it hangs
+
+    QMFont::installApplicationFont();
+    QMAppStyle::installApplicationStyle();
 
     AppDelegate delegate;
     QObject::connect(&instance, &QMSingleInstance::urlReceived, &delegate, &AppDelegate::openURL);

@@ -1,10 +1,13 @@
 #include "QMTestSupport.h"
 
+#include "QMConst.h"
+#include "QMCycleScrollView.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QLabel>
@@ -259,6 +262,118 @@ private slots:
         QTRY_COMPARE(shown(b), QColor(Qt::green));
         QCOMPARE(shown(a), QColor(Qt::green));
         QCOMPARE(server->hits.value("/slow/f.png"), 1);
+    }
+
+    // A picture of 5600 × 5600 (120 MB decoded in full) as four banners and an avatar is decoded
+    // at the size it is shown: a few MB in all, and one download.
+    void hugePictureDecodedAtShownSize()
+    {
+        QMSampleServer sample;
+        QVERIFY(sample.listen(0));
+        sample.storeImage("huge", qmHugePNG(5600, QColor(200, 30, 30)));
+        const QString url = sample.imageURL("huge");
+        QWidget window;
+        window.resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        auto *banner = new QMCycleScrollView("adapps_placeholderImage", &window);
+        banner->setGeometry(0, 0, kQMDefaultWindowWidth, 180);
+        banner->setImageURLStringsGroup({url, url, url, url});
+        auto *avatar = new QLabel(&window);
+        avatar->setFixedSize(30, 30);
+        avatar->setScaledContents(true);
+        loader->setImageWithURL(avatar, url, "icon_centeruser");
+        window.show();
+        QList<QLabel *> views = banner->findChildren<QLabel *>(QRegularExpression("^bannerPage"));
+        QCOMPARE(views.size(), 4);
+        views << avatar;
+        QTRY_VERIFY(std::all_of(views.begin(), views.end(), [](QLabel *v) { return shown(*v) == QColor(200, 30, 30); }));
+        qint64 bytes = loader->imageFromMemoryCacheForKey(url).sizeInBytes();
+        for (QLabel *v : views) {
+            const QPixmap pm = v->pixmap();
+            QVERIFY2(pm.width() <= 2 * kQMDefaultWindowHeight && pm.height() <= 2 * kQMDefaultWindowHeight,
+                     qPrintable(QString("%1 x %2").arg(pm.width()).arg(pm.height())));
+            bytes += qint64(pm.width()) * pm.height() * pm.depth() / 8;
+        }
+        QVERIFY2(bytes < 16 * 1024 * 1024, qPrintable(QString::number(bytes)));
+        QCOMPARE(sample.imageRequests("huge"), 1);
+        // A view that shows it larger than the memory copy gets a larger one, from the disk copy.
+        QLabel large;
+        large.resize(1000, 1000);
+        loader->setImageWithURL(&large, url);
+        QCOMPARE(large.pixmap().size(), QSize(1000, 1000));
+        QCOMPARE(sample.imageRequests("huge"), 1);
+    }
+
+    // The header decides: a picture too large to decode piece by piece is refused before anything
+    // of its size is allocated; one that a format reads scaled is read at the size asked.
+    void decodeRefusesWhatItCannotScale_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("bitmap header of 20000 x 20000") << QByteArray("P6\n20000 20000\n255\n") + QByteArray(64, 'x')
+                                                          << QSize();
+        QTest::newRow("png of 5600 x 5600") << qmHugePNG(5600, Qt::blue) << QSize(300, 300);
+        QTest::newRow("small png") << png(Qt::red) << QSize(16, 16);
+    }
+    void decodeRefusesWhatItCannotScale()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, decoded);
+        const QImage image = QMImageLoader::decode(bytes, QSize(300, 200));
+        QCOMPARE(image.isNull(), !decoded.isValid());
+        if (decoded.isValid())
+            QCOMPARE(image.size(), decoded);
+    }
+
+    // Pictures whose bodies never end are cut off at the cap one after another, each closing its
+    // connection; pictures that drip without end hold theirs; the other pictures of the same host
+    // load all the same, long before the clock of a minute ends the dripping ones.
+    void stuckPicturesLeaveOthersLoading()
+    {
+        auto sample = std::make_unique<QMSampleServer>();
+        QVERIFY(sample->listen(0));
+        QMCannedAnswer endlessAnswer;
+        endlessAnswer.contentType = "image/png";
+        endlessAnswer.endless = true;
+        sample->setCannedAnswer("picture", "", endlessAnswer);
+        QMCannedAnswer drip;
+        drip.contentType = "image/png";
+        drip.body = QByteArray(100000, 'x');
+        drip.dripMs = 20;
+        sample->setCannedAnswer("slowpicture", "", drip);
+        QStringList endless;
+        QStringList dripping;
+        QStringList plain;
+        for (int i = 0; i < 8; ++i) {
+            endless << sample->endpoint() + "?ac=picture&n=" + QString::number(i);
+            dripping << sample->endpoint() + "?ac=slowpicture&n=" + QString::number(i);
+        }
+        for (int i = 0; i < 4; ++i)
+            plain << sample->imageURL("plain" + QString::number(i));
+        std::vector<std::unique_ptr<QLabel>> labels;
+        QHash<QString, bool> ended;
+        connect(loader, &QMImageLoader::imageLoaded, this, [&](const QString &url, bool ok) { ended.insert(url, ok); });
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &url : endless + dripping + plain) {
+            labels.push_back(std::make_unique<QLabel>());
+            labels.back()->resize(60, 60);
+            loader->setImageWithURL(labels.back().get(), url);
+        }
+        const auto allEnded = [&](const QStringList &urls) {
+            return std::all_of(urls.begin(), urls.end(), [&](const QString &u) { return ended.contains(u); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(plain), kQMTestWaitMs);
+        QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
+        for (const QString &url : plain)
+            QVERIFY(ended.value(url));
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(endless), kQMTestWaitMs);
+        for (const QString &url : endless)
+            QVERIFY(!ended.value(url));
+        QVERIFY(!allEnded(dripping));
+        // A server that goes away ends the dripping ones too.
+        sample.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(allEnded(dripping), kQMTestWaitMs);
+        disconnect(loader, &QMImageLoader::imageLoaded, this, nullptr);
     }
 
     void buttons()

@@ -4,7 +4,33 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
+
+// Files of this process may grow to `bytes` only while it lives, as on a disk that is full; a write
+// past it fails instead of killing the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit limited{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 // A search page shown on its own, as a fresh launch would build it.
 struct Page
@@ -104,6 +130,37 @@ private slots:
         QCOMPARE(qmTagTexts(again.page->searchHistoryTags()), QStringList({"乙", "甲"}));
         again.submit("丙");
         QCOMPARE(QMSearchHistory().entries(), QStringList({"丙", "乙", "甲"}));
+    }
+
+    // A write that fails halfway (the file system full) leaves the stored history as it was, says
+    // so in the log and leaves no partial file behind; the page keeps the search all the same.
+    void failedWriteKeepsOldFile()
+    {
+        {
+            QMSearchHistory history;
+            history.addSearchText("甲");
+            history.addSearchText("乙");
+        }
+        QFile file(QMSearchHistory::filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const QStringList filesBefore = QFileInfo(file).dir().entryList(QDir::Files);
+
+        QMSearchHistory history;
+        // Longer than the limit; the log line fits under it.
+        const QString longText(400, QChar(0x8BCD));
+        const QString log = qmCaptureStderr([&] {
+            FileSizeLimit limit(1024);
+            history.addSearchText(longText);
+        });
+        QVERIFY2(log.contains("search history not saved"), qPrintable(log));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files), filesBefore);
+        QCOMPARE(history.entries(), QStringList({longText, "乙", "甲"}));
+        QCOMPARE(QMSearchHistory().entries(), QStringList({"乙", "甲"}));
     }
 
     void unreadableFileGivesEmptyHistory()

@@ -20,8 +20,10 @@
 #include "QMStringExtension.h"
 #include "QMUserAPIManager.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -31,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <csignal>
 
 namespace {
 
@@ -368,6 +372,71 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.first().first().toUrl(), QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001"));
+    }
+
+    // While the running client is stopped, sixty launches fill its socket's queue and wait: none
+    // takes its place or opens a window. Once it runs again, every URL reaches it, and so does a
+    // later launch's.
+    void stoppedOwnerKeepsItsPlace()
+    {
+        QProcess owner;
+        owner.start(QStringLiteral(QM_INSTANCE_OWNER_BINARY));
+        QVERIFY(owner.waitForReadyRead(kQMTestWaitMs));
+        QCOMPARE(owner.readLine().trimmed(), QByteArray("owner"));
+        const qint64 pid = owner.processId();
+        QMSingleInstance probe;
+        qint64 lockPid = 0;
+        QString host, app;
+        QVERIFY(QLockFile(probe.lockPath()).getLockInfo(&lockPid, &host, &app));
+        QCOMPARE(lockPid, pid);
+        ::kill(pid_t(pid), SIGSTOP);
+
+        std::vector<std::unique_ptr<QProcess>> launches;
+        QSet<QByteArray> sent;
+        for (int i = 0; i < 60; ++i) {
+            const QString url = QStringLiteral("com.qm.fendix.alipay://safepay/?n=%1").arg(i);
+            sent << url.toUtf8();
+            launches.push_back(std::make_unique<QProcess>());
+            launches.back()->start(QStringLiteral(QM_CLIENT_BINARY), {url});
+        }
+        const auto finished = [&] {
+            return int(std::count_if(launches.begin(), launches.end(),
+                                     [](const auto &p) { return p->state() == QProcess::NotRunning; }));
+        };
+        // Those whose URL found room in the queue are done; the rest keep trying a while.
+        // Sixty starts at once take a while on a loaded machine (and with the sanitizers).
+        QTRY_VERIFY_WITH_TIMEOUT(finished() >= 40, 2 * kQMTestWaitMs);
+        QTest::qWait(3000);
+        QVERIFY(finished() < 60);
+        for (const auto &p : launches) {
+            if (p->state() == QProcess::NotRunning)
+                QCOMPARE(p->exitCode(), 0);
+        }
+        QVERIFY(QLockFile(probe.lockPath()).getLockInfo(&lockPid, &host, &app));
+        QCOMPARE(lockPid, pid);
+        QVERIFY(QFileInfo::exists(probe.socketPath()));
+
+        ::kill(pid_t(pid), SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(finished(), 60, 2 * kQMTestWaitMs);
+        for (const auto &p : launches)
+            QCOMPARE(p->exitCode(), 0);
+        QSet<QByteArray> received;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     while (owner.canReadLine())
+                                         received << owner.readLine().trimmed();
+                                     return received.size() >= 60;
+                                 }()),
+                                 kQMTestWaitMs);
+        QCOMPARE(received, sent);
+
+        QProcess later;
+        later.start(QStringLiteral(QM_CLIENT_BINARY), {"com.qm.fendix.alipay://safepay/?later=1"});
+        QVERIFY(later.waitForFinished(kQMTestWaitMs));
+        QCOMPARE(later.exitCode(), 0);
+        QTRY_VERIFY(owner.canReadLine());
+        QCOMPARE(owner.readLine().trimmed(), QByteArray("com.qm.fendix.alipay://safepay/?later=1"));
+        owner.kill();
+        owner.waitForFinished();
     }
 };
 

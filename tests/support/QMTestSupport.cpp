@@ -126,6 +126,8 @@ QWidget *qmTestWindow()
 
 #include "QMHTTPSessionManager.h"
 
+#include <QColor>
+#include <array>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <unistd.h>
@@ -144,6 +146,122 @@ QString qmCaptureStderr(const std::function<void()> &work)
     close(saved);
     file.seek(0);
     return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+// Bits of a deflate stream, first bit lowest.
+struct BitWriter
+{
+    QByteArray out;
+    quint32 buffer = 0;
+    int count = 0;
+    void bits(quint32 value, int n)
+    {
+        buffer |= value << count;
+        count += n;
+        while (count >= 8) {
+            out.append(char(buffer & 0xff));
+            buffer >>= 8;
+            count -= 8;
+        }
+    }
+    // Huffman codes go highest bit first.
+    void code(quint32 value, int n)
+    {
+        quint32 reversed = 0;
+        for (int i = 0; i < n; ++i)
+            reversed |= ((value >> i) & 1) << (n - 1 - i);
+        bits(reversed, n);
+    }
+    void literal(uchar byte) { byte < 144 ? code(0x30 + byte, 8) : code(0x190 + byte - 144, 9); }
+    void flush()
+    {
+        if (count > 0)
+            out.append(char(buffer & 0xff));
+        buffer = 0;
+        count = 0;
+    }
+};
+
+quint32 crc32(const QByteArray &bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xffffffffu;
+    for (const char b : bytes)
+        c = table[(c ^ uchar(b)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void appendBigEndian(QByteArray &out, quint32 v)
+{
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    appendBigEndian(png, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png.append(typed);
+    appendBigEndian(png, crc32(typed));
+}
+} // namespace
+
+QByteArray qmHugePNG(int side, const QColor &color)
+{
+    // Every row is the same, so after the first one the stream is copies of the row above, 258
+    // bytes at a time: a file of a few per cent of the picture, made without holding the picture.
+    QByteArray row(1, '\0');
+    for (int x = 0; x < side; ++x)
+        row.append(char(color.red())).append(char(color.green())).append(char(color.blue())).append(char(color.alpha()));
+    const qint64 rowLength = row.size();
+    Q_ASSERT(rowLength <= 24576 && rowLength > 16384); // one distance code below
+    const qint64 total = rowLength * side;
+    BitWriter deflate;
+    deflate.bits(1, 1); // the last block
+    deflate.bits(1, 2); // fixed codes
+    for (const char b : row)
+        deflate.literal(uchar(b));
+    qint64 written = rowLength;
+    while (total - written >= 258) {
+        deflate.code(0xc0 + 285 - 280, 8); // length 258
+        deflate.code(28, 5);                // distance 16385 and up
+        deflate.bits(quint32(rowLength - 16385), 13);
+        written += 258;
+    }
+    for (; written < total; ++written)
+        deflate.literal(uchar(row.at(written % rowLength)));
+    deflate.code(0, 7); // end of block
+    deflate.flush();
+    quint32 a = 1;
+    quint32 b = 0;
+    for (int y = 0; y < side; ++y) {
+        for (const char c : row) {
+            a = (a + uchar(c)) % 65521;
+            b = (b + a) % 65521;
+        }
+    }
+    QByteArray zlib("\x78\x01", 2);
+    zlib.append(deflate.out);
+    appendBigEndian(zlib, (b << 16) | a);
+
+    QByteArray header;
+    appendBigEndian(header, quint32(side));
+    appendBigEndian(header, quint32(side));
+    header.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGBA
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", zlib);
+    appendChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs)

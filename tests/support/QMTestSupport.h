@@ -2,6 +2,7 @@
 
 #include "QMSampleServer.h"
 
+#include <QColor>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
@@ -69,6 +70,10 @@ QWidget *qmTestWindow();
 
 // What `work` writes to the standard error stream (the debug log).
 QString qmCaptureStderr(const std::function<void()> &work);
+
+// A PNG of side × side pixels of one colour (side from 4096 to 6143): a small file that takes
+// side² × 4 bytes once decoded in full.
+QByteArray qmHugePNG(int side, const QColor &color);
 
 // The outcome of one request through the request layer.
 struct QMRequestOutcome

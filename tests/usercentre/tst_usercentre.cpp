@@ -369,6 +369,26 @@ private slots:
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
     }
 
+    // An avatar of 5600 × 5600 (120 MB in full) is decoded at the row's size, and each drawing of
+    // the row after a reload takes it from the cache: the server is asked for it once.
+    void avatarDecodedSmallAndCached()
+    {
+        openCentre();
+        const QString picture = "huge-avatar-" + account()->uid;
+        (*server)->storeImage(picture, qmHugePNG(5600, QColor(30, 160, 60)));
+        account()->logo = "/images/" + picture + ".png";
+        for (int i = 0; i < 3; ++i) {
+            const int loads = recordLoads();
+            centre->tableView()->refreshHeader()->beginRefreshing();
+            QVERIFY(qmWaitUntil([&] { return recordLoads() > loads; }));
+            QTRY_VERIFY(!centre->tableView()->refreshHeader()->isRefreshing());
+            QTRY_COMPARE(centreColour(cell(QMUserCentreViewController::Avatar)->avatarView()->pixmap()), QColor(30, 160, 60));
+        }
+        const QPixmap shown = cell(QMUserCentreViewController::Avatar)->avatarView()->pixmap();
+        QVERIFY2(shown.width() <= 120 && shown.height() <= 120, qPrintable(QString("%1 x %2").arg(shown.width()).arg(shown.height())));
+        QCOMPARE((*server)->imageRequests(picture), 1);
+    }
+
     // A preset uploads its own picture; saving pops back to the user centre.
     void presetUploads()
     {

@@ -214,6 +214,7 @@ QMSampleServer::QMSampleServer(QObject *parent)
     m_http->route(QStringLiteral("/images/<arg>"), [this](const QString &file, const QHttpServerRequest &) {
         QString name = file;
         name.remove(QLatin1String(".png"));
+        ++m_imageRequests[name];
         return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.value(name, pictureFor(name)));
     });
     QMRegisterSampleRoutes(*this);

@@ -151,6 +151,8 @@ public:
     // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture).
     void storeImage(const QString &name, const QByteArray &png) { m_images.insert(name, png); }
     void dropImage(const QString &name) { m_images.remove(name); }
+    // How often /images/NAME.png was asked for.
+    int imageRequests(const QString &name) const { return m_imageRequests.value(name); }
 
 signals:
     void requestReceived(const QMRecordedRequest &request);
@@ -186,6 +188,7 @@ private:
     int m_issuedSincePrune = 0;
     qint64 m_clockOffset = 0;
     QHash<QString, QByteArray> m_images;
+    QHash<QString, int> m_imageRequests;
     int m_nextUid = 1000;
 };
 

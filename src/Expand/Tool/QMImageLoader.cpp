@@ -2,16 +2,23 @@
 
 #include "QMHTTPSessionManager.h"
 #include "QMImage.h"
+#include "QMLog.h"
+#include "QMScreen.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <QtMath>
+#include <memory>
 
 namespace {
 constexpr int kTimeoutMs = 15000;
@@ -20,12 +27,51 @@ constexpr int kWholeDownloadMs = 60000;
 constexpr qint64 kMaximumPictureBytes = 20LL * 1024 * 1024;
 constexpr qint64 kDiskLimitBytes = 200LL * 1024 * 1024;
 constexpr int kMemoryLimitKB = 64 * 1024;
+// Downloads to one host that start at once; one that has run this long stops counting.
+constexpr int kConnectionsPerHost = 6;
+constexpr int kStuckMs = 4000;
+constexpr int kMaximumLanes = 4;
 const char kURLProperty[] = "qmImageURL";
 
 int costKB(const QImage &image)
 {
     return qMax<int>(1, int(image.sizeInBytes() / 1024));
 }
+
+qint64 pixels(const QSize &size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// The size a picture of `source` is decoded at to cover `bound`: never larger than the picture,
+// and a long thin one fits inside rather than covering (it would stay huge along its length).
+QSize coveringSize(const QSize &source, const QSize &bound)
+{
+    if (source.width() <= bound.width() && source.height() <= bound.height())
+        return source;
+    QSize s = source.scaled(bound, Qt::KeepAspectRatioByExpanding);
+    if (s.width() > 2 * bound.width() || s.height() > 2 * bound.height())
+        s = source.scaled(bound, Qt::KeepAspectRatio);
+    if (s.width() >= source.width() || s.height() >= source.height())
+        return source;
+    return s.expandedTo(QSize(1, 1));
+}
+
+// QImageReader's allocation limit is the whole process's: held low only while a downloaded picture
+// is decoded, so that what the size check could not foresee is refused before it is allocated.
+class DecodeAllocationLimit
+{
+public:
+    DecodeAllocationLimit() : m_old(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(int(QMImageLoader::kMaximumDecodePixels * 4 / (1024 * 1024)));
+    }
+    ~DecodeAllocationLimit() { QImageReader::setAllocationLimit(m_old); }
+    Q_DISABLE_COPY_MOVE(DecodeAllocationLimit)
+
+private:
+    int m_old;
+};
 } // namespace
 
 QMImageLoader *QMImageLoader::shared()
@@ -39,12 +85,8 @@ QMImageLoader *QMImageLoader::shared()
 }
 
 QMImageLoader::QMImageLoader()
-    : m_network(new QNetworkAccessManager(this)), m_disk(new QNetworkDiskCache(this)), m_memory(kMemoryLimitKB)
+    : m_disk(new QNetworkDiskCache(this)), m_memory(kMemoryLimitKB)
 {
-    // The disk store is kept by hand: answers carry no cache headers worth obeying.
-    m_network->setCache(nullptr);
-    // A picture's redirect stays with the picture's own host.
-    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_disk->setMaximumCacheSize(kDiskLimitBytes);
     setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
 }
@@ -66,14 +108,53 @@ bool QMImageLoader::isWebURL(const QString &url)
     return u.isValid() && !u.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-void QMImageLoader::setImageWithURL(QLabel *view, const QString &url, const QString &placeholder)
+void QMImageLoader::setImageWithURL(QLabel *view, const QString &url, const QString &placeholder, const QSize &shownSize)
 {
-    setImageOn(view, url, placeholder);
+    setImageOn(view, url, placeholder, shownSize);
 }
 
-void QMImageLoader::setImageWithURL(QAbstractButton *button, const QString &url, const QString &placeholder)
+void QMImageLoader::setImageWithURL(QAbstractButton *button, const QString &url, const QString &placeholder,
+                                    const QSize &shownSize)
 {
-    setImageOn(button, url, placeholder);
+    setImageOn(button, url, placeholder, shownSize);
+}
+
+QSize QMImageLoader::boundFor(QWidget *view, const QSize &shownSize)
+{
+    QSize points = shownSize;
+    if (points.isEmpty()) {
+        // A view laid out or sized by hand knows its size; a new one (a page about to be placed)
+        // may be as large as the window.
+        const bool sized = view->testAttribute(Qt::WA_Resized) || view->minimumSize() == view->maximumSize();
+        points = sized ? view->size() : QSize(QMScreen::width(), QMScreen::height());
+        if (auto *button = qobject_cast<QAbstractButton *>(view))
+            points = points.expandedTo(button->iconSize());
+    }
+    const qreal ratio = qMax<qreal>(1, view->devicePixelRatioF());
+    return QSize(qCeil(points.width() * ratio), qCeil(points.height() * ratio)).expandedTo(QSize(1, 1));
+}
+
+QImage QMImageLoader::decode(const QByteArray &bytes, const QSize &bound, QSize *sourceSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header first: the size decides how the picture is read, before anything is allocated.
+    const QSize source = reader.size();
+    if (sourceSize)
+        *sourceSize = source;
+    if (!source.isValid())
+        return QImage();
+    const QSize target = coveringSize(source, bound);
+    // A format that cannot scale while it reads holds the whole picture first.
+    const bool scalesWhileReading = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if ((target == source || !scalesWhileReading) && pixels(source) > kMaximumDecodePixels)
+        return QImage();
+    if (target != source)
+        reader.setScaledSize(target);
+    const DecodeAllocationLimit limit;
+    return reader.read();
 }
 
 void QMImageLoader::show(QWidget *view, const QImage &image)
@@ -95,54 +176,159 @@ void QMImageLoader::showPlaceholder(QWidget *view, const QString &placeholder)
         button->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
 }
 
-void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString &placeholder)
+void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString &placeholder, const QSize &shownSize)
 {
     if (!view)
         return;
     view->setProperty(kURLProperty, url);
-    if (const QImage *cached = m_memory.object(url)) {
-        show(view, *cached);
+    const QSize bound = boundFor(view, shownSize);
+    const Decoded *cached = m_memory.object(url);
+    // A picture decoded smaller than this view shows it is decoded again from the disk copy.
+    const bool largeEnough = cached && coveringSize(cached->source, bound).width() <= cached->image.width()
+                             && coveringSize(cached->source, bound).height() <= cached->image.height();
+    if (largeEnough) {
+        show(view, cached->image);
         return;
     }
-    showPlaceholder(view, placeholder);
+    if (cached)
+        show(view, cached->image);
+    else
+        showPlaceholder(view, placeholder);
     if (!isWebURL(url))
         return;
-    const QImage stored = diskImage(url);
+    const QByteArray stored = diskBytes(url);
     if (!stored.isNull()) {
-        m_memory.insert(url, new QImage(stored), costKB(stored));
-        show(view, stored);
-        return;
+        const QImage image = decodeAndKeep(url, stored, bound);
+        if (!image.isNull()) {
+            show(view, image);
+            return;
+        }
     }
     auto waiting = m_waiting.find(url);
     if (waiting != m_waiting.end()) {
-        waiting->append(view);
+        waiting->views.append(view);
+        waiting->bound = waiting->bound.expandedTo(bound);
         return;
     }
-    m_waiting.insert(url, {view});
+    m_waiting.insert(url, {{view}, bound});
+    m_queue.append(url);
+    startDownloads();
+}
+
+void QMImageLoader::startDownloads()
+{
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (m_fresh.value(hostOf(*it)) >= kConnectionsPerHost) {
+            ++it;
+            continue;
+        }
+        const QString url = *it;
+        it = m_queue.erase(it);
+        startDownload(url);
+    }
+}
+
+QString QMImageLoader::hostOf(const QString &url)
+{
+    return QUrl(url).authority();
+}
+
+QNetworkAccessManager *QMImageLoader::laneFor(const QString &host)
+{
+    // A network manager keeps six connections to a host and queues the rest behind them: a
+    // download that is stuck on one of them gets the next one a manager of its own.
+    Lane *quietest = nullptr;
+    for (Lane &lane : m_lanes) {
+        if (lane.running.value(host) < kConnectionsPerHost)
+            return lane.network;
+        if (!quietest || lane.running.value(host) < quietest->running.value(host))
+            quietest = &lane;
+    }
+    if (quietest && m_lanes.size() >= kMaximumLanes)
+        return quietest->network;
+    auto *network = new QNetworkAccessManager(this);
+    // The disk store is kept by hand: answers carry no cache headers worth obeying.
+    network->setCache(nullptr);
+    // A picture's redirect stays with the picture's own host.
+    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_lanes.append(Lane{network, {}});
+    return network;
+}
+
+QMImageLoader::Lane *QMImageLoader::lane(QNetworkAccessManager *network)
+{
+    for (Lane &l : m_lanes) {
+        if (l.network == network)
+            return &l;
+    }
+    return nullptr;
+}
+
+void QMImageLoader::startDownload(const QString &url)
+{
+    const QString host = hostOf(url);
+    QNetworkAccessManager *network = laneFor(host);
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
+    QNetworkReply *reply = network->get(request);
     QMHTTPSessionManager::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] { finished(reply, url); });
+    ++lane(network)->running[host];
+    ++m_fresh[host];
+    // A download still running after a while no longer keeps the next ones waiting.
+    auto fresh = std::make_shared<bool>(true);
+    const auto settle = [this, fresh, host] {
+        if (!*fresh)
+            return false;
+        *fresh = false;
+        --m_fresh[host];
+        return true;
+    };
+    auto *stuck = new QTimer(reply);
+    stuck->setSingleShot(true);
+    connect(stuck, &QTimer::timeout, this, [this, settle] {
+        if (settle())
+            startDownloads();
+    });
+    stuck->start(kStuckMs);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url, network, host, settle, stuck] {
+        stuck->stop();
+        settle();
+        if (Lane *l = lane(network))
+            --l->running[host];
+        finished(reply, url);
+        startDownloads();
+    });
+}
+
+QImage QMImageLoader::decodeAndKeep(const QString &url, const QByteArray &bytes, const QSize &bound)
+{
+    QSize source;
+    const QImage image = decode(bytes, bound, &source);
+    if (image.isNull()) {
+        if (source.isValid())
+            QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)").arg(url).arg(source.width()).arg(source.height()));
+        return image;
+    }
+    m_memory.insert(url, new Decoded{image, source}, costKB(image));
+    return image;
 }
 
 void QMImageLoader::finished(QNetworkReply *reply, const QString &url)
 {
     reply->deleteLater();
-    const QList<QPointer<QWidget>> views = m_waiting.take(url);
+    const Download download = m_waiting.take(url);
     QImage image;
     QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError) {
         bytes = reply->readAll();
-        image = QImage::fromData(bytes);
+        image = decodeAndKeep(url, bytes, download.bound);
     }
     if (image.isNull()) {
         emit imageLoaded(url, false);
         return; // the placeholders stay
     }
-    m_memory.insert(url, new QImage(image), costKB(image));
     storeOnDisk(url, bytes);
-    for (const QPointer<QWidget> &view : views) {
+    for (const QPointer<QWidget> &view : download.views) {
         // A view that was handed another URL meanwhile keeps that one.
         if (view && view->property(kURLProperty).toString() == url)
             show(view, image);
@@ -150,14 +336,10 @@ void QMImageLoader::finished(QNetworkReply *reply, const QString &url)
     emit imageLoaded(url, true);
 }
 
-QImage QMImageLoader::diskImage(const QString &url)
+QByteArray QMImageLoader::diskBytes(const QString &url)
 {
-    QIODevice *data = m_disk->data(QUrl(url));
-    if (!data)
-        return QImage();
-    const QImage image = QImage::fromData(data->readAll());
-    delete data;
-    return image;
+    std::unique_ptr<QIODevice> data(m_disk->data(QUrl(url)));
+    return data ? data->readAll() : QByteArray();
 }
 
 bool QMImageLoader::diskImageExistsForKey(const QString &url) const
@@ -174,8 +356,16 @@ void QMImageLoader::storeOnDisk(const QString &url, const QByteArray &bytes)
     QIODevice *out = m_disk->prepare(meta);
     if (!out)
         return;
-    out->write(bytes);
+    if (out->write(bytes) != bytes.size()) {
+        m_disk->remove(QUrl(url));
+        return;
+    }
     m_disk->insert(out);
+    // The store writes its file unchecked: a copy cut short (a full disk) is dropped, not kept.
+    if (diskBytes(url).size() != bytes.size()) {
+        m_disk->remove(QUrl(url));
+        QMLog(QStringLiteral("picture not stored on disk: %1").arg(url));
+    }
 }
 
 void QMImageLoader::removeImageForKey(const QString &url)
@@ -201,6 +391,6 @@ qint64 QMImageLoader::getSize() const
 
 QImage QMImageLoader::imageFromMemoryCacheForKey(const QString &url) const
 {
-    const QImage *image = m_memory.object(url);
-    return image ? *image : QImage();
+    const Decoded *cached = m_memory.object(url);
+    return cached ? cached->image : QImage();
 }

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
 class QLabel;
@@ -23,14 +25,23 @@ inline const QString kQMDefaultPlaceholderImage = QStringLiteral("icon_default_r
 // until the picture arrives, and keeps it when the picture cannot be had. Only http and https
 // URLs are fetched; anything else leaves the placeholder. When a view is given a new URL before
 // the old picture arrives, the old one no longer lands on it.
+// A picture is decoded at most at the size it is shown (the view's size, a button's icon size, the
+// window when the view has no size yet, or `shownSize` when a caller shows it larger elsewhere);
+// one whose decoding would take more than kMaximumDecodePixels before it can be scaled is refused.
+// A download ends at its size cap or after a minute; one still running after a few seconds no
+// longer holds back the next pictures of its host.
 class QMImageLoader : public QObject
 {
     Q_OBJECT
 public:
     static QMImageLoader *shared();
 
-    void setImageWithURL(QLabel *view, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage);
-    void setImageWithURL(QAbstractButton *button, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage);
+    static constexpr qint64 kMaximumDecodePixels = 4096 * 2048;
+
+    void setImageWithURL(QLabel *view, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage,
+                         const QSize &shownSize = QSize());
+    void setImageWithURL(QAbstractButton *button, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage,
+                         const QSize &shownSize = QSize());
 
     // Forgets the picture of one URL, in memory and on disk.
     void removeImageForKey(const QString &url);
@@ -46,22 +57,54 @@ public:
     QString cacheDirectory() const;
     void setCacheDirectory(const QString &path);
 
+    // The picture in `bytes`, decoded to cover `bound` (device pixels) at most; null when the bytes
+    // are no picture or the picture is too large to decode. `sourceSize` gets its full size.
+    static QImage decode(const QByteArray &bytes, const QSize &bound, QSize *sourceSize = nullptr);
+
 signals:
     // A download ended; `ok` when a picture came and was decoded.
     void imageLoaded(const QString &url, bool ok);
 
 private:
+    // A decoded picture and the full size of the picture it came from.
+    struct Decoded
+    {
+        QImage image;
+        QSize source;
+    };
+    struct Download
+    {
+        QList<QPointer<QWidget>> views;
+        QSize bound;
+    };
+    // A network manager and its running downloads by host.
+    struct Lane
+    {
+        QNetworkAccessManager *network;
+        QHash<QString, int> running;
+    };
+
     QMImageLoader();
-    void setImageOn(QWidget *view, const QString &url, const QString &placeholder);
+    void setImageOn(QWidget *view, const QString &url, const QString &placeholder, const QSize &shownSize);
+    static QSize boundFor(QWidget *view, const QSize &shownSize);
     static void show(QWidget *view, const QImage &image);
     static void showPlaceholder(QWidget *view, const QString &placeholder);
+    void startDownloads();
+    void startDownload(const QString &url);
+    static QString hostOf(const QString &url);
+    QNetworkAccessManager *laneFor(const QString &host);
+    Lane *lane(QNetworkAccessManager *network);
     void finished(QNetworkReply *reply, const QString &url);
-    QImage diskImage(const QString &url);
+    QImage decodeAndKeep(const QString &url, const QByteArray &bytes, const QSize &bound);
+    QByteArray diskBytes(const QString &url);
     void storeOnDisk(const QString &url, const QByteArray &bytes);
 
-    QNetworkAccessManager *m_network;
+    QList<Lane> m_lanes;
     QNetworkDiskCache *m_disk;
-    QCache<QString, QImage> m_memory;
-    // Downloads under way, with the views that wait for each.
-    QHash<QString, QList<QPointer<QWidget>>> m_waiting;
+    QCache<QString, Decoded> m_memory;
+    // Downloads under way, with the views that wait for each and the largest size they show.
+    QHash<QString, Download> m_waiting;
+    // Downloads not started yet, oldest first, and by host the started ones that are not stuck.
+    QStringList m_queue;
+    QHash<QString, int> m_fresh;
 };

@@ -1,5 +1,8 @@
 #include "ZPImagePickerController.h"
 
+#include "QMSafeWrite.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -157,7 +160,18 @@ bool ZPImagePickerController::saveImageToCaches(const QImage &image, const QStri
     }
     if (!isPlainFileName(identifier))
         return false;
-    return image.save(fileFor(identifier), "JPEG", kJPEGQuality);
+    // Encoded first and written at once: a write that fails keeps the picture stored before.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", kJPEGQuality))
+        return false;
+    QString error;
+    if (!QMSafeWrite(fileFor(identifier), jpeg, &error)) {
+        qCWarning(lcPicker, "save picture for id:%s failure: %s", qPrintable(identifier), qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 QImage ZPImagePickerController::readImageFromCachesIdentifier(const QString &identifier) const

@@ -167,7 +167,9 @@ void QMGameDetailInfoViewController::loadScreenshot(int index)
     thumb->installEventFilter(this);
     thumb->show();
     m_magnifyImageArray[index] = thumb;
-    QMImageLoader::shared()->setImageWithURL(thumb, imgNameIsDomainName(m_imageArray.at(index)), kScreenshotPlaceholder);
+    // The photo browser shows the thumbnail's picture fitted to the window.
+    QMImageLoader::shared()->setImageWithURL(thumb, imgNameIsDomainName(m_imageArray.at(index)), kScreenshotPlaceholder,
+                                             QSize(QMScreen::width(), QMScreen::height()));
 }
 
 void QMGameDetailInfoViewController::setupGameIntroduceView()

@@ -1,13 +1,13 @@
 #include "QMSearchHistory.h"
 
 #include "QMLog.h"
+#include "QMSafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -59,12 +59,7 @@ void QMSearchHistory::save() const
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        QMLog(QStringLiteral("search history not saved: %1").arg(file.errorString()));
-        return;
-    }
-    file.write(QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        QMLog(QStringLiteral("search history not saved: %1").arg(file.errorString()));
+    QString error;
+    if (!QMSafeWrite(path, QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Compact), &error))
+        QMLog(QStringLiteral("search history not saved: %1").arg(error));
 }

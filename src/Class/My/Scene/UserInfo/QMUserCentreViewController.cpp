@@ -164,10 +164,9 @@ QMRootTableViewCell *QMUserCentreViewController::cellForRow(int row)
     QLabel *avatar = cell->avatarView();
     avatar->setVisible(row == Avatar);
     if (row == Avatar) {
-        QMImageLoader *loader = QMImageLoader::shared();
-        loader->setImageWithURL(avatar, m.userlogo, kAvatarPlaceholder);
-        // Fetched anew at the next drawing: the picture behind the URL may have changed.
-        loader->removeImageForKey(m.userlogo);
+        // Cached like every picture: a new avatar comes with a new address, and the session's
+        // observers drop the entry under the address they are handed.
+        QMImageLoader::shared()->setImageWithURL(avatar, m.userlogo, kAvatarPlaceholder);
     }
     return cell;
 }
