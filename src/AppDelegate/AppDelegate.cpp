@@ -203,7 +203,9 @@ void AppDelegate::autoLogin(bool autoLogin)
             QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, password, [] {}, [](const QMError &) {});
         } else {
             QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
-            QMUserDefaults::standard()->sync();
+            QString error;
+            if (!QMUserDefaults::synchronize(&error))
+                QMLog(QStringLiteral("settings not saved: %1").arg(error));
         }
     });
 }

@@ -11,6 +11,10 @@ public:
     // Drops the shared instance so the next call reopens the file (tests use it after wiping it).
     static void reset();
     static QString filePath();
+    // Writes the store's changes to its file. QSettings replaces the file even when writing it
+    // failed (a full disk), so the written file is read back: when it lost anything, the old file
+    // is put back as it was, and `error` says why. The values stay in memory either way.
+    static bool synchronize(QString *error = nullptr);
     // Another file for the store (each test executable keeps its own).
     static void setFilePath(const QString &path);
 };

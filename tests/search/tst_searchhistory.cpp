@@ -4,33 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
-
-// Files of this process may grow to `bytes` only while it lives, as on a disk that is full; a write
-// past it fails instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        const rlimit limited{bytes, m_old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A search page shown on its own, as a fresh launch would build it.
 struct Page
@@ -151,7 +125,7 @@ private slots:
         // Longer than the limit; the log line fits under it.
         const QString longText(400, QChar(0x8BCD));
         const QString log = qmCaptureStderr([&] {
-            FileSizeLimit limit(1024);
+            QMFileSizeLimit limit(1024);
             history.addSearchText(longText);
         });
         QVERIFY2(log.contains("search history not saved"), qPrintable(log));

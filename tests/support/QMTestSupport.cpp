@@ -129,8 +129,28 @@ QWidget *qmTestWindow()
 #include <QColor>
 #include <array>
 #include <QTemporaryFile>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
+
+QMFileSizeLimit::QMFileSizeLimit(long long bytes)
+{
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = old.rlim_cur;
+    m_oldHard = old.rlim_max;
+    const rlimit limited{rlim_t(bytes), old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+}
+
+QMFileSizeLimit::~QMFileSizeLimit()
+{
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, m_oldHandler);
+}
 
 QString qmCaptureStderr(const std::function<void()> &work)
 {

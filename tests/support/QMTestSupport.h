@@ -71,6 +71,22 @@ QWidget *qmTestWindow();
 // What `work` writes to the standard error stream (the debug log).
 QString qmCaptureStderr(const std::function<void()> &work);
 
+// While it lives, files of this process may grow to `bytes` only, as on a disk that is full; a
+// write past it fails instead of killing the process.
+class QMFileSizeLimit
+{
+public:
+    explicit QMFileSizeLimit(long long bytes);
+    ~QMFileSizeLimit();
+    QMFileSizeLimit(const QMFileSizeLimit &) = delete;
+    QMFileSizeLimit &operator=(const QMFileSizeLimit &) = delete;
+
+private:
+    unsigned long long m_oldSoft = 0;
+    unsigned long long m_oldHard = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 // A PNG of side × side pixels of one colour (side from 4096 to 6143): a small file that takes
 // side² × 4 bytes once decoded in full.
 QByteArray qmHugePNG(int side, const QColor &color);

@@ -10,6 +10,14 @@
 #include "QMUserDefaults.h"
 
 namespace {
+// A store that could not be written keeps its old file; the log says so.
+void saveDefaults()
+{
+    QString error;
+    if (!QMUserDefaults::synchronize(&error))
+        QMLog(QStringLiteral("settings not saved: %1").arg(error));
+}
+
 
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
@@ -42,7 +50,7 @@ void storeCredentials(const QString &name, const QString &password)
 {
     QSettings *defaults = QMUserDefaults::standard();
     defaults->remove(kUserName);
-    defaults->sync();
+    saveDefaults();
     const int round = ++credentialRound();
     // Keychain jobs run one after another in the order they were started.
     QMCredentialStore::removePassword();
@@ -51,7 +59,7 @@ void storeCredentials(const QString &name, const QString &password)
             return;
         QSettings *defaults = QMUserDefaults::standard();
         defaults->setValue(kUserName, name);
-        defaults->sync();
+        saveDefaults();
     });
 }
 
@@ -62,7 +70,7 @@ void forgetStoredCredentials()
     defaults->setValue(kUserLoginStatus, false);
     defaults->remove(kUserPsw);
     defaults->remove(kUserName);
-    defaults->sync();
+    saveDefaults();
     QMCredentialStore::removePassword();
 }
 
@@ -204,7 +212,7 @@ void QMUserAPIManager::logoutLocally()
     defaults->remove(kUserPsw);
     defaults->remove(kUserName);
     defaults->remove(kUserLoginStatus);
-    defaults->sync();
+    saveDefaults();
     QMCredentialStore::removePassword();
 }
 
