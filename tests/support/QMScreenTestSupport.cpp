@@ -113,9 +113,13 @@ void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
 {
     QWidget *window = widget->window();
     const QPoint at = widget->mapTo(window, widget->rect().center());
+    if (!between) {
+        // Both clicks come in before the client turns round, as from a quick hand on a busy window.
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        return;
+    }
     qmTapAt(window, at);
-    if (between)
-        between();
+    between();
     // A click's release moves QtTest's clock past the double-click time; taken back, the next
     // press makes the pair a double click.
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;

@@ -67,9 +67,10 @@ void qmSwipe(QWidget *pager, int dx);
 void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A tap at a position of `window` (window coordinates), on whatever lies there.
 void qmTapAt(QWidget *window, QPoint windowPos);
-// A double click where a finger would tap `widget` (its centre), delivered as qmTap delivers.
-// `between` runs after the first click (a wait for its answer, say) and the second click still
-// comes within the double-click time, as from a hand quicker than the system's clock.
+// A double click where a finger would tap `widget` (its centre), delivered as qmTap delivers:
+// both clicks before the client has handled the first. With `between`, that runs after the
+// first click has been handled (a wait for its answer, say), and the second click still comes
+// within the double-click time.
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between = {});
 
 // Logs an account in through the account call, as the login screen does.

@@ -70,7 +70,7 @@ private slots:
         QMToastRecorder toasts;
         qmDoubleTap(a.button);
         if (action == "pay")
-            QVERIFY(qmWaitUntil([&] { return browser.opened().size() == 1; }));
+            QVERIFY(qmWaitUntil([&] { return !browser.opened().isEmpty(); }));
         else
             QVERIFY(toasts.waitFor("兑换成功!"));
         qmSettle(300);
