@@ -300,6 +300,40 @@ private slots:
         QTRY_COMPARE(asked("apply").size(), 2);
     }
 
+    void applyDoubleClick_data()
+    {
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("both clicks before the answer") << false;
+        QTest::newRow("second click after the row left") << true;
+    }
+    // A double click on "申请" applies for its game once: the second click never reaches the game
+    // that moves up into the row, whether the first click's answer comes before it or after.
+    void applyDoubleClick()
+    {
+        QFETCH(bool, answerBetween);
+        auto *list = open(new QMChannelApplyGameViewController("302"), "applygame");
+        QTRY_VERIFY(list->dataArray().size() >= 3);
+        const QStringList before = gameIDs(list->dataArray());
+        QMToastRecorder toasts;
+        qmDoubleTap(gameCell(list, 1)->applyButton(), [&] {
+            if (!answerBetween)
+                return;
+            qmWaitUntil([&] { return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(); });
+            // The next game's button now lies under the pointer.
+            QCOMPARE(list->dataArray().value(1).ID, before.at(2));
+        });
+        QVERIFY(toasts.waitFor("申请成功!"));
+        QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(1)));
+        qmSettle(300);
+        const auto applies = asked("apply");
+        QCOMPARE(applies.size(), 1);
+        QCOMPARE(applies.first().value("gid"), before.at(1));
+        QStringList left = before;
+        left.removeAt(1);
+        QCOMPARE(gameIDs(list->dataArray()), left);
+        QCOMPARE(toasts.messages(), QStringList{"申请成功!"});
+    }
+
     void pullDownRemovesAWarnView_data()
     {
         QTest::addColumn<QByteArray>("first");

@@ -1,6 +1,7 @@
 #include "QMTestSupport.h"
 
 #include "QMButtonExtension.h"
+#include "QMOnePress.h"
 #include "QMTextFieldExtension.h"
 #include "QMViewExtension.h"
 #include "ZPImagePickerController.h"
@@ -162,8 +163,86 @@ private slots:
         window.reset();
         QVERIFY(!countdown);
     }
+
+    // A second start while one counts (a second code answer) is none: the one countdown's end
+    // brings back the button's own look, not the grey.
+    void secondStartWhileCounting()
+    {
+        startTime(button, 60, kTitle, kWait);
+        QMCodeCountdown *countdown = countdownOf(button);
+        countdown->timer()->stop();
+        countdown->fire();
+        startTime(button, 60, kTitle, kWait);
+        QCOMPARE(button->findChildren<QMCodeCountdown *>().size(), 1);
+        QCOMPARE(button->text(), QString("重新发送(58)"));
+        for (int i = 0; i < 58; ++i)
+            countdown->fire();
+        QCOMPARE(button->text(), kTitle);
+        QCOMPARE(button->styleSheet(), kBlueSheet);
+        QVERIFY(!button->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
 };
 QM_TEST(CountdownTest)
+
+// The hold of one press: taken once, let go with its last copy or at release, and gone with its
+// trigger.
+class OnePressTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void holdLifetime()
+    {
+        QObject trigger;
+        std::function<void()> success;
+        int sent = 0;
+        const auto tap = [&] {
+            return qmOnePress(&trigger, [&](const QMHold &hold) {
+                ++sent;
+                // As a request keeps the callbacks it was given until it ends.
+                success = [hold] {};
+            });
+        };
+        QVERIFY(tap());
+        QVERIFY(qmIsHeld(&trigger));
+        QVERIFY(!tap());
+        QCOMPARE(sent, 1);
+        // Another action on the same trigger is held apart.
+        QMHold other = qmHoldPress(&trigger, "other");
+        QVERIFY(other);
+        QVERIFY(!qmHoldPress(&trigger, "other"));
+        other.reset();
+        QVERIFY(!qmIsHeld(&trigger, "other"));
+        // The request ends and drops its callbacks, whichever ran.
+        success = nullptr;
+        QVERIFY(!qmIsHeld(&trigger));
+        QVERIFY(tap());
+        QCOMPARE(sent, 2);
+        success = nullptr;
+
+        // A send that keeps no copy (a form that found nothing to send) holds nothing.
+        QVERIFY(qmOnePress(&trigger, [](const QMHold &) {}));
+        QVERIFY(!qmIsHeld(&trigger));
+
+        QMHold held = qmHoldPress(&trigger);
+        held->release();
+        QVERIFY(!qmIsHeld(&trigger));
+        QVERIFY(qmHoldPress(&trigger));
+    }
+
+    // A trigger deleted while its request is out (the screen closed) leaves a hold that lets go
+    // of nothing.
+    void triggerGoneFirst()
+    {
+        auto *trigger = new QObject;
+        QMHold hold = qmHoldPress(trigger);
+        QVERIFY(hold);
+        delete trigger;
+        hold.reset();
+        QVERIFY(!qmHoldPress(nullptr));
+        QVERIFY(!qmOnePress(nullptr, [](const QMHold &) {}));
+    }
+};
+QM_TEST(OnePressTest)
 
 class ViewHelpersTest : public QObject
 {

@@ -241,6 +241,29 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
+    // Taps on the sign-in row while its answer is on its way sign in once, even where the server
+    // would take each: the day's points are added once and one alert shows.
+    void signInOnce()
+    {
+        open();
+        QVERIFY(qmLogIn());
+        const QString credit = QString::number(session()->integral().toInt() + 10);
+        const QString experience = QString::number(session()->experience().toInt() + 5);
+        QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"签到成功","info":{"experience":5,"credit":10}})");
+        slow.delayMs = 400;
+        (*server)->setCannedAnswer("common", "qiandao", slow);
+        tapRow(0);
+        tapRow(0);
+        qmDoubleTap(my->tableView()->cellForRowAtIndexPath(0));
+        QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) != nullptr; }));
+        QTRY_COMPARE(balances().mid(2), QStringList({credit, experience}));
+        qmSettle(800);
+        QCOMPARE((*server)->requestsFor("common", "qiandao").size(), 1);
+        QCOMPARE(balances().mid(2), QStringList({credit, experience}));
+        QCOMPARE(session()->integral(), credit);
+        QCOMPARE(QMAlertController::visibleAlerts(nav->window()).size(), 1);
+    }
+
     // The refresh button brings the server's figures; a figure the answer leaves out reads 0.
     void refreshButton()
     {

@@ -7,6 +7,7 @@
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMNormalRegisterViewController.h"
+#include "QMOnePress.h"
 #include "QMPhoneNumRegisterViewController.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 // Both registration screens, reached from the login screen as a user reaches them.
 class RegisterScreensTest : public QObject
@@ -312,6 +314,62 @@ private slots:
         QVERIFY(!QMUserDefaults::standard()->value(kUserLoginStatus).toBool());
         QCOMPARE(vc->pswTextField()->text(), QString("secret1"));
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        // "注册" takes the next tap again.
+        (*server)->clearCannedAnswers();
+        const int sent = int((*server)->requestsFor("register").size());
+        qmTap(vc->registerBtn());
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("register").size() == sent + 1; }));
+    }
+
+    // A double click on "注册" registers once and logs in once; the server never answers
+    // "用户名已存在" to a second registration of the same name.
+    void doubleClickRegistersOnce()
+    {
+        QPointer<QMNormalRegisterViewController> vc = openNormal();
+        qmType(vc->userNameTextField(), "quickhand");
+        qmType(vc->emailTextField(), "q@example.com");
+        qmType(vc->pswTextField(), "secret1");
+        qmType(vc->pswAffirmTextField(), "secret1");
+        QMToastRecorder toasts;
+        qmDoubleTap(vc->registerBtn());
+        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        checkLoggedInAtRoot("quickhand", "secret1");
+        qmSettle(300);
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QVERIFY(!toasts.messages().contains("用户名已存在"));
+    }
+
+    // A double click on the code button asks one code and starts one countdown, which ends with
+    // the button's own look; a refused code leaves the button usable.
+    void codeButtonDoubleClick()
+    {
+        QPointer<QMPhoneNumRegisterViewController> vc = openPhone();
+        QVERIFY(vc);
+        QPushButton *code = vc->codeBtn();
+        const QString ownSheet = code->styleSheet();
+        qmType(vc->phoneTextField(), "13733334444");
+        QMCannedAnswer refused = qmCanned(R"({"status":0,"msg":"发送过于频繁"})");
+        refused.delayMs = 300;
+        (*server)->setCannedAnswer("getcode", QString(), refused, 1);
+        QMToastRecorder toasts;
+        qmDoubleTap(code);
+        QVERIFY(toasts.waitFor("发送过于频繁"));
+        QCOMPARE((*server)->requestsFor("getcode").size(), 1);
+        QCOMPARE(code->text(), QString("发送验证码"));
+        QTRY_VERIFY(!qmIsHeld(code));
+        qmDoubleTap(code);
+        QVERIFY(toasts.waitFor("验证码已发送,请您注意查收!"));
+        qmSettle(300);
+        QCOMPARE((*server)->requestsFor("getcode").size(), 2);
+        const auto countdowns = code->findChildren<QMCodeCountdown *>();
+        QCOMPARE(countdowns.size(), 1);
+        QCOMPARE(code->text(), QString("重新发送(59)"));
+        countdowns.first()->timer()->stop();
+        for (int i = 0; i < 59; ++i)
+            countdowns.first()->fire();
+        QCOMPARE(code->text(), QString("发送验证码"));
+        QCOMPARE(code->styleSheet(), ownSheet);
     }
 
     void phoneChecks_data()

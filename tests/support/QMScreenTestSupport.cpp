@@ -109,6 +109,23 @@ void qmTapAt(QWidget *window, QPoint windowPos)
     QTest::mouseClick(window->window()->windowHandle(), Qt::LeftButton, {}, windowPos);
 }
 
+void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
+{
+    QWidget *window = widget->window();
+    const QPoint at = widget->mapTo(window, widget->rect().center());
+    if (!between) {
+        // Both clicks come in before the client turns round, as from a quick hand on a busy window.
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        return;
+    }
+    qmTapAt(window, at);
+    between();
+    // A click's release moves QtTest's clock past the double-click time; taken back, the next
+    // press makes the pair a double click.
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    qmTapAt(window, at);
+}
+
 bool qmLogIn(const QString &name, const QString &password)
 {
     auto ok = std::make_shared<bool>(false);

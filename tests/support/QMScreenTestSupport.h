@@ -67,6 +67,11 @@ void qmSwipe(QWidget *pager, int dx);
 void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A tap at a position of `window` (window coordinates), on whatever lies there.
 void qmTapAt(QWidget *window, QPoint windowPos);
+// A double click where a finger would tap `widget` (its centre), delivered as qmTap delivers:
+// both clicks before the client has handled the first. With `between`, that runs after the
+// first click has been handled (a wait for its answer, say), and the second click still comes
+// within the double-click time.
+void qmDoubleTap(QWidget *widget, const std::function<void()> &between = {});
 
 // Logs an account in through the account call, as the login screen does.
 bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));

@@ -1,6 +1,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
+#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMImage.h"
 #include "QMLoginViewController.h"
@@ -617,6 +618,76 @@ private slots:
         tapRow(QMUserCentreViewController::RealName);
         qmSettle(300);
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+
+    void doubleClickSendsOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("ac");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("depth"); // of the stack once the action is done
+        QTest::newRow("code") << "code" << "getcode" << "" << 3;
+        QTest::newRow("下一步") << "next" << "userdata" << "bangding" << 4;
+        QTest::newRow("确认") << "confirm" << "userdata" << "bangding" << 2;
+        QTest::newRow("password change") << "password" << "userdata" << "resetpwd" << 1;
+        QTest::newRow("real-name check") << "realname" << "shiming" << "" << 2;
+        QTest::newRow("preset avatar 保存") << "avatar" << "uploadlogo" << "" << 2;
+    }
+    // A double click on an action of the user centre's screens sends it once: one code and one
+    // countdown, one pushed second step, one binding, one change, one check, one upload.
+    void doubleClickSendsOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, ac);
+        QFETCH(QString, op);
+        QFETCH(int, depth);
+        openCentre(action == "next" ? "13800004444" : QString());
+        QPushButton *button = nullptr;
+        if (action == "code" || action == "next" || action == "confirm") {
+            tapRow(QMUserCentreViewController::Phone);
+            auto *form = top<QMUserBindingViewController>();
+            QVERIFY(form);
+            if (action == "code") {
+                QTest::keyClicks(form->phoneTextField(), "13900005555");
+                button = form->getCodeButton();
+            } else {
+                typeTargetAndCode(form, action == "next" ? "13800004444" : "13900006666");
+                button = form->enterButton();
+            }
+        } else if (action == "password") {
+            tapRow(QMUserCentreViewController::Password);
+            auto *form = top<QMUserChangePswViewController>();
+            QVERIFY(form);
+            QTest::keyClicks(form->oldPswTextField(), password);
+            QTest::keyClicks(form->onePswTextField(), "newsecret");
+            QTest::keyClicks(form->twoPswTextField(), "newsecret");
+            button = form->changeButton();
+        } else if (action == "realname") {
+            tapRow(QMUserCentreViewController::RealName);
+            auto *form = top<QMUserBindingShiMingViewController>();
+            QVERIFY(form);
+            form->nameTextField()->insert("张三");
+            QTest::keyClicks(form->idCodeTextField(), "11010519491231002X");
+            button = form->bindingBtn();
+        } else {
+            tapRow(QMUserCentreViewController::Avatar);
+            tapSheet("系统默认头像");
+            auto *presets = top<QMUserHeaderSettingViewController>();
+            QVERIFY(presets);
+            qmTap(presets->headerButtons().at(2));
+            button = presets->saveButton();
+        }
+        (*server)->clearRequests();
+        qmDoubleTap(button);
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(ac, op).isEmpty(); }));
+        QVERIFY(qmWaitUntil([&] { return int(nav->viewControllers().size()) == depth && !nav->isTransitioning(); }));
+        qmSettle(500);
+        QCOMPARE((*server)->requestsFor(ac, op).size(), 1);
+        QCOMPARE(int(nav->viewControllers().size()), depth);
+        if (action == "code") {
+            QCOMPARE(button->findChildren<QMCodeCountdown *>().size(), 1);
+            QCOMPARE(button->text(), QString("重新发送(59)"));
+        }
     }
 };
 QM_TEST(UserCentreTest)

@@ -161,6 +161,9 @@ void startTime(QAbstractButton *button, int seconds, const QString &title, const
 {
     if (!button)
         return;
+    // A second countdown would take the first one's grey for the button's own look and keep it.
+    if (button->property(kCountingProperty).toBool())
+        return;
     auto *countdown = new QMCodeCountdown(button, seconds, title, waitTittle);
     countdown->timer()->start();
     countdown->fire(); // the first tick comes at once

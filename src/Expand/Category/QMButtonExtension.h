@@ -11,7 +11,8 @@ class QTimer;
 // The text-message code countdown: at once and then every second the button reads
 // "waitTittle(NN)" with the seconds left (59 down to 01 for 60), greyed and deaf to clicks; after
 // `seconds` − 1 seconds it gets back its earlier look, reads `title` and takes clicks again. Its
-// enabled state is left alone. The countdown lives on the button and ends with it.
+// enabled state is left alone. The countdown lives on the button and ends with it; while one
+// runs, another start on the button does nothing.
 void startTime(QAbstractButton *button, int seconds, const QString &title, const QString &waitTittle);
 
 // One running countdown (a child of its button).

@@ -9,6 +9,7 @@
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMNotificationCenter.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "ZPPlaceholderTextView.h"
@@ -114,20 +115,22 @@ void QMGameCommentSubmitsViewController::sendFeedBack()
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
     QPointer<QMGameCommentSubmitsViewController> self(this);
-    QMGameDetailAPIManager::submitCommentWithGameID(
-        m_gameID, text,
-        [self] {
-            QMetaObject::invokeMethod(
-                QMNotificationCenter::defaultCenter(),
-                [self] {
-                    QMNotificationCenter::defaultCenter()->post(kNotificationGameCommentSuccess);
-                    if (!self)
-                        return;
-                    QMRootNavigationController *nav = self->navigationController();
-                    if (nav && nav->topViewController() == self.data())
-                        nav->popViewControllerAnimated(true);
-                },
-                Qt::QueuedConnection);
-        },
-        {});
+    qmOnePress(m_sendButton, [&](const QMHold &hold) {
+        QMGameDetailAPIManager::submitCommentWithGameID(
+            m_gameID, text,
+            [self, hold] {
+                QMetaObject::invokeMethod(
+                    QMNotificationCenter::defaultCenter(),
+                    [self, hold] {
+                        QMNotificationCenter::defaultCenter()->post(kNotificationGameCommentSuccess);
+                        if (!self)
+                            return;
+                        QMRootNavigationController *nav = self->navigationController();
+                        if (nav && nav->topViewController() == self.data())
+                            nav->popViewControllerAnimated(true);
+                    },
+                    Qt::QueuedConnection);
+            },
+            {});
+    });
 }

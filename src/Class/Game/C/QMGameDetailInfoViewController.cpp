@@ -9,6 +9,7 @@
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
+#include "QMOnePress.h"
 #include "QMPopupController.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
@@ -385,23 +386,27 @@ void QMGameDetailInfoViewController::collectionButtonClick(QPushButton *button)
     const bool follow = !m_isCollect;
     QPointer<QMGameDetailInfoViewController> self(this);
     QPointer<QPushButton> tapped(button);
-    QMGameDetailAPIManager::collectGameWithGameID(
-        m_detailModel.ID, follow,
-        [self, tapped, follow](bool) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, tapped, follow] {
-                    if (!self)
-                        return;
-                    self->m_isCollect = follow;
-                    self->setCollectSelected(tapped, follow);
-                    QMProgressHUD::showMsgWithoutView(follow ? QStringLiteral("关注成功!") : QStringLiteral("已取消关注!"));
-                },
-                Qt::QueuedConnection);
-        },
-        {});
+    // Held until the new state is shown: a second tap meanwhile would send the same change again.
+    qmOnePress(button, [&](const QMHold &hold) {
+        QMGameDetailAPIManager::collectGameWithGameID(
+            m_detailModel.ID, follow,
+            [self, tapped, follow, hold](bool) {
+                if (!self)
+                    return;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, tapped, follow, hold] {
+                        if (!self)
+                            return;
+                        self->m_isCollect = follow;
+                        self->setCollectSelected(tapped, follow);
+                        QMProgressHUD::showMsgWithoutView(follow ? QStringLiteral("关注成功!")
+                                                                 : QStringLiteral("已取消关注!"));
+                    },
+                    Qt::QueuedConnection);
+            },
+            {});
+    });
 }
 
 void QMGameDetailInfoViewController::shareButtonClick()

@@ -6,16 +6,16 @@
 #include "QMGiftAPIManager.h"
 #include "QMGiftTableViewCell.h"
 #include "QMLoginViewController.h"
+#include "QMOnePress.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
 #include "QMUserDefaults.h"
 #include "QMViewController.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 
@@ -28,11 +28,10 @@ const QString kClaimedTitle = QStringLiteral("查 看");
 const QString kClaimedFlag = QStringLiteral("1");
 constexpr int kAlertTitlePixelSize = 18;
 
-// The claims out now, by pack id; an entry goes stale when its request is done.
-QHash<QString, QPointer<QNetworkReply>> &claimsUnderWay()
+// A claim out holds its pack for every screen that shows it.
+QString claimHoldName(const QString &packid)
 {
-    static QHash<QString, QPointer<QNetworkReply>> claims;
-    return claims;
+    return QStringLiteral("gift:") + packid;
 }
 
 bool storedLogin()
@@ -66,8 +65,7 @@ const QString &QMGiftClaimFlow::claimedButtonTitle()
 
 bool QMGiftClaimFlow::isClaiming(const QString &packid)
 {
-    const auto it = claimsUnderWay().constFind(packid);
-    return it != claimsUnderWay().constEnd() && !it->isNull() && !(*it)->isFinished();
+    return qmIsHeld(QCoreApplication::instance(), claimHoldName(packid));
 }
 
 void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QString &packid, Claimed claimed)
@@ -79,12 +77,13 @@ void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QStrin
             nav->pushViewController(new QMLoginViewController, true);
         return;
     }
-    if (isClaiming(packid))
+    const QMHold hold = qmHoldPress(QCoreApplication::instance(), claimHoldName(packid));
+    if (!hold)
         return;
     QPointer<QMViewController> guard(screen);
-    QNetworkReply *reply = QMGiftAPIManager::getGiftWithGiftID(
+    QMGiftAPIManager::getGiftWithGiftID(
         packid,
-        [guard, claimed = std::move(claimed)](const QString &code) {
+        [guard, claimed = std::move(claimed), hold](const QString &code) {
             if (!guard)
                 return;
             // After the answer's own handling, as every screen takes its claim.
@@ -100,8 +99,6 @@ void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QStrin
                 Qt::QueuedConnection);
         },
         nullptr);
-    claimsUnderWay().removeIf([](auto it) { return it.value().isNull(); });
-    claimsUnderWay().insert(packid, reply);
 }
 
 void QMGiftClaimFlow::claimGiftInTable(QMViewController *screen, QMTableView *table, RecordAt recordAt)

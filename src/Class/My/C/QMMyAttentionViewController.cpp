@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMGameTableViewCell.h"
 #include "QMMyAPIManager.h"
+#include "QMOnePress.h"
 #include "QMTableView.h"
 
 #include <QPointer>
@@ -51,20 +52,23 @@ void QMMyAttentionViewController::downBtnClick()
         return;
     const QString appID = dataArray().at(row).appid;
     QPointer<QMMyAttentionViewController> self(this);
-    QMMyAPIManager::cancelAttentionWithAppID(
-        appID,
-        [self, appID] {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, appID] {
-                    if (self)
-                        self->removeGame(appID);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    // The whole list is held until the row has left it: the next row's button moves up.
+    qmOnePress(tableView(), [&](const QMHold &hold) {
+        QMMyAPIManager::cancelAttentionWithAppID(
+            appID,
+            [self, appID, hold] {
+                if (!self)
+                    return;
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, appID, hold] {
+                        if (self)
+                            self->removeGame(appID);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }
 
 void QMMyAttentionViewController::removeGame(const QString &appID)

@@ -16,6 +16,7 @@
 #include "QMMyAttentionViewController.h"
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
@@ -251,9 +252,13 @@ void QMMyViewController::didSelectRowAtIndexPath(int row)
 
 void QMMyViewController::everydaySingIn()
 {
+    // One sign-in at a time: each accepted one adds the day's points to the session.
+    const QMHold hold = qmHoldPress(this, QStringLiteral("sign"));
+    if (!hold)
+        return;
     QPointer<QMMyViewController> self(this);
     QMMyAPIManager::userSignCompletionHandlerSuccess(
-        [self] {
+        [self, hold] {
             QMetaObject::invokeMethod(
                 QMProgressHUD::shareQMProgressHUD(),
                 [self] {

@@ -67,8 +67,7 @@ void QMChannelGeneralizeGameAPIManager::fetchPublicApplyGameDataWithOP(
 }
 
 void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QString &cid, const QString &gid,
-                                                             std::function<void()> success, QMFailureBlock fail,
-                                                             std::function<void()> settled)
+                                                             std::function<void()> success, QMFailureBlock fail)
 {
     QVariantMap form = channelForm(QStringLiteral("apply"));
     setFormValue(form, QStringLiteral("cid"), cid);
@@ -76,9 +75,7 @@ void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QString &cid,
     QMLog(QStringLiteral("*** 申请游戏接口 ***"));
     QMHTTPSessionManager::POSTWithParameters(
         form,
-        [settled, success = std::move(success)](const QJsonValue &answer) {
-            if (settled)
-                settled();
+        [success = std::move(success)](const QJsonValue &answer) {
             // The server's reason is not shown: a refusal reads the same whatever it says.
             if (QMJson::status(answer) != 1) {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("申请失败!"));
@@ -88,9 +85,7 @@ void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QString &cid,
             if (success)
                 success();
         },
-        [settled, fail = std::move(fail)](const QMError &error) {
-            if (settled)
-                settled();
+        [fail = std::move(fail)](const QMError &error) {
             if (fail)
                 fail(error);
         });

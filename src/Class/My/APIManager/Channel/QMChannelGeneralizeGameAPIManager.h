@@ -31,10 +31,9 @@ public:
                                                QMListSuccessBlock<QMChannelApplyGameModel> success,
                                                QMFailureBlock fail);
 
-    // Toasts "申请成功!" or "申请失败!" itself; success only on acceptance. `settled` runs first on
-    // every outcome, a refusal included, so a caller can tell the call has ended.
+    // Toasts "申请成功!" or "申请失败!" itself; success only on acceptance.
     static void applyGameWithWithCID(const QString &cid, const QString &gid, std::function<void()> success,
-                                     QMFailureBlock fail, std::function<void()> settled = {});
+                                     QMFailureBlock fail);
 
     // What the channel calls sign: the session's uid, the MD5 of its user name and the op, joined
     // (a missing value reads "(null)").

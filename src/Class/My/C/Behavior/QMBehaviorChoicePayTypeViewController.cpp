@@ -4,6 +4,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMOnePress.h"
 #include "QMPayHandles.h"
 #include "QMRootTableViewCell.h"
 #include "QMRootNavigationController.h"
@@ -144,19 +145,22 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
         return;
     const int payType = m_payType;
     QPointer<QMBehaviorChoicePayTypeViewController> self(this);
-    QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-        ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-        [self, payType](const QJsonValue &content) {
-            if (!self)
-                return;
-            if (payType == 0)
-                self->alipayWithOrderID(content.toString());
-            else if (payType == 1)
-                self->wechatWithOrderID(content.toObject().toVariantMap());
-            else
-                self->heepayWithOrderID(content.toVariant());
-        },
-        nullptr);
+    // One order per tap: a second tap while the first order is on its way opens none.
+    qmOnePress(m_payButton, [&](const QMHold &hold) {
+        QMBehaviorAPIManager::fetchPayOrderDataWithAC(
+            ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [self, payType, hold](const QJsonValue &content) {
+                if (!self)
+                    return;
+                if (payType == 0)
+                    self->alipayWithOrderID(content.toString());
+                else if (payType == 1)
+                    self->wechatWithOrderID(content.toObject().toVariantMap());
+                else
+                    self->heepayWithOrderID(content.toVariant());
+            },
+            nullptr);
+    });
 }
 
 std::function<void()> QMBehaviorChoicePayTypeViewController::popToRootCallback()

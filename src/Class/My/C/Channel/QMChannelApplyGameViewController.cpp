@@ -5,6 +5,7 @@
 #include "QMChannelGeneralizeGameAPIManager.h"
 #include "QMConst.h"
 #include "QMGameTableViewCell.h"
+#include "QMOnePress.h"
 #include "QMTableView.h"
 
 #include <QPointer>
@@ -55,28 +56,31 @@ QMRootTableViewCell *QMChannelApplyGameViewController::cellForRowAtIndexPath(int
     return cell;
 }
 
+bool QMChannelApplyGameViewController::isApplying() const
+{
+    return qmIsHeld(tableView());
+}
+
 void QMChannelApplyGameViewController::applyGameButton()
 {
-    if (m_applying)
+    if (isApplying())
         return;
     const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
     if (row < 0 || row >= dataArray().size())
         return;
     const QString gameID = dataArray().at(row).ID;
-    m_applying = true;
     QPointer<QMChannelApplyGameViewController> self(this);
-    auto settle = [self] {
-        if (self)
-            self->m_applying = false;
-    };
+    // The whole list is held: the accepted row leaves it, and another row's button moves up.
     // A refusal or a failure leaves the list as it is (the manager toasts a refusal).
-    QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(
-        CID(), gameID,
-        [self, gameID] {
-            if (self)
-                self->removeGame(gameID);
-        },
-        nullptr, settle);
+    qmOnePress(tableView(), [&](const QMHold &hold) {
+        QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(
+            CID(), gameID,
+            [self, gameID, hold] {
+                if (self)
+                    self->removeGame(gameID);
+            },
+            nullptr);
+    });
 }
 
 void QMChannelApplyGameViewController::removeGame(const QString &gameID)

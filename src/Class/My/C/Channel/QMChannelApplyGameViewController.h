@@ -31,15 +31,13 @@ public:
 
     void applyGameButton();
     // Whether an application is on its way: a tap meanwhile sends nothing.
-    bool isApplying() const { return m_applying; }
+    bool isApplying() const;
 
 protected:
     QMRootTableViewCell *cellForRowAtIndexPath(int row) override;
 
 private:
     void removeGame(const QString &gameID);
-
-    bool m_applying = false;
 };
 
 // "推广游戏": the games promoted on the channel; a row's button shows the game's state there and

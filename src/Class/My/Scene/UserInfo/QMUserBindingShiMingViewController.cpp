@@ -3,6 +3,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMFont.h"
+#include "QMOnePress.h"
 #include "QMRegisterFormViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
@@ -103,11 +104,13 @@ void QMUserBindingShiMingViewController::bindingBtnClick()
     }
     endEditing(this);
     QPointer<QMUserBindingShiMingViewController> self(this);
-    QMUserCenterAPIManager::userBindingShiMingWithName(
-        name, idCode,
-        [self] {
-            if (self && self->navigationController() && self->navigationController()->topViewController() == self)
-                self->navigationController()->popViewControllerAnimated(true);
-        },
-        nullptr);
+    qmOnePress(m_bindingBtn, [&](const QMHold &hold) {
+        QMUserCenterAPIManager::userBindingShiMingWithName(
+            name, idCode,
+            [self, hold] {
+                if (self && self->navigationController() && self->navigationController()->topViewController() == self)
+                    self->navigationController()->popViewControllerAnimated(true);
+            },
+            nullptr);
+    });
 }

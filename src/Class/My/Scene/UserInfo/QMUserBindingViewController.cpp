@@ -3,6 +3,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMButtonExtension.h"
 #include "QMConst.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
@@ -108,19 +109,9 @@ void QMUserBindingViewController::getCodeBtnClick()
         return;
     }
     endEditing(this);
-    QPointer<QPushButton> button(m_getCodeButton);
-    QMUserCenterAPIManager::userGetCodeWithCodeType(
-        m_type, target,
-        [button] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [button] {
-                    if (button)
-                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    sendCode(m_getCodeButton, [&](std::function<void()> success) {
+        QMUserCenterAPIManager::userGetCodeWithCodeType(m_type, target, std::move(success), nullptr);
+    });
 }
 
 void QMUserBindingViewController::enterBtnClick()
@@ -139,32 +130,37 @@ void QMUserBindingViewController::enterBtnClick()
     const auto later = [](std::function<void()> work) {
         QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), std::move(work), Qt::QueuedConnection);
     };
+    // Held until the next screen is pushed or the stack went back: a second tap does neither twice.
     if (m_enterTitle == kNextTitle) {
         const int nextType = m_titleStr == QStringLiteral("更改手机号码") ? 1 : 2;
-        QMUserCenterAPIManager::userBindingWithPhone(
-            target, code, QStringLiteral("checkold"),
-            [self, nextType, later] {
-                later([self, nextType] {
-                    if (self && self->navigationController())
-                        self->navigationController()->pushViewController(new QMUserBindingViewController(nextType),
-                                                                         true);
-                });
-            },
-            nullptr);
+        qmOnePress(m_enterBtnClick, [&](const QMHold &hold) {
+            QMUserCenterAPIManager::userBindingWithPhone(
+                target, code, QStringLiteral("checkold"),
+                [self, nextType, later, hold] {
+                    later([self, nextType, hold] {
+                        if (self && self->navigationController())
+                            self->navigationController()->pushViewController(
+                                new QMUserBindingViewController(nextType), true);
+                    });
+                },
+                nullptr);
+        });
     } else if (m_enterTitle == kConfirmTitle) {
-        QMUserCenterAPIManager::userBindingWithPhone(
-            target, code, QStringLiteral("checknew"),
-            [self, later] {
-                later([self] {
-                    if (!self || !self->navigationController())
-                        return;
-                    QMRootNavigationController *nav = self->navigationController();
-                    for (QMViewController *vc : nav->viewControllers()) {
-                        if (qobject_cast<QMUserCentreViewController *>(vc))
-                            nav->popToViewController(vc, true);
-                    }
-                });
-            },
-            nullptr);
+        qmOnePress(m_enterBtnClick, [&](const QMHold &hold) {
+            QMUserCenterAPIManager::userBindingWithPhone(
+                target, code, QStringLiteral("checknew"),
+                [self, later, hold] {
+                    later([self, hold] {
+                        if (!self || !self->navigationController())
+                            return;
+                        QMRootNavigationController *nav = self->navigationController();
+                        for (QMViewController *vc : nav->viewControllers()) {
+                            if (qobject_cast<QMUserCentreViewController *>(vc))
+                                nav->popToViewController(vc, true);
+                        }
+                    });
+                },
+                nullptr);
+        });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
@@ -105,18 +106,20 @@ void QMUserChangePswViewController::changePswBtnClick()
     }
     endEditing(this);
     QPointer<QMUserChangePswViewController> self(this);
-    QMUserCenterAPIManager::changeUserPswWithOldPsw(
-        oldPsw, newPsw,
-        [self] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    // A full logout: the old session must not go on under the token.
-                    QMUserAPIManager::logoutLocally();
-                    if (self && self->navigationController())
-                        self->navigationController()->popToRootViewControllerAnimated(true);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    qmOnePress(m_changeButton, [&](const QMHold &hold) {
+        QMUserCenterAPIManager::changeUserPswWithOldPsw(
+            oldPsw, newPsw,
+            [self, hold] {
+                QMetaObject::invokeMethod(
+                    QMProgressHUD::shareQMProgressHUD(),
+                    [self, hold] {
+                        // A full logout: the old session must not go on under the token.
+                        QMUserAPIManager::logoutLocally();
+                        if (self && self->navigationController())
+                            self->navigationController()->popToRootViewControllerAnimated(true);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }

@@ -4,6 +4,7 @@
 #include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMImage.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMUserCenterAPIManager.h"
@@ -117,16 +118,19 @@ void QMUserHeaderSettingViewController::saveClick()
 {
     const QImage image = QMImage::named(m_dataArr.value(m_index), QSize(kPreviewSide, kPreviewSide)).toImage();
     QPointer<QMUserHeaderSettingViewController> self(this);
-    QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
-        QMUserCenterAPIManager::uploadTextForImage(image),
-        [self] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    if (self && self->navigationController() && self->navigationController()->topViewController() == self)
-                        self->navigationController()->popViewControllerAnimated(true);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    qmOnePress(m_saveButton, [&](const QMHold &hold) {
+        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
+            QMUserCenterAPIManager::uploadTextForImage(image),
+            [self, hold] {
+                QMetaObject::invokeMethod(
+                    QMProgressHUD::shareQMProgressHUD(),
+                    [self, hold] {
+                        if (self && self->navigationController()
+                            && self->navigationController()->topViewController() == self)
+                            self->navigationController()->popViewControllerAnimated(true);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }

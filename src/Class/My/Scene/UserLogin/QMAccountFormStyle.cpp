@@ -1,12 +1,16 @@
 #include "QMAccountFormStyle.h"
 
 #include "QMConst.h"
+#include "QMButtonExtension.h"
 #include "QMFont.h"
+#include "QMOnePress.h"
+#include "QMProgressHUD.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -136,6 +140,23 @@ void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton,
     form->addSpacing(8);
     form->addWidget(action);
     form->addStretch();
+}
+
+void sendCode(QPushButton *codeButton, const std::function<void(std::function<void()> success)> &send)
+{
+    QPointer<QPushButton> button(codeButton);
+    qmOnePress(codeButton, [&](const QMHold &hold) {
+        send([button, hold] {
+            // After the answer's own toast.
+            QMetaObject::invokeMethod(
+                QMProgressHUD::shareQMProgressHUD(),
+                [button, hold] {
+                    if (button)
+                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
+                },
+                Qt::QueuedConnection);
+        });
+    });
 }
 
 } // namespace QMAccountForm

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -42,6 +43,9 @@ void keepEditingOnTap(QPushButton *button);
 // beside it, the code field, then the action button, styled as the account forms are.
 void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton, QLineEdit *code,
                     QPushButton *action);
+// The code button's tap: `send` asks for a code with the success it is handed, one request per
+// tap (qmOnePress); the code's answer starts the countdown on the button.
+void sendCode(QPushButton *codeButton, const std::function<void(std::function<void()> success)> &send);
 // Ends editing on the screen: whichever of its fields has the focus gives it up.
 void endEditing(QWidget *screen);
 // The text of a field, never a null text, so an untouched field sends an empty value.

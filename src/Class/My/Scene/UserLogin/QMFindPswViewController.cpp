@@ -3,6 +3,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMButtonExtension.h"
 #include "QMConst.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMResetViewController.h"
 #include "QMRootNavigationController.h"
@@ -88,14 +89,9 @@ void QMFindPswViewController::getCodeButtonClick()
         return;
     }
     endEditing();
-    QPointer<QPushButton> button(m_getCodeButton);
-    QMUserAPIManager::getFindPswPhoneCodeWithPhone(
-        phone,
-        [button] {
-            if (button)
-                startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
-        },
-        nullptr);
+    sendCode(m_getCodeButton, [&](std::function<void()> success) {
+        QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, std::move(success), nullptr);
+    });
 }
 
 void QMFindPswViewController::nextBtnClick()
@@ -114,20 +110,23 @@ void QMFindPswViewController::nextBtnClick()
     endEditing();
     QPointer<QMFindPswViewController> self(this);
     // The reset screen gets the pair the server has just accepted.
-    QMUserAPIManager::fetchNextRessetVCWithPhone(
-        phone, code,
-        [self, phone, code] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self, phone, code] {
-                    if (!self || !self->navigationController())
-                        return;
-                    auto *reset = new QMResetViewController;
-                    reset->setPhoneStr(phone);
-                    reset->setCodeStr(code);
-                    self->navigationController()->pushViewController(reset, true);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    // Held until the reset screen is pushed: a second "下一步" pushes no second one.
+    qmOnePress(m_nextButton, [&](const QMHold &hold) {
+        QMUserAPIManager::fetchNextRessetVCWithPhone(
+            phone, code,
+            [self, phone, code, hold] {
+                QMetaObject::invokeMethod(
+                    QMProgressHUD::shareQMProgressHUD(),
+                    [self, phone, code, hold] {
+                        if (!self || !self->navigationController())
+                            return;
+                        auto *reset = new QMResetViewController;
+                        reset->setPhoneStr(phone);
+                        reset->setCodeStr(code);
+                        self->navigationController()->pushViewController(reset, true);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }

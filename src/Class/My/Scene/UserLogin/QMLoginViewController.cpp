@@ -4,6 +4,7 @@
 #include "QMFindPswViewController.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMOnePress.h"
 #include "QMPhoneNumRegisterViewController.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
@@ -126,24 +127,26 @@ void QMLoginViewController::loginButtonClick()
     if (QWidget *f = focusWidget())
         f->clearFocus();
     QPointer<QMLoginViewController> self(this);
-    QMUserAPIManager::fetchUserLoginWithAutoLogin(
-        false, name, psw,
-        [self] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
-                    QMetaObject::invokeMethod(
-                        QMProgressHUD::shareQMProgressHUD(),
-                        [self] {
-                            if (self && self->navigationController())
-                                self->navigationController()->popViewControllerAnimated(true);
-                        },
-                        Qt::QueuedConnection);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    qmOnePress(m_loginButton, [&](const QMHold &hold) {
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(
+            false, name, psw,
+            [self, hold] {
+                QMetaObject::invokeMethod(
+                    QMProgressHUD::shareQMProgressHUD(),
+                    [self] {
+                        QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
+                        QMetaObject::invokeMethod(
+                            QMProgressHUD::shareQMProgressHUD(),
+                            [self] {
+                                if (self && self->navigationController())
+                                    self->navigationController()->popViewControllerAnimated(true);
+                            },
+                            Qt::QueuedConnection);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }
 
 void QMLoginViewController::registerButtonClick()

@@ -3,6 +3,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMLoginViewController.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
@@ -87,13 +88,15 @@ void QMNormalRegisterViewController::registerBtnClick()
     }
     endEditing();
     QPointer<QMNormalRegisterViewController> self(this);
-    QMUserAPIManager::registerwithUserName(
-        text(m_userNameTextField), text(m_emailTextField), psw, text(nameTextField()), text(idCodeTextField()),
-        [self] {
-            if (self)
-                self->loginAfterRegistration(self->m_userNameTextField, self->m_pswTextField);
-        },
-        nullptr);
+    qmOnePress(registerBtn(), [&](const QMHold &hold) {
+        QMUserAPIManager::registerwithUserName(
+            text(m_userNameTextField), text(m_emailTextField), psw, text(nameTextField()), text(idCodeTextField()),
+            [self, hold] {
+                if (self)
+                    self->loginAfterRegistration(self->m_userNameTextField, self->m_pswTextField, hold);
+            },
+            nullptr);
+    });
 }
 
 // Straight back to the login screen, past the phone-number registration.

@@ -4,6 +4,7 @@
 #include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMNormalRegisterViewController.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
@@ -72,19 +73,9 @@ void QMPhoneNumRegisterViewController::codeBtnClick()
         return;
     }
     endEditing();
-    QPointer<QPushButton> button(m_codeBtn);
-    QMUserAPIManager::getPhoneRegisterCodeWithPhone(
-        phone,
-        [button] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [button] {
-                    if (button)
-                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+    sendCode(m_codeBtn, [&](std::function<void()> success) {
+        QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, std::move(success), nullptr);
+    });
 }
 
 void QMPhoneNumRegisterViewController::registerBtnClick()
@@ -110,13 +101,15 @@ void QMPhoneNumRegisterViewController::registerBtnClick()
         return;
     }
     QPointer<QMPhoneNumRegisterViewController> self(this);
-    QMUserAPIManager::phoneRegisterwithPhone(
-        phone, text(m_codeTextField), text(m_pswTextField), text(nameTextField()), text(idCodeTextField()),
-        [self] {
-            if (self)
-                self->loginAfterRegistration(self->m_phoneTextField, self->m_pswTextField);
-        },
-        nullptr);
+    qmOnePress(registerBtn(), [&](const QMHold &hold) {
+        QMUserAPIManager::phoneRegisterwithPhone(
+            phone, text(m_codeTextField), text(m_pswTextField), text(nameTextField()), text(idCodeTextField()),
+            [self, hold] {
+                if (self)
+                    self->loginAfterRegistration(self->m_phoneTextField, self->m_pswTextField, hold);
+            },
+            nullptr);
+    });
 }
 
 void QMPhoneNumRegisterViewController::loginBtnClick()

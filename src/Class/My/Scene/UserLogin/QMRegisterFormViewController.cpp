@@ -7,6 +7,7 @@
 #include "QMFont.h"
 #include "QMImage.h"
 #include "QMLoignModel.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
@@ -223,12 +224,13 @@ void QMRegisterFormViewController::accountProtocolBtnClick()
             new QMAboutCompanyViewController(QStringLiteral("用户协议"), QStringLiteral("agreement")), true);
 }
 
-void QMRegisterFormViewController::loginAfterRegistration(QLineEdit *nameField, QLineEdit *pswField)
+void QMRegisterFormViewController::loginAfterRegistration(QLineEdit *nameField, QLineEdit *pswField,
+                                                          const QMHold &hold)
 {
     QPointer<QMRegisterFormViewController> self(this);
     QMUserAPIManager::fetchUserLoginWithAutoLogin(
         false, text(nameField), text(pswField),
-        [self] {
+        [self, hold] {
             if (!self)
                 return;
             // The last step runs even if this screen has gone meanwhile: the stack still returns.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMOnePress.h"
 #include "QMViewController.h"
 
 
@@ -64,8 +65,9 @@ protected:
     QWidget *content() const { return m_content; }
     void endEditing();
     // After an accepted registration: logs the account in with the texts of the two fields as
-    // they read now; on success "登录成功!" and then the stack goes back to its root.
-    void loginAfterRegistration(QLineEdit *nameField, QLineEdit *pswField);
+    // they read now; on success "登录成功!" and then the stack goes back to its root. The
+    // registration's hold of "注册" lasts until this login has ended.
+    void loginAfterRegistration(QLineEdit *nameField, QLineEdit *pswField, const QMHold &hold);
 
 private:
     void setupControl();

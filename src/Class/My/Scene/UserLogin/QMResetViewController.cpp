@@ -3,6 +3,7 @@
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMLoginViewController.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
@@ -95,23 +96,25 @@ void QMResetViewController::savePswButtonClick()
     }
     endEditing();
     QPointer<QMResetViewController> self(this);
-    QMUserAPIManager::resetPswWithPhone(
-        m_phoneStr, m_codeStr, once,
-        [self] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    if (!self || !self->navigationController())
-                        return;
-                    QMRootNavigationController *nav = self->navigationController();
-                    for (QMViewController *vc : nav->viewControllers()) {
-                        if (qobject_cast<QMLoginViewController *>(vc)) {
-                            nav->popToViewController(vc, true);
+    qmOnePress(m_savePswButton, [&](const QMHold &hold) {
+        QMUserAPIManager::resetPswWithPhone(
+            m_phoneStr, m_codeStr, once,
+            [self, hold] {
+                QMetaObject::invokeMethod(
+                    QMProgressHUD::shareQMProgressHUD(),
+                    [self] {
+                        if (!self || !self->navigationController())
                             return;
+                        QMRootNavigationController *nav = self->navigationController();
+                        for (QMViewController *vc : nav->viewControllers()) {
+                            if (qobject_cast<QMLoginViewController *>(vc)) {
+                                nav->popToViewController(vc, true);
+                                return;
+                            }
                         }
-                    }
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+                    },
+                    Qt::QueuedConnection);
+            },
+            nullptr);
+    });
 }

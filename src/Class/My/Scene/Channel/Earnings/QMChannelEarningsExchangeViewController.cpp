@@ -8,6 +8,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMLoignModel.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
@@ -227,8 +228,13 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     QMAccountForm::endEditing(this);
     // Coin mode too sends the game of the voucher form when it has one; the server reads it only
     // for vouchers.
-    QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-        type, money, m_model ? m_model->ID : QString(),
-        [self = QPointer<QMViewController>(this)] { QMChannelEarningsViewController::returnAfterSpending(self); },
-        nullptr);
+    // The coin and the voucher buttons make one exchange between them.
+    qmOnePress(this, [&](const QMHold &hold) {
+        QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
+            type, money, m_model ? m_model->ID : QString(),
+            [self = QPointer<QMViewController>(this), hold] {
+                QMChannelEarningsViewController::returnAfterSpending(self);
+            },
+            nullptr);
+    });
 }

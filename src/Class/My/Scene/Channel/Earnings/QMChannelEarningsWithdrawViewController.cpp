@@ -7,6 +7,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMLoignModel.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMTextFieldExtension.h"
 
@@ -60,7 +61,12 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
         return;
     }
     QMAccountForm::endEditing(this);
-    QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
-        money, [self = QPointer<QMViewController>(this)] { QMChannelEarningsViewController::returnAfterSpending(self); },
-        nullptr);
+    qmOnePress(m_withdrawButton, [&](const QMHold &hold) {
+        QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
+            money,
+            [self = QPointer<QMViewController>(this), hold] {
+                QMChannelEarningsViewController::returnAfterSpending(self);
+            },
+            nullptr);
+    });
 }

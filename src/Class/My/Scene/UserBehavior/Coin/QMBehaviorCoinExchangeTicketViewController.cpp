@@ -9,6 +9,7 @@
 #include "QMFont.h"
 #include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
@@ -217,15 +218,17 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
     }
     QMAccountForm::endEditing(this);
     QPointer<QMBehaviorCoinExchangeTicketViewController> self(this);
-    QMBehaviorAPIManager::exchangeGameTicketWithMonye(
-        m_exchangeMoneyTFd->text(), m_model ? m_model->ID : QString(),
-        [self] {
-            QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
-            QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
-            QTimer::singleShot(0, [self] {
-                if (self && self->navigationController())
-                    self->navigationController()->popToRootViewControllerAnimated(true);
-            });
-        },
-        nullptr);
+    qmOnePress(m_confirmButton, [&](const QMHold &hold) {
+        QMBehaviorAPIManager::exchangeGameTicketWithMonye(
+            m_exchangeMoneyTFd->text(), m_model ? m_model->ID : QString(),
+            [self, hold] {
+                QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
+                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+                QTimer::singleShot(0, [self] {
+                    if (self && self->navigationController())
+                        self->navigationController()->popToRootViewControllerAnimated(true);
+                });
+            },
+            nullptr);
+    });
 }

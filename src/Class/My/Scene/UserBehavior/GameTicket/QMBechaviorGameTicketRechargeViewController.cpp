@@ -7,6 +7,7 @@
 #include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
+#include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTextFieldExtension.h"
@@ -157,16 +158,18 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     const QString appID = m_model ? m_model->ID : QString();
     if (m_moneyLabel->text() == QLatin1String("0.00")) {
         QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
-        QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
-            m_okName->text(), m_rechargeMoney->text(), appID,
-            [self] {
-                QTimer::singleShot(0, [self] {
-                    QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
-                    if (self && self->navigationController())
-                        self->navigationController()->popToRootViewControllerAnimated(true);
-                });
-            },
-            nullptr);
+        qmOnePress(m_rechargeButton, [&](const QMHold &hold) {
+            QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
+                m_okName->text(), m_rechargeMoney->text(), appID,
+                [self, hold] {
+                    QTimer::singleShot(0, [self] {
+                        QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
+                        if (self && self->navigationController())
+                            self->navigationController()->popToRootViewControllerAnimated(true);
+                    });
+                },
+                nullptr);
+        });
         return;
     }
     if (navigationController())

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// One tap, one request: an action that changes something on the server holds its trigger (a
+// button, a list, a screen) from the tap until its request has ended, and a tap on a held
+// trigger does nothing.
+//
+// A hold is let go when its last copy goes. The screen captures it in the callbacks it hands to
+// the API manager; those are dropped once the request layer has answered, whichever of them ran
+// (or none, where a manager only toasts a refusal), also after a time-out or with no network, so
+// no failure path keeps the trigger held. A trigger deleted meanwhile takes its hold with it.
+class QMPressHold
+{
+public:
+    explicit QMPressHold(QObject *mark);
+    ~QMPressHold();
+    QMPressHold(const QMPressHold &) = delete;
+    QMPressHold &operator=(const QMPressHold &) = delete;
+
+    // Lets the trigger go at once.
+    void release();
+
+private:
+    QPointer<QObject> m_mark;
+};
+using QMHold = std::shared_ptr<QMPressHold>;
+
+// The hold of `trigger` for an action (`what` tells apart actions held on one trigger), or none
+// while an earlier press holds it still.
+QMHold qmHoldPress(QObject *trigger, const QString &what = QString());
+// Whether an earlier press holds `trigger` still.
+bool qmIsHeld(const QObject *trigger, const QString &what = QString());
+// Runs `send` with the hold of `trigger` unless an earlier press holds it; whether it ran.
+bool qmOnePress(QObject *trigger, const std::function<void(const QMHold &hold)> &send);

@@ -1,0 +1,104 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMChannelEarningsExchangeViewController.h"
+#include "QMChannelEarningsWithdrawViewController.h"
+#include "QMOnePress.h"
+#include "QMRootNavigationController.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// The withdrawal and the exchange of earnings: one per tap, however quick the hand, and a
+// failure gives the button back.
+class EarningsOneTapTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+
+    // What a press holds: the exchange form holds itself, as its two buttons make one exchange.
+    QPointer<QObject> held;
+
+    // The form of `action` with 20 typed, and its button.
+    QPushButton *open(const QString &action)
+    {
+        if (action == "withdrawalsub") {
+            auto *form = host->push(new QMChannelEarningsWithdrawViewController);
+            QTest::keyClicks(form->moneyTextField(), "20");
+            held = form->withdrawButton();
+            return form->withdrawButton();
+        }
+        auto *form = host->push(new QMChannelEarningsExchangeViewController);
+        QTest::keyClicks(form->coinMoneyTFd(), "20");
+        held = form;
+        return form->coinExchangeButton();
+    }
+    int sent(const QString &op) { return int((*server)->requestsFor("profit", op).size()); }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        (*server)->accountByName("channel1")->earnings = "320.00";
+        QVERIFY(qmLogIn("channel1", "888888"));
+        host = std::make_unique<QMScreenHost>();
+        (*server)->clearRequests();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+        (*server)->clearRequests();
+    }
+
+    void doubleClickSendsOnce_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("提现") << "withdrawalsub" << "提现申请已提交";
+        QTest::newRow("确认兑换") << "exchange" << "兑换成功";
+    }
+    void doubleClickSendsOnce()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, toast);
+        QPushButton *button = open(op);
+        QMToastRecorder toasts;
+        qmDoubleTap(button);
+        QVERIFY(toasts.waitFor(toast));
+        qmSettle(300);
+        QCOMPARE(sent(op), 1);
+        QCOMPARE((*server)->accountByName("channel1")->earnings, QString("300.00"));
+    }
+
+    void failureGivesTheButtonBack_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("提现, refused") << "withdrawalsub" << QByteArray(R"({"status":0,"msg":"收益余额不足"})");
+        QTest::newRow("提现, http 500") << "withdrawalsub" << QByteArray("http 500");
+        QTest::newRow("确认兑换, refused") << "exchange" << QByteArray(R"({"status":0,"msg":"收益余额不足"})");
+        QTest::newRow("确认兑换, http 500") << "exchange" << QByteArray("http 500");
+    }
+    void failureGivesTheButtonBack()
+    {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, answer);
+        QPointer<QPushButton> button = open(op);
+        QMCannedAnswer slow = qmCanned(answer);
+        slow.delayMs = 500;
+        (*server)->setCannedAnswer("profit", op, slow);
+        qmTap(button);
+        qmDoubleTap(button);
+        QVERIFY(qmWaitUntil([&] { return sent(op) == 1; }));
+        QTRY_VERIFY(!qmIsHeld(held));
+        QCOMPARE(sent(op), 1);
+        (*server)->clearCannedAnswers();
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return sent(op) == 2; }));
+    }
+};
+
+QM_TEST(EarningsOneTapTest)
+#include "tst_onetap.moc"

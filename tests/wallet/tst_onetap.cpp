@@ -1,0 +1,136 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMBehaviorChoicePayTypeViewController.h"
+#include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMOnePress.h"
+#include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+// "去支付" and "确认兑换": one order or exchange per tap, however quick the hand, and a failure
+// gives the button back.
+class WalletOneTapTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    std::unique_ptr<QMScreenHost> host;
+
+    struct Action
+    {
+        QPointer<QPushButton> button;
+        QString ac;
+        QString op;
+    };
+    // The screen of `action` on the stack, ready to send; its button and call.
+    Action open(const QString &action)
+    {
+        if (action == "pay") {
+            auto *payType = host->push(new QMBehaviorChoicePayTypeViewController(0, "player1", "50", "", false));
+            return {payType->payButton(), "order", "pay"};
+        }
+        auto *exchange = host->push(new QMBehaviorCoinExchangeTicketViewController);
+        qmWaitUntil([exchange] { return exchange->exchangeMoneyTFd() != nullptr; });
+        QTest::keyClicks(exchange->exchangeMoneyTFd(), "10");
+        return {exchange->confirmButton(), "recharge", "exchange"};
+    }
+    int sent(const Action &a) { return int((*server)->requestsFor(a.ac, a.op).size()); }
+
+private slots:
+    void initTestCase() { server = std::make_unique<QMTestServer>(); }
+    void init()
+    {
+        qmResetClientState();
+        QVERIFY(qmLogIn());
+        (*server)->accountByName("player1")->money = "100";
+        host = std::make_unique<QMScreenHost>();
+        (*server)->clearRequests();
+    }
+    void cleanup()
+    {
+        host.reset();
+        (*server)->clearCannedAnswers();
+        (*server)->clearRequests();
+    }
+
+    void doubleClickSendsOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("去支付") << "pay";
+        QTest::newRow("确认兑换") << "exchange";
+    }
+    // A double click makes one order (one cashier opened) or one exchange.
+    void doubleClickSendsOnce()
+    {
+        QFETCH(QString, action);
+        const Action a = open(action);
+        QVERIFY(a.button);
+        QMURLRecorder browser;
+        QMToastRecorder toasts;
+        qmDoubleTap(a.button);
+        if (action == "pay")
+            QVERIFY(qmWaitUntil([&] { return !browser.opened().isEmpty(); }));
+        else
+            QVERIFY(toasts.waitFor("兑换成功!"));
+        qmSettle(300);
+        QCOMPARE(sent(a), 1);
+        QCOMPARE(browser.opened().size(), action == "pay" ? 1 : 0);
+        if (action == "exchange")
+            QCOMPARE((*server)->accountByName("player1")->money, QString("92.00"));
+    }
+
+    void failureGivesTheButtonBack_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("去支付, refused") << "pay" << QByteArray(R"({"status":0,"msg":"下单失败"})");
+        QTest::newRow("去支付, no connection") << "pay" << QByteArray("drop");
+        QTest::newRow("去支付, http 500") << "pay" << QByteArray("http 500");
+        QTest::newRow("确认兑换, refused") << "exchange" << QByteArray(R"({"status":0,"msg":"兑换失败"})");
+        QTest::newRow("确认兑换, no connection") << "exchange" << QByteArray("drop");
+    }
+    // Taps while the answer is on its way send nothing; once it has failed, the next tap sends.
+    void failureGivesTheButtonBack()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, answer);
+        const Action a = open(action);
+        QMCannedAnswer slow = qmCanned(answer);
+        slow.delayMs = 500;
+        (*server)->setCannedAnswer(a.ac, a.op, slow);
+        QMURLRecorder browser;
+        qmTap(a.button);
+        qmTap(a.button);
+        qmDoubleTap(a.button);
+        QVERIFY(qmWaitUntil([&] { return sent(a) >= 1; }));
+        QTRY_VERIFY(!qmIsHeld(a.button));
+        QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
+        const int before = sent(a);
+        // A dropped connection is tried once more by the network layer.
+        QCOMPARE(before, answer == "drop" ? qMin(before, 2) : 1);
+        QVERIFY(browser.opened().isEmpty());
+        (*server)->clearCannedAnswers();
+        qmTap(a.button);
+        QVERIFY(qmWaitUntil([&] { return sent(a) == before + 1; }));
+    }
+
+    // A screen closed while its order is out takes nothing down with it, and opens nothing.
+    void screenClosedMeanwhile()
+    {
+        const Action a = open("pay");
+        QMCannedAnswer slow = qmCanned(R"({"status":1,"content":"out_trade_no=1"})");
+        slow.delayMs = 300;
+        (*server)->setCannedAnswer("order", "pay", slow);
+        QMURLRecorder browser;
+        qmTap(a.button);
+        host->nav->popViewControllerAnimated(false);
+        QVERIFY(qmWaitUntil([&] { return a.button.isNull(); }));
+        QVERIFY(qmWaitUntil([&] { return sent(a) == 1; }));
+        qmSettle(800);
+        QVERIFY(browser.opened().isEmpty());
+    }
+};
+
+QM_TEST(WalletOneTapTest)
+#include "tst_onetap.moc"
