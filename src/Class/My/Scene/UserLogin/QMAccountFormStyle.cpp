@@ -24,8 +24,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A field that is being destroyed loses its focus as a plain widget: the cast finds none.
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            static_cast<QLineEdit *>(watched)->setClearButtonEnabled(event->type() == QEvent::FocusIn);
+            if (auto *field = qobject_cast<QLineEdit *>(watched))
+                field->setClearButtonEnabled(event->type() == QEvent::FocusIn);
         return false;
     }
 };
