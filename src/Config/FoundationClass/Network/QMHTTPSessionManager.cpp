@@ -193,10 +193,10 @@ QUrl endpointURL()
     return parsed;
 }
 
-QNetworkReply *send(bool post, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
+QNetworkReply *sendForm(bool post, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
-    QMHTTPSessionManager::sendURLLogWithRequestType(post ? 1 : 0, parameters);
+    QMHTTPSessionManager::sendURLLogWithRequestType(post ? QMHTTPMethod::POST : QMHTTPMethod::GET, parameters);
 
     const QByteArray form = QMHTTPSessionManager::formEncode(parameters);
     QUrl url = endpointURL();
@@ -255,22 +255,41 @@ QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
     return url;
 }
 
-void QMHTTPSessionManager::sendURLLogWithRequestType(int type, const QVariantMap &parameters)
+void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters)
 {
-    if (type == 0)
+    if (method == QMHTTPMethod::GET)
         QMLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
-    else if (type == 1)
+    else
         QMLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));
 }
 
 QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return send(false, parameters, std::move(success), std::move(failure));
+    return sendForm(false, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return send(true, parameters, std::move(success), std::move(failure));
+    return sendForm(true, parameters, std::move(success), std::move(failure));
+}
+
+QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
+                                          QMSuccessBlock answer, QMFailureBlock failure)
+{
+    auto onAnswer = [caller, answer = std::move(answer)](const QJsonValue &value) {
+        caller.ended();
+        if (answer)
+            answer(value);
+    };
+    auto onFailure = [caller, failure = std::move(failure)](const QMError &error) {
+        caller.ended();
+        caller.failed();
+        if (failure)
+            failure(error);
+    };
+    QNetworkReply *reply = sendForm(method == QMHTTPMethod::POST, parameters, std::move(onAnswer), std::move(onFailure));
+    caller.began();
+    return reply;
 }
 
 bool QMHTTPSessionManager::isNetwork()

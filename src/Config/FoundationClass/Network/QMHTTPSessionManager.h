@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QMCaller.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +24,8 @@ struct QMError
 using QMSuccessBlock = std::function<void(const QJsonValue &answer)>;
 using QMFailureBlock = std::function<void(const QMError &error)>;
 
+enum class QMHTTPMethod { GET, POST };
+
 // The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
 // inside an answer.
@@ -30,9 +34,13 @@ class QMHTTPSessionManager
 public:
     static QNetworkReply *GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
     static QNetworkReply *POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
+    // The road of an API manager's call: the caller's spinner shows while it is out and its
+    // failure feedback when it failed, before `answer` or `failure` (the manager's own) run.
+    static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
+                               QMSuccessBlock answer, QMFailureBlock failure);
 
-    // Writes the debug line of a request: type 0 GET, 1 POST; secrets are masked.
-    static void sendURLLogWithRequestType(int type, const QVariantMap &parameters);
+    // Writes the debug line of a request; secrets are masked.
+    static void sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters);
     // The debug line's URL text: endpoint, "?", the pairs joined by "&".
     static QString URLStringForLog(const QVariantMap &parameters);
 

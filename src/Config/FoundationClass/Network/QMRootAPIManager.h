@@ -62,12 +62,42 @@ public:
         return out;
     }
 
-    enum class Method { GET, POST };
+    // Sends a paged list call for `caller` and reports its page (records under `key`). An answer
+    // whose status is not 1 reaches nobody, so the caller's pull-down or load-more keeps turning,
+    // as the lists expect; `refused` is handed such an answer (a list that shows the server's
+    // reason). The caller's spinner ends on either outcome.
+    template<typename T>
+    static void sendListPage(const QMCaller &caller, QMHTTPMethod method, QVariantMap &form, unsigned long page,
+                             QMListSuccessBlock<T> success, QMFailureBlock fail,
+                             const QString &key = QStringLiteral("list"),
+                             std::function<void(const QJsonValue &answer)> refused = {})
+    {
+        auto onAnswer = [page, key, refused = std::move(refused),
+                         success = caller.bind(std::move(success))](const QJsonValue &answer) {
+            const auto p = listPageFromAnswer<T>(answer, page, key);
+            if (!p) {
+                if (refused)
+                    refused(answer);
+                return;
+            }
+            if (success)
+                success(p->state, p->records, p->totalpage, p->nextPage);
+        };
+        QMHTTPSessionManager::send(method, caller, form, std::move(onAnswer), caller.bind(std::move(fail)));
+    }
 
-    // Sends a paged list call and reports its page (records under `key`). An answer whose status
-    // is not 1 reaches nobody, so the caller's pull-down or load-more keeps turning, as the lists
-    // expect. `settled` runs first on either outcome (it hides a spinner the caller showed);
-    // `refused` is handed an answer that gave no page (a list that shows the server's reason).
+    // The `refused` of a list whose screen ends its refresh on a refusal: the answer's `msg`
+    // reaches `fail` as a refused error.
+    static std::function<void(const QJsonValue &answer)> refusalAsFailure(const QMCaller &caller, QMFailureBlock fail)
+    {
+        return [fail = caller.bind(std::move(fail))](const QJsonValue &answer) {
+            if (fail)
+                fail(QMError{0, 0, QMJson::message(answer, QStringLiteral("msg")), true});
+        };
+    }
+
+    enum class Method { GET, POST };
+    // TRANSITION: the old list send, removed once every area passes its caller.
     template<typename T>
     static void sendListPage(Method method, QVariantMap &form, unsigned long page, QMListSuccessBlock<T> success,
                              QMFailureBlock fail, const QString &key = QStringLiteral("list"),
@@ -97,15 +127,9 @@ public:
         else
             QMHTTPSessionManager::POSTWithParameters(form, std::move(onAnswer), std::move(onError));
     }
-
-    // The `refused` of a list whose screen ends its refresh on a refusal: the answer's `msg`
-    // reaches `fail` as a refused error.
     static std::function<void(const QJsonValue &answer)> refusalAsFailure(QMFailureBlock fail)
     {
-        return [fail = std::move(fail)](const QJsonValue &answer) {
-            if (fail)
-                fail(QMError{0, 0, QMJson::message(answer, QStringLiteral("msg")), true});
-        };
+        return refusalAsFailure(QMCaller(), std::move(fail));
     }
 
 protected:
