@@ -46,6 +46,13 @@ public:
     QObject *context() const { return m_context.data(); }
     QMFeedbacks feedback() const { return m_feedback; }
     bool wants(QMFeedback f) const { return m_feedback.testFlag(f); }
+    // The same caller without some of its feedback (a further page shows no spinner).
+    QMCaller without(QMFeedbacks feedback) const
+    {
+        QMCaller c = *this;
+        c.m_feedback &= ~feedback;
+        return c;
+    }
 
     // The callback `f` delivered through the context; empty when `f` is.
     template<typename... Args>
