@@ -313,6 +313,8 @@ private slots:
         (*server)->clearRequests();
         QMToastRecorder toasts;
         delegate.openURL(QUrl(url.contains("%1") ? url.arg(orderId) : url));
+        // The refresh is waited for; the settle then shows nothing more comes.
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("common", "recache").size() >= refreshes; }));
         qmSettle(300);
         QCOMPARE(toasts.messages(), QStringList());
         QCOMPARE(nav->topViewController(), payType);
@@ -353,6 +355,7 @@ private slots:
         QCOMPARE(account->money, after);
 
         delegate.openURL(QUrl(cancelled));
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("common", "recache").size() >= 2; }));
         qmSettle(300);
         QCOMPARE(toasts.messages(), (QStringList{"用户中途取消!", "支付成功!"}));
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 2);
