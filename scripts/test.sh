@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a plain build, then the same suite built with
+# Checks the layering of the includes (scripts/check-includes.py), then builds with warnings as
+# errors and runs every test twice: a plain build, then the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The tests run
 # offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
 # stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run;
@@ -23,12 +24,15 @@ run_suite() {
   ' bash "$1"
 }
 
+echo "== layers"
+python3 "$root/scripts/check-includes.py"
+
 echo "== tests"
-BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF
+BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF -DQM_WERROR=ON
 run_suite "$build_dir"
 
 if [ "${QM_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  BUILD_DIR="$asan_dir" BUILD_TYPE=Debug "$root/scripts/build.sh" -DQM_SANITIZE=ON
+  BUILD_DIR="$asan_dir" BUILD_TYPE=Debug "$root/scripts/build.sh" -DQM_SANITIZE=ON -DQM_WERROR=ON
   run_suite "$asan_dir"
 fi

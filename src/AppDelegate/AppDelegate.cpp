@@ -4,13 +4,21 @@
 #include "QMConst.h"
 #include "QMCredentialStore.h"
 #include "QMFont.h"
+#include "QMGameViewController.h"
+#include "QMGiftViewController.h"
+#include "QMHTTPSessionManager.h"
+#include "QMHomeViewController.h"
 #include "QMKeyboardManager.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
+#include "QMMyAPIManager.h"
+#include "QMMyViewController.h"
 #include "QMPayHandles.h"
 #include "QMProgressHUD.h"
+#include "QMRootNavigationController.h"
 #include "QMRootTabBarController.h"
 #include "QMScreen.h"
+#include "QMSearchHelper.h"
 #include "QMShareKit.h"
 #include "QMURLOpener.h"
 #include "QMUserAPIManager.h"
@@ -30,6 +38,28 @@ const QString kEndpointOption = QStringLiteral("endpoint");
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     g_shared = this;
+    connectLayers();
+}
+
+void AppDelegate::connectLayers()
+{
+    QMHTTPSessionManager::setTokenProvider([] { return QMLoignModel::shareQMLogin()->token(); });
+    QMURLOpener::setToast([](const QString &message) { QMProgressHUD::showMsgWithoutView(message); });
+    QMPaySetBalanceRefresh([] { QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr); });
+}
+
+QMRootTabBarController *AppDelegate::makeRootTabBarController(QWidget *parent)
+{
+    const QList<QMRootTabBarController::Tab> tabs{
+        {[] { return new QMHomeViewController; }, QStringLiteral("首页"), QStringLiteral("tab_home"), QStringLiteral("tab_home_press")},
+        {[] { return new QMGameViewController; }, QStringLiteral("游戏"), QStringLiteral("tab_mg"), QStringLiteral("tab_mg_press")},
+        {[] { return new QMGiftViewController; }, QStringLiteral("礼包"), QStringLiteral("tab_soft"), QStringLiteral("tab_soft_press")},
+        // "我的" draws its own top: no search button.
+        {[] { return new QMMyViewController; }, QStringLiteral("我的"), QStringLiteral("tab_manage"), QStringLiteral("tab_manage_press"), false},
+    };
+    return new QMRootTabBarController(
+        tabs, [](QMRootNavigationController *nav) { QMSearchHelper::shareSearchHelper()->pushSearchViewController(nav); },
+        parent);
 }
 
 AppDelegate::~AppDelegate()
@@ -100,7 +130,7 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
 
     // The window is the tab shell itself, the size of a phone.
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-    m_rootTabBarC = new QMRootTabBarController;
+    m_rootTabBarC = makeRootTabBarController();
     m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
     m_rootTabBarC->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
     QMProgressHUD::setHostWindow(m_rootTabBarC);

@@ -21,6 +21,13 @@ public:
     // The one delegate of the running application (null before launch).
     static AppDelegate *shared();
 
+    // Hands the lower layers what they need from above: the login token to the request layer,
+    // the HUD's toast to the link opener, the balance refresh to the payment bridges. The
+    // constructor calls it; the test main too.
+    static void connectLayers();
+    // The tab shell with its four tab screens and the search.
+    static QMRootTabBarController *makeRootTabBarController(QWidget *parent = nullptr);
+
     // What the command line hands this run: the URLs other applications hand back (arguments
     // with a scheme), and `--endpoint URL`, the server of this run only.
     struct LaunchOptions

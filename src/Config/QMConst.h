@@ -1,5 +1,9 @@
 #pragma once
 
+#include "QMAppStyle.h"
+#include "QMCredentialStore.h"
+#include "QMScreen.h"
+
 #include <QString>
 
 // Configuration of the client. The endpoint, the signing key and the cashier page are settings
@@ -36,7 +40,7 @@ QString kQMShareSinaRedirectURL();
 // Stored login state (key-value store keys).
 inline const QString kUserLoginStatus = QStringLiteral("userLoginStatus");
 inline const QString kUserName = QStringLiteral("userName");
-inline const QString kUserPsw = QStringLiteral("userPsw");
+// kUserPsw, the password's key, is QMCredentialStore's.
 
 // Text-message code types of the account calls.
 inline const QString kPhoneRegisterGetCodeType = QStringLiteral("3");
@@ -56,12 +60,8 @@ inline const QString kNotificationGameCommentSuccess = QStringLiteral("kNotifica
 
 // Geometry.
 inline constexpr int kGlobalMargin = 10;
-inline constexpr int kQMDefaultWindowWidth = 375;
-inline constexpr int kQMDefaultWindowHeight = 667;
-
-// Colours.
-inline constexpr int kQMThemeBlueRGB[3] = {0, 114, 193};
-inline constexpr int kQMLineGreyRGB[3] = {242, 242, 242};
+// The window's default size is QMScreen's (kQMDefaultWindowWidth, kQMDefaultWindowHeight), the
+// colours QMAppStyle's (kQMThemeBlueRGB, kQMLineGreyRGB): the platform reads them too.
 
 // Common HUD texts.
 inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");

@@ -1,6 +1,6 @@
 #include "QMAlertController.h"
 
-#include "QMConst.h"
+#include "QMAppStyle.h"
 #include "QMDragScrollArea.h"
 #include "QMFont.h"
 #include "QMReadableText.h"

@@ -1,6 +1,5 @@
 #include "QMCredentialStore.h"
 
-#include "QMConst.h"
 #include "QMLog.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,9 @@
 #include <QString>
 #include <functional>
 
+// The stored password's key in the keychain (older versions kept it in the settings file).
+inline const QString kUserPsw = QStringLiteral("userPsw");
+
 // Where the stored password ("userPsw") lives: the system keychain (Secret Service), never the
 // settings file. Where no keychain service runs, nothing is stored and reads report failure.
 class QMCredentialStore

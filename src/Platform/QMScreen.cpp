@@ -1,7 +1,5 @@
 #include "QMScreen.h"
 
-#include "QMConst.h"
-
 namespace {
 int g_width = kQMDefaultWindowWidth;
 int g_height = kQMDefaultWindowHeight;

@@ -1,5 +1,9 @@
 #pragma once
 
+// The window's default size, a phone's.
+inline constexpr int kQMDefaultWindowWidth = 375;
+inline constexpr int kQMDefaultWindowHeight = 667;
+
 // The phone-sized window's geometry: bar heights follow the window's height (812 points tall
 // takes 88 and 83, any other 64 and 49).
 namespace QMScreen {

@@ -1,7 +1,5 @@
 #include "QMURLOpener.h"
 
-#include "QMProgressHUD.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -63,11 +61,23 @@ bool listNamesHandler(const QString &path, const QString &mimeType)
     return false;
 }
 
+QMURLOpener::Toast &toast()
+{
+    static QMURLOpener::Toast t;
+    return t;
+}
+
 void tell(const QString &message)
 {
-    QMProgressHUD::showMsgWithoutView(message);
+    if (toast())
+        toast()(message);
 }
 } // namespace
+
+void QMURLOpener::setToast(Toast toast)
+{
+    ::toast() = std::move(toast);
+}
 
 bool QMURLOpener::isWebURL(const QUrl &url)
 {

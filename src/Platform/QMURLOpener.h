@@ -24,6 +24,10 @@ public:
     // Replaces the system (null restores it).
     static void setHandler(Handler handler, CanOpen canOpen = {});
     static bool isWebURL(const QUrl &url);
+    // How the user is told about a link that is not opened: the HUD's toast, which lives above
+    // this layer, so start-up hands it in.
+    using Toast = std::function<void(const QString &message)>;
+    static void setToast(Toast toast);
 
     // The toasts of a link that is not opened.
     static const QString &noLinkMessage();

@@ -1,8 +1,5 @@
 #include "QMViewController.h"
 
-#include "QMRootNavigationController.h"
-#include "QMRootTabBarController.h"
-
 QMViewController::QMViewController(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
@@ -43,23 +40,9 @@ void QMViewController::setTitleView(QWidget *view)
     emit navigationItemChanged();
 }
 
-QMRootNavigationController *QMViewController::navigationController() const
-{
-    return qobject_cast<QMRootNavigationController *>(m_navigationController.data());
-}
-
-void QMViewController::setNavigationController(QMRootNavigationController *nav)
+void QMViewController::setNavigationController(QMViewController *nav)
 {
     m_navigationController = nav;
-}
-
-QMRootTabBarController *QMViewController::tabBarController() const
-{
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *tab = qobject_cast<QMRootTabBarController *>(w))
-            return tab;
-    }
-    return nullptr;
 }
 
 void QMViewController::beginAppearance(bool animated)

@@ -46,10 +46,23 @@ public:
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hide) { m_hidesBottomBar = hide; }
 
-    QMRootNavigationController *navigationController() const;
-    void setNavigationController(QMRootNavigationController *nav);
-    // The tab shell this screen lives in, if any.
-    QMRootTabBarController *tabBarController() const;
+    // The navigation stack this screen was pushed on, and the tab shell it lives in, if any. Both
+    // containers sit in the layer above: these are templates, resolved where a screen calls them.
+    template <class Navigation = QMRootNavigationController>
+    Navigation *navigationController() const
+    {
+        return qobject_cast<Navigation *>(m_navigationController.data());
+    }
+    void setNavigationController(QMViewController *nav);
+    template <class TabBar = QMRootTabBarController>
+    TabBar *tabBarController() const
+    {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *tab = qobject_cast<TabBar *>(w))
+                return tab;
+        }
+        return nullptr;
+    }
 
     // Container hooks; they run the overridable lifecycle below.
     void beginAppearance(bool animated);

@@ -108,7 +108,7 @@ private slots:
         const QMRecordedRequest r = (*server)->requestsFor("channel", op).first();
         QCOMPARE(r.value(key), id);
         QCOMPARE(r.value("sign"), qmChannelSign(op));
-        for (const QString &other : {"orderid", "channeluid", "roleid"})
+        for (const char *other : {"orderid", "channeluid", "roleid"})
             QCOMPARE(r.has(other), other == key);
         QTRY_COMPARE(detail->valueLabel(Row::UID)->text().isEmpty(), false);
         for (const QStringList &expected : rows) {

@@ -27,7 +27,7 @@ class EarningsRecordsTest : public QObject
 
     QMChannelEarningsDetailViewController *openRecords()
     {
-        auto *page = host->push(new QMChannelEarningsViewController);
+        host->push(new QMChannelEarningsViewController);
         QPushButton *detail = host->nav->navigationBar()->rightContainer()->findChild<QPushButton *>("detailButton");
         if (!detail)
             return nullptr;

@@ -1,5 +1,6 @@
 #include "QMScreenTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMCycleScrollView.h"
@@ -45,7 +46,7 @@ class HomePageTest : public QObject
     {
         delete tabs;
         QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-        tabs = new QMRootTabBarController;
+        tabs = AppDelegate::makeRootTabBarController();
         tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
         QMProgressHUD::setHostWindow(tabs);
         tabs->loadViewIfNeeded();

@@ -1,5 +1,6 @@
 #include "QMScreenTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QMAlertController.h"
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
@@ -90,7 +91,7 @@ private slots:
     void initTestCase()
     {
         QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-        tabs = new QMRootTabBarController;
+        tabs = AppDelegate::makeRootTabBarController();
         tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
         QMProgressHUD::setHostWindow(tabs);
         tabs->loadViewIfNeeded();
@@ -133,7 +134,7 @@ private slots:
 
     void tabRootsLoadWhenFirstShown()
     {
-        auto *fresh = new QMRootTabBarController;
+        auto *fresh = AppDelegate::makeRootTabBarController();
         fresh->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
         fresh->loadViewIfNeeded();
         fresh->show();

@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QMAppStyle.h"
 #include "QMArticleWebModule.h"
 #include "QMCredentialStore.h"
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     // Screens are measured with the same default font as the client.
     QMFont::installApplicationFont();
     QMAppStyle::installApplicationStyle();
+    // The lower layers get what start-up hands them: the token, the link toast, the balance refresh.
+    AppDelegate::connectLayers();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.
     const QString own = QFileInfo(app.applicationFilePath()).fileName() + QLatin1Char('-')
                         + QString::number(QCoreApplication::applicationPid());

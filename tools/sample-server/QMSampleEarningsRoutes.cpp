@@ -108,7 +108,7 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
     }
 
     // The income ("list") and expense ("spending") records, ten to a page.
-    for (const QString op : {QStringLiteral("list"), QStringLiteral("spending")}) {
+    for (const QString &op : {QStringLiteral("list"), QStringLiteral("spending")}) {
         server.addHandler(QStringLiteral("profit"), op, [&server, &e, op](const QMRecordedRequest &r) {
             QJsonObject refused;
             QMSampleAccount *a = member(server, r, op, &refused);

@@ -201,14 +201,14 @@ bool settle(QMSampleServer &server, WalletState &w, Order &o)
     if (o.appid.isEmpty()) {
         to->money = money(centsFromMoney(to->money) + o.amountCents);
         w.records.append({to->uid, QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"),
-                          money(o.amountCents), o.id, o.dateline});
+                          money(o.amountCents), o.id, o.dateline, QString()});
     } else {
         w.ticket(o.uid, o.appid) -= o.heldUsedCents;
         payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
         w.ticket(to->uid, o.appid) += o.amountCents;
         to->quanmoney = money(centsFromMoney(to->quanmoney) + o.amountCents);
         w.records.append({to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
-                          money(o.amountCents), o.id, o.dateline});
+                          money(o.amountCents), o.id, o.dateline, QString()});
     }
     return true;
 }
@@ -432,7 +432,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     });
 
     // Income and expense of coins ("recharge") and vouchers ("quanrecharge").
-    for (const QString ac : {QStringLiteral("recharge"), QStringLiteral("quanrecharge")}) {
+    for (const QString &ac : {QStringLiteral("recharge"), QStringLiteral("quanrecharge")}) {
         server.addHandler(ac, QStringLiteral("list"), [&server, &w, ac](const QMRecordedRequest &r) {
             QMSampleAccount *a = server.authorisedAccount(r);
             if (!a)
@@ -628,10 +628,10 @@ void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QStr
     WalletState &w = WalletState::of(server);
     if (appid.isEmpty()) {
         a.money = money(centsFromMoney(a.money) + cents);
-        w.records.append({a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QString(), now()});
+        w.records.append({a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QString(), now(), QString()});
     } else {
         w.ticket(a.uid, appid) += cents;
         a.quanmoney = money(centsFromMoney(a.quanmoney) + cents);
-        w.records.append({a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QString(), now()});
+        w.records.append({a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QString(), now(), QString()});
     }
 }

@@ -1,6 +1,5 @@
 #include "QMPaymentKits.h"
 
-#include "QMConst.h"
 #include "QMLog.h"
 #include "QMURLOpener.h"
 
@@ -19,12 +18,13 @@ QMAlipayKit *QMAlipayKit::defaultService()
     return &kit;
 }
 
-void QMAlipayKit::payOrder(const QString &orderString, const QString &fromScheme, Completion completion)
+void QMAlipayKit::payOrder(const QString &orderString, const QString &fromScheme, const QString &cashierURL,
+                           Completion completion)
 {
     Q_UNUSED(completion) // the result comes back through the return URL
     QMLog(QStringLiteral("alipay order from %1").arg(fromScheme));
     // The server's text is never an address: it travels encoded inside the fixed cashier address.
-    QUrl cashier(kQMCashierURL());
+    QUrl cashier(cashierURL);
     cashier.setQuery(QStringLiteral("order=") + QString::fromLatin1(QUrl::toPercentEncoding(orderString)));
     QMURLOpener::openURL(cashier);
 }

@@ -13,9 +13,9 @@ public:
     using Completion = std::function<void(const QVariantMap &result)>;
     static QMAlipayKit *defaultService();
 
-    // Opens the order (the server's signed order text) in the browser on the cashier page
-    // (kQMCashierURL), as its encoded `order` parameter.
-    void payOrder(const QString &orderString, const QString &fromScheme, Completion completion);
+    // Opens the order (the server's signed order text) in the browser on the cashier page (the
+    // setting kQMCashierURL, which the caller reads), as its encoded `order` parameter.
+    void payOrder(const QString &orderString, const QString &fromScheme, const QString &cashierURL, Completion completion);
     // Reads the result a return URL carries: a JSON object or plain query items
     // ("resultStatus", "out_trade_no" naming the order, "memo", "result").
     void processOrderWithPaymentResult(const QUrl &url, Completion standby);

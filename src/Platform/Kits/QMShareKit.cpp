@@ -1,7 +1,6 @@
 #include "QMShareKit.h"
 
 #include "QMLog.h"
-#include "QMStringExtension.h"
 #include "QMURLOpener.h"
 
 #include <QMetaEnum>
@@ -145,8 +144,7 @@ bool QMShareKit::isRegistered(Platform platform) const
 
 QUrl QMShareKit::webSharePageURL(int platform, const QMShareWebpage &page)
 {
-    // A server image path becomes a picture under the endpoint's root.
-    const QString picture = page.thumbImage.isEmpty() ? QString() : imgNameIsDomainName(page.thumbImage);
+    const QString picture = page.thumbImage.isEmpty() ? QString() : page.thumbImage;
     // Only a web link is shared: any other (script, file, an application's scheme) is left out.
     const QString link = QMURLOpener::isWebURL(QUrl(page.webpageUrl, QUrl::StrictMode)) ? page.webpageUrl : QString();
     switch (platform) {

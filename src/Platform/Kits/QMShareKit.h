@@ -9,8 +9,8 @@
 
 class QWidget;
 
-// The web-page content of a share: the page's title, a description, a thumbnail (a picture URL or
-// a server image path) and the page's address.
+// The web-page content of a share: the page's title, a description, a thumbnail (a picture URL;
+// the caller resolves a server image path) and the page's address.
 struct QMShareWebpage
 {
     QString title;

@@ -1,6 +1,7 @@
 #include "QMGiftViewController.h"
 
 #include "QMGiftTableViewController.h"
+#include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 

@@ -1,6 +1,5 @@
 #include "QMHomeViewController.h"
 
-#include "AppDelegate.h"
 #include "QMClassifyViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"

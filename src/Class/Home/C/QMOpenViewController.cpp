@@ -1,6 +1,7 @@
 #include "QMOpenViewController.h"
 
 #include "QMOpenTableViewController.h"
+#include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 

@@ -2,7 +2,6 @@
 
 #include "QMConst.h"
 #include "QMLog.h"
-#include "QMMyAPIManager.h"
 #include "QMPaymentKits.h"
 #include "QMProgressHUD.h"
 #include "QMRootModel.h"
@@ -26,7 +25,24 @@ long long wholeNumber(const QVariant &v)
     const long long n = v.toLongLong(&ok);
     return ok ? n : 0;
 }
+
+std::function<void()> &balanceRefresh()
+{
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+void refreshBalance()
+{
+    if (balanceRefresh())
+        balanceRefresh()();
+}
 } // namespace
+
+void QMPaySetBalanceRefresh(std::function<void()> refresh)
+{
+    balanceRefresh() = std::move(refresh);
+}
 
 // ---- Alipay -----------------------------------------------------------------------------------
 
@@ -41,7 +57,7 @@ void AliPayHandle::handleResultStatus(const QVariantMap &result, const std::func
     switch (wholeNumber(result.value(QStringLiteral("resultStatus")))) {
     case 9000:
         QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalance();
         if (onSuccess)
             onSuccess();
         break;
@@ -76,7 +92,7 @@ void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void
     const QString orderId = QMAlipayKit::orderIdOf(orderString);
     if (!orderId.isEmpty())
         shareAliPayHandle()->m_awaited.insert(orderId);
-    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, [orderId, result](const QVariantMap &r) {
+    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, kQMCashierURL(), [orderId, result](const QVariantMap &r) {
         QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
         // The kit answers for the order it was given; one already answered is not paid again.
         if (orderId.isEmpty())
@@ -101,7 +117,7 @@ void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
             });
             // No order of ours waits for this one: the balance may still have changed.
             if (!taken)
-                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+                refreshBalance();
         });
     }
     if (url.host() == QLatin1String("alipayclient")) {
@@ -144,7 +160,7 @@ void WeChatHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
     });
     // Nothing of ours waits for it: the balance may still have changed.
     if (!taken)
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalance();
 }
 
 void WeChatHandle::onResp(int errCode, const QString &errStr)
@@ -152,7 +168,7 @@ void WeChatHandle::onResp(int errCode, const QString &errStr)
     QString message;
     if (errCode == 0) {
         message = QStringLiteral("支付结果：成功！");
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalance();
         if (resultBlock)
             resultBlock();
         QMLog(QStringLiteral("支付成功－PaySuccess，retcode = %1").arg(errCode));

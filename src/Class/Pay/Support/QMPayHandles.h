@@ -8,6 +8,10 @@
 
 class QWidget;
 
+// What a payment's success (or a return that names no order of ours) refreshes: the account's
+// balance. The account area sits beside this one, so start-up hands the refresh in.
+void QMPaySetBalanceRefresh(std::function<void()> refresh);
+
 // The Alipay bridge: begins payments and reads the results that come back.
 class AliPayHandle
 {

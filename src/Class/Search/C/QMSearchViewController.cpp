@@ -1,6 +1,7 @@
 #include "QMSearchViewController.h"
 
 #include "QMConst.h"
+#include "QMRootNavigationController.h"
 #include "QMSearchTableViewController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"

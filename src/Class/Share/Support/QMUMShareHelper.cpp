@@ -3,6 +3,7 @@
 #include "QMLog.h"
 #include "QMProgressHUD.h"
 #include "QMShareKit.h"
+#include "QMStringExtension.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,8 +36,10 @@ void QMUMShareHelper::shareWebPageToPlatformType(int platformType, const QVarian
     QMShareWebpage page;
     page.title = parameters.value(QStringLiteral("name")).toString();
     page.descr = parameters.value(QStringLiteral("descr")).toString();
-    page.thumbImage = parameters.value(QStringLiteral("icon")).toString();
-    QMLog(QStringLiteral("share parameter icon= %1").arg(page.thumbImage));
+    const QString icon = parameters.value(QStringLiteral("icon")).toString();
+    // A server image path becomes a picture under the endpoint's root.
+    page.thumbImage = icon.isEmpty() ? QString() : imgNameIsDomainName(icon);
+    QMLog(QStringLiteral("share parameter icon= %1").arg(icon));
     QMLog(QStringLiteral("share parameter = %1").arg(describe(parameters)));
     page.webpageUrl = parameters.value(QStringLiteral("url")).toString();
 

@@ -3,15 +3,10 @@
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
 #include "QMFont.h"
-#include "QMGameViewController.h"
-#include "QMGiftViewController.h"
-#include "QMHomeViewController.h"
 #include "QMImage.h"
 #include "QMLog.h"
-#include "QMMyViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
-#include "QMSearchHelper.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -82,7 +77,8 @@ void QMTabBar::paintEvent(QPaintEvent *)
 
 // ---- QMRootTabBarController -------------------------------------------------------------------
 
-QMRootTabBarController::QMRootTabBarController(QWidget *parent) : QMViewController(parent), m_tabBar(new QMTabBar(this))
+QMRootTabBarController::QMRootTabBarController(QList<Tab> tabs, SearchAction search, QWidget *parent)
+    : QMViewController(parent), m_tabBar(new QMTabBar(this)), m_tabs(std::move(tabs)), m_search(std::move(search))
 {
     setObjectName(QStringLiteral("QMRootTabBarController"));
     connect(m_tabBar, &QMTabBar::tabTapped, this, &QMRootTabBarController::setSelectedIndex);
@@ -96,20 +92,18 @@ void QMRootTabBarController::viewDidLoad()
 
 void QMRootTabBarController::addAllChileVC()
 {
-    addChildVC(new QMHomeViewController, QStringLiteral("首页"), QStringLiteral("tab_home"), QStringLiteral("tab_home_press"));
-    addChildVC(new QMGameViewController, QStringLiteral("游戏"), QStringLiteral("tab_mg"), QStringLiteral("tab_mg_press"));
-    addChildVC(new QMGiftViewController, QStringLiteral("礼包"), QStringLiteral("tab_soft"), QStringLiteral("tab_soft_press"));
-    addChildVC(new QMMyViewController, QStringLiteral("我的"), QStringLiteral("tab_manage"), QStringLiteral("tab_manage_press"));
+    for (const Tab &tab : std::as_const(m_tabs))
+        addChildVC(tab.make(), tab.title, tab.image, tab.selectedImage, tab.searchButton);
 }
 
 void QMRootTabBarController::addChildVC(QMViewController *vc, const QString &title, const QString &image,
-                                        const QString &selectedImage)
+                                        const QString &selectedImage, bool searchButton)
 {
     vc->setTitle(title);
     m_tabBar->addTab(title, image, selectedImage);
     auto *nav = new QMRootNavigationController(vc, this);
     nav->hide();
-    if (!qobject_cast<QMMyViewController *>(vc)) {
+    if (searchButton) {
         QPointer<QMRootTabBarController> self(this);
         QWidget *search = QMBarButtonItem::zp_itemWithimage(QStringLiteral("icon_search"), QStringLiteral("icon_search"), [self] {
             if (self)
@@ -125,7 +119,8 @@ void QMRootTabBarController::addChildVC(QMViewController *vc, const QString &tit
 
 void QMRootTabBarController::presentRightSearchViewController()
 {
-    QMSearchHelper::shareSearchHelper()->pushSearchViewController(selectedViewController());
+    if (m_search)
+        m_search(selectedViewController());
     QMLog(QStringLiteral("presentRightSearchViewController:"));
 }
 

@@ -3,6 +3,7 @@
 #include "QMViewController.h"
 
 #include <QList>
+#include <functional>
 
 class QMRootNavigationController;
 class QToolButton;
@@ -37,10 +38,24 @@ class QMRootTabBarController : public QMViewController
 {
     Q_OBJECT
 public:
-    explicit QMRootTabBarController(QWidget *parent = nullptr);
+    // A tab: its screen, made when the shell first shows, its bar button's title and images, and
+    // whether the screen's bar carries the search button.
+    struct Tab
+    {
+        std::function<QMViewController *()> make;
+        QString title;
+        QString image;
+        QString selectedImage;
+        bool searchButton = true;
+    };
+    // What the search button opens, on the selected tab's stack.
+    using SearchAction = std::function<void(QMRootNavigationController *nav)>;
+    // The tab screens and the search live in the areas above: start-up hands them in.
+    explicit QMRootTabBarController(QList<Tab> tabs, SearchAction search, QWidget *parent = nullptr);
 
     void addAllChileVC();
-    void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage);
+    void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage,
+                    bool searchButton = true);
     void presentRightSearchViewController();
 
     QList<QMRootNavigationController *> viewControllers() const { return m_children; }
@@ -62,6 +77,8 @@ private:
     void relayout();
 
     QMTabBar *m_tabBar;
+    QList<Tab> m_tabs;
+    SearchAction m_search;
     QList<QMRootNavigationController *> m_children;
     int m_selected = -1;
 };

@@ -2,7 +2,7 @@
 
 #include "QMConst.h"
 #include "QMLog.h"
-#include "QMLoignModel.h"
+#include "QMReplyLimit.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -20,9 +20,6 @@ namespace {
 
 constexpr int kDefaultTimeoutMs = 30000;
 int g_timeoutMs = kDefaultTimeoutMs;
-const char kLimitProperty[] = "qmReplyLimit";
-const QString kTimedOutMessage = QStringLiteral("The request timed out.");
-const QString kTooLargeMessage = QStringLiteral("Request failed: the answer is too large");
 
 // Requests running now; only cancelAllRequest reads it.
 QList<QPointer<QNetworkReply>> &runningTasks()
@@ -47,9 +44,15 @@ bool isAcceptableContentType(const QString &header)
     return acceptableContentTypes().contains(mime) || mime.startsWith(QLatin1String("image/"));
 }
 
+QMHTTPSessionManager::TokenProvider &tokenProvider()
+{
+    static QMHTTPSessionManager::TokenProvider provider;
+    return provider;
+}
+
 void addCommonKeys(QVariantMap &parameters)
 {
-    const QString token = QMLoignModel::shareQMLogin()->token();
+    const QString token = tokenProvider() ? tokenProvider()() : QString();
     if (token.isNull())
         parameters.remove(QStringLiteral("token"));
     else
@@ -147,7 +150,7 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
         error.code = reply->error();
         error.message = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError)
-            error.message = kTimedOutMessage;
+            error.message = QMReplyLimit::timedOutMessage();
         const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
         if (!limit.isNull())
             error.message = limit;
@@ -330,35 +333,9 @@ void QMHTTPSessionManager::cancelAllRequest()
     }
 }
 
-void QMHTTPSessionManager::limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs)
+void QMHTTPSessionManager::setTokenProvider(TokenProvider provider)
 {
-    const auto cutOff = [reply](const QString &why) {
-        if (!reply->isRunning())
-            return;
-        reply->setProperty(kLimitProperty, why);
-        reply->abort();
-    };
-    // A body that drips a byte at a time never goes silent: the clock runs for the whole request.
-    auto *clock = new QTimer(reply);
-    clock->setSingleShot(true);
-    QObject::connect(clock, &QTimer::timeout, reply, [cutOff] { cutOff(kTimedOutMessage); });
-    clock->start(totalMs);
-    // Checked on every piece that arrives (progress signals are thinned out), and on the length
-    // the answer announces before its body.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cutOff, maxBytes] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
-            cutOff(kTooLargeMessage);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cutOff, maxBytes] {
-        if (reply->bytesAvailable() > maxBytes)
-            cutOff(kTooLargeMessage);
-    });
-}
-
-QString QMHTTPSessionManager::replyLimitMessage(const QNetworkReply *reply)
-{
-    const QVariant why = reply->property(kLimitProperty);
-    return why.isValid() ? why.toString() : QString();
+    tokenProvider() = std::move(provider);
 }
 
 int QMHTTPSessionManager::timeoutInterval()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMCaller.h"
+#include "QMReplyLimit.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -62,9 +63,17 @@ public:
     // Bounds a reply: it is aborted when it outlasts `totalMs` as a whole or its answer grows
     // past `maxBytes`, and then reads as failed (see replyLimitMessage). The caller reads the
     // answer only once the reply has finished.
-    static void limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs);
+    static void limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs)
+    {
+        QMReplyLimit::limitReply(reply, maxBytes, totalMs);
+    }
     // Why a reply bounded by limitReply was cut off; null when it was not.
-    static QString replyLimitMessage(const QNetworkReply *reply);
+    static QString replyLimitMessage(const QNetworkReply *reply) { return QMReplyLimit::replyLimitMessage(reply); }
+
+    // The login token every call carries (a null token leaves the key out). The session lives in
+    // an area above this layer, so start-up hands in how to read it.
+    using TokenProvider = std::function<QString()>;
+    static void setTokenProvider(TokenProvider provider);
 
     static QNetworkAccessManager *sharedClient();
 };

@@ -1,6 +1,7 @@
 #include "QMBehaviorDetailViewController.h"
 
 #include "QMBehaviorDetailTableViewController.h"
+#include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 

@@ -1,8 +1,8 @@
 #include "QMImageLoader.h"
 
-#include "QMHTTPSessionManager.h"
 #include "QMImage.h"
 #include "QMLog.h"
+#include "QMReplyLimit.h"
 #include "QMScreen.h"
 
 #include <QAbstractButton>
@@ -271,7 +271,7 @@ void QMImageLoader::startDownload(const QString &url)
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply *reply = network->get(request);
-    QMHTTPSessionManager::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
+    QMReplyLimit::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
     ++lane(network)->running[host];
     ++m_fresh[host];
     // A download still running after a while no longer keeps the next ones waiting.
