@@ -167,11 +167,10 @@ void QMSearchTableViewController::downBtnClick()
     if (row < 0 || row >= numberOfRows())
         return;
     if (m_searchType == Packs) {
-        QPointer<QMSearchTableViewController> self(this);
-        QMGiftClaimFlow::claimGiftInTable(this, table, [self](int at) -> QMGameModel * {
-            if (!self || at < 0 || at >= self->m_gameArray.size())
+        QMGiftClaimFlow::claimGiftInTable(this, table, [this](int at) -> QMGameModel * {
+            if (at < 0 || at >= m_gameArray.size())
                 return nullptr;
-            return &self->m_gameArray[at];
+            return &m_gameArray[at];
         });
         return;
     }
