@@ -36,11 +36,6 @@ bool followedFromAnswer(const QJsonValue &answer)
     return static_cast<signed char>(status & 0xff) != 0;
 }
 
-QString sessionUid()
-{
-    return QMLoignModel::shareQMLogin()->uid();
-}
-
 // The follow calls sign the key, the user and the game; a missing user or game signs "(null)".
 QString followSign(const QString &uid, const QString &gameID)
 {
@@ -76,7 +71,7 @@ void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QMCaller &caller, c
 void QMGameDetailAPIManager::isCollectGameWithGameID(const QMCaller &caller, const QString &gameID,
                                                      QMGameFlagBlock success, QMFailureBlock fail)
 {
-    const QString uid = sessionUid();
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
     form.insert(QStringLiteral("op"), QStringLiteral("chkremind"));
@@ -97,7 +92,7 @@ void QMGameDetailAPIManager::isCollectGameWithGameID(const QMCaller &caller, con
 void QMGameDetailAPIManager::collectGameWithGameID(const QMCaller &caller, const QString &gameID, bool collect,
                                                    QMGameFlagBlock success, QMFailureBlock fail)
 {
-    const QString uid = sessionUid();
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
     form.insert(QStringLiteral("op"), collect ? QStringLiteral("remind") : QStringLiteral("delremind"));
@@ -162,7 +157,7 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, con
     form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormValue(form, QStringLiteral("message"), message);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 提交游戏评论接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,

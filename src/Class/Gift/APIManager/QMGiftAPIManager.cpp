@@ -14,11 +14,6 @@ QString codeFromAnswer(const QJsonValue &answer)
     return QMJson::message(QMJson::object(answer, QStringLiteral("content")), QStringLiteral("card"));
 }
 
-QString sessionUid()
-{
-    return QMLoignModel::shareQMLogin()->uid();
-}
-
 } // namespace
 
 void QMGiftAPIManager::fetchGiftDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
@@ -43,7 +38,7 @@ void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QMCaller &caller, cons
         form.insert(QStringLiteral("ac"), QStringLiteral("packlist"));
         setFormValue(form, QStringLiteral("order"), order);
     }
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 礼包列表展示接口 ***"));
     sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
@@ -55,7 +50,7 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QMCaller &caller, const Q
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("packdetail"));
     setFormValue(form, QStringLiteral("packid"), giftID);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 礼包详情展示接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
@@ -84,7 +79,7 @@ QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QMCaller &caller, const
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getcard"));
     setFormValue(form, QStringLiteral("packid"), giftID);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 领取礼包接口 ***"));
     return QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
