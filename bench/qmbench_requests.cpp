@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     int records = 0;
     auto client = [&records](std::function<void()> done) {
         QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(
-            [done, &records](const QMHomeFeed &feed) {
+            QMCaller(QMFeedback::Spinner), [done, &records](const QMHomeFeed &feed) {
                 records = int(feed.recommended.size() + feed.newest.size() + feed.popular.size() + feed.news.size());
                 QMetaObject::invokeMethod(qApp, done, Qt::QueuedConnection);
             },

@@ -383,7 +383,7 @@ class BadScreensTest : public QObject
             return;
         QVERIFY(qmLogIn());
         bool done = false;
-        QMGiftAPIManager::getGiftWithGiftID("201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
+        QMGiftAPIManager::getGiftWithGiftID(QMCaller(), "201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
         QVERIFY(qmWaitUntil([&] { return done; }));
         qmSettle(20);
     }
@@ -582,9 +582,9 @@ private slots:
         // Something to list in the card box, the followed games and the expenses.
         bool done = false;
         if (QByteArray(c.name) == "card box")
-            QMGiftAPIManager::getGiftWithGiftID("201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
+            QMGiftAPIManager::getGiftWithGiftID(QMCaller(), "201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
         else if (QByteArray(c.name) == "followed games")
-            QMGameDetailAPIManager::collectGameWithGameID("101", true, [&](auto &&...) { done = true; },
+            QMGameDetailAPIManager::collectGameWithGameID(QMCaller(), "101", true, [&](auto &&...) { done = true; },
                                                           [&](auto &&...) { done = true; });
         else if (QByteArray(c.name) == "earnings records")
             QMChannelEarningsAPIManager::earningsWithdrawWithMoney("50", [&](auto &&...) { done = true; },

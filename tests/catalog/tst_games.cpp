@@ -42,19 +42,19 @@ class GameRequestsTest : public QObject
     void sendWithoutCallbacks(const QString &call, const QString &arg, unsigned long page)
     {
         if (call == "list")
-            QMGameAPIManager::fetchPublicGameDataWithOrder(arg, page, nullptr, nullptr);
+            QMGameAPIManager::fetchPublicGameDataWithOrder(QMCaller(), arg, page, nullptr, nullptr);
         else if (call == "detail")
-            QMGameDetailAPIManager::fetchInfoDetailWithGameID(arg, nullptr, nullptr);
+            QMGameDetailAPIManager::fetchInfoDetailWithGameID(QMCaller(QMFeedback::Spinner), arg, nullptr, nullptr);
         else if (call == "followed")
-            QMGameDetailAPIManager::isCollectGameWithGameID(arg, nullptr, nullptr);
+            QMGameDetailAPIManager::isCollectGameWithGameID(QMCaller(), arg, nullptr, nullptr);
         else if (call == "follow")
-            QMGameDetailAPIManager::collectGameWithGameID(arg, true, nullptr, nullptr);
+            QMGameDetailAPIManager::collectGameWithGameID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), arg, true, nullptr, nullptr);
         else if (call == "unfollow")
-            QMGameDetailAPIManager::collectGameWithGameID(arg, false, nullptr, nullptr);
+            QMGameDetailAPIManager::collectGameWithGameID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), arg, false, nullptr, nullptr);
         else if (call == "comments")
-            QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(arg, page, nullptr, nullptr);
+            QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(QMCaller(QMFeedback::RefusalToast), arg, page, nullptr, nullptr);
         else if (call == "submit")
-            QMGameDetailAPIManager::submitCommentWithGameID(arg, QStringLiteral("好玩 & 有趣 +1 100%"), nullptr, nullptr);
+            QMGameDetailAPIManager::submitCommentWithGameID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast), arg, QStringLiteral("好玩 & 有趣 +1 100%"), nullptr, nullptr);
     }
 
     void runList(Calls &calls, const QString &order, unsigned long page, bool expectCallback = true)
@@ -70,9 +70,9 @@ class GameRequestsTest : public QObject
             };
             auto fail = [&calls](const QMError &) { ++calls.failures; };
             if (page == 0)
-                QMGameAPIManager::fetchGameDataWithOrder(order, ok, fail);
+                QMGameAPIManager::fetchGameDataWithOrder(QMCaller(), order, ok, fail);
             else
-                QMGameAPIManager::fetchMoreGameDataWithOrder(order, page, ok, fail);
+                QMGameAPIManager::fetchMoreGameDataWithOrder(QMCaller(), order, page, ok, fail);
         }, [&] { return calls.done(); }, expectCallback);
     }
 
@@ -259,7 +259,7 @@ private slots:
         Calls calls;
         qmRunCall([&] {
             QMGameDetailAPIManager::fetchInfoDetailWithGameID(
-                appid,
+                QMCaller(QMFeedback::Spinner), appid,
                 [&calls](int s, const std::optional<QMGameDetaiModel> &game, const QList<QMGameModel> &games) {
                     ++calls.successes;
                     calls.state = s;
@@ -286,7 +286,7 @@ private slots:
     {
         Calls calls;
         qmRunCall([&] {
-            QMGameDetailAPIManager::fetchInfoDetailWithGameID("101", [&calls](int, const auto &game, const auto &games) {
+            QMGameDetailAPIManager::fetchInfoDetailWithGameID(QMCaller(QMFeedback::Spinner), "101", [&calls](int, const auto &game, const auto &games) {
                 ++calls.successes;
                 calls.game = game;
                 calls.games = games;
@@ -334,7 +334,7 @@ private slots:
         Calls calls;
         qmRunCall([&] {
             QMGameDetailAPIManager::isCollectGameWithGameID(
-                "105", [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
+                QMCaller(), "105", [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
                 [&calls](const QMError &) { ++calls.failures; });
         }, [&] { return calls.done(); }, true);
         QCOMPARE(calls.callback(), callback);
@@ -372,7 +372,7 @@ private slots:
             Calls calls;
             qmRunCall([&] {
                 QMGameDetailAPIManager::collectGameWithGameID(
-                    "106", follow, [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
+                    QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), "106", follow, [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
                     [&calls](const QMError &) { ++calls.failures; });
             }, [&] { return calls.done(); }, callback != 0);
             QCOMPARE(calls.callback(), callback);
@@ -392,14 +392,14 @@ private slots:
         auto followed = [&] {
             Calls calls;
             qmRunCall([&] {
-                QMGameDetailAPIManager::isCollectGameWithGameID("108", [&calls](bool f) { ++calls.successes; calls.flag = f; }, nullptr);
+                QMGameDetailAPIManager::isCollectGameWithGameID(QMCaller(), "108", [&calls](bool f) { ++calls.successes; calls.flag = f; }, nullptr);
             }, [&] { return calls.done(); }, true);
             return calls.flag;
         };
         auto collect = [&](bool follow) {
             Calls calls;
             qmRunCall([&] {
-                QMGameDetailAPIManager::collectGameWithGameID("108", follow, [&calls](bool) { ++calls.successes; }, nullptr);
+                QMGameDetailAPIManager::collectGameWithGameID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), "108", follow, [&calls](bool) { ++calls.successes; }, nullptr);
             }, [&] { return calls.done(); }, true);
             return calls.successes == 1;
         };
@@ -467,9 +467,9 @@ private slots:
                 calls.failedWithError = error.has_value();
             };
             if (page == 0)
-                QMGameDetailAPIManager::fetchGameDataCommentWithGameID(appid, ok, fail);
+                QMGameDetailAPIManager::fetchGameDataCommentWithGameID(QMCaller(QMFeedback::RefusalToast), appid, ok, fail);
             else
-                QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(appid, unsigned(page), ok, fail);
+                QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(QMCaller(QMFeedback::RefusalToast), appid, unsigned(page), ok, fail);
         }, [&] { return calls.done(); }, true);
         QCOMPARE(calls.callback(), callback);
         QCOMPARE(calls.failedWithError, withError);
@@ -518,7 +518,7 @@ private slots:
         Calls calls;
         qmRunCall([&] {
             QMGameDetailAPIManager::submitCommentWithGameID(
-                "104", "这个游戏真的很好玩", [&calls] { ++calls.successes; }, [&calls](const QMError &) { ++calls.failures; });
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast), "104", "这个游戏真的很好玩", [&calls] { ++calls.successes; }, [&calls](const QMError &) { ++calls.failures; });
         }, [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
@@ -533,13 +533,13 @@ private slots:
     {
         QVERIFY(qmLogIn());
         bool accepted = false;
-        QMGameDetailAPIManager::submitCommentWithGameID("110", "审核中的新评论", [&] { accepted = true; }, nullptr);
+        QMGameDetailAPIManager::submitCommentWithGameID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast), "110", "审核中的新评论", [&] { accepted = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return accepted; }));
         auto firstComment = [&] {
             Calls calls;
             qmRunCall([&] {
                 QMGameDetailAPIManager::fetchGameDataCommentWithGameID(
-                    "110", [&calls](int, const QList<QMGameCommentModel> &c, int, int) { ++calls.successes; calls.comments = c; },
+                    QMCaller(QMFeedback::RefusalToast), "110", [&calls](int, const QList<QMGameCommentModel> &c, int, int) { ++calls.successes; calls.comments = c; },
                     nullptr);
             }, [&] { return calls.done(); }, true);
             return calls.comments.isEmpty() ? QMGameCommentModel() : calls.comments.first();

@@ -42,9 +42,9 @@ class GiftRequestsTest : public QObject
             };
             auto fail = [&calls](const QMError &) { ++calls.failures; };
             if (page == 0)
-                QMGiftAPIManager::fetchGiftDataWithOrder(order, ok, fail);
+                QMGiftAPIManager::fetchGiftDataWithOrder(QMCaller(), order, ok, fail);
             else
-                QMGiftAPIManager::fetchMoreGiftDataWithOrder(order, page, ok, fail);
+                QMGiftAPIManager::fetchMoreGiftDataWithOrder(QMCaller(), order, page, ok, fail);
         }, [&] { return calls.done(); }, expectCallback);
         return calls;
     }
@@ -54,7 +54,7 @@ class GiftRequestsTest : public QObject
         Calls calls;
         qmRunCall([&] {
             QMGiftAPIManager::getGiftWithGiftID(
-                packid, [&calls](const QString &code) { ++calls.successes; calls.code = code; },
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), packid, [&calls](const QString &code) { ++calls.successes; calls.code = code; },
                 [&calls](const QMError &) { ++calls.failures; });
         }, [&] { return calls.done(); }, expectCallback);
         return calls;
@@ -65,7 +65,7 @@ class GiftRequestsTest : public QObject
         Calls calls;
         qmRunCall([&] {
             QMGiftAPIManager::fetchGiftDetailWithGiftID(
-                packid,
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), packid,
                 [&calls](int state, const std::optional<QMGiftDetailModel> &gift) {
                     ++calls.successes;
                     calls.state = state;
@@ -132,11 +132,11 @@ private slots:
             QMLoignModel::shareQMLogin()->setUid(QStringLiteral(""));
         (*server)->clearRequests();
         if (call == "list")
-            QMGiftAPIManager::fetchPublicGiftDataWithOrder(arg, unsigned(page), nullptr, nullptr);
+            QMGiftAPIManager::fetchPublicGiftDataWithOrder(QMCaller(), arg, unsigned(page), nullptr, nullptr);
         else if (call == "detail")
-            QMGiftAPIManager::fetchGiftDetailWithGiftID(arg, nullptr, nullptr);
+            QMGiftAPIManager::fetchGiftDetailWithGiftID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), arg, nullptr, nullptr);
         else
-            QMGiftAPIManager::getGiftWithGiftID(arg, nullptr, nullptr);
+            QMGiftAPIManager::getGiftWithGiftID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), arg, nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
         qmSettle(100);
         QCOMPARE((*server)->requests().size(), 1);

@@ -43,7 +43,7 @@ class NewsRequestsTest : public QObject
         Calls calls;
         qmRunCall([&] {
             QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(
-                [&calls](int state, const auto &categories, const auto &ads, const auto &lists) {
+                QMCaller(QMFeedback::Spinner), [&calls](int state, const auto &categories, const auto &ads, const auto &lists) {
                     ++calls.successes;
                     calls.state = state;
                     calls.categories = categories;
@@ -60,7 +60,7 @@ class NewsRequestsTest : public QObject
         Calls calls;
         qmRunCall([&] {
             QMInfoAPIManager::fetchInfoDetailWithInfoID(
-                newid,
+                QMCaller(QMFeedback::Spinner), newid,
                 [&calls](int state, const QMInfoListModel &a, const std::optional<QMGameDetaiModel> &game, bool hasGame) {
                     ++calls.successes;
                     calls.state = state;
@@ -107,11 +107,11 @@ private slots:
         QVERIFY(qmLogIn());
         (*server)->clearRequests();
         if (call == "home")
-            QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(nullptr, nullptr);
+            QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMCaller(QMFeedback::Spinner), nullptr, nullptr);
         else if (call == "list")
-            QMInfoAPIManager::fetchPublicInfoDataWithClassify(arg, unsigned(page), nullptr, nullptr);
+            QMInfoAPIManager::fetchPublicInfoDataWithClassify(QMCaller(), arg, unsigned(page), nullptr, nullptr);
         else
-            QMInfoAPIManager::fetchInfoDetailWithInfoID(arg, nullptr, nullptr);
+            QMInfoAPIManager::fetchInfoDetailWithInfoID(QMCaller(QMFeedback::Spinner), arg, nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
         qmSettle(100);
         QCOMPARE((*server)->requests().size(), 1);
@@ -133,7 +133,7 @@ private slots:
         Calls calls;
         bool returned = false;
         QMInfoAPIManager::fetchMoreInfoDataWithClassify(
-            QString(), unsigned(page),
+            QMCaller(), QString(), unsigned(page),
             [&](int state, const QList<QMInfoListModel> &a, int total, int next) {
                 QVERIFY(returned); // answered later, like any answer
                 ++calls.successes;
@@ -261,9 +261,9 @@ private slots:
             };
             auto fail = [&calls](const QMError &) { ++calls.failures; };
             if (page == 0)
-                QMInfoAPIManager::fetchInfoDataWithClassify(cid, ok, fail);
+                QMInfoAPIManager::fetchInfoDataWithClassify(QMCaller(), cid, ok, fail);
             else
-                QMInfoAPIManager::fetchMoreInfoDataWithClassify(cid, unsigned(page), ok, fail);
+                QMInfoAPIManager::fetchMoreInfoDataWithClassify(QMCaller(), cid, unsigned(page), ok, fail);
         }, [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {

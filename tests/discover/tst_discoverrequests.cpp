@@ -160,15 +160,15 @@ private slots:
             QVERIFY(qmLogIn());
         (*server)->clearRequests();
         if (call == "categories")
-            QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(nullptr, nullptr);
+            QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(QMCaller(), nullptr, nullptr);
         else if (call == "games")
-            QMClassifyAPIManager::fetchGameDataWithGameID(arg, nullptr, nullptr);
+            QMClassifyAPIManager::fetchGameDataWithGameID(QMCaller(), arg, nullptr, nullptr);
         else if (call == "more games")
-            QMClassifyAPIManager::fetchMoreGameDataWithGameID(arg, unsigned(page), nullptr, nullptr);
+            QMClassifyAPIManager::fetchMoreGameDataWithGameID(QMCaller(), arg, unsigned(page), nullptr, nullptr);
         else if (call == "openings")
-            QMOpenAPIManager::fetchGameDataWithAC(arg, nullptr, nullptr);
+            QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), arg, nullptr, nullptr);
         else
-            QMOpenAPIManager::fetchMoreGameDataWithAC(arg, unsigned(page), nullptr, nullptr);
+            QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), arg, unsigned(page), nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
         qmSettle(100);
         QCOMPARE((*server)->requests().size(), 1);
@@ -210,7 +210,7 @@ private slots:
         runCall(
             [&] {
                 QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
-                    [&calls](int s, const QList<QMClassifyModel> &records) {
+                    QMCaller(), [&calls](int s, const QList<QMClassifyModel> &records) {
                         ++calls.successes;
                         calls.state = s;
                         calls.categories = records;
@@ -235,7 +235,7 @@ private slots:
         runCall(
             [&] {
                 QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
-                    [&calls](int, const QList<QMClassifyModel> &records) {
+                    QMCaller(), [&calls](int, const QList<QMClassifyModel> &records) {
                         ++calls.successes;
                         calls.categories = records;
                     },
@@ -284,9 +284,9 @@ private slots:
             [&] {
                 auto ok = pageRecorder(calls, &Calls::games);
                 if (page == 0)
-                    QMClassifyAPIManager::fetchGameDataWithGameID(key, ok, failRecorder(calls));
+                    QMClassifyAPIManager::fetchGameDataWithGameID(QMCaller(), key, ok, failRecorder(calls));
                 else
-                    QMClassifyAPIManager::fetchMoreGameDataWithGameID(key, unsigned(page), ok, failRecorder(calls));
+                    QMClassifyAPIManager::fetchMoreGameDataWithGameID(QMCaller(), key, unsigned(page), ok, failRecorder(calls));
             },
             calls, callback != 0);
         checkPage(calls, callback, state, count, totalpage, nextPage);
@@ -320,9 +320,9 @@ private slots:
             [&] {
                 auto ok = pageRecorder(calls, &Calls::openings);
                 if (page == 0)
-                    QMOpenAPIManager::fetchGameDataWithAC(ac, ok, failRecorder(calls));
+                    QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, ok, failRecorder(calls));
                 else
-                    QMOpenAPIManager::fetchMoreGameDataWithAC(ac, unsigned(page), ok, failRecorder(calls));
+                    QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), ac, unsigned(page), ok, failRecorder(calls));
             },
             calls, callback != 0);
         checkPage(calls, callback, state, count, totalpage, nextPage);
@@ -341,7 +341,7 @@ private slots:
     {
         QFETCH(QString, ac);
         Calls calls;
-        runCall([&] { QMOpenAPIManager::fetchGameDataWithAC(ac, pageRecorder(calls, &Calls::openings), nullptr); }, calls,
+        runCall([&] { QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, pageRecorder(calls, &Calls::openings), nullptr); }, calls,
                 true);
         QCOMPARE(calls.openings.size(), 10);
         QSet<QString> shows;

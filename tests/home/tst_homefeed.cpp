@@ -22,7 +22,8 @@ struct FeedResult
 FeedResult fetchFeed()
 {
     auto r = std::make_shared<FeedResult>();
-    QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess([r](const QMHomeFeed &f) { r->ok = true; r->feed = f; },
+    QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(QMFeedback::Spinner,
+                                                            [r](const QMHomeFeed &f) { r->ok = true; r->feed = f; },
                                                             [r](const QMError &) { r->failed = true; });
     qmWaitUntil([r] { return r->ok || r->failed; });
     return *r;

@@ -43,7 +43,7 @@ SearchOutcome search(const QString &key, int waitMs = 5000)
 {
     auto out = std::make_shared<SearchOutcome>();
     QMSearchAPIManager::searchWithSearchKey(
-        key,
+        QMCaller(), key,
         [out](const QList<QMGameModel> &p, const QList<QMGameModel> &g, const QList<QMInfoModel> &n) {
             ++out->calls;
             out->packs = p;

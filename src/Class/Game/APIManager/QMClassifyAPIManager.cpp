@@ -38,40 +38,40 @@ std::optional<QMListPage<QMGameModel>> gamesFromAnswer(const QJsonValue &answer,
 
 } // namespace
 
-void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(QMClassifyListBlock success, QMFailureBlock fail)
+void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(const QMCaller &caller, QMClassifyListBlock success,
+                                                                     QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
     form.insert(QStringLiteral("op"), QStringLiteral("catelist"));
     QMLog(QStringLiteral("*** 游戏分类接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
             const auto categories = categoriesFromAnswer(answer);
             if (categories && success)
                 success(categories->state, categories->records);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMClassifyAPIManager::fetchGameDataWithGameID(const QString &gameID, QMListSuccessBlock<QMGameModel> success,
-                                                   QMFailureBlock fail)
+void QMClassifyAPIManager::fetchGameDataWithGameID(const QMCaller &caller, const QString &gameID,
+                                                   QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
 {
-    fetchPublicGameDataWithGameID(gameID, 0, std::move(success), std::move(fail));
+    fetchPublicGameDataWithGameID(caller, gameID, 0, std::move(success), std::move(fail));
 }
 
-void QMClassifyAPIManager::fetchMoreGameDataWithGameID(const QString &gameID, unsigned long page,
-                                                       QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
+void QMClassifyAPIManager::fetchMoreGameDataWithGameID(const QMCaller &caller, const QString &gameID,
+                                                       unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                                       QMFailureBlock fail)
 {
-    fetchPublicGameDataWithGameID(gameID, page, std::move(success), std::move(fail));
+    fetchPublicGameDataWithGameID(caller, gameID, page, std::move(success), std::move(fail));
 }
 
-void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QString &gameID, unsigned long page,
-                                                         QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
+void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QMCaller &caller, const QString &gameID,
+                                                         unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                                         QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
@@ -79,16 +79,13 @@ void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QString &gameID, 
     setFormValue(form, QStringLiteral("cname"), gameID);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [page, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             // Any other answer reaches nobody: the caller's control keeps turning.
             const auto games = gamesFromAnswer(answer, page);
             if (games && success)
                 success(games->state, games->records, games->totalpage, games->nextPage);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

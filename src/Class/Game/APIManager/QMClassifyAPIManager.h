@@ -16,11 +16,12 @@ using QMClassifyListBlock = std::function<void(int state, const QList<QMClassify
 class QMClassifyAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchClassifyInfoCompletionHandlerSuccess(QMClassifyListBlock success, QMFailureBlock fail);
-    static void fetchGameDataWithGameID(const QString &gameID, QMListSuccessBlock<QMGameModel> success,
-                                        QMFailureBlock fail);
-    static void fetchMoreGameDataWithGameID(const QString &gameID, unsigned long page,
+    static void fetchClassifyInfoCompletionHandlerSuccess(const QMCaller &caller, QMClassifyListBlock success,
+                                                          QMFailureBlock fail);
+    static void fetchGameDataWithGameID(const QMCaller &caller, const QString &gameID,
+                                        QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
+    static void fetchMoreGameDataWithGameID(const QMCaller &caller, const QString &gameID, unsigned long page,
                                             QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
-    static void fetchPublicGameDataWithGameID(const QString &gameID, unsigned long page,
+    static void fetchPublicGameDataWithGameID(const QMCaller &caller, const QString &gameID, unsigned long page,
                                               QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
 };

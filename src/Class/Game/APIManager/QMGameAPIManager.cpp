@@ -2,18 +2,19 @@
 
 #include "QMLog.h"
 
-void QMGameAPIManager::fetchGameDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail)
+void QMGameAPIManager::fetchGameDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
+                                              QMFailureBlock fail)
 {
-    fetchPublicGameDataWithOrder(order, 0, std::move(success), std::move(fail));
+    fetchPublicGameDataWithOrder(caller, order, 0, std::move(success), std::move(fail));
 }
 
-void QMGameAPIManager::fetchMoreGameDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                                  QMFailureBlock fail)
+void QMGameAPIManager::fetchMoreGameDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                                  QMGameListBlock success, QMFailureBlock fail)
 {
-    fetchPublicGameDataWithOrder(order, page, std::move(success), std::move(fail));
+    fetchPublicGameDataWithOrder(caller, order, page, std::move(success), std::move(fail));
 }
 
-void QMGameAPIManager::fetchPublicGameDataWithOrder(const QString &order, unsigned long page,
+void QMGameAPIManager::fetchPublicGameDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
                                                     QMGameListBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
@@ -22,5 +23,5 @@ void QMGameAPIManager::fetchPublicGameDataWithOrder(const QString &order, unsign
     setFormValue(form, QStringLiteral("order"), order);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }

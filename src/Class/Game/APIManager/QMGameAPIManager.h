@@ -14,9 +14,10 @@ using QMGameListBlock = QMListSuccessBlock<QMGameModel>;
 class QMGameAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchGameDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail);
-    static void fetchMoreGameDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                           QMFailureBlock fail);
-    static void fetchPublicGameDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                             QMFailureBlock fail);
+    static void fetchGameDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
+                                       QMFailureBlock fail);
+    static void fetchMoreGameDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                           QMGameListBlock success, QMFailureBlock fail);
+    static void fetchPublicGameDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                             QMGameListBlock success, QMFailureBlock fail);
 };

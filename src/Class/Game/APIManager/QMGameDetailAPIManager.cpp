@@ -3,7 +3,6 @@
 #include "QMConst.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
 #include "QMStringExtension.h"
 
 namespace {
@@ -37,17 +36,6 @@ bool followedFromAnswer(const QJsonValue &answer)
     return static_cast<signed char>(status & 0xff) != 0;
 }
 
-// The server's message for a toast; a missing one stays null.
-QString messageFromAnswer(const QJsonValue &answer)
-{
-    return QMJson::message(answer, QStringLiteral("msg"));
-}
-
-QString sessionUid()
-{
-    return QMLoignModel::shareQMLogin()->uid();
-}
-
 // The follow calls sign the key, the user and the game; a missing user or game signs "(null)".
 QString followSign(const QString &uid, const QString &gameID)
 {
@@ -56,18 +44,16 @@ QString followSign(const QString &uid, const QString &gameID)
 
 } // namespace
 
-void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QString &gameID, QMGameDetailBlock success,
-                                                       QMFailureBlock fail)
+void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QMCaller &caller, const QString &gameID,
+                                                       QMGameDetailBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
     setFormValue(form, QStringLiteral("appid"), gameID);
-    QMProgressHUD::showAnimationHUD();
     QMLog(QStringLiteral("*** 游戏详情展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             if (status != 0 && status != 1)
                 return;
@@ -79,17 +65,13 @@ void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QString &gameID, QM
             else
                 success(kQMListStateEmpty, std::nullopt, {});
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMGameDetailAPIManager::isCollectGameWithGameID(const QString &gameID, QMGameFlagBlock success,
-                                                     QMFailureBlock fail)
+void QMGameDetailAPIManager::isCollectGameWithGameID(const QMCaller &caller, const QString &gameID,
+                                                     QMGameFlagBlock success, QMFailureBlock fail)
 {
-    const QString uid = sessionUid();
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
     form.insert(QStringLiteral("op"), QStringLiteral("chkremind"));
@@ -97,66 +79,57 @@ void QMGameDetailAPIManager::isCollectGameWithGameID(const QString &gameID, QMGa
     setFormValue(form, QStringLiteral("appid"), gameID);
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
     QMLog(QStringLiteral("*** 是否关注游戏接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("returen 是否关注游戏 %1").arg(QMLogDescription(answer)));
             if (success)
                 success(followedFromAnswer(answer));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMGameDetailAPIManager::collectGameWithGameID(const QString &gameID, bool collect, QMGameFlagBlock success,
-                                                   QMFailureBlock fail)
+void QMGameDetailAPIManager::collectGameWithGameID(const QMCaller &caller, const QString &gameID, bool collect,
+                                                   QMGameFlagBlock success, QMFailureBlock fail)
 {
-    const QString uid = sessionUid();
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
     form.insert(QStringLiteral("op"), collect ? QStringLiteral("remind") : QStringLiteral("delremind"));
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormValue(form, QStringLiteral("uid"), uid);
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
-    QMProgressHUD::showAnimationHUD();
     QMLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
                 if (success)
                     success(true);
             } else {
-                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                caller.refused(QMJson::message(answer, QStringLiteral("msg")));
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-            QMProgressHUD::showNoNetworkMsg();
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMGameDetailAPIManager::fetchGameDataCommentWithGameID(const QString &gameID, QMGameCommentListBlock success,
+void QMGameDetailAPIManager::fetchGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                                            QMGameCommentListBlock success,
                                                             QMGameCommentFailureBlock fail)
 {
-    fetchPublicGameDataCommentWithGameID(gameID, 0, std::move(success), std::move(fail));
+    fetchPublicGameDataCommentWithGameID(caller, gameID, 0, std::move(success), std::move(fail));
 }
 
-void QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(const QString &gameID, unsigned long page,
-                                                                QMGameCommentListBlock success,
+void QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                                                unsigned long page, QMGameCommentListBlock success,
                                                                 QMGameCommentFailureBlock fail)
 {
-    fetchPublicGameDataCommentWithGameID(gameID, page, std::move(success), std::move(fail));
+    fetchPublicGameDataCommentWithGameID(caller, gameID, page, std::move(success), std::move(fail));
 }
 
-void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QString &gameID, unsigned long page,
-                                                                  QMGameCommentListBlock success,
+void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                                                  unsigned long page, QMGameCommentListBlock success,
                                                                   QMGameCommentFailureBlock fail)
 {
     QVariantMap form;
@@ -164,54 +137,41 @@ void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QString 
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 游戏评论列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [page, success = std::move(success), fail](const QJsonValue &answer) {
-            const auto comments = listPageFromAnswer<QMGameCommentModel>(answer, page);
-            if (!comments) {
-                // The one list whose refusal reaches its caller, with no error.
-                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
-                if (fail)
-                    fail(std::nullopt);
-                return;
-            }
-            if (success)
-                success(comments->state, comments->records, comments->totalpage, comments->nextPage);
-        },
-        [fail](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+    // The one list whose refusal reaches its caller, with no error.
+    auto refused = [caller, refusedFail = caller.bind(fail)](const QJsonValue &answer) {
+        caller.refused(QMJson::message(answer, QStringLiteral("msg")));
+        if (refusedFail)
+            refusedFail(std::nullopt);
+    };
+    QMFailureBlock failed;
+    if (fail)
+        failed = [fail = std::move(fail)](const QMError &error) { fail(error); };
+    sendListPage<QMGameCommentModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(failed),
+                                     QStringLiteral("list"), std::move(refused));
 }
 
-void QMGameDetailAPIManager::submitCommentWithGameID(const QString &gameID, const QString &message,
-                                                     QMVoidBlock success, QMFailureBlock fail)
+void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                                     const QString &message, QMVoidBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormValue(form, QStringLiteral("message"), message);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
-    QMProgressHUD::showAnimationHUD();
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 提交游戏评论接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1) {
-                QMProgressHUD::showMsgWithoutView(kCommentAcceptedMsg);
+                caller.succeeded(kCommentAcceptedMsg);
                 if (success)
                     success();
             } else if (status == 0) {
                 // A refusal without a message shows none, never a "(null)" of its own.
-                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                caller.refused(QMJson::message(answer, QStringLiteral("msg")));
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

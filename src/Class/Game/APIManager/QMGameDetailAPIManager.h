@@ -23,20 +23,23 @@ using QMVoidBlock = std::function<void()>;
 class QMGameDetailAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchInfoDetailWithGameID(const QString &gameID, QMGameDetailBlock success, QMFailureBlock fail);
+    static void fetchInfoDetailWithGameID(const QMCaller &caller, const QString &gameID, QMGameDetailBlock success,
+                                          QMFailureBlock fail);
 
-    static void isCollectGameWithGameID(const QString &gameID, QMGameFlagBlock success, QMFailureBlock fail);
-    // collect: true follows, false unfollows; success always reports true.
-    static void collectGameWithGameID(const QString &gameID, bool collect, QMGameFlagBlock success,
-                                      QMFailureBlock fail);
-
-    static void fetchGameDataCommentWithGameID(const QString &gameID, QMGameCommentListBlock success,
-                                               QMGameCommentFailureBlock fail);
-    static void fetchMoreGameDataCommentWithGameID(const QString &gameID, unsigned long page,
-                                                   QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
-    static void fetchPublicGameDataCommentWithGameID(const QString &gameID, unsigned long page,
-                                                     QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
-
-    static void submitCommentWithGameID(const QString &gameID, const QString &message, QMVoidBlock success,
+    static void isCollectGameWithGameID(const QMCaller &caller, const QString &gameID, QMGameFlagBlock success,
                                         QMFailureBlock fail);
+    // collect: true follows, false unfollows; success always reports true.
+    static void collectGameWithGameID(const QMCaller &caller, const QString &gameID, bool collect,
+                                      QMGameFlagBlock success, QMFailureBlock fail);
+
+    static void fetchGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                               QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
+    static void fetchMoreGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID, unsigned long page,
+                                                   QMGameCommentListBlock success, QMGameCommentFailureBlock fail);
+    static void fetchPublicGameDataCommentWithGameID(const QMCaller &caller, const QString &gameID,
+                                                     unsigned long page, QMGameCommentListBlock success,
+                                                     QMGameCommentFailureBlock fail);
+
+    static void submitCommentWithGameID(const QMCaller &caller, const QString &gameID, const QString &message,
+                                        QMVoidBlock success, QMFailureBlock fail);
 };

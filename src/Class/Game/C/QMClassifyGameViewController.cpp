@@ -52,7 +52,8 @@ void QMClassifyGameViewController::downBtnClick()
 void QMClassifyGameViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMClassifyAPIManager::fetchGameDataWithGameID(m_gameID, std::move(success), std::move(failure));
+        QMClassifyAPIManager::fetchGameDataWithGameID(this, m_gameID, std::move(success), std::move(failure));
     else
-        QMClassifyAPIManager::fetchMoreGameDataWithGameID(m_gameID, unsigned(page), std::move(success), std::move(failure));
+        QMClassifyAPIManager::fetchMoreGameDataWithGameID(this, m_gameID, unsigned(page), std::move(success),
+                                                          std::move(failure));
 }

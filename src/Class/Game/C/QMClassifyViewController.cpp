@@ -73,44 +73,26 @@ void QMClassifyViewController::viewDidLoad()
 
 void QMClassifyViewController::headerRefresh()
 {
-    QPointer<QMClassifyViewController> self(this);
     QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
-        [self](int state, const QList<QMClassifyModel> &records) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, state, records] {
-                    if (!self)
-                        return;
-                    self->m_header->endRefreshing();
-                    if (state == kQMListStateData) {
-                        self->removeNoContentView();
-                        self->m_dataArray = records;
-                        self->reloadData();
-                    } else {
-                        // The categories shown so far stay under the empty view.
-                        self->noContentWarmView();
-                    }
-                },
-                Qt::QueuedConnection);
+        this,
+        [this](int state, const QList<QMClassifyModel> &records) {
+            m_header->endRefreshing();
+            if (state == kQMListStateData) {
+                removeNoContentView();
+                m_dataArray = records;
+                reloadData();
+            } else {
+                // The categories shown so far stay under the empty view.
+                noContentWarmView();
+            }
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_header->endRefreshing();
-                    self->noNetworkWarnView();
-                    self->setAgainBtnClickBlock([self] {
-                        if (self && self->m_header)
-                            self->m_header->beginRefreshing();
-                    });
-                },
-                Qt::QueuedConnection);
+        [this](const QMError &) {
+            m_header->endRefreshing();
+            noNetworkWarnView();
+            setAgainBtnClickBlock([this] {
+                if (m_header)
+                    m_header->beginRefreshing();
+            });
         });
 }
 

@@ -114,22 +114,21 @@ void QMGameCommentSubmitsViewController::sendFeedBack()
     }
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
+    // The comment list is told of an accepted comment even when this screen has closed meanwhile:
+    // the answer is delivered through the notification centre, and the screen is guarded apart.
     QPointer<QMGameCommentSubmitsViewController> self(this);
+    const QMCaller caller(QMNotificationCenter::defaultCenter(),
+                          QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast);
     qmOnePress(m_sendButton, [&](const QMHold &hold) {
         QMGameDetailAPIManager::submitCommentWithGameID(
-            m_gameID, text,
+            caller, m_gameID, text,
             [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMNotificationCenter::defaultCenter(),
-                    [self, hold] {
-                        QMNotificationCenter::defaultCenter()->post(kNotificationGameCommentSuccess);
-                        if (!self)
-                            return;
-                        QMRootNavigationController *nav = self->navigationController();
-                        if (nav && nav->topViewController() == self.data())
-                            nav->popViewControllerAnimated(true);
-                    },
-                    Qt::QueuedConnection);
+                QMNotificationCenter::defaultCenter()->post(kNotificationGameCommentSuccess);
+                if (!self)
+                    return;
+                QMRootNavigationController *nav = self->navigationController();
+                if (nav && nav->topViewController() == self.data())
+                    nav->popViewControllerAnimated(true);
             },
             {});
     });

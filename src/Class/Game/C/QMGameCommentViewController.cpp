@@ -107,11 +107,12 @@ void QMGameCommentViewController::fetchPage(int page, QMListSuccessBlock<QMGameC
         if (failure)
             failure(error.value_or(QMError{}));
     };
+    const QMCaller caller(this, QMFeedback::RefusalToast);
     if (page == 0)
-        QMGameDetailAPIManager::fetchGameDataCommentWithGameID(m_ID, std::move(success), std::move(fail));
+        QMGameDetailAPIManager::fetchGameDataCommentWithGameID(caller, m_ID, std::move(success), std::move(fail));
     else
-        QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(m_ID, (unsigned long)page, std::move(success),
-                                                                   std::move(fail));
+        QMGameDetailAPIManager::fetchMoreGameDataCommentWithGameID(caller, m_ID, (unsigned long)page,
+                                                                   std::move(success), std::move(fail));
 }
 
 void QMGameCommentViewController::commentBtnClick()

@@ -103,21 +103,11 @@ void QMGameDetailInfoViewController::setupViewsLayout()
     layoutPage();
 
     // Whether the game is followed, asked whether or not anyone is logged in.
-    QPointer<QMGameDetailInfoViewController> self(this);
     QMGameDetailAPIManager::isCollectGameWithGameID(
-        m_detailModel.ID,
-        [self](bool followed) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, followed] {
-                    if (!self)
-                        return;
-                    self->m_isCollect = followed;
-                    self->setCollectSelected(self->m_collectBtn, followed);
-                },
-                Qt::QueuedConnection);
+        this, m_detailModel.ID,
+        [this](bool followed) {
+            m_isCollect = followed;
+            setCollectSelected(m_collectBtn, followed);
         },
         {});
 }
@@ -384,26 +374,16 @@ void QMGameDetailInfoViewController::collectionButtonClick(QPushButton *button)
         return;
     }
     const bool follow = !m_isCollect;
-    QPointer<QMGameDetailInfoViewController> self(this);
     QPointer<QPushButton> tapped(button);
     // Held until the new state is shown: a second tap meanwhile would send the same change again.
     qmOnePress(button, [&](const QMHold &hold) {
         QMGameDetailAPIManager::collectGameWithGameID(
-            m_detailModel.ID, follow,
-            [self, tapped, follow, hold](bool) {
-                if (!self)
-                    return;
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, tapped, follow, hold] {
-                        if (!self)
-                            return;
-                        self->m_isCollect = follow;
-                        self->setCollectSelected(tapped, follow);
-                        QMProgressHUD::showMsgWithoutView(follow ? QStringLiteral("关注成功!")
-                                                                 : QStringLiteral("已取消关注!"));
-                    },
-                    Qt::QueuedConnection);
+            {this, QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast}, m_detailModel.ID,
+            follow,
+            [this, tapped, follow, hold](bool) {
+                m_isCollect = follow;
+                setCollectSelected(tapped, follow);
+                QMProgressHUD::showMsgWithoutView(follow ? QStringLiteral("关注成功!") : QStringLiteral("已取消关注!"));
             },
             {});
     });

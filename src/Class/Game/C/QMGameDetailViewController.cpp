@@ -60,43 +60,23 @@ void QMGameDetailViewController::viewDidLoad()
 
 void QMGameDetailViewController::fetchData()
 {
-    QPointer<QMGameDetailViewController> self(this);
     QMGameDetailAPIManager::fetchInfoDetailWithGameID(
-        m_appID,
-        [self](int state, const std::optional<QMGameDetaiModel> &game, const QList<QMGameModel> &related) {
-            if (!self)
-                return;
+        {this, QMFeedback::Spinner}, m_appID,
+        [this](int state, const std::optional<QMGameDetaiModel> &game, const QList<QMGameModel> &related) {
             if (state != kQMListStateData || !game) {
-                self->setupNoContent();
+                setupNoContent();
                 return;
             }
-            const QMGameDetaiModel record = *game;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, record, related] {
-                    // The page is built once.
-                    if (!self || self->m_gameModel)
-                        return;
-                    self->setupAllChildersWithoveArr(related, record);
-                    self->m_gameModel = record;
-                    self->setupControlsLayout();
-                },
-                Qt::QueuedConnection);
-        },
-        [self](const QMError &) {
-            if (!self)
+            // The page is built once.
+            if (m_gameModel)
                 return;
-            self->setAgainBtnClickBlock([self] {
-                if (self)
-                    self->fetchData();
-            });
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->m_warn->showNoNetwork(self.data(), self->warnFrame());
-                },
-                Qt::QueuedConnection);
+            setupAllChildersWithoveArr(related, *game);
+            m_gameModel = *game;
+            setupControlsLayout();
+        },
+        [this](const QMError &) {
+            setAgainBtnClickBlock([this] { fetchData(); });
+            m_warn->showNoNetwork(this, warnFrame());
         });
 }
 

@@ -67,9 +67,9 @@ void QMGameTableViewController::didSelectRowAtIndexPath(int row)
 void QMGameTableViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMGameAPIManager::fetchGameDataWithOrder(m_order, std::move(success), std::move(failure));
+        QMGameAPIManager::fetchGameDataWithOrder(this, m_order, std::move(success), std::move(failure));
     else
-        QMGameAPIManager::fetchMoreGameDataWithOrder(m_order, page, std::move(success), std::move(failure));
+        QMGameAPIManager::fetchMoreGameDataWithOrder(this, m_order, page, std::move(success), std::move(failure));
 }
 
 void QMGameTableViewController::downBtnClick()

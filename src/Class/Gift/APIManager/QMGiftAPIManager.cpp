@@ -2,7 +2,6 @@
 
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
 
 namespace {
 
@@ -15,30 +14,21 @@ QString codeFromAnswer(const QJsonValue &answer)
     return QMJson::message(QMJson::object(answer, QStringLiteral("content")), QStringLiteral("card"));
 }
 
-QString messageFromAnswer(const QJsonValue &answer)
-{
-    return QMJson::message(answer, QStringLiteral("msg"));
-}
-
-QString sessionUid()
-{
-    return QMLoignModel::shareQMLogin()->uid();
-}
-
 } // namespace
 
-void QMGiftAPIManager::fetchGiftDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail)
+void QMGiftAPIManager::fetchGiftDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
+                                              QMFailureBlock fail)
 {
-    fetchPublicGiftDataWithOrder(order, 0, std::move(success), std::move(fail));
+    fetchPublicGiftDataWithOrder(caller, order, 0, std::move(success), std::move(fail));
 }
 
-void QMGiftAPIManager::fetchMoreGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                                  QMFailureBlock fail)
+void QMGiftAPIManager::fetchMoreGiftDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                                  QMGameListBlock success, QMFailureBlock fail)
 {
-    fetchPublicGiftDataWithOrder(order, page, std::move(success), std::move(fail));
+    fetchPublicGiftDataWithOrder(caller, order, page, std::move(success), std::move(fail));
 }
 
-void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QString &order, unsigned long page,
+void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
                                                     QMGameListBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
@@ -48,25 +38,23 @@ void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QString &order, unsign
         form.insert(QStringLiteral("ac"), QStringLiteral("packlist"));
         setFormValue(form, QStringLiteral("order"), order);
     }
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 礼包列表展示接口 ***"));
-    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
-void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success,
-                                                 QMFailureBlock fail)
+void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QMCaller &caller, const QString &giftID,
+                                                 QMGiftDetailBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("packdetail"));
     setFormValue(form, QStringLiteral("packid"), giftID);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
-    QMProgressHUD::showAnimationHUD();
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 礼包详情展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             // An accepted answer without a pack is no data, as a refusal without its message.
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
@@ -77,30 +65,25 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDe
                 if (success)
                     success(kQMListStateEmpty, std::nullopt);
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                caller.refused(QMJson::message(answer, QStringLiteral("msg")));
                 if (success)
                     success(kQMListStateEmpty, std::nullopt);
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail)
+QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QMCaller &caller, const QString &giftID,
+                                                   QMGiftCodeBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getcard"));
     setFormValue(form, QStringLiteral("packid"), giftID);
-    setFormValue(form, QStringLiteral("uid"), sessionUid());
-    QMProgressHUD::showAnimationHUD();
+    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 领取礼包接口 ***"));
-    return QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    return QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             const QString code = codeFromAnswer(answer);
             // An accepted claim without a code gives nothing to show or mark as claimed.
@@ -108,12 +91,8 @@ QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QString &giftID, QMGift
                 if (success)
                     success(code);
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(messageFromAnswer(answer));
+                caller.refused(QMJson::message(answer, QStringLiteral("msg")));
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

@@ -17,12 +17,15 @@ using QMGiftCodeBlock = std::function<void(const QString &code)>;
 class QMGiftAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchGiftDataWithOrder(const QString &order, QMGameListBlock success, QMFailureBlock fail);
-    static void fetchMoreGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                           QMFailureBlock fail);
-    static void fetchPublicGiftDataWithOrder(const QString &order, unsigned long page, QMGameListBlock success,
-                                             QMFailureBlock fail);
-    static void fetchGiftDetailWithGiftID(const QString &giftID, QMGiftDetailBlock success, QMFailureBlock fail);
+    static void fetchGiftDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
+                                       QMFailureBlock fail);
+    static void fetchMoreGiftDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                           QMGameListBlock success, QMFailureBlock fail);
+    static void fetchPublicGiftDataWithOrder(const QMCaller &caller, const QString &order, unsigned long page,
+                                             QMGameListBlock success, QMFailureBlock fail);
+    static void fetchGiftDetailWithGiftID(const QMCaller &caller, const QString &giftID, QMGiftDetailBlock success,
+                                          QMFailureBlock fail);
     // Returns the request under way, so a screen can tell while a claim is out.
-    static QNetworkReply *getGiftWithGiftID(const QString &giftID, QMGiftCodeBlock success, QMFailureBlock fail);
+    static QNetworkReply *getGiftWithGiftID(const QMCaller &caller, const QString &giftID, QMGiftCodeBlock success,
+                                            QMFailureBlock fail);
 };

@@ -10,7 +10,6 @@
 #include "QMStringExtension.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScroller>
@@ -46,34 +45,19 @@ QMGiftDetailViewController::QMGiftDetailViewController(const QString &giftID, QW
 
 void QMGiftDetailViewController::fetchData()
 {
-    QPointer<QMGiftDetailViewController> self(this);
     QMGiftAPIManager::fetchGiftDetailWithGiftID(
-        m_giftID,
-        [self](int state, const std::optional<QMGiftDetailModel> &gift) {
-            if (!self)
-                return;
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast}, m_giftID,
+        [this](int state, const std::optional<QMGiftDetailModel> &gift) {
             if (state == kQMListStateData && gift) {
-                self->m_giftModel = gift;
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self] {
-                        if (self)
-                            self->setupViewsData();
-                    },
-                    Qt::QueuedConnection);
+                m_giftModel = gift;
+                setupViewsData();
                 return;
             }
-            self->noContentWarmView();
+            noContentWarmView();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            self->noNetworkWarnView();
-            QPointer<QMGiftDetailViewController> again(self);
-            self->setAgainBtnClickBlock([again] {
-                if (again)
-                    again->fetchData();
-            });
+        [this](const QMError &) {
+            noNetworkWarnView();
+            setAgainBtnClickBlock([this] { fetchData(); });
         });
 }
 
@@ -178,11 +162,10 @@ void QMGiftDetailViewController::resizeEvent(QResizeEvent *event)
 
 void QMGiftDetailViewController::getGiftBtnClick()
 {
-    QPointer<QMGiftDetailViewController> self(this);
-    QMGiftClaimFlow::claimGiftWithGiftID(this, m_giftID, [self](const QString &) {
+    QMGiftClaimFlow::claimGiftWithGiftID(this, m_giftID, [this](const QString &) {
         // The record keeps its `isget`; only the button tells the user the pack is now theirs.
-        if (self && self->m_getGiftBtn)
-            self->m_getGiftBtn->setText(QMGiftClaimFlow::claimedButtonTitle());
+        if (m_getGiftBtn)
+            m_getGiftBtn->setText(QMGiftClaimFlow::claimedButtonTitle());
     });
 }
 

@@ -92,18 +92,17 @@ void QMGiftTableViewController::didSelectRowAtIndexPath(int row)
 void QMGiftTableViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMGiftAPIManager::fetchGiftDataWithOrder(m_order, std::move(success), std::move(failure));
+        QMGiftAPIManager::fetchGiftDataWithOrder(this, m_order, std::move(success), std::move(failure));
     else
-        QMGiftAPIManager::fetchMoreGiftDataWithOrder(m_order, page, std::move(success), std::move(failure));
+        QMGiftAPIManager::fetchMoreGiftDataWithOrder(this, m_order, page, std::move(success), std::move(failure));
 }
 
 void QMGiftTableViewController::getGiftBtnClick()
 {
-    QPointer<QMGiftTableViewController> self(this);
-    QMGiftClaimFlow::claimGiftInTable(this, tableView(), [self](int row) -> QMGameModel * {
-        if (!self || row < 0 || row >= self->dataArray().size())
+    QMGiftClaimFlow::claimGiftInTable(this, tableView(), [this](int row) -> QMGameModel * {
+        if (row < 0 || row >= dataArray().size())
             return nullptr;
-        return &self->dataArray()[row];
+        return &dataArray()[row];
     });
 }
 

@@ -80,23 +80,12 @@ void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QStrin
     const QMHold hold = qmHoldPress(QCoreApplication::instance(), claimHoldName(packid));
     if (!hold)
         return;
-    QPointer<QMViewController> guard(screen);
     QMGiftAPIManager::getGiftWithGiftID(
-        packid,
-        [guard, claimed = std::move(claimed), hold](const QString &code) {
-            if (!guard)
-                return;
-            // After the answer's own handling, as every screen takes its claim.
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard, claimed, code] {
-                    if (!guard)
-                        return;
-                    if (claimed)
-                        claimed(code);
-                    getGiftWithCode(code, guard->window());
-                },
-                Qt::QueuedConnection);
+        {screen, QMFeedback::Spinner | QMFeedback::RefusalToast}, packid,
+        [screen, claimed = std::move(claimed), hold](const QString &code) {
+            if (claimed)
+                claimed(code);
+            getGiftWithCode(code, screen->window());
         },
         nullptr);
 }

@@ -14,8 +14,10 @@ class QWidget;
 // gift lists, gift-pack detail): the login gate, one claim request, then the screen marks what it
 // shows as claimed and the code alert offers to copy the code.
 //
-// The screen is held weakly: an answer that arrives after it closed changes nothing and shows no
-// alert. While a claim of a pack is out, another tap on the same pack sends nothing.
+// The answer reaches the screen through it (its spinner and refusal toast are the screen's): one
+// that arrives after it closed changes nothing and shows no alert, so `claimed` and `recordAt` run
+// only while the screen lives. While a claim of a pack is out, another tap on the same pack sends
+// nothing.
 class QMGiftClaimFlow
 {
 public:

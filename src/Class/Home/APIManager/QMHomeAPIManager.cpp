@@ -2,7 +2,6 @@
 
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
 #include "QMRootModel.h"
 
 namespace {
@@ -26,25 +25,19 @@ QMHomeFeed homeFeedFromAnswer(const QJsonValue &answer)
 
 } // namespace
 
-void QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(std::function<void(const QMHomeFeed &)> success,
+void QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(const QMCaller &caller,
+                                                             std::function<void(const QMHomeFeed &)> success,
                                                              QMFailureBlock fail)
 {
-    QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); },
-                              Qt::QueuedConnection);
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("index"));
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** HomeInfo HTTPRequest ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (success)
                 success(homeFeedFromAnswer(answer));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

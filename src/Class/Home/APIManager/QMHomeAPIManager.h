@@ -27,6 +27,7 @@ struct QMHomeFeed
 class QMHomeAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchHomeInfoCompletionHandlerSuccess(std::function<void(const QMHomeFeed &feed)> success,
+    static void fetchHomeInfoCompletionHandlerSuccess(const QMCaller &caller,
+                                                      std::function<void(const QMHomeFeed &feed)> success,
                                                       QMFailureBlock fail);
 };

@@ -1,7 +1,6 @@
 #include "QMInfoAPIManager.h"
 
 #include "QMLog.h"
-#include "QMProgressHUD.h"
 #include "QMStringExtension.h"
 
 #include <QCoreApplication>
@@ -57,16 +56,15 @@ InfoDetail infoDetailFromAnswer(const QJsonValue &answer)
 
 } // namespace
 
-void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMInfoHomeBlock success, QMFailureBlock fail)
+void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(const QMCaller &caller, QMInfoHomeBlock success,
+                                                         QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("news"));
-    QMProgressHUD::showAnimationHUD();
     QMLog(QStringLiteral("*** Info资讯 HTTPRequest ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (!success)
                 return;
             if (QMJson::status(answer) != 1 || QMJson::integer(answer, QStringLiteral("totalpage")) == 0) {
@@ -81,33 +79,30 @@ void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMInfoHomeBlock success
             }
             success(kQMListStateData, home.categories, home.ads, home.articles);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMInfoAPIManager::fetchInfoDataWithClassify(const QString &classify, QMInfoListBlock success, QMFailureBlock fail)
+void QMInfoAPIManager::fetchInfoDataWithClassify(const QMCaller &caller, const QString &classify,
+                                                 QMInfoListBlock success, QMFailureBlock fail)
 {
-    fetchPublicInfoDataWithClassify(classify, 0, std::move(success), std::move(fail));
+    fetchPublicInfoDataWithClassify(caller, classify, 0, std::move(success), std::move(fail));
 }
 
-void QMInfoAPIManager::fetchMoreInfoDataWithClassify(const QString &classify, unsigned long page,
-                                                     QMInfoListBlock success, QMFailureBlock fail)
+void QMInfoAPIManager::fetchMoreInfoDataWithClassify(const QMCaller &caller, const QString &classify,
+                                                     unsigned long page, QMInfoListBlock success, QMFailureBlock fail)
 {
-    fetchPublicInfoDataWithClassify(classify, page, std::move(success), std::move(fail));
+    fetchPublicInfoDataWithClassify(caller, classify, page, std::move(success), std::move(fail));
 }
 
-void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QString &classify, unsigned long page,
-                                                       QMInfoListBlock success, QMFailureBlock fail)
+void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QMCaller &caller, const QString &classify,
+                                                       unsigned long page, QMInfoListBlock success, QMFailureBlock fail)
 {
     // Without `cid` the request would be the news home's; a category without an id lists nothing,
     // answered later like any answer.
     if (classify.isNull()) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [success = std::move(success)] {
+            [success = caller.bind(std::move(success))] {
                 if (success)
                     success(kQMListStateEmpty, {}, 0, 0);
             },
@@ -119,20 +114,19 @@ void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QString &classify, 
     form.insert(QStringLiteral("cid"), classify);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    sendListPage<QMInfoListModel>(Method::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMInfoListModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
-void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDetailBlock success, QMFailureBlock fail)
+void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QMCaller &caller, const QString &infoID,
+                                                 QMInfoDetailBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("newsdetail"));
     setFormValue(form, QStringLiteral("newid"), infoID);
-    QMProgressHUD::showAnimationHUD();
     QMLog(QStringLiteral("*** Info资讯详情 HTTPRequest ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (!success)
                 return;
             // An accepted answer without an article is no data either, never an empty page.
@@ -144,9 +138,5 @@ void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDe
             const InfoDetail detail = infoDetailFromAnswer(answer);
             success(kQMListStateData, detail.article, detail.game, detail.hasGame);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

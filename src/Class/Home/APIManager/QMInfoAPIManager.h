@@ -25,11 +25,13 @@ using QMInfoDetailBlock = std::function<void(int state, const QMInfoListModel &a
 class QMInfoAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchInfoCompletionHandlerSuccess(QMInfoHomeBlock success, QMFailureBlock fail);
-    static void fetchInfoDataWithClassify(const QString &classify, QMInfoListBlock success, QMFailureBlock fail);
-    static void fetchMoreInfoDataWithClassify(const QString &classify, unsigned long page, QMInfoListBlock success,
-                                              QMFailureBlock fail);
-    static void fetchPublicInfoDataWithClassify(const QString &classify, unsigned long page,
+    static void fetchInfoCompletionHandlerSuccess(const QMCaller &caller, QMInfoHomeBlock success, QMFailureBlock fail);
+    static void fetchInfoDataWithClassify(const QMCaller &caller, const QString &classify, QMInfoListBlock success,
+                                          QMFailureBlock fail);
+    static void fetchMoreInfoDataWithClassify(const QMCaller &caller, const QString &classify, unsigned long page,
+                                              QMInfoListBlock success, QMFailureBlock fail);
+    static void fetchPublicInfoDataWithClassify(const QMCaller &caller, const QString &classify, unsigned long page,
                                                 QMInfoListBlock success, QMFailureBlock fail);
-    static void fetchInfoDetailWithInfoID(const QString &infoID, QMInfoDetailBlock success, QMFailureBlock fail);
+    static void fetchInfoDetailWithInfoID(const QMCaller &caller, const QString &infoID, QMInfoDetailBlock success,
+                                          QMFailureBlock fail);
 };

@@ -2,24 +2,24 @@
 
 #include "QMLog.h"
 
-void QMOpenAPIManager::fetchGameDataWithAC(const QString &ac, QMListSuccessBlock<QMOpenModel> success,
-                                           QMFailureBlock fail)
+void QMOpenAPIManager::fetchGameDataWithAC(const QMCaller &caller, const QString &ac,
+                                           QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)
 {
-    fetchPublicGameDataWithAC(ac, 0, std::move(success), std::move(fail));
+    fetchPublicGameDataWithAC(caller, ac, 0, std::move(success), std::move(fail));
 }
 
-void QMOpenAPIManager::fetchMoreGameDataWithAC(const QString &ac, unsigned long page,
+void QMOpenAPIManager::fetchMoreGameDataWithAC(const QMCaller &caller, const QString &ac, unsigned long page,
                                                QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)
 {
-    fetchPublicGameDataWithAC(ac, page, std::move(success), std::move(fail));
+    fetchPublicGameDataWithAC(caller, ac, page, std::move(success), std::move(fail));
 }
 
-void QMOpenAPIManager::fetchPublicGameDataWithAC(const QString &ac, unsigned long page,
+void QMOpenAPIManager::fetchPublicGameDataWithAC(const QMCaller &caller, const QString &ac, unsigned long page,
                                                  QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), ac);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
-    sendListPage<QMOpenModel>(Method::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMOpenModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }

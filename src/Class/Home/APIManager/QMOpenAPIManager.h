@@ -8,9 +8,10 @@
 class QMOpenAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchGameDataWithAC(const QString &ac, QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail);
-    static void fetchMoreGameDataWithAC(const QString &ac, unsigned long page, QMListSuccessBlock<QMOpenModel> success,
-                                        QMFailureBlock fail);
-    static void fetchPublicGameDataWithAC(const QString &ac, unsigned long page,
+    static void fetchGameDataWithAC(const QMCaller &caller, const QString &ac, QMListSuccessBlock<QMOpenModel> success,
+                                    QMFailureBlock fail);
+    static void fetchMoreGameDataWithAC(const QMCaller &caller, const QString &ac, unsigned long page,
+                                        QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail);
+    static void fetchPublicGameDataWithAC(const QMCaller &caller, const QString &ac, unsigned long page,
                                           QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail);
 };

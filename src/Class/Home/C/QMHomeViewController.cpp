@@ -140,18 +140,15 @@ void QMHomeViewController::showAvatar(const QString &logo)
 
 void QMHomeViewController::fetchData()
 {
-    QPointer<QMHomeViewController> self(this);
     QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(
-        [self](const QMHomeFeed &feed) {
-            if (!self)
-                return;
-            if (!self->m_homeTableHeaderView) {
-                self->m_homeTableHeaderView =
-                    new QMHomeTableHeaderView(QRect(0, 0, QMScreen::width(), tableHeaderViewHeight));
-                connect(self->m_homeTableHeaderView, &QMHomeTableHeaderView::headerCycleScrollViewDidSelectItemAtIndex,
-                        self, &QMHomeViewController::headerCycleScrollViewDidSelectItemAtIndex);
-                QPointer<QMHomeViewController> weak(self);
-                self->m_homeTableHeaderView->setHeaderButtonClick([weak](int index) {
+        {this, QMFeedback::Spinner},
+        [this](const QMHomeFeed &feed) {
+            if (!m_homeTableHeaderView) {
+                m_homeTableHeaderView = new QMHomeTableHeaderView(QRect(0, 0, QMScreen::width(), tableHeaderViewHeight));
+                connect(m_homeTableHeaderView, &QMHomeTableHeaderView::headerCycleScrollViewDidSelectItemAtIndex, this,
+                        &QMHomeViewController::headerCycleScrollViewDidSelectItemAtIndex);
+                QPointer<QMHomeViewController> weak(this);
+                m_homeTableHeaderView->setHeaderButtonClick([weak](int index) {
                     if (!weak || !weak->navigationController())
                         return;
                     QMViewController *next = nullptr;
@@ -174,47 +171,27 @@ void QMHomeViewController::fetchData()
                     weak->navigationController()->pushViewController(next, true);
                 });
             }
-            self->m_homeTableHeaderView->setImageURLStringsGroup(feed.bannerPictures);
-            self->m_infoAdArr = feed.newsAds;
-            self->m_infoArr = feed.news;
-            self->m_recomAppsArr = feed.recommended;
-            self->m_newAppsArr = feed.newest;
-            self->m_hotAppsArr = feed.popular;
-            self->m_giftArr = feed.giftPacks;
-            self->m_cycleScrollADArr = feed.bannerGames;
-            self->m_sectionArr.clear();
+            m_homeTableHeaderView->setImageURLStringsGroup(feed.bannerPictures);
+            m_infoAdArr = feed.newsAds;
+            m_infoArr = feed.news;
+            m_recomAppsArr = feed.recommended;
+            m_newAppsArr = feed.newest;
+            m_hotAppsArr = feed.popular;
+            m_giftArr = feed.giftPacks;
+            m_cycleScrollADArr = feed.bannerGames;
+            m_sectionArr.clear();
             for (int kind = kNews; kind <= kGifts; ++kind) {
-                if (self->countOfKind(kind) > 0)
-                    self->m_sectionArr << kind;
+                if (countOfKind(kind) > 0)
+                    m_sectionArr << kind;
             }
-            self->rebuildRows();
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (!self)
-                        return;
-                    if (!self->m_tableView)
-                        self->m_tableView = self->buildTableView();
-                    self->m_tableView->reloadData();
-                },
-                Qt::QueuedConnection);
+            rebuildRows();
+            if (!m_tableView)
+                m_tableView = buildTableView();
+            m_tableView->reloadData();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (!self)
-                        return;
-                    self->noNetworkWarnView();
-                    QPointer<QMHomeViewController> weak(self);
-                    self->setAgainBtnClickBlock([weak] {
-                        if (weak)
-                            weak->fetchData();
-                    });
-                },
-                Qt::QueuedConnection);
+        [this](const QMError &) {
+            noNetworkWarnView();
+            setAgainBtnClickBlock([this] { fetchData(); });
         });
 }
 

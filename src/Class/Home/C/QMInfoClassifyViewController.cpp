@@ -43,7 +43,8 @@ void QMInfoClassifyViewController::didSelectRowAtIndexPath(int row)
 void QMInfoClassifyViewController::fetchPage(int page, QMListSuccessBlock<QMInfoListModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMInfoAPIManager::fetchInfoDataWithClassify(m_infoID, std::move(success), std::move(failure));
+        QMInfoAPIManager::fetchInfoDataWithClassify(this, m_infoID, std::move(success), std::move(failure));
     else
-        QMInfoAPIManager::fetchMoreInfoDataWithClassify(m_infoID, unsigned(page), std::move(success), std::move(failure));
+        QMInfoAPIManager::fetchMoreInfoDataWithClassify(this, m_infoID, unsigned(page), std::move(success),
+                                                        std::move(failure));
 }

@@ -61,38 +61,21 @@ void QMInfoDetailViewController::viewDidLoad()
 
 void QMInfoDetailViewController::fetchData()
 {
-    QPointer<QMInfoDetailViewController> self(this);
     QMInfoAPIManager::fetchInfoDetailWithInfoID(
-        m_infoID,
-        [self](int state, const QMInfoListModel &article, const std::optional<QMGameDetaiModel> &game, bool hasGame) {
-            if (!self)
+        {this, QMFeedback::Spinner}, m_infoID,
+        [this](int state, const QMInfoListModel &article, const std::optional<QMGameDetaiModel> &game, bool hasGame) {
+            if (state != kQMListStateData) {
+                noContentWarmView();
                 return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, state, article, game, hasGame] {
-                    QMInfoDetailViewController *screen = self.data();
-                    if (state != kQMListStateData) {
-                        screen->noContentWarmView();
-                        return;
-                    }
-                    screen->m_contenModel = article;
-                    screen->m_gameModel = game;
-                    screen->m_isGameInfo = hasGame && game && game->isshow == kShownFlag;
-                    screen->setupViewsData();
-                },
-                Qt::QueuedConnection);
+            }
+            m_contenModel = article;
+            m_gameModel = game;
+            m_isGameInfo = hasGame && game && game->isshow == kShownFlag;
+            setupViewsData();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    QMInfoDetailViewController *screen = self.data();
-                    screen->setAgainBtnClickBlock([screen] { screen->fetchData(); });
-                    screen->noNetworkWarnView();
-                },
-                Qt::QueuedConnection);
+        [this](const QMError &) {
+            setAgainBtnClickBlock([this] { fetchData(); });
+            noNetworkWarnView();
         });
 }
 

@@ -53,39 +53,23 @@ void QMInfoViewController::resizeEvent(QResizeEvent *event)
 
 void QMInfoViewController::fetchData()
 {
-    QPointer<QMInfoViewController> self(this);
     QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(
-        [self](int state, const QList<QMInfoHomeModel> &categories, const QList<QList<QMInfoADModel>> &ads,
+        {this, QMFeedback::Spinner},
+        [this](int state, const QList<QMInfoHomeModel> &categories, const QList<QList<QMInfoADModel>> &ads,
                const QList<QList<QMInfoListModel>> &articles) {
-            if (!self)
+            if (state != kQMListStateData) {
+                noContentWarmView();
                 return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, state, categories, ads, articles] {
-                    QMInfoViewController *page = self.data();
-                    if (state != kQMListStateData) {
-                        page->noContentWarmView();
-                        return;
-                    }
-                    page->m_infoArr += categories;
-                    page->m_adArr += ads;
-                    page->m_listArr += articles;
-                    page->makeTableView();
-                    page->reloadSections();
-                },
-                Qt::QueuedConnection);
+            }
+            m_infoArr += categories;
+            m_adArr += ads;
+            m_listArr += articles;
+            makeTableView();
+            reloadSections();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    QMInfoViewController *page = self.data();
-                    page->setAgainBtnClickBlock([page] { page->fetchData(); });
-                    page->noNetworkWarnView();
-                },
-                Qt::QueuedConnection);
+        [this](const QMError &) {
+            setAgainBtnClickBlock([this] { fetchData(); });
+            noNetworkWarnView();
         });
 }
 

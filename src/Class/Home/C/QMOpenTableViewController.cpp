@@ -55,7 +55,7 @@ void QMOpenTableViewController::didSelectRowAtIndexPath(int row)
 void QMOpenTableViewController::fetchPage(int page, QMListSuccessBlock<QMOpenModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMOpenAPIManager::fetchGameDataWithAC(m_ac, std::move(success), std::move(failure));
+        QMOpenAPIManager::fetchGameDataWithAC(this, m_ac, std::move(success), std::move(failure));
     else
-        QMOpenAPIManager::fetchMoreGameDataWithAC(m_ac, unsigned(page), std::move(success), std::move(failure));
+        QMOpenAPIManager::fetchMoreGameDataWithAC(this, m_ac, unsigned(page), std::move(success), std::move(failure));
 }

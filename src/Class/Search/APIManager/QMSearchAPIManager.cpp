@@ -97,7 +97,8 @@ void QMSearchAPIManager::searchHotWithCompletionHandlerSuccess(HotWordsBlock suc
                      });
 }
 
-void QMSearchAPIManager::searchWithSearchKey(const QString &searchKey, SearchBlock success, QMFailureBlock fail)
+void QMSearchAPIManager::searchWithSearchKey(const QMCaller &caller, const QString &searchKey, SearchBlock success,
+                                             QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("searchall"));
@@ -105,9 +106,9 @@ void QMSearchAPIManager::searchWithSearchKey(const QString &searchKey, SearchBlo
     form.insert(QStringLiteral("keyword"), searchKey.isNull() ? QString(QLatin1String("")) : searchKey);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 搜索列表展示接口 ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1)
                 return;
             if (!success)
@@ -116,8 +117,5 @@ void QMSearchAPIManager::searchWithSearchKey(const QString &searchKey, SearchBlo
                     QMModelsFromJSON<QMGameModel>(QMJson::array(answer, QStringLiteral("gamelist"))),
                     QMModelsFromJSON<QMInfoModel>(QMJson::array(answer, QStringLiteral("newslist"))));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

@@ -23,7 +23,8 @@ public:
     // for `list` whatever its `status`; entries without a word are dropped.
     static void searchHotWithCompletionHandlerSuccess(HotWordsBlock success, QMFailureBlock fail);
     // `status` 1 gives the three lists (a missing one empty); any other status calls nothing.
-    static void searchWithSearchKey(const QString &searchKey, SearchBlock success, QMFailureBlock fail);
+    static void searchWithSearchKey(const QMCaller &caller, const QString &searchKey, SearchBlock success,
+                                    QMFailureBlock fail);
 
     // The hot words' URL text.
     static QString hotWordsURLString();

@@ -121,41 +121,27 @@ void QMSearchTableViewController::didSelectRowAtIndexPath(int row)
 
 void QMSearchTableViewController::headerRefresh()
 {
-    QPointer<QMSearchTableViewController> self(this);
     QMSearchAPIManager::searchWithSearchKey(
-        m_searchKey,
-        [self](const QList<QMGameModel> &packs, const QList<QMGameModel> &games, const QList<QMInfoModel> &news) {
-            if (!self)
-                return;
-            self->refreshHeader()->endRefreshing();
-            self->m_gameArray.clear();
-            self->m_infoArray.clear();
-            if (self->m_searchType == Packs)
-                self->m_gameArray = packs;
-            else if (self->m_searchType == Games)
-                self->m_gameArray = games;
+        this, m_searchKey,
+        [this](const QList<QMGameModel> &packs, const QList<QMGameModel> &games, const QList<QMInfoModel> &news) {
+            refreshHeader()->endRefreshing();
+            m_gameArray.clear();
+            m_infoArray.clear();
+            if (m_searchType == Packs)
+                m_gameArray = packs;
+            else if (m_searchType == Games)
+                m_gameArray = games;
             else
-                self->m_infoArray = news;
+                m_infoArray = news;
             // An answer replaces whatever view the last one left.
-            self->QMRootTableViewController::removeNoContentView();
-            self->tableView()->reloadData();
-            if (self->numberOfRows() > 0)
-                self->removeNoContentViews();
+            QMRootTableViewController::removeNoContentView();
+            tableView()->reloadData();
+            if (numberOfRows() > 0)
+                removeNoContentViews();
             else
-                self->noContentWarmViews();
+                noContentWarmViews();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            self->refreshHeader()->endRefreshing();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->searchFailed();
-                },
-                Qt::QueuedConnection);
-        });
+        [this](const QMError &) { searchFailed(); });
 }
 
 void QMSearchTableViewController::searchFailed()
@@ -181,11 +167,10 @@ void QMSearchTableViewController::downBtnClick()
     if (row < 0 || row >= numberOfRows())
         return;
     if (m_searchType == Packs) {
-        QPointer<QMSearchTableViewController> self(this);
-        QMGiftClaimFlow::claimGiftInTable(this, table, [self](int at) -> QMGameModel * {
-            if (!self || at < 0 || at >= self->m_gameArray.size())
+        QMGiftClaimFlow::claimGiftInTable(this, table, [this](int at) -> QMGameModel * {
+            if (at < 0 || at >= m_gameArray.size())
                 return nullptr;
-            return &self->m_gameArray[at];
+            return &m_gameArray[at];
         });
         return;
     }
