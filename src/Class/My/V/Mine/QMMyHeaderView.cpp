@@ -1,12 +1,9 @@
 #include "QMMyHeaderView.h"
 
-#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
-#include "QMImageLoader.h"
 #include "QMScreen.h"
-#include "QMStringExtension.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -194,22 +191,4 @@ void QMMyHeaderView::layoutViews()
     // Later siblings lie above: the refresh button over a long hint line.
     m_updataBtn->raise();
     m_channelBtn->raise();
-}
-
-std::function<void()> QMMyHeaderView::sessionRedraw(const QString &keyPath, const QString &text)
-{
-    if (keyPath == QLatin1String("username")) {
-        if (isEmpty(text) || text.isNull())
-            return {};
-        return [this, text] { zp_SetPlainTitle(m_loginBtn, text); };
-    }
-    if (keyPath == QLatin1String("logo")) {
-        return [this, text] {
-            QMImageLoader *loader = QMImageLoader::shared();
-            loader->setImageWithURL(m_headerImageBtn, text, QStringLiteral("icon_centeruser"));
-            // Fetched anew at the next assignment: the picture behind the URL may have changed.
-            loader->removeImageForKey(text);
-        };
-    }
-    return {};
 }
