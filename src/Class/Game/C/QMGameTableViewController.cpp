@@ -19,7 +19,7 @@ struct GameOrder
     const char *order;
 };
 
-// By index: the list's title and the order it asks for.
+// By QMGameOrder: the list's title and the order it asks for.
 constexpr GameOrder kGameOrders[] = {
     {"最新上线", "dateline"},
     {"精品推荐", "isrecommend"},
@@ -28,13 +28,14 @@ constexpr GameOrder kGameOrders[] = {
 
 } // namespace
 
-QMGameTableViewController::QMGameTableViewController(unsigned long order, QWidget *parent)
+QMGameTableViewController::QMGameTableViewController(QMGameOrder order, QWidget *parent)
     : QMPagedTableViewController<QMGameModel>(parent)
 {
-    setObjectName(QStringLiteral("QMGameTableViewController%1").arg(order));
-    if (order < std::size(kGameOrders)) {
-        setTitle(QString::fromUtf8(kGameOrders[order].title));
-        m_order = QString::fromUtf8(kGameOrders[order].order);
+    const auto index = static_cast<unsigned long>(order);
+    setObjectName(QStringLiteral("QMGameTableViewController%1").arg(index));
+    if (index < std::size(kGameOrders)) {
+        setTitle(QString::fromUtf8(kGameOrders[index].title));
+        m_order = QString::fromUtf8(kGameOrders[index].order);
     }
 }
 

@@ -82,7 +82,7 @@ void QMGameViewController::viewDidLoad()
 void QMGameViewController::setupAllChilders()
 {
     for (unsigned long order = 0; order < unsigned(kSegmentTitles.size()); ++order) {
-        auto *list = new QMGameTableViewController(order);
+        auto *list = new QMGameTableViewController(QMGameOrder(order));
         // A row opens its game on this tab's stack.
         list->setNavigationController(navigationController());
         gameScrollView()->addChildViewController(list);

@@ -164,10 +164,10 @@ void QMHomeViewController::fetchData()
                         next = new QMInfoViewController;
                         break;
                     case 2:
-                        next = new QMOpenViewController(0);
+                        next = new QMOpenViewController(QMOpeningKind::ServerOpenings);
                         break;
                     case 3:
-                        next = new QMOpenViewController(1);
+                        next = new QMOpenViewController(QMOpeningKind::TestLaunches);
                         break;
                     default:
                         return;
@@ -376,19 +376,19 @@ void QMHomeViewController::sectionTitleClick(int kind)
         break;
     case kRecommended:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(1), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Recommended), true);
         break;
     case kNewest:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(0), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Newest), true);
         break;
     case kPopular:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(2), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Popular), true);
         break;
     case kGifts:
         if (QMRootTabBarController *tabs = tabBarController())
-            tabs->setSelectedIndex(2);
+            tabs->setSelectedIndex(QMRootTabBarController::GiftTab);
         break;
     default:
         break;
@@ -439,7 +439,7 @@ void QMHomeViewController::leftMyBarButtonClick()
 {
     if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool()) {
         if (QMRootTabBarController *tabs = tabBarController())
-            tabs->setSelectedIndex(3);
+            tabs->setSelectedIndex(QMRootTabBarController::MyTab);
         return;
     }
     if (navigationController())

@@ -15,12 +15,12 @@ const QString kShownFlag = QStringLiteral("1");
 const QString kNotOfferedMsg = QStringLiteral("抱歉，该游戏不支持iOS系统");
 } // namespace
 
-QMOpenTableViewController::QMOpenTableViewController(unsigned long gameType, QWidget *parent)
+QMOpenTableViewController::QMOpenTableViewController(QMOpeningKind gameType, QWidget *parent)
     : QMPagedTableViewController<QMOpenModel>(parent)
 {
-    if (gameType == kServerOpenings)
+    if (gameType == QMOpeningKind::ServerOpenings)
         m_ac = kServiceAC;
-    else if (gameType == kTestLaunches)
+    else if (gameType == QMOpeningKind::TestLaunches)
         m_ac = kTestAC;
 }
 

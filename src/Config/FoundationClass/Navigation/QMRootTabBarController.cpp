@@ -91,9 +91,10 @@ QMRootTabBarController::QMRootTabBarController(QWidget *parent) : QMViewControll
 void QMRootTabBarController::viewDidLoad()
 {
     addAllChileVC();
-    setSelectedIndex(0);
+    setSelectedIndex(HomeTab);
 }
 
+    // In the order of Tab.
 void QMRootTabBarController::addAllChileVC()
 {
     addChildVC(new QMHomeViewController, QStringLiteral("首页"), QStringLiteral("tab_home"), QStringLiteral("tab_home_press"));

@@ -39,6 +39,9 @@ class QMRootTabBarController : public QMViewController
 public:
     explicit QMRootTabBarController(QWidget *parent = nullptr);
 
+    // The four tabs, in the bar's order.
+    enum Tab { HomeTab, GameTab, GiftTab, MyTab };
+
     void addAllChileVC();
     void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage);
     void presentRightSearchViewController();
