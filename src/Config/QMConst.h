@@ -59,10 +59,6 @@ inline constexpr int kGlobalMargin = 10;
 inline constexpr int kQMDefaultWindowWidth = 375;
 inline constexpr int kQMDefaultWindowHeight = 667;
 
-// Colours.
-inline constexpr int kQMThemeBlueRGB[3] = {0, 114, 193};
-inline constexpr int kQMLineGreyRGB[3] = {242, 242, 242};
-
 // Common HUD texts.
 inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");
 inline const QString kQMNoNetworkMsg = QStringLiteral("网络连接失败,请检查网络");

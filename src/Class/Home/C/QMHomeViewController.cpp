@@ -26,6 +26,7 @@
 #include "QMScreen.h"
 #include "QMTableView.h"
 #include "QMTapRecognizer.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 
@@ -66,7 +67,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         setAutoFillBackground(true);
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+        pal.setColor(QPalette::Window, QMTheme::lineGrey());
         setPalette(pal);
     }
     void hold(QWidget *view)
@@ -123,10 +124,8 @@ void QMHomeViewController::viewDidLoad()
     m_middleLab->setFixedSize(200, 22);
     m_middleLab->setAlignment(Qt::AlignCenter);
     m_middleLab->setFont(QMFont::systemFontOfSize(20));
-    m_middleLab->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
-                                   .arg(kQMThemeBlueRGB[0])
-                                   .arg(kQMThemeBlueRGB[1])
-                                   .arg(kQMThemeBlueRGB[2]));
+    m_middleLab->setStyleSheet(QStringLiteral("color: %1;")
+                                   .arg(QMTheme::css(QMTheme::blue())));
     setTitleView(m_middleLab);
 
     fetchData();
@@ -271,9 +270,9 @@ QMTableView *QMHomeViewController::buildTableView()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table);
-    table->setStyleSheet(QStringLiteral("QMTableView { background: rgb(242,242,242); }"));
+    table->setStyleSheet(QStringLiteral("QMTableView { background: %1; }").arg(QMTheme::css(QMTheme::lineGrey())));
     table->setRowHeight(CellHeight);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setRowHeightProvider([this](int row, int) {
         const Row &r = m_rows.at(row);
         if (r.type == Row::Title)

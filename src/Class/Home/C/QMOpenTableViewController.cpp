@@ -7,6 +7,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 namespace {
 const QString kServiceAC = QStringLiteral("service");
@@ -26,7 +27,7 @@ QMOpenTableViewController::QMOpenTableViewController(QMOpeningKind gameType, QWi
 
 void QMOpenTableViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMOpenCellHeight);
     tableView()->registerClass<QMOpenTableViewCell>(kQMOpenCellIdentifier);
 }

@@ -1,7 +1,6 @@
 #include "QMRootTabBarController.h"
 
 #include "QMBarButtonItem.h"
-#include "QMConst.h"
 #include "QMFont.h"
 #include "QMGameViewController.h"
 #include "QMGiftViewController.h"
@@ -12,6 +11,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMSearchHelper.h"
+#include "QMTheme.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -43,10 +43,8 @@ void QMTabBar::addTab(const QString &title, const QString &image, const QString 
     b->setIconSize(QSize(kTabIconSide, kTabIconSide));
     b->setFont(QMFont::systemFontOfSize(11));
     b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: rgb(142,142,147); }"
-                                    "QToolButton:checked { color: rgb(%1,%2,%3); }")
-                         .arg(kQMThemeBlueRGB[0])
-                         .arg(kQMThemeBlueRGB[1])
-                         .arg(kQMThemeBlueRGB[2]));
+                                    "QToolButton:checked { color: %1; }")
+                         .arg(QMTheme::css(QMTheme::blue())));
     const int index = int(m_buttons.size());
     connect(b, &QToolButton::clicked, this, [this, index] {
         setCurrentIndex(m_current); // a tap never unchecks: the owner decides
@@ -75,7 +73,7 @@ void QMTabBar::resizeEvent(QResizeEvent *)
 void QMTabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(248, 248, 248));
+    p.fillRect(rect(), QMTheme::barBackground());
     p.setPen(QColor(200, 200, 200));
     p.drawLine(0, 0, width(), 0);
 }
@@ -94,9 +92,9 @@ void QMRootTabBarController::viewDidLoad()
     setSelectedIndex(HomeTab);
 }
 
-    // In the order of Tab.
 void QMRootTabBarController::addAllChileVC()
 {
+    // In the order of Tab.
     addChildVC(new QMHomeViewController, QStringLiteral("首页"), QStringLiteral("tab_home"), QStringLiteral("tab_home_press"));
     addChildVC(new QMGameViewController, QStringLiteral("游戏"), QStringLiteral("tab_mg"), QStringLiteral("tab_mg_press"));
     addChildVC(new QMGiftViewController, QStringLiteral("礼包"), QStringLiteral("tab_soft"), QStringLiteral("tab_soft_press"));

@@ -16,6 +16,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 
 #include <QPushButton>
@@ -45,7 +46,7 @@ void QMChannelViewController::viewDidLoad()
     QMTableView *table = tableView();
     table->setRowHeight(cellHeight);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->registerClass<QMMyTableViewCell>(kCellIdentifier);
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
     table->setCellProvider([this](int row) -> QMRootTableViewCell * {

@@ -20,6 +20,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
@@ -40,7 +41,8 @@ enum Row { SignIn, Attention, ClearCache, About, Quit };
 void greyCancel(QMAlertController *alert, const QString &title)
 {
     if (QPushButton *b = alert->actionButton(title))
-        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { color: rgb(170,170,170); }"));
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { color: %1; }")
+                                               .arg(QMTheme::css(QMTheme::lightGrey())));
 }
 } // namespace
 
@@ -63,7 +65,7 @@ void QMMyViewController::viewDidLoad()
     QMMyHeaderBinder::bind(headerView(), this, QMMyHeaderBinder::Figures::Player);
     QMTableView *table = tableView();
     table->setRowHeight(kRowHeight);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->registerClass<QMMyTableViewCell>(kCellIdentifier);
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });

@@ -4,6 +4,7 @@
 #include "QMFont.h"
 #include "QMImage.h"
 #include "QMScreen.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,11 +29,6 @@ int balanceWidth()
     return QMScreen::width() / 4;
 }
 } // namespace
-
-QColor QMMyHeaderView::lightGrey()
-{
-    return QColor(170, 170, 170);
-}
 
 QMMyHeaderView::QMMyHeaderView(const QRect &frame, const QString &integralTitle, const QString &experienceTitle,
                                QWidget *parent)
@@ -74,7 +70,7 @@ void QMMyHeaderView::setupViews()
     m_loginWarnLab->setObjectName(QStringLiteral("loginWarnLab"));
     m_loginWarnLab->setTextFormat(Qt::PlainText);
     m_loginWarnLab->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
-    m_loginWarnLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_loginWarnLab->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
 
     m_updataBtn = new QPushButton(this);
     m_updataBtn->setObjectName(QStringLiteral("updataBtn"));
@@ -128,7 +124,7 @@ QLabel *QMMyHeaderView::setLabControlsWithText(const QString &text, QWidget *but
     label->setObjectName(QStringLiteral("caption"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
-    label->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     label->setAlignment(Qt::AlignCenter);
     // Taps on the caption belong to the button.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -142,7 +138,7 @@ QWidget *QMMyHeaderView::setImgViewControls(QWidget *button)
     line->setObjectName(QStringLiteral("separator"));
     line->setAttribute(Qt::WA_StyledBackground);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->setStyleSheet(QStringLiteral("background: rgb(170,170,170);"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     // Half a point is a hair line here: one pixel at the button's right edge.
     line->setGeometry(balanceWidth() - 1, 25, 1, 25);
     return line;

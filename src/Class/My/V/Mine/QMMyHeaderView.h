@@ -37,8 +37,6 @@ public:
     static constexpr int kAvatarSize = 70;
     static constexpr int kStripHeight = 70;
     static constexpr int kBalanceButtonHeight = 60;
-    // Light grey of the captions and the hint line.
-    static QColor lightGrey();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
