@@ -61,7 +61,7 @@ inline const QString kNotificationGameCommentSuccess = QStringLiteral("kNotifica
 // Geometry.
 inline constexpr int kGlobalMargin = 10;
 // The window's default size is QMScreen's (kQMDefaultWindowWidth, kQMDefaultWindowHeight), the
-// colours QMAppStyle's (kQMThemeBlueRGB, kQMLineGreyRGB): the platform reads them too.
+// theme's colours QMTheme's: the platform reads them too.
 
 // Common HUD texts.
 inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");

@@ -4,6 +4,7 @@
 #include "QMDragScrollArea.h"
 #include "QMFont.h"
 #include "QMReadableText.h"
+#include "QMTheme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -61,7 +62,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
     auto *b = new QPushButton(title, m_box);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    QString color = QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    QString color = QMTheme::css(QMTheme::blue());
     if (style == Destructive)
         color = QStringLiteral("rgb(255,59,48)");
     b->setFont(style == Cancel ? QMFont::systemFontOfSize(16) : QMFont::boldSystemFontOfSize(16));

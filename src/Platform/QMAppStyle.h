@@ -1,9 +1,5 @@
 #pragma once
 
-// The application's colours.
-inline constexpr int kQMThemeBlueRGB[3] = {0, 114, 193};
-inline constexpr int kQMLineGreyRGB[3] = {242, 242, 242};
-
 // The style rules the whole application shares, on top of each widget's own look.
 namespace QMAppStyle {
 // A focused button draws a frame: the buttons draw their own looks from their style sheets,

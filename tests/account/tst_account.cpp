@@ -105,7 +105,7 @@ private slots:
 
         // Later requests carry the new token.
         QVariantMap p{{"ac", "ping"}};
-        qmSend(false, p);
+        qmSend(QMHTTPMethod::GET, p);
         QCOMPARE((*server)->requests().last().value("token"), session()->token());
     }
 
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
 
         QVariantMap p{{"ac", "ping"}};
-        qmSend(false, p);
+        qmSend(QMHTTPMethod::GET, p);
         QVERIFY((*server)->requests().last().has("token"));
         QCOMPARE((*server)->requests().last().value("token"), QString(""));
     }

@@ -14,7 +14,7 @@ class AccountRulesTest : public QObject
     const QString phone = QStringLiteral("13800138000"); // the seeded phone account
 
     QMSampleServer &sample() { return **server; }
-    QJsonObject post(QVariantMap form) { return qmSend(true, form).answer.toObject(); }
+    QJsonObject post(QVariantMap form) { return qmSend(QMHTTPMethod::POST, form).answer.toObject(); }
     static int status(const QJsonObject &answer) { return answer.value("status").toInt(); }
     static QString msg(const QJsonObject &answer) { return answer.value("msg").toString(); }
 

@@ -164,7 +164,7 @@ QList<ScreenCase> screens()
         {"news category", "news", "", [] { return new QMInfoClassifyViewController("1", "新闻"); }},
         {"article", "newsdetail", "", [] { return new QMInfoDetailViewController("301"); },
          [](QMViewController *s) { return static_cast<QMInfoDetailViewController *>(s)->webView() != nullptr; }},
-        {"games by order", "cate", "cateinfo", [] { return new QMGameTableViewController(1); }},
+        {"games by order", "cate", "cateinfo", [] { return new QMGameTableViewController(QMGameOrder::Recommended); }},
         {"gift packs", "packlist", "", [] { return new QMGiftTableViewController(0); }},
         {"card box", "mypacks", "", [] { return new QMGiftTableViewController(2); }, {}, true},
         {"gift-pack detail", "packdetail", "", [] { return new QMGiftDetailViewController("203"); },
@@ -176,8 +176,8 @@ QList<ScreenCase> screens()
              return static_cast<QMClassifyViewController *>(s)->numberOfItems() > 0 && !shownOverlay(s);
          }},
         {"category games", "cate", "cateinfo", [] { return new QMClassifyGameViewController("casual", "休闲"); }},
-        {"server openings", "service", "", [] { return new QMOpenTableViewController(0); }},
-        {"test launches", "test", "", [] { return new QMOpenTableViewController(1); }},
+        {"server openings", "service", "", [] { return new QMOpenTableViewController(QMOpeningKind::ServerOpenings); }},
+        {"test launches", "test", "", [] { return new QMOpenTableViewController(QMOpeningKind::TestLaunches); }},
         {"search: packs", "searchall", "", [] { return new QMSearchTableViewController(0, "星"); }},
         {"search: games", "searchall", "", [] { return new QMSearchTableViewController(1, "星"); }},
         {"search: news", "searchall", "", [] { return new QMSearchTableViewController(2, "星"); }},
@@ -227,7 +227,7 @@ QMRequestOutcome askAgain(const QMRecordedRequest &asked)
     QVariantMap form;
     for (auto it = asked.form.constBegin(); it != asked.form.constEnd(); ++it)
         form.insert(it.key(), it.value());
-    return qmSend(asked.method == "POST", form);
+    return qmSend(asked.method == "POST" ? QMHTTPMethod::POST : QMHTTPMethod::GET, form);
 }
 
 // A screen whose server texts are turned into markup, and the account it needs.

@@ -71,7 +71,7 @@ class ChannelListsTest : public QObject
     {
         QVariantMap form{{"ac", "channel"}, {"op", "apply"}, {"cid", "301"}, {"gid", gameID},
                          {"uid", QMLoignModel::shareQMLogin()->uid()}, {"sign", qmChannelSign("apply")}};
-        const QMRequestOutcome out = qmSend(true, form);
+        const QMRequestOutcome out = qmSend(QMHTTPMethod::POST, form);
         QVERIFY(out.succeeded);
         QCOMPARE(out.answer.toObject().value("status").toInt(), 1);
     }

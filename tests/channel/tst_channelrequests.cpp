@@ -18,7 +18,7 @@ class ChannelRequestsTest : public QObject
         form.insert("op", op);
         form.insert("uid", QMLoignModel::shareQMLogin()->uid());
         form.insert("sign", goodSign ? qmChannelSign(op) : QMSampleServer::md5("x"));
-        const QMRequestOutcome out = qmSend(true, form);
+        const QMRequestOutcome out = qmSend(QMHTTPMethod::POST, form);
         return out.answer.toObject();
     }
 

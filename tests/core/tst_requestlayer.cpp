@@ -37,18 +37,19 @@ private slots:
 
     void commonKeys_data()
     {
-        QTest::addColumn<bool>("post");
-        QTest::newRow("GET") << false;
-        QTest::newRow("POST") << true;
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::newRow("GET") << QMHTTPMethod::GET;
+        QTest::newRow("POST") << QMHTTPMethod::POST;
     }
     void commonKeys()
     {
-        QFETCH(bool, post);
+        QFETCH(QMHTTPMethod, method);
+        const bool post = method == QMHTTPMethod::POST;
         QMLoignModel *session = QMLoignModel::shareQMLogin();
 
         // No token before the first login: the key is absent, and a caller's own token is dropped.
         QVariantMap params{{"ac", "ping"}, {"token", "mine"}, {"from", "x"}, {"version", "1"}};
-        QVERIFY(qmSend(post, params).finished);
+        QVERIFY(qmSend(method, params).finished);
         auto r = (*server)->requests().last();
         QVERIFY(!r.has("token"));
         QCOMPARE(r.value("from"), QString("ios"));
@@ -60,7 +61,7 @@ private slots:
         // After a logout or failed login the session holds "" and the key goes empty.
         session->setToken("");
         params = {{"ac", "ping"}};
-        qmSend(post, params);
+        qmSend(method, params);
         r = (*server)->requests().last();
         QVERIFY(r.has("token"));
         QCOMPARE(r.value("token"), QString(""));
@@ -68,22 +69,23 @@ private slots:
         // The session's token overwrites the caller's own, and the caller's form keeps it.
         session->setToken("tok-1");
         params = {{"ac", "ping"}, {"token", "callers"}};
-        qmSend(post, params);
+        qmSend(method, params);
         QCOMPARE((*server)->requests().last().value("token"), QString("tok-1"));
         QCOMPARE(params.value("token").toString(), QString("tok-1"));
     }
 
     void formEncoding_data()
     {
-        QTest::addColumn<bool>("post");
-        QTest::newRow("GET") << false;
-        QTest::newRow("POST") << true;
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::newRow("GET") << QMHTTPMethod::GET;
+        QTest::newRow("POST") << QMHTTPMethod::POST;
     }
     void formEncoding()
     {
-        QFETCH(bool, post);
+        QFETCH(QMHTTPMethod, method);
+        const bool post = method == QMHTTPMethod::POST;
         QVariantMap params{{"ac", "ping"}, {"plus", "a+b"}, {"amp", "x&y"}, {"eq", "k=v"}, {"cn", "中文"}, {"empty", ""}};
-        qmSend(post, params);
+        qmSend(method, params);
         const auto r = (*server)->requests().last();
         QCOMPARE(r.value("plus"), QString("a+b"));
         QCOMPARE(r.value("amp"), QString("x&y"));
@@ -139,7 +141,7 @@ private slots:
         QVariantMap params{{"ac", "ping"}};
         QString log;
         QMRequestOutcome out;
-        log = qmCaptureStderr([&] { out = qmSend(false, params); });
+        log = qmCaptureStderr([&] { out = qmSend(QMHTTPMethod::GET, params); });
         QVERIFY(out.finished);
         QCOMPARE(out.succeeded, succeeds);
         if (succeeds) {
@@ -156,7 +158,7 @@ private slots:
         dropped.dropConnection = true;
         (*server)->setCannedAnswer("drop", "", dropped);
         QVariantMap params{{"ac", "drop"}};
-        auto out = qmSend(true, params);
+        auto out = qmSend(QMHTTPMethod::POST, params);
         QVERIFY(out.finished);
         QVERIFY(!out.succeeded);
 
@@ -168,7 +170,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         params = {{"ac", "slow"}};
-        out = qmSend(false, params);
+        out = qmSend(QMHTTPMethod::GET, params);
         QVERIFY(out.finished);
         QVERIFY(!out.succeeded);
         QVERIFY(t.elapsed() < 2500);
@@ -176,7 +178,7 @@ private slots:
         // A closed port.
         QMSetDomainName("http://127.0.0.1:1/api.php");
         params = {{"ac", "ping"}};
-        out = qmSend(false, params);
+        out = qmSend(QMHTTPMethod::GET, params);
         QMSetDomainName((*server)->endpoint());
         QVERIFY(out.finished);
         QVERIFY(!out.succeeded);
@@ -194,7 +196,7 @@ private slots:
     {
         QMLoignModel::shareQMLogin()->setToken("secret-token");
         QVariantMap params{{"ac", "cate"}, {"op", "catelist"}, {"password", "hunter2"}};
-        const QString log = qmCaptureStderr([&] { qmSend(false, params); });
+        const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::GET, params); });
         const QString endpoint = kQMDomainName();
         // "<time> (<file>:<line>)<function>\t GET URLString <endpoint>?k=v&...\n\n"
         const QRegularExpression line(QStringLiteral(
@@ -218,7 +220,7 @@ private slots:
     {
         const QString picture = QString(300000, QLatin1Char('A'));
         QVariantMap params{{"ac", "ping"}, {"avatar", picture}};
-        const QString log = qmCaptureStderr([&] { qmSend(true, params); });
+        const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::POST, params); });
         QVERIFY(log.contains("avatar=" + picture.left(40) + "...(300000 chars)"));
         QVERIFY(log.size() < 2000);
         QCOMPARE((*server)->requests().last().value("avatar"), picture);
@@ -242,7 +244,7 @@ private slots:
         QVariantMap params{{"ac", "login"}, {"sign", "0123456789abcdef0123456789abcdef"}};
         if (!passwordKey.isEmpty())
             params.insert(passwordKey, "hunter2");
-        const QString log = qmCaptureStderr([&] { qmSend(true, params); });
+        const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::POST, params); });
         QVERIFY(log.contains("POST URLString"));
         QCOMPARE(log.contains("0123456789abcdef0123456789abcdef"), !masked);
         QCOMPARE(log.contains("sign=******"), masked);
@@ -278,7 +280,7 @@ private slots:
         QMHTTPSessionManager::setTimeoutInterval(dripMs > 0 ? 500 : 30000);
         QVariantMap params{{"ac", "ping"}};
         QMRequestOutcome out;
-        const QString log = qmCaptureStderr([&] { out = qmSend(false, params, 20000); });
+        const QString log = qmCaptureStderr([&] { out = qmSend(QMHTTPMethod::GET, params, 20000); });
         QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(out.finished);
         QCOMPARE(out.succeeded, failure.isEmpty());
@@ -312,7 +314,7 @@ private slots:
                       + QByteArray("\"note\":\"a \\\"quoted\\\" 18446744073709551615\"}");
         (*server)->setCannedAnswer("ping", "", canned);
         QVariantMap params{{"ac", "ping"}};
-        const QMRequestOutcome out = qmSend(false, params);
+        const QMRequestOutcome out = qmSend(QMHTTPMethod::GET, params);
         QVERIFY(out.succeeded);
         QCOMPARE(out.answer.toObject().value("note").toString(), QString("a \"quoted\" 18446744073709551615"));
 

@@ -43,7 +43,7 @@ class OpeningsTest : public QObject
     void open(int type, int height = kQMDefaultWindowHeight)
     {
         host = std::make_unique<QMScreenHost>(height);
-        screen = host->push(new QMOpenViewController(unsigned(type)));
+        screen = host->push(new QMOpenViewController(QMOpeningKind(type)));
         QCOMPARE(screen->openLists().size(), 2);
         QTRY_COMPARE(list(type)->dataArray().size(), 10);
         QTRY_VERIFY(!screen->gameScrollView()->isAnimating());

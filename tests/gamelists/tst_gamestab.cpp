@@ -146,7 +146,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, title);
         QFETCH(QString, order);
-        auto *alone = new QMGameTableViewController(unsigned(index));
+        auto *alone = new QMGameTableViewController(QMGameOrder(index));
         QCOMPARE(alone->title(), title);
         QCOMPARE(alone->order(), order);
         nav = qmShowInNavigation(alone);
@@ -158,7 +158,7 @@ private slots:
 
     void pagingToTheEnd()
     {
-        auto *alone = new QMGameTableViewController(0);
+        auto *alone = new QMGameTableViewController(QMGameOrder::Newest);
         nav = qmShowInNavigation(alone);
         QTRY_VERIFY(idle(alone));
         for (int page = 2; page <= 3; ++page) {
@@ -188,7 +188,7 @@ private slots:
         QFETCH(bool, fails);
         // A GET over a dropped connection is tried again once, so every try drops.
         qmCan(**server, "cate", "cateinfo", fails ? "drop" : R"({"status":1,"totalpage":0,"list":[]})");
-        auto *alone = new QMGameTableViewController(2);
+        auto *alone = new QMGameTableViewController(QMGameOrder::Popular);
         nav = qmShowInNavigation(alone);
         QTRY_VERIFY(alone->noContentView() && alone->noContentView()->isVisible());
         if (!fails) {
@@ -207,7 +207,7 @@ private slots:
     {
         qmCan(**server, "cate", "cateinfo", R"({"status":0,"msg":"no"})");
         QMToastRecorder toasts;
-        auto *alone = new QMGameTableViewController(1);
+        auto *alone = new QMGameTableViewController(QMGameOrder::Recommended);
         nav = qmShowInNavigation(alone);
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
         qmSettle(200);
@@ -249,7 +249,7 @@ private slots:
         const QByteArray body = R"({"status":1,"totalpage":1,"list":[{"id":"1","name":"a","downurl":"file:///etc/passwd"},{"id":"2","name":"b"}]})";
         qmCan(**server, "cate", "cateinfo", body);
         QMURLRecorder recorder;
-        auto *alone = new QMGameTableViewController(0);
+        auto *alone = new QMGameTableViewController(QMGameOrder::Newest);
         nav = qmShowInNavigation(alone);
         QTRY_COMPARE(alone->dataArray().size(), 2);
         QMToastRecorder toasts;

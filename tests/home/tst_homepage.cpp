@@ -149,7 +149,8 @@ private slots:
         // The shortcuts.
         home()->homeTableHeaderView()->shortcutButton(2)->click();
         QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
-        QCOMPARE(qobject_cast<QMOpenViewController *>(homeNav()->topViewController())->gameType(), 0ul);
+        QCOMPARE(qobject_cast<QMOpenViewController *>(homeNav()->topViewController())->gameType(),
+                 QMOpeningKind::ServerOpenings);
         homeNav()->popViewControllerAnimated(false);
     }
 

@@ -31,7 +31,7 @@ class ServerLimitsTest : public QObject
     int ping(int n)
     {
         QVariantMap form{{"ac", "ping"}, {"n", n}};
-        return qmSend(false, form).finished ? 1 : 0;
+        return qmSend(QMHTTPMethod::GET, form).finished ? 1 : 0;
     }
 
 private slots:
@@ -92,12 +92,12 @@ private slots:
         const QString pad(padding, QLatin1Char('p'));
         for (int n = 0; n < 600; ++n)
             forms.append({{"ac", "ping"}, {"n", n}, {"pad", pad}});
-        for (const QMRequestOutcome &outcome : qmSendAll(true, forms))
+        for (const QMRequestOutcome &outcome : qmSendAll(QMHTTPMethod::POST, forms))
             QVERIFY(outcome.finished);
         // The last few one after another: the record ends with them.
         for (int n = 600; n < 603; ++n) {
             QVariantMap form{{"ac", "ping"}, {"n", n}, {"pad", pad}};
-            QVERIFY(qmSend(true, form).finished);
+            QVERIFY(qmSend(QMHTTPMethod::POST, form).finished);
         }
         const QList<QMRecordedRequest> record = (*server)->requests();
         if (kept >= 0)
@@ -114,22 +114,22 @@ private slots:
     // raw text alike.
     void passwordsMasked_data()
     {
-        QTest::addColumn<bool>("post");
-        QTest::newRow("POST") << true;
-        QTest::newRow("GET") << false;
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::newRow("POST") << QMHTTPMethod::POST;
+        QTest::newRow("GET") << QMHTTPMethod::GET;
     }
     void passwordsMasked()
     {
-        QFETCH(bool, post);
+        QFETCH(QMHTTPMethod, method);
         QVariantMap form{{"ac", "login"}, {"username", "player1"}, {"password", "123456"}, {"newpassword", "hunter two+1"},
                          {"sign", QMSampleServer::md5("123456" + (*server)->signKey())}};
-        QCOMPARE(qmSend(post, form).answer.toObject().value("status").toInt(), 1); // the call saw the password
+        QCOMPARE(qmSend(method, form).answer.toObject().value("status").toInt(), 1); // the call saw the password
         const QMRecordedRequest r = (*server)->requests().last();
         QCOMPARE(r.value("username"), QString("player1"));
         QCOMPARE(r.value("password"), QMSampleServer::maskedSecret("123456"));
         QCOMPARE(r.value("newpassword"), QMSampleServer::maskedSecret("hunter two+1"));
         QVERIFY(QMSampleServer::maskedSecret("123456") != QMSampleServer::maskedSecret("123457"));
-        const QByteArray raw = post ? r.rawBody : r.rawQuery;
+        const QByteArray raw = method == QMHTTPMethod::POST ? r.rawBody : r.rawQuery;
         QVERIFY(!raw.contains("123456"));
         QVERIFY(!raw.contains("hunter"));
         QVERIFY(raw.contains("username=player1"));

@@ -134,7 +134,7 @@ private slots:
         QMUserDefaults::standard()->setValue("Config/Endpoint", (*server)->endpoint());
         delegate.chooseEndpoint(std::nullopt);
         QVariantMap form{{"ac", "index"}};
-        QVERIFY(qmSend(false, form).succeeded);
+        QVERIFY(qmSend(QMHTTPMethod::GET, form).succeeded);
         QCOMPARE((*server)->requestsFor("index").size(), 1);
     }
 

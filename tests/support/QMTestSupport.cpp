@@ -284,7 +284,7 @@ QByteArray qmHugePNG(int side, const QColor &color)
     return png;
 }
 
-QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs)
+QMRequestOutcome qmSend(QMHTTPMethod method, QVariantMap &parameters, int timeoutMs)
 {
     auto outcome = std::make_shared<QMRequestOutcome>();
     auto ok = [outcome](const QJsonValue &answer) {
@@ -297,7 +297,7 @@ QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs)
         outcome->errorCode = error.code;
         outcome->httpStatus = error.httpStatus;
     };
-    if (post)
+    if (method == QMHTTPMethod::POST)
         QMHTTPSessionManager::POSTWithParameters(parameters, ok, fail);
     else
         QMHTTPSessionManager::GETWithParameters(parameters, ok, fail);
@@ -308,7 +308,7 @@ QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs)
     return *outcome;
 }
 
-QList<QMRequestOutcome> qmSendAll(bool post, QList<QVariantMap> forms, int timeoutMs)
+QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms, int timeoutMs)
 {
     auto outcomes = std::make_shared<QList<QMRequestOutcome>>(forms.size());
     auto left = std::make_shared<qsizetype>(forms.size());
@@ -321,7 +321,7 @@ QList<QMRequestOutcome> qmSendAll(bool post, QList<QVariantMap> forms, int timeo
             (*outcomes)[i] = {true, false, QJsonValue(), error.code, error.httpStatus};
             --*left;
         };
-        if (post)
+        if (method == QMHTTPMethod::POST)
             QMHTTPSessionManager::POSTWithParameters(forms[i], ok, fail);
         else
             QMHTTPSessionManager::GETWithParameters(forms[i], ok, fail);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMHTTPSessionManager.h"
 #include "QMSampleServer.h"
 
 #include <QColor>
@@ -100,12 +101,12 @@ struct QMRequestOutcome
     int errorCode = 0;
     int httpStatus = 0;
 };
-// Sends one GET (post = false) or POST through QMHTTPSessionManager and waits for its callback.
-QMRequestOutcome qmSend(bool post, QVariantMap &parameters, int timeoutMs = kQMTestWaitMs);
+// Sends one GET or POST through QMHTTPSessionManager and waits for its callback.
+QMRequestOutcome qmSend(QMHTTPMethod method, QVariantMap &parameters, int timeoutMs = kQMTestWaitMs);
 
 // Sends every form at once (the request layer runs a few at a time) and waits for all of them;
 // the outcomes in the order of the forms.
-QList<QMRequestOutcome> qmSendAll(bool post, QList<QVariantMap> forms, int timeoutMs = kQMTestWaitMs);
+QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms, int timeoutMs = kQMTestWaitMs);
 
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);

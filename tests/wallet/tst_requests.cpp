@@ -179,7 +179,7 @@ private slots:
         } else {
             form.insert("sign", QMSampleServer::md5(QMSampleServer::md5(a->uid + a->username) + "exchange" + amount));
         }
-        for (const QMRequestOutcome &outcome : qmSendAll(true, QList<QVariantMap>(count, form)))
+        for (const QMRequestOutcome &outcome : qmSendAll(QMHTTPMethod::POST, QList<QVariantMap>(count, form)))
             QCOMPARE(outcome.answer.toObject().value("status").toInt(), 1);
         const long long spent = balanceBefore - cents(earnings ? a->earnings : a->money);
         QVERIFY2(spent >= fairCents, qPrintable(QStringLiteral("spent %1 cents for a fair price of %2").arg(spent).arg(fairCents)));

@@ -1,4 +1,5 @@
 #include "QMButtonExtension.h"
+#include "QMTheme.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -12,7 +13,7 @@ namespace {
 constexpr int kSecondsPerMinute = 60;
 constexpr int kCornerRadius = 5;
 // The grey of a counting button (a white level of 2/3).
-const QString kCountingGrey = QStringLiteral("background: rgb(170,170,170);");
+const QString kCountingGrey = QStringLiteral("background: %1;").arg(QMTheme::css(QMTheme::lightGrey()));
 const char kCountingProperty[] = "zpCounting";
 // How often the grey rule repeats the counting mark: each repeat adds to the rule's specificity,
 // and this many outrank a selector with two ids and several states.

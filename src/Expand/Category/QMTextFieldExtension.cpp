@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMTheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,8 +69,8 @@ public:
         // Taking the focus would end the editing before the click lands.
         done->setFocusPolicy(Qt::NoFocus);
         done->setFont(QMFont::systemFontOfSize(15));
-        done->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: rgb(%1,%2,%3); }")
-                                .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+        done->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+                                .arg(QMTheme::css(QMTheme::blue())));
         layout->addWidget(done);
         QObject::connect(done, &QPushButton::clicked, this, [this] { dismissKeyBoard(m_field); });
         m_bar->hide();

@@ -1,7 +1,7 @@
 #include "QMSegmentedControl.h"
 
-#include "QMConst.h"
 #include "QMFont.h"
+#include "QMTheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@ constexpr int kCornerRadius = 4;
 
 QString tint()
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    return QMTheme::css(QMTheme::blue());
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +26,7 @@ const QString kStarOff = QStringLiteral("icon_star_unpress");
 
 QString blue()
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    return QMTheme::css(QMTheme::blue());
 }
 
 QLabel *plainLabel(QWidget *parent, int pixelSize)
@@ -52,7 +53,7 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
     }
     m_downNumLabel->setObjectName(QStringLiteral("downNumLabel"));
     // Set once: a style sheet set again re-polishes the label on every fill of a reused row.
-    m_downNumLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_downNumLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     m_downButton->setObjectName(QStringLiteral("downButton"));
     m_downButton->setCursor(Qt::PointingHandCursor);
     m_downButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));

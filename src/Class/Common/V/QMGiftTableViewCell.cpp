@@ -5,6 +5,7 @@
 #include "QMGameTableViewCell.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +23,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
     l->setTextFormat(Qt::PlainText);
     l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
-        l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::detailGrey())));
     return l;
 }
 } // namespace
@@ -40,8 +41,9 @@ QMGiftTableViewCell::QMGiftTableViewCell(QWidget *parent)
     m_giftButton->setObjectName(QStringLiteral("giftButton"));
     m_giftButton->setCursor(Qt::PointingHandCursor);
     m_giftButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));
-    m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; background: rgb(%1,%2,%3); }")
-                                    .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; "
+                                               "background: %1; }")
+                                    .arg(QMTheme::css(QMTheme::blue())));
     resize(kQMDefaultWindowWidth, kQMGameCellHeight);
 }
 

@@ -6,6 +6,7 @@
 #include "QMGameTableViewCell.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 
 #include <QPushButton>
@@ -18,7 +19,7 @@ QMClassifyGameViewController::QMClassifyGameViewController(const QString &gameID
 
 void QMClassifyGameViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMGameCellHeight);
     tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
 }

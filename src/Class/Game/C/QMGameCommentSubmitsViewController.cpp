@@ -12,6 +12,7 @@
 #include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
+#include "QMTheme.h"
 #include "ZPPlaceholderTextView.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ constexpr int kTextFontPixels = 14;
 
 QString themeBlue()
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    return QMTheme::css(QMTheme::blue());
 }
 } // namespace
 

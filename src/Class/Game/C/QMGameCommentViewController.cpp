@@ -11,6 +11,7 @@
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserDefaults.h"
 
 #include <QPushButton>
@@ -20,11 +21,6 @@ namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
 const QString kNoCommentText = QStringLiteral("暂无评论,快快抢下沙发!");
 constexpr int kButtonHeight = 40;
-
-QString rgb(const int (&c)[3])
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
-}
 } // namespace
 
 QMGameCommentViewController::QMGameCommentViewController(const QString &gameID, QWidget *parent)
@@ -50,14 +46,15 @@ void QMGameCommentViewController::viewDidLoad()
     bar->setObjectName(QStringLiteral("commentBar"));
     bar->setFixedHeight(kBottomBarHeight);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#commentBar { background: white; border-top: 1px solid %1; }").arg(rgb(kQMLineGreyRGB)));
+    bar->setStyleSheet(QStringLiteral("#commentBar { background: white; border-top: 1px solid %1; }")
+                           .arg(QMTheme::css(QMTheme::lineGrey())));
     m_commentBtn = new QPushButton(QStringLiteral("评论"), bar);
     m_commentBtn->setObjectName(QStringLiteral("commentBtn"));
     m_commentBtn->setCursor(Qt::PointingHandCursor);
     QMImage::exists(QStringLiteral("appdownload_Image")); // the style sheet reads the picture from the resources
     m_commentBtn->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-width: 8px; "
                                                "border-image: url(:/images/appdownload_Image.svg) 8 8 8 8 stretch; }")
-                    .arg(rgb(kQMThemeBlueRGB)));
+                    .arg(QMTheme::css(QMTheme::blue())));
     auto *barLayout = new QVBoxLayout(bar);
     barLayout->setContentsMargins(kGlobalMargin, kBottomBarHeight - kGlobalMargin - kButtonHeight, kGlobalMargin,
                                   kGlobalMargin);

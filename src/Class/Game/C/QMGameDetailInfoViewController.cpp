@@ -16,6 +16,7 @@
 #include "QMScreen.h"
 #include "QMShareModel.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 #include "QMViewExtension.h"
@@ -45,11 +46,6 @@ constexpr int kDownloadHeight = 40;
 const QString kScreenshotPlaceholder = QStringLiteral("adapps_placeholderImage");
 const char kAppIDProperty[] = "appID";
 const char kThumbIndexProperty[] = "thumbIndex";
-
-QString rgb(const int (&c)[3])
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
-}
 
 QIcon iconNamed(const QString &name)
 {
@@ -183,7 +179,7 @@ void QMGameDetailInfoViewController::setupGameIntroduceView()
     m_summaryLabel->setWordWrap(true);
     m_summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_summaryLabel->setFont(QMFont::systemFontOfSize(kSummaryFontPixels));
-    m_summaryLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_summaryLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     m_summaryLabel->setText(plainTextFromHTML(m_detailModel.summary));
     // The size the text needs at the screen's width less 20, from (10, 25).
     const QRect needed = QFontMetrics(m_summaryLabel->font())
@@ -233,7 +229,7 @@ void QMGameDetailInfoViewController::setupRecommendView()
         name->setText(game.name);
         name->adjustSize(); // fitted in the default font, then given the small grey one
         name->setFont(QMFont::systemFontOfSize(kLoveNameFontPixels));
-        name->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     }
 }
 
@@ -243,7 +239,7 @@ void QMGameDetailInfoViewController::setupDownGameView()
     m_downGameView->setObjectName(QStringLiteral("downGameView"));
     m_downGameView->setAttribute(Qt::WA_StyledBackground);
     m_downGameView->setStyleSheet(QStringLiteral("#downGameView { background: white; border-top: 1px solid %1; }")
-                                      .arg(rgb(kQMLineGreyRGB)));
+                                      .arg(QMTheme::css(QMTheme::lineGrey())));
 
     m_collectBtn = new QPushButton(m_downGameView);
     m_collectBtn->setObjectName(QStringLiteral("collectBtn"));
@@ -275,7 +271,7 @@ void QMGameDetailInfoViewController::setupDownGameView()
     QMImage::exists(QStringLiteral("appdownload_Image")); // the style sheet reads the picture from the resources
     m_downloadBtn->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-width: 8px; "
                                                 "border-image: url(:/images/appdownload_Image.svg) 8 8 8 8 stretch; }")
-                     .arg(rgb(kQMThemeBlueRGB)));
+                     .arg(QMTheme::css(QMTheme::blue())));
     connect(m_downloadBtn, &QPushButton::clicked, this, &QMGameDetailInfoViewController::downloadButtonClick);
 }
 

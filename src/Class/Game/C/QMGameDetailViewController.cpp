@@ -12,6 +12,7 @@
 #include "QMScreen.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
+#include "QMTheme.h"
 #include "QMUserDefaults.h"
 #include "QMWarnOverlay.h"
 
@@ -101,11 +102,9 @@ void QMGameDetailViewController::setupControlsLayout()
     m_commentBarBtn->setFlat(true);
     m_commentBarBtn->setCursor(Qt::PointingHandCursor);
     m_commentBarBtn->setFont(QMFont::systemFontOfSize(16));
-    m_commentBarBtn->setStyleSheet(QStringLiteral("QPushButton { color: rgb(%1,%2,%3); border: none; "
+    m_commentBarBtn->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; "
                                                   "background: transparent; padding: 0 4px; }")
-                                       .arg(kQMThemeBlueRGB[0])
-                                       .arg(kQMThemeBlueRGB[1])
-                                       .arg(kQMThemeBlueRGB[2]));
+                                       .arg(QMTheme::css(QMTheme::blue())));
     connect(m_commentBarBtn, &QPushButton::clicked, this, &QMGameDetailViewController::commentBtnClick);
     setRightBarItems({m_commentBarBtn});
     setTitle(m_gameModel->name);

@@ -6,6 +6,7 @@
 #include "QMGameTableViewCell.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 
 #include <QPushButton>
@@ -19,7 +20,7 @@ struct GameOrder
     const char *order;
 };
 
-// By index: the list's title and the order it asks for.
+// By QMGameOrder: the list's title and the order it asks for.
 constexpr GameOrder kGameOrders[] = {
     {"最新上线", "dateline"},
     {"精品推荐", "isrecommend"},
@@ -28,19 +29,20 @@ constexpr GameOrder kGameOrders[] = {
 
 } // namespace
 
-QMGameTableViewController::QMGameTableViewController(unsigned long order, QWidget *parent)
+QMGameTableViewController::QMGameTableViewController(QMGameOrder order, QWidget *parent)
     : QMPagedTableViewController<QMGameModel>(parent)
 {
-    setObjectName(QStringLiteral("QMGameTableViewController%1").arg(order));
-    if (order < std::size(kGameOrders)) {
-        setTitle(QString::fromUtf8(kGameOrders[order].title));
-        m_order = QString::fromUtf8(kGameOrders[order].order);
+    const auto index = static_cast<unsigned long>(order);
+    setObjectName(QStringLiteral("QMGameTableViewController%1").arg(index));
+    if (index < std::size(kGameOrders)) {
+        setTitle(QString::fromUtf8(kGameOrders[index].title));
+        m_order = QString::fromUtf8(kGameOrders[index].order);
     }
 }
 
 void QMGameTableViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMGameCellHeight);
     tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);
 }

@@ -3,14 +3,20 @@
 #include "QMGameModel.h"
 #include "QMRefreshTableViewController.h"
 
-// One paged list of games in one order: 0 the newest ("最新上线"), 1 the recommended
-// ("精品推荐"), 2 the most downloaded ("热门下载"). The games tab holds all three; the home page
-// pushes one alone. A tap on a row opens the game; the row's button opens its download link.
+// The orders of the game lists, as the games tab's segments show them.
+enum class QMGameOrder : unsigned long {
+    Newest,      // "最新上线"
+    Recommended, // "精品推荐"
+    Popular,     // "热门下载", the most downloaded
+};
+
+// One paged list of games in one order. The games tab holds all three; the home page pushes one
+// alone. A tap on a row opens the game; the row's button opens its download link.
 class QMGameTableViewController : public QMPagedTableViewController<QMGameModel>
 {
     Q_OBJECT
 public:
-    explicit QMGameTableViewController(unsigned long order, QWidget *parent = nullptr);
+    explicit QMGameTableViewController(QMGameOrder order, QWidget *parent = nullptr);
 
     QString order() const { return m_order; }
 

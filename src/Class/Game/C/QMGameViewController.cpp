@@ -7,6 +7,7 @@
 #include "QMRootNavigationController.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
+#include "QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -40,10 +41,8 @@ QPushButton *QMGameViewController::leftBarBtn()
         m_leftBarBtn->setFlat(true);
         m_leftBarBtn->setCursor(Qt::PointingHandCursor);
         m_leftBarBtn->setFont(QMFont::systemFontOfSize(16));
-        m_leftBarBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1,%2,%3); padding: 4px; }")
-                                        .arg(kQMThemeBlueRGB[0])
-                                        .arg(kQMThemeBlueRGB[1])
-                                        .arg(kQMThemeBlueRGB[2]));
+        m_leftBarBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; padding: 4px; }")
+                                        .arg(QMTheme::css(QMTheme::blue())));
         row->addWidget(m_leftBarBtn);
         connect(m_leftBarBtn, &QPushButton::clicked, this, &QMGameViewController::leftAllGameButtonClick);
     }
@@ -82,7 +81,7 @@ void QMGameViewController::viewDidLoad()
 void QMGameViewController::setupAllChilders()
 {
     for (unsigned long order = 0; order < unsigned(kSegmentTitles.size()); ++order) {
-        auto *list = new QMGameTableViewController(order);
+        auto *list = new QMGameTableViewController(QMGameOrder(order));
         // A row opens its game on this tab's stack.
         list->setNavigationController(navigationController());
         gameScrollView()->addChildViewController(list);

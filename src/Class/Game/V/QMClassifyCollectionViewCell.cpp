@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -28,7 +29,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, const QString &colour)
 QMClassifyCollectionViewCell::QMClassifyCollectionViewCell(QWidget *parent)
     : QWidget(parent), m_headerImageView(new QLabel(this)),
       m_nameLabel(plainLabel(this, 15, QStringLiteral("rgb(51,51,51)"))),
-      m_bottomLabel(plainLabel(this, 12, QStringLiteral("rgb(150,150,150)")))
+      m_bottomLabel(plainLabel(this, 12, QMTheme::css(QMTheme::detailGrey())))
 {
     m_headerImageView->setObjectName(QStringLiteral("headerImageView"));
     m_headerImageView->setScaledContents(true);
@@ -63,7 +64,7 @@ void QMClassifyCollectionViewCell::paintEvent(QPaintEvent *)
     // A light card, so the cells stand apart on the white grid.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(kQMLineGreyRGB[0] - 20, kQMLineGreyRGB[1] - 20, kQMLineGreyRGB[2] - 20));
+    p.setPen(QMTheme::lineGrey(20));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
 }

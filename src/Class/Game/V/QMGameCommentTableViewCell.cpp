@@ -4,6 +4,7 @@
 #include "QMFont.h"
 #include "QMScreen.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -44,7 +45,7 @@ void QMGameCommentTableViewCell::setupViewsLayout()
     m_nameLab->setObjectName(QStringLiteral("nameLab"));
     m_timeLab->setObjectName(QStringLiteral("timeLab"));
     m_timeLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_timeLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_timeLab->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     m_contentLab->setObjectName(QStringLiteral("contentLab"));
     m_contentLab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentLab->setWordWrap(true);

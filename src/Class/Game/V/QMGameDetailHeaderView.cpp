@@ -5,6 +5,7 @@
 #include "QMGameTableViewCell.h"
 #include "QMImage.h"
 #include "QMImageLoader.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ void QMGameDetailHeaderView::setupControlsLayout()
     m_downNumLab->setObjectName(QStringLiteral("downNumLab"));
     m_downNumLab->setTextFormat(Qt::PlainText);
     m_downNumLab->setFont(QMFont::systemFontOfSize(13));
-    m_downNumLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_downNumLab->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     m_downNumLab->setText(QMGameTableViewCell::downloadText(m_model.downloadcount, m_model.size));
 
     // The button lies above the labels, so a long line runs under it.
@@ -68,11 +69,9 @@ void QMGameDetailHeaderView::setupControlsLayout()
         m_chectBtn = new QPushButton(QStringLiteral("查 看"), this);
         m_chectBtn->setObjectName(QStringLiteral("chectBtn"));
         m_chectBtn->setCursor(Qt::PointingHandCursor);
-        m_chectBtn->setStyleSheet(QStringLiteral("QPushButton { color: rgb(%1,%2,%3); border: 1px solid rgb(%1,%2,%3); "
+        m_chectBtn->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; "
                                                  "border-radius: 4px; background: white; }")
-                                      .arg(kQMThemeBlueRGB[0])
-                                      .arg(kQMThemeBlueRGB[1])
-                                      .arg(kQMThemeBlueRGB[2]));
+                                      .arg(QMTheme::css(QMTheme::blue())));
         m_chectBtn->raise();
     }
     resizeEvent(nullptr);

@@ -8,6 +8,7 @@
 #include "QMGiftTableViewCell.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -102,7 +103,7 @@ void QMGiftDetailViewController::setupViewsData()
         textLab->setTextFormat(Qt::PlainText);
         textLab->setWordWrap(true);
         textLab->setFont(QMFont::systemFontOfSize(kSectionTextPixelSize));
-        textLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+        textLab->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
         textLab->setText(text);
         m_sections << section;
         m_sectionTexts << textLab;
@@ -113,11 +114,9 @@ void QMGiftDetailViewController::setupViewsData()
     m_getGiftBtn->setObjectName(QStringLiteral("getGiftBtn"));
     m_getGiftBtn->setCursor(Qt::PointingHandCursor);
     m_getGiftBtn->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; border-radius: %1px; background: rgb(%2,%3,%4); }")
+        QStringLiteral("QPushButton { color: white; border: none; border-radius: %1px; background: %2; }")
             .arg(kButtonCornerRadius)
-            .arg(kQMThemeBlueRGB[0])
-            .arg(kQMThemeBlueRGB[1])
-            .arg(kQMThemeBlueRGB[2]));
+            .arg(QMTheme::css(QMTheme::blue())));
     connect(m_getGiftBtn, &QPushButton::clicked, this, &QMGiftDetailViewController::getGiftBtnClick);
 
     layoutViews();

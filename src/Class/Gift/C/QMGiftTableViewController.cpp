@@ -11,6 +11,7 @@
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserDefaults.h"
 
 #include <QPushButton>
@@ -61,7 +62,7 @@ void QMGiftTableViewController::viewDidLoad()
 
 void QMGiftTableViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMGameCellHeight);
     tableView()->registerClass<QMGiftTableViewCell>(kQMGiftCellIdentifier);
 }

@@ -9,6 +9,7 @@
 #include "QMOnePress.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserDefaults.h"
 #include "QMViewController.h"
 
@@ -119,7 +120,8 @@ QMAlertController *QMGiftClaimFlow::getGiftWithCode(const QString &code, QWidget
     alert->titleLabel()->setFont(QMFont::systemFontOfSize(kAlertTitlePixelSize));
     alert->addAction(kCancelTitle, QMAlertController::Cancel);
     alert->actionButton(kCancelTitle)->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; color: rgb(170,170,170); padding: 8px; }"));
+        QStringLiteral("QPushButton { border: none; color: %1; padding: 8px; }")
+            .arg(QMTheme::css(QMTheme::lightGrey())));
     alert->addAction(kCopyTitle, QMAlertController::Default, [code] { QGuiApplication::clipboard()->setText(code); });
     alert->present(window);
     return alert;

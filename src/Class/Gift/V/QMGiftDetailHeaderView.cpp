@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMFont.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPainterPath>
@@ -22,7 +23,7 @@ QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize, bool gre
     l->setTextFormat(Qt::PlainText); // server text is never markup
     l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
-        l->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     return l;
 }
 } // namespace
@@ -55,7 +56,7 @@ void QMGiftDetailHeaderView::setupControlsLayout()
     m_separator->setObjectName(QStringLiteral("separator"));
     m_separator->setAutoFillBackground(true);
     QPalette pal = m_separator->palette();
-    pal.setColor(QPalette::Window, QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    pal.setColor(QPalette::Window, QMTheme::lineGrey());
     m_separator->setPalette(pal);
 }
 

@@ -25,6 +25,7 @@
 #include "QMScreen.h"
 #include "QMTableView.h"
 #include "QMTapRecognizer.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 
@@ -65,7 +66,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         setAutoFillBackground(true);
         QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+        pal.setColor(QPalette::Window, QMTheme::lineGrey());
         setPalette(pal);
     }
     void hold(QWidget *view)
@@ -122,10 +123,8 @@ void QMHomeViewController::viewDidLoad()
     m_middleLab->setFixedSize(200, 22);
     m_middleLab->setAlignment(Qt::AlignCenter);
     m_middleLab->setFont(QMFont::systemFontOfSize(20));
-    m_middleLab->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
-                                   .arg(kQMThemeBlueRGB[0])
-                                   .arg(kQMThemeBlueRGB[1])
-                                   .arg(kQMThemeBlueRGB[2]));
+    m_middleLab->setStyleSheet(QStringLiteral("color: %1;")
+                                   .arg(QMTheme::css(QMTheme::blue())));
     setTitleView(m_middleLab);
 
     fetchData();
@@ -160,10 +159,10 @@ void QMHomeViewController::fetchData()
                         next = new QMInfoViewController;
                         break;
                     case 2:
-                        next = new QMOpenViewController(0);
+                        next = new QMOpenViewController(QMOpeningKind::ServerOpenings);
                         break;
                     case 3:
-                        next = new QMOpenViewController(1);
+                        next = new QMOpenViewController(QMOpeningKind::TestLaunches);
                         break;
                     default:
                         return;
@@ -247,9 +246,9 @@ QMTableView *QMHomeViewController::buildTableView()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table);
-    table->setStyleSheet(QStringLiteral("QMTableView { background: rgb(242,242,242); }"));
+    table->setStyleSheet(QStringLiteral("QMTableView { background: %1; }").arg(QMTheme::css(QMTheme::lineGrey())));
     table->setRowHeight(CellHeight);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setRowHeightProvider([this](int row, int) {
         const Row &r = m_rows.at(row);
         if (r.type == Row::Title)
@@ -352,19 +351,19 @@ void QMHomeViewController::sectionTitleClick(int kind)
         break;
     case kRecommended:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(1), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Recommended), true);
         break;
     case kNewest:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(0), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Newest), true);
         break;
     case kPopular:
         if (nav)
-            nav->pushViewController(new QMGameTableViewController(2), true);
+            nav->pushViewController(new QMGameTableViewController(QMGameOrder::Popular), true);
         break;
     case kGifts:
         if (QMRootTabBarController *tabs = tabBarController())
-            tabs->setSelectedIndex(2);
+            tabs->setSelectedIndex(QMRootTabBarController::GiftTab);
         break;
     default:
         break;
@@ -415,7 +414,7 @@ void QMHomeViewController::leftMyBarButtonClick()
 {
     if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool()) {
         if (QMRootTabBarController *tabs = tabBarController())
-            tabs->setSelectedIndex(3);
+            tabs->setSelectedIndex(QMRootTabBarController::MyTab);
         return;
     }
     if (navigationController())

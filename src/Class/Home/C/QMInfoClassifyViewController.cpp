@@ -6,6 +6,7 @@
 #include "QMInfoTableViewCell.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 QMInfoClassifyViewController::QMInfoClassifyViewController(const QString &infoID, const QString &title, QWidget *parent)
     : QMPagedTableViewController<QMInfoListModel>(parent), m_infoID(infoID)
@@ -15,7 +16,7 @@ QMInfoClassifyViewController::QMInfoClassifyViewController(const QString &infoID
 
 void QMInfoClassifyViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMInfoCellHeight);
     // An empty footer: no lines under the last row.
     auto *footer = new QWidget;

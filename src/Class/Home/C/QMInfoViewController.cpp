@@ -11,6 +11,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QMouseEvent>
 #include <functional>
@@ -23,7 +24,7 @@ constexpr int kRowSeparator = 1;
 
 QColor greyColor()
 {
-    return QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]);
+    return QMTheme::lineGrey();
 }
 
 } // namespace

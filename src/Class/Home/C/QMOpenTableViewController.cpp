@@ -7,6 +7,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 namespace {
 const QString kServiceAC = QStringLiteral("service");
@@ -15,18 +16,18 @@ const QString kShownFlag = QStringLiteral("1");
 const QString kNotOfferedMsg = QStringLiteral("抱歉，该游戏不支持iOS系统");
 } // namespace
 
-QMOpenTableViewController::QMOpenTableViewController(unsigned long gameType, QWidget *parent)
+QMOpenTableViewController::QMOpenTableViewController(QMOpeningKind gameType, QWidget *parent)
     : QMPagedTableViewController<QMOpenModel>(parent)
 {
-    if (gameType == kServerOpenings)
+    if (gameType == QMOpeningKind::ServerOpenings)
         m_ac = kServiceAC;
-    else if (gameType == kTestLaunches)
+    else if (gameType == QMOpeningKind::TestLaunches)
         m_ac = kTestAC;
 }
 
 void QMOpenTableViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setRowHeight(kQMOpenCellHeight);
     tableView()->registerClass<QMOpenTableViewCell>(kQMOpenCellIdentifier);
 }

@@ -3,19 +3,21 @@
 #include "QMOpenModel.h"
 #include "QMRefreshTableViewController.h"
 
-// One list of the openings screen: server openings (type 0, `ac` "service") or test launches
-// (type 1, `ac` "test"), page by page. A row of a game offered here opens its detail page on the
+// The kinds of openings lists, in the openings screen's segment order.
+enum class QMOpeningKind : unsigned long {
+    ServerOpenings, // "游戏开服", `ac` "service"
+    TestLaunches,   // "新游开测", `ac` "test"
+};
+
+// One list of the openings screen, of one kind, page by page. A row of a game offered here opens its detail page on the
 // openings screen's stack; any other row only says that the game is not offered.
 class QMOpenTableViewController : public QMPagedTableViewController<QMOpenModel>
 {
     Q_OBJECT
 public:
-    explicit QMOpenTableViewController(unsigned long gameType, QWidget *parent = nullptr);
+    explicit QMOpenTableViewController(QMOpeningKind gameType, QWidget *parent = nullptr);
 
     QString ac() const { return m_ac; }
-
-    static constexpr unsigned long kServerOpenings = 0;
-    static constexpr unsigned long kTestLaunches = 1;
 
 protected:
     void setupTableView() override;

@@ -12,7 +12,7 @@ namespace {
 const QStringList kSegmentTitles = {QStringLiteral("游戏开服"), QStringLiteral("新游开测")};
 } // namespace
 
-QMOpenViewController::QMOpenViewController(unsigned long gameType, QWidget *parent)
+QMOpenViewController::QMOpenViewController(QMOpeningKind gameType, QWidget *parent)
     : QMRootViewController(parent), m_gameType(gameType)
 {
 }
@@ -48,7 +48,7 @@ QList<QMOpenTableViewController *> QMOpenViewController::openLists() const
 void QMOpenViewController::viewDidLoad()
 {
     QMRootViewController::viewDidLoad();
-    for (unsigned long type : {QMOpenTableViewController::kServerOpenings, QMOpenTableViewController::kTestLaunches}) {
+    for (QMOpeningKind type : {QMOpeningKind::ServerOpenings, QMOpeningKind::TestLaunches}) {
         auto *list = new QMOpenTableViewController(type);
         // A row opens the game on this screen's stack.
         list->setNavigationController(navigationController());

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "QMOpenTableViewController.h"
 #include "QMRootViewController.h"
 
 #include <QPointer>
 
-class QMOpenTableViewController;
 class QMSegmentPager;
 class QMSegmentedControl;
 
 // The openings screen: "游戏开服" and "新游开测" as two paged lists side by side, the segmented
-// control in the navigation bar. It opens on the list of its game type (0 server openings, 1 test
-// launches); the other list asks for nothing until it is first shown.
+// control in the navigation bar. It opens on the list of its game type; the other list asks for
+// nothing until it is first shown.
 class QMOpenViewController : public QMRootViewController
 {
     Q_OBJECT
 public:
-    explicit QMOpenViewController(unsigned long gameType, QWidget *parent = nullptr);
+    explicit QMOpenViewController(QMOpeningKind gameType, QWidget *parent = nullptr);
     ~QMOpenViewController() override;
 
-    unsigned long gameType() const { return m_gameType; }
+    QMOpeningKind gameType() const { return m_gameType; }
 
     // Made on first use.
     QMSegmentedControl *segmented();
@@ -34,7 +34,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    unsigned long m_gameType;
+    QMOpeningKind m_gameType;
     QMSegmentPager *m_gameScrollView = nullptr;
     // The navigation bar holds it while the screen is on top; the screen owns it.
     QPointer<QWidget> m_titleView;

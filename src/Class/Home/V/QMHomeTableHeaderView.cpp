@@ -5,6 +5,7 @@
 #include "QMCycleScrollView.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMTheme.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -99,5 +100,5 @@ void QMHomeTableHeaderView::paintEvent(QPaintEvent *)
     // The grey strip under the shortcuts separates the header from the first section.
     QPainter p(this);
     p.fillRect(QRect(0, m_buttonView->geometry().bottom() + 1, width(), height()),
-               QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+               QMTheme::lineGrey());
 }

@@ -6,6 +6,7 @@
 #include "QMImageLoader.h"
 #include "QMScreen.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -27,12 +28,12 @@ const char kNewIdProperty[] = "qmNewId";
 
 QString grey()
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMLineGreyRGB[0]).arg(kQMLineGreyRGB[1]).arg(kQMLineGreyRGB[2]);
+    return QMTheme::css(QMTheme::lineGrey());
 }
 
 QColor greyColor()
 {
-    return QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]);
+    return QMTheme::lineGrey();
 }
 
 // The ad's picture fills the whole button, as a background image does, over the grey.

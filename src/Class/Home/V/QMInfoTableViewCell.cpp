@@ -4,6 +4,7 @@
 #include "QMFont.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 
@@ -19,7 +20,7 @@ constexpr int kBottomLineHeight = 14;
 constexpr int kTimeWidth = 60;
 constexpr int kHotWidth = 120;
 const QString kIndent = QStringLiteral("        ");
-const QString kGreyText = QStringLiteral("color: rgb(150,150,150);");
+const QString kGreyText = QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::detailGrey()));
 
 QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize)
 {

@@ -5,6 +5,7 @@
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 
@@ -22,7 +23,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
     l->setTextFormat(Qt::PlainText); // server text is never markup
     l->setFont(QMFont::systemFontOfSize(pixelSize));
     if (grey)
-        l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::detailGrey())));
     return l;
 }
 } // namespace
@@ -42,8 +43,8 @@ QMOpenTableViewCell::QMOpenTableViewCell(QWidget *parent)
     m_lookLabel->setObjectName(QStringLiteral("lookLabel"));
     m_lookLabel->setAlignment(Qt::AlignCenter);
     m_lookLabel->setFont(QMFont::systemFontOfSize(13));
-    m_lookLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3); background: transparent;")
-                                   .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    m_lookLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                   .arg(QMTheme::css(QMTheme::blue())));
     m_lookLabel->raise();
     resize(kQMDefaultWindowWidth, kQMOpenCellHeight);
 }

@@ -5,6 +5,7 @@
 #include "QMFont.h"
 #include "QMOnePress.h"
 #include "QMProgressHUD.h"
+#include "QMTheme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -69,25 +70,21 @@ void showClearButtonWhileEditing(QLineEdit *field)
     new QMClearWhileEditing(field);
 }
 
-QString rgb(const int (&c)[3])
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c[0]).arg(c[1]).arg(c[2]);
-}
-
 void styleField(QLineEdit *field)
 {
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(204,204,204); border-radius: 5px; "
                                         "background: white; }"));
 }
 
-void styleFilledButton(QPushButton *button, const int (&background)[3], qreal fontSize)
+void styleFilledButton(QPushButton *button, const QColor &background, qreal fontSize)
 {
     button->setFont(fontSize > 0 ? QMFont::systemFontOfSize(fontSize) : QMFont::labelFont());
-    button->setStyleSheet(QStringLiteral("background: %1; color: white; border: none; border-radius: 4px;").arg(rgb(background)));
+    button->setStyleSheet(QStringLiteral("background: %1; color: white; border: none; border-radius: 4px;")
+                              .arg(QMTheme::css(background)));
     keepEditingOnTap(button);
 }
 
-void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize, Qt::Alignment alignment)
+void styleLinkButton(QPushButton *button, const QColor &color, qreal fontSize, Qt::Alignment alignment)
 {
     button->setFlat(true);
     keepEditingOnTap(button);
@@ -96,7 +93,7 @@ void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize,
                           : alignment & Qt::AlignLeft ? QStringLiteral("left")
                                                       : QStringLiteral("center");
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; text-align: %2; padding: 0; }")
-                              .arg(rgb(color), align));
+                              .arg(QMTheme::css(color), align));
 }
 
 void keepEditingOnTap(QPushButton *button)
@@ -126,9 +123,9 @@ void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton,
         styleField(f);
     }
     codeButton->setFixedSize(kCodeButtonWidth, kFieldHeight);
-    styleFilledButton(codeButton, kQMThemeBlueRGB, 15);
+    styleFilledButton(codeButton, QMTheme::blue(), 15);
     action->setFixedHeight(kFieldHeight);
-    styleFilledButton(action, kQMThemeBlueRGB, 17);
+    styleFilledButton(action, QMTheme::blue(), 17);
 
     auto *targetRow = new QHBoxLayout;
     targetRow->setSpacing(kGlobalMargin);

@@ -4,6 +4,7 @@
 #include <Qt>
 #include <functional>
 
+class QColor;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -22,8 +23,6 @@ inline const QString kGetCodeWaitTitle = QStringLiteral("重新发送");
 inline constexpr int kCodeSeconds = 60;
 inline constexpr int kCodeButtonWidth = 100;
 
-// "rgb(r,g,b)" for a style sheet.
-QString rgb(const int (&components)[3]);
 // The clear button shows while the field is being edited.
 void showClearButtonWhileEditing(QLineEdit *field);
 // The placeholder in the bold system font of `size`; typed text keeps the field's font.
@@ -32,9 +31,9 @@ void drawPlaceholderInBold(QLineEdit *field, qreal size);
 void styleField(QLineEdit *field);
 // A filled button with rounded corners and white text, in the system font of `fontSize` (the
 // label's font for 0). Bare declarations only, so that the code countdown can lay its grey over it.
-void styleFilledButton(QPushButton *button, const int (&background)[3], qreal fontSize = 0);
+void styleFilledButton(QPushButton *button, const QColor &background, qreal fontSize = 0);
 // A borderless text button (links under a form), its title aligned as given.
-void styleLinkButton(QPushButton *button, const int (&color)[3], qreal fontSize,
+void styleLinkButton(QPushButton *button, const QColor &color, qreal fontSize,
                      Qt::Alignment alignment = Qt::AlignCenter);
 // A tap on the button leaves the focus where it was (as a tap on the phone leaves the keyboard);
 // the tab key still reaches it.

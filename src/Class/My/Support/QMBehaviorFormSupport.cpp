@@ -6,6 +6,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ QLineEdit *makeField(const QString &placeholder)
 QPushButton *makeButton(const QString &title)
 {
     auto *button = new QPushButton(title);
-    QMAccountForm::styleFilledButton(button, kQMThemeBlueRGB);
+    QMAccountForm::styleFilledButton(button, QMTheme::blue());
     button->setFixedHeight(45);
     return button;
 }

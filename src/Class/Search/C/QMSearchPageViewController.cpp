@@ -4,6 +4,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMTheme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ constexpr int kTagPadding = 12;
 constexpr int kTagSpacing = 10;
 constexpr int kTagPixelSize = 14;
 // The coloured tags' backgrounds.
-const QList<QColor> kTagPalette = {QColor(0, 114, 193),  QColor(255, 127, 80), QColor(76, 175, 80),
+const QList<QColor> kTagPalette = {QMTheme::blue(),  QColor(255, 127, 80), QColor(76, 175, 80),
                                    QColor(156, 39, 176), QColor(255, 152, 0),  QColor(3, 169, 244),
                                    QColor(233, 30, 99),  QColor(0, 150, 136)};
 
@@ -47,8 +48,9 @@ QString tagStyle(bool hot, QMSearchPageViewController::HotSearchStyle hotStyle,
             .arg(kTagHeight / 2)
             .arg(kTagPadding);
     }
-    return QStringLiteral("QPushButton { color: rgb(90,90,90); background: rgb(242,242,242); border: none; padding: 0 %1px; }")
-        .arg(kTagPadding);
+    return QStringLiteral("QPushButton { color: rgb(90,90,90); background: %2; border: none; padding: 0 %1px; }")
+        .arg(kTagPadding)
+        .arg(QMTheme::css(QMTheme::lineGrey()));
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
@@ -89,8 +91,9 @@ QMSearchPageViewController::QMSearchPageViewController(const QStringList &hotSea
     m_searchBar->setPlaceholderText(placeholder);
     m_searchBar->setFixedHeight(kSearchBarHeight);
     m_searchBar->setClearButtonEnabled(true);
-    m_searchBar->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: rgb(242,242,242); border: none; border-radius: 5px; padding: 0 8px; }"));
+    m_searchBar->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 5px; padding: 0 8px; }")
+            .arg(QMTheme::css(QMTheme::lineGrey())));
     connect(m_searchBar, &QLineEdit::returnPressed, this, [this] { searchWithText(m_searchBar->text()); });
     connect(m_searchBar, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_delegate)

@@ -14,6 +14,7 @@
 #include "QMScreen.h"
 #include "QMSearchAPIManager.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMURLOpener.h"
 
 #include <QLabel>
@@ -61,7 +62,7 @@ QRect QMSearchTableViewController::overlayFrame() const
 void QMSearchTableViewController::viewDidLoad()
 {
     QMTableView *table = tableView();
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setRowHeight(kRowHeight);
     table->setTableFooterView(new QWidget);
@@ -201,7 +202,7 @@ void QMSearchTableViewController::noContentWarmViews()
     label->setObjectName(QStringLiteral("warmLab"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     label->setText(kNoResultText);
     label->setGeometry(0, image->geometry().bottom() + 1 + kNoResultGap, QMScreen::width(), kNoResultTextHeight);
 

@@ -7,6 +7,7 @@
 #include "QMScreen.h"
 #include "QMShareKit.h"
 #include "QMShareModel.h"
+#include "QMTheme.h"
 #include "QMUMShareHelper.h"
 
 #include <QLabel>
@@ -112,8 +113,9 @@ void QMGameShareViewController::viewDidLoad()
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFont(QMFont::systemFontOfSize(13));
     m_closeButton->setStyleSheet(QStringLiteral("QPushButton { color: rgba(44,52,55,138); "
-                                                "border: 0.5px solid rgb(170,170,170); border-radius: 15px; "
-                                                "background: white; }"));
+                                                "border: 0.5px solid %1; border-radius: 15px; "
+                                                "background: white; }")
+                                     .arg(QMTheme::css(QMTheme::lightGrey())));
     m_closeButton->setGeometry(0, kFooterHeight - kCloseButtonBottom - kCloseButtonHeight, m_collectionWidth,
                                kCloseButtonHeight);
     connect(m_closeButton, &QPushButton::clicked, this, &QMGameShareViewController::closeBtnClick);

@@ -1,6 +1,7 @@
 #include "QMWarnOverlay.h"
 
 #include "QMImage.h"
+#include "QMTheme.h"
 
 #include <QMouseEvent>
 
@@ -89,7 +90,7 @@ void QMWarnOverlay::showEmpty(QWidget *parent, const QRect &frame, const QString
         m_label->setObjectName(QStringLiteral("warmLab"));
         m_label->setTextFormat(Qt::PlainText);
         m_label->setAlignment(Qt::AlignCenter);
-        m_label->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+        m_label->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
         m_label->setText(kEmptyText);
     }
     m_label->setText(text);
@@ -104,7 +105,8 @@ void QMWarnOverlay::showNoNetwork(QWidget *parent, const QRect &frame)
         m_button->setObjectName(QStringLiteral("againBtn"));
         m_button->setFlat(true);
         m_button->setCursor(Qt::PointingHandCursor);
-        m_button->setStyleSheet(QStringLiteral("QPushButton { color: rgb(170,170,170); border: none; background: transparent; }"));
+        m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                                    .arg(QMTheme::css(QMTheme::lightGrey())));
         connect(m_button, &QPushButton::clicked, this, &QMWarnOverlay::againClicked);
     }
     layoutChild(m_button);

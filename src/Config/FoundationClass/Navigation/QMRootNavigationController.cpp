@@ -4,6 +4,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMScreen.h"
+#include "QMTheme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +24,7 @@ constexpr double kDragPopShare = 0.3;
 
 const QColor &themeBlue()
 {
-    static const QColor c(kQMThemeBlueRGB[0], kQMThemeBlueRGB[1], kQMThemeBlueRGB[2]);
+    static const QColor c = QMTheme::blue();
     return c;
 }
 } // namespace
@@ -121,10 +122,10 @@ void QMNavigationBar::resizeEvent(QResizeEvent *event)
 void QMNavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_background.isValid() ? m_background : QColor(248, 248, 248));
+    p.fillRect(rect(), m_background.isValid() ? m_background : QMTheme::barBackground());
     if (m_shadowHidden)
         return;
-    p.setPen(QColor(kQMLineGreyRGB[0] - 40, kQMLineGreyRGB[1] - 40, kQMLineGreyRGB[2] - 40));
+    p.setPen(QMTheme::lineGrey(40));
     p.drawLine(0, height() - 1, width(), height() - 1);
 }
 

@@ -1,12 +1,12 @@
 #include "QMRootTabBarController.h"
 
 #include "QMBarButtonItem.h"
-#include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
 #include "QMLog.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
+#include "QMTheme.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -38,10 +38,8 @@ void QMTabBar::addTab(const QString &title, const QString &image, const QString 
     b->setIconSize(QSize(kTabIconSide, kTabIconSide));
     b->setFont(QMFont::systemFontOfSize(11));
     b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: rgb(142,142,147); }"
-                                    "QToolButton:checked { color: rgb(%1,%2,%3); }")
-                         .arg(kQMThemeBlueRGB[0])
-                         .arg(kQMThemeBlueRGB[1])
-                         .arg(kQMThemeBlueRGB[2]));
+                                    "QToolButton:checked { color: %1; }")
+                         .arg(QMTheme::css(QMTheme::blue())));
     const int index = int(m_buttons.size());
     connect(b, &QToolButton::clicked, this, [this, index] {
         setCurrentIndex(m_current); // a tap never unchecks: the owner decides
@@ -70,7 +68,7 @@ void QMTabBar::resizeEvent(QResizeEvent *)
 void QMTabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(248, 248, 248));
+    p.fillRect(rect(), QMTheme::barBackground());
     p.setPen(QColor(200, 200, 200));
     p.drawLine(0, 0, width(), 0);
 }
@@ -87,7 +85,7 @@ QMRootTabBarController::QMRootTabBarController(QList<Tab> tabs, SearchAction sea
 void QMRootTabBarController::viewDidLoad()
 {
     addAllChileVC();
-    setSelectedIndex(0);
+    setSelectedIndex(HomeTab);
 }
 
 void QMRootTabBarController::addAllChileVC()

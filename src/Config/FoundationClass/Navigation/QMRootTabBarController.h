@@ -53,6 +53,9 @@ public:
     // The tab screens and the search live in the areas above: start-up hands them in.
     explicit QMRootTabBarController(QList<Tab> tabs, SearchAction search, QWidget *parent = nullptr);
 
+    // The four tabs, in the bar's order.
+    enum Tab { HomeTab, GameTab, GiftTab, MyTab };
+
     void addAllChileVC();
     void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage,
                     bool searchButton = true);

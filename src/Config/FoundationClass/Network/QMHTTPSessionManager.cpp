@@ -196,15 +196,15 @@ QUrl endpointURL()
     return parsed;
 }
 
-QNetworkReply *sendForm(bool post, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
+QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
-    QMHTTPSessionManager::sendURLLogWithRequestType(post ? QMHTTPMethod::POST : QMHTTPMethod::GET, parameters);
+    QMHTTPSessionManager::sendURLLogWithRequestType(method, parameters);
 
     const QByteArray form = QMHTTPSessionManager::formEncode(parameters);
     QUrl url = endpointURL();
     QNetworkReply *reply = nullptr;
-    if (post) {
+    if (method == QMHTTPMethod::POST) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         reply = QMHTTPSessionManager::sharedClient()->post(request, form);
@@ -268,12 +268,12 @@ void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const 
 
 QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(false, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::GET, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(true, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::POST, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
@@ -290,7 +290,7 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
         if (failure)
             failure(error);
     };
-    QNetworkReply *reply = sendForm(method == QMHTTPMethod::POST, parameters, std::move(onAnswer), std::move(onFailure));
+    QNetworkReply *reply = sendForm(method, parameters, std::move(onAnswer), std::move(onFailure));
     caller.began();
     return reply;
 }
@@ -302,24 +302,25 @@ bool QMHTTPSessionManager::isNetwork()
     return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
-void QMHTTPSessionManager::networkStatusWithBlock(const std::function<void(int)> &block)
+void QMHTTPSessionManager::networkStatusWithBlock(const std::function<void(QMNetworkStatus)> &block)
 {
     if (!block)
         return;
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-        block(0);
+        block(QMNetworkStatus::Unknown);
         return;
     }
     auto *info = QNetworkInformation::instance();
     switch (info->reachability()) {
     case QNetworkInformation::Reachability::Unknown:
-        block(0);
+        block(QMNetworkStatus::Unknown);
         break;
     case QNetworkInformation::Reachability::Disconnected:
-        block(1);
+        block(QMNetworkStatus::NotReachable);
         break;
     default:
-        block(info->transportMedium() == QNetworkInformation::TransportMedium::Cellular ? 2 : 3);
+        block(info->transportMedium() == QNetworkInformation::TransportMedium::Cellular ? QMNetworkStatus::MobileData
+                                                                                         : QMNetworkStatus::WiFi);
         break;
     }
 }

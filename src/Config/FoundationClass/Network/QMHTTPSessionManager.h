@@ -27,6 +27,9 @@ using QMFailureBlock = std::function<void(const QMError &error)>;
 
 enum class QMHTTPMethod { GET, POST };
 
+// What networkStatusWithBlock reports; a wired link reports as Wi-Fi.
+enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
+
 // The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
 // inside an answer.
@@ -49,8 +52,7 @@ public:
     static QByteArray formEncode(const QVariantMap &parameters);
 
     static bool isNetwork();
-    // 0 unknown, 1 not reachable, 2 mobile data, 3 Wi-Fi (a wired link reports as Wi-Fi).
-    static void networkStatusWithBlock(const std::function<void(int)> &block);
+    static void networkStatusWithBlock(const std::function<void(QMNetworkStatus)> &block);
     static void cancelAllRequest();
 
     // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not

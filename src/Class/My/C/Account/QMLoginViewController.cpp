@@ -10,6 +10,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 #include "QMUserAPIManager.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 
 QString blue()
 {
-    return QStringLiteral("rgb(%1,%2,%3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    return QMTheme::css(QMTheme::blue());
 }
 } // namespace
 

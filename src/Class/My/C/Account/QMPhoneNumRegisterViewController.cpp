@@ -8,6 +8,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
+#include "QMTheme.h"
 #include "QMUserAPIManager.h"
 #include "QMViewExtension.h"
 
@@ -19,7 +20,6 @@ using namespace QMAccountForm;
 
 namespace {
 constexpr int kCodeButtonFont = 16;
-constexpr int kAccentBlue[3] = {0, 122, 255};
 } // namespace
 
 QMPhoneNumRegisterViewController::QMPhoneNumRegisterViewController(QWidget *parent)
@@ -32,7 +32,7 @@ void QMPhoneNumRegisterViewController::buildTopRows()
 {
     m_codeBtn = new QPushButton(kGetCodeTitle, content());
     m_codeBtn->setObjectName(QStringLiteral("codeBtn"));
-    styleFilledButton(m_codeBtn, kAccentBlue, kCodeButtonFont);
+    styleFilledButton(m_codeBtn, QMTheme::accentBlue(), kCodeButtonFont);
     connect(m_codeBtn, &QPushButton::clicked, this, &QMPhoneNumRegisterViewController::codeBtnClick);
     m_phoneTextField = makeField(QStringLiteral("phoneTextField"), QStringLiteral("请输入手机号"), QStringLiteral("vnt_icon_mobile"));
     m_codeTextField = makeField(QStringLiteral("codeTextField"), QStringLiteral("请输入验证码"), QStringLiteral("qm_icon_code"));

@@ -12,6 +12,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 #include "QMUserAPIManager.h"
 #include "QMViewExtension.h"
 
@@ -28,7 +29,6 @@ const QString QMRegisterFormViewController::kAgreeFirstMsg = QStringLiteral("请
 
 namespace {
 // The accent blue of the registration forms.
-constexpr int kAccentBlue[3] = {0, 122, 255};
 constexpr int kCheckSide = 20;
 constexpr int kAgreementLabelHeight = 11;
 constexpr int kAgreementButtonHeight = 20;
@@ -73,7 +73,7 @@ QPushButton *QMRegisterFormViewController::makeLinkButton(const QString &objectN
 {
     auto *button = new QPushButton(title, m_content);
     button->setObjectName(objectName);
-    styleLinkButton(button, kAccentBlue, fontSize, alignment);
+    styleLinkButton(button, QMTheme::accentBlue(), fontSize, alignment);
     return button;
 }
 
@@ -97,7 +97,7 @@ void QMRegisterFormViewController::setupControl()
     m_noticeLabel->setFont(QMFont::systemFontOfSize(kSmallFont));
     m_noticeLabel->setWordWrap(true);
     m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kAccentBlue)));
+    m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::accentBlue())));
 
     buildTopRows();
     m_noticeLabel->setParent(m_content);
@@ -120,7 +120,7 @@ void QMRegisterFormViewController::setupControl()
 
     m_registerBtn = new QPushButton(QStringLiteral("注册"), m_content);
     m_registerBtn->setObjectName(QStringLiteral("registerBtn"));
-    styleFilledButton(m_registerBtn, kAccentBlue);
+    styleFilledButton(m_registerBtn, QMTheme::accentBlue());
     connect(m_registerBtn, &QPushButton::clicked, this, &QMRegisterFormViewController::registerBtnClick);
 
     m_loginBtn = makeLinkButton(QStringLiteral("loginBtn"), QStringLiteral("立即登录"), kLinkFont, Qt::AlignLeft);

@@ -8,6 +8,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 #include "QMUserAPIManager.h"
 
 #include <QLabel>
@@ -39,7 +40,7 @@ QMResetViewController::QMResetViewController(QWidget *parent)
         styleField(f);
     }
     m_savePswButton->setFixedHeight(kFieldHeight);
-    styleFilledButton(m_savePswButton, kQMThemeBlueRGB, 17);
+    styleFilledButton(m_savePswButton, QMTheme::blue(), 17);
 
     auto *form = new QVBoxLayout(this);
     form->setContentsMargins(20, kGlobalMargin, 20, kGlobalMargin);

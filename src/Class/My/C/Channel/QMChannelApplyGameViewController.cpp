@@ -7,6 +7,7 @@
 #include "QMGameTableViewCell.h"
 #include "QMOnePress.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -21,7 +22,7 @@ QMChannelGameListViewController::QMChannelGameListViewController(const QString &
 
 void QMChannelGameListViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(kQMGameCellHeight);
     tableView()->registerClass<QMChannelApplyGameTableViewCell>(kQMGameCellIdentifier);

@@ -6,6 +6,7 @@
 #include "QMConst.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPushButton>
 
@@ -22,7 +23,7 @@ QMChannelGeneralizeGameViewController::QMChannelGeneralizeGameViewController(QWi
 
 void QMChannelGeneralizeGameViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(kQMChannelGeneralizeCellHeight);
     tableView()->registerClass<QMChannelGeneralizeGameTableViewCell>(kCellIdentifier);

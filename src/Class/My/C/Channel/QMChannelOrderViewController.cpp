@@ -7,6 +7,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPushButton>
 
@@ -41,8 +42,8 @@ void QMChannelOrderViewController::viewDidLoad()
     auto *filtrate = new QPushButton(QStringLiteral("筛选"));
     filtrate->setObjectName(QStringLiteral("filtrateButton"));
     filtrate->setFlat(true);
-    filtrate->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1, %2, %3); font-weight: bold; }")
-                                .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    filtrate->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-weight: bold; }")
+                                .arg(QMTheme::css(QMTheme::blue())));
     connect(filtrate, &QPushButton::clicked, this, &QMChannelOrderViewController::filtrateBtnClick);
     setRightBarItems({filtrate});
     QMPagedTableViewController<QMChannelPublicDetailModel>::viewDidLoad();
@@ -50,7 +51,7 @@ void QMChannelOrderViewController::viewDidLoad()
 
 void QMChannelOrderViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(kQMChannelDetailCellHeight);
     tableView()->registerClass<QMChannelPublicDetailTableViewCell>(kCellIdentifier);

@@ -4,33 +4,25 @@
 #include "QMBehaviorCoinRechargeViewController.h"
 #include "QMBehaviorCoinViewController.h"
 #include "QMBehaviorGameTicketViewController.h"
-#include "QMButtonExtension.h"
 #include "QMChannelEarningsViewController.h"
 #include "QMChannelGeneralizeGameViewController.h"
 #include "QMChannelOrderViewController.h"
 #include "QMConst.h"
-#include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
+#include "QMMyHeaderBinder.h"
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
-#include "QMSessionObserver.h"
-#include "QMStringExtension.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 
-#include <QLabel>
 #include <QPushButton>
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
-const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
-// The fields the header shows, in the order the header request assigns them again.
-const QStringList kObservedFields = {QStringLiteral("username"), QStringLiteral("isLogin"),  QStringLiteral("logo"),
-                                     QStringLiteral("groupName"), QStringLiteral("money"),   QStringLiteral("ticket"),
-                                     QStringLiteral("allEarnings"), QStringLiteral("allOrder")};
 } // namespace
 
 QMChannelViewController::QMChannelViewController(QWidget *parent)
@@ -49,12 +41,12 @@ QMChannelViewController::QMChannelViewController(QWidget *parent)
 void QMChannelViewController::viewDidLoad()
 {
     QMRootTableViewController::viewDidLoad();
-    observeSession();
+    QMMyHeaderBinder::bind(headerView(), this, QMMyHeaderBinder::Figures::Channel);
     setStyleSheet(QStringLiteral("QMChannelViewController { background: white; }"));
     QMTableView *table = tableView();
     table->setRowHeight(cellHeight);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->registerClass<QMMyTableViewCell>(kCellIdentifier);
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
     table->setCellProvider([this](int row) -> QMRootTableViewCell * {
@@ -87,45 +79,8 @@ QMMyHeaderView *QMChannelViewController::headerView()
 
 QMMyHeaderView *QMChannelViewController::viewForHeaderInSection()
 {
-    QMSessionObserver::reannounce(kObservedFields);
+    QMMyHeaderBinder::redraw(QMMyHeaderBinder::Figures::Channel);
     return headerView();
-}
-
-void QMChannelViewController::observeSession()
-{
-    QMSessionObserver::observe(this, kObservedFields,
-                               [this](const QString &keyPath, const QString &text) { observeValueForKeyPath(keyPath, text); });
-}
-
-void QMChannelViewController::observeValueForKeyPath(const QString &keyPath, const QString &text)
-{
-    // The text (and the uid of the group line) is read now; the views change on the next turn of
-    // the event loop, in the order of the assignments.
-    QMMyHeaderView *header = headerView();
-    std::function<void()> update;
-    if (keyPath == QLatin1String("username") || keyPath == QLatin1String("logo")) {
-        update = header->sessionRedraw(keyPath, text);
-    } else if (keyPath == QLatin1String("isLogin")) {
-        const bool loggedIn = boolValue(text);
-        update = [header, loggedIn] { header->updataBtn()->setVisible(loggedIn); };
-    } else if (keyPath == QLatin1String("groupName")) {
-        if (isEmpty(text) || text.isNull())
-            return;
-        const QString line = text == kLoggedOutHint
-                                 ? text
-                                 : QStringLiteral("用户ID:%1 %2").arg(QMLoignModel::shareQMLogin()->uid(), text);
-        update = [header, line] { header->setLoginWarnText(line); };
-    } else {
-        QPushButton *button = keyPath == QLatin1String("ticket")        ? header->ticketBtn()
-                              : keyPath == QLatin1String("money")       ? header->coinBtn()
-                              : keyPath == QLatin1String("allEarnings") ? header->integralBtn()
-                              : keyPath == QLatin1String("allOrder")    ? header->experienceBtn()
-                                                                        : nullptr;
-        if (button)
-            update = [button, text] { zp_SetPlainTitle(button, text); };
-    }
-    if (update)
-        QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
 }
 
 void QMChannelViewController::push(QMViewController *vc)

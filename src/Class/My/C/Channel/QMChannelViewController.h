@@ -39,8 +39,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void observeSession();
-    void observeValueForKeyPath(const QString &keyPath, const QString &text);
     void push(QMViewController *vc);
 
     QStringList m_dataArray;

@@ -12,6 +12,7 @@
 #include "QMProgressHUD.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +51,7 @@ QLineEdit *moneyField(QWidget *form, int y, int width)
 QPushButton *exchangeButton(QWidget *form, int y)
 {
     auto *button = new QPushButton(QStringLiteral("兑换"), form);
-    QMAccountForm::styleFilledButton(button, kQMThemeBlueRGB, 17);
+    QMAccountForm::styleFilledButton(button, QMTheme::blue(), 17);
     button->setGeometry(0, y, form->width(), kButtonHeight);
     return button;
 }
@@ -100,8 +101,9 @@ void QMChannelEarningsExchangeViewController::setupXIBControlsAttribute()
 void QMChannelEarningsExchangeViewController::setupPublicButton(QPushButton *button)
 {
     button->setFont(QMFont::systemFontOfSize(15));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: rgb(0, 114, 193); "
-                                         "border: 0.5px solid rgb(0, 114, 193); border-radius: 4px; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; "
+                                         "border: 0.5px solid %1; border-radius: 4px; }")
+                              .arg(QMTheme::css(QMTheme::blue())));
 }
 
 QWidget *QMChannelEarningsExchangeViewController::coinView()

@@ -7,6 +7,7 @@
 #include "QMImage.h"
 #include "QMMyAPIManager.h"
 #include "QMRootModel.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPaintEvent>
@@ -158,7 +159,8 @@ void QMAboutCompanyViewController::viewDidLoad()
     m_contentLab->setWordWrap(true);
     m_contentLab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_contentLab->setFont(QMFont::systemFontOfSize(kTextFontSize));
-    m_contentLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170); background: transparent;"));
+    m_contentLab->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                    .arg(QMTheme::css(QMTheme::lightGrey())));
     m_contentScrollV->setWidget(m_contentLab);
     layoutContent();
     // Made after the screen was shown: they show only when told.

@@ -5,6 +5,7 @@
 #include "QMMyAPIManager.h"
 #include "QMOnePress.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -19,7 +20,7 @@ QMMyAttentionViewController::QMMyAttentionViewController(QWidget *parent)
 
 void QMMyAttentionViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(kQMGameCellHeight);
     tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);

@@ -5,24 +5,22 @@
 #include "QMBehaviorCoinViewController.h"
 #include "QMBehaviorGameTicketViewController.h"
 #include "QMBehaviorValueViewController.h"
-#include "QMButtonExtension.h"
 #include "QMChannelViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
-#include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
 #include "QMMyAttentionViewController.h"
+#include "QMMyHeaderBinder.h"
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
 #include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
-#include "QMSessionObserver.h"
-#include "QMStringExtension.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 #include "QMUserAPIManager.h"
 #include "QMUserDefaults.h"
@@ -33,12 +31,6 @@
 
 namespace {
 const QString kCellIdentifier = QStringLiteral("cell");
-const QString kLoggedOutName = QStringLiteral("立即登录");
-const QString kLoggedOutHint = QStringLiteral("登录签到领积分");
-// The fields the header shows, in the order the header request assigns them again.
-const QStringList kObservedFields = {QStringLiteral("username"), QStringLiteral("isLogin"),    QStringLiteral("logo"),
-                                     QStringLiteral("groupName"), QStringLiteral("money"),      QStringLiteral("ticket"),
-                                     QStringLiteral("integral"),  QStringLiteral("experience"), QStringLiteral("isChannel")};
 constexpr int kQuestionSizeFrom = 5;
 constexpr int kQuestionSizeLength = 6;
 constexpr int kQuestionSizeFont = 24;
@@ -46,16 +38,11 @@ constexpr int kQuitTitleFont = 18;
 
 enum Row { SignIn, Attention, ClearCache, About, Quit };
 
-// A balance the server left out reads 0, never a null marker.
-QString balanceText(const QString &text)
-{
-    return isEmpty(text) || text.isNull() ? QStringLiteral("0") : text;
-}
-
 void greyCancel(QMAlertController *alert, const QString &title)
 {
     if (QPushButton *b = alert->actionButton(title))
-        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { color: rgb(170,170,170); }"));
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" QPushButton { color: %1; }")
+                                               .arg(QMTheme::css(QMTheme::lightGrey())));
 }
 } // namespace
 
@@ -75,10 +62,10 @@ QMMyViewController::QMMyViewController(QWidget *parent)
 void QMMyViewController::viewDidLoad()
 {
     QMRootTableViewController::viewDidLoad();
-    observeSession();
+    QMMyHeaderBinder::bind(headerView(), this, QMMyHeaderBinder::Figures::Player);
     QMTableView *table = tableView();
     table->setRowHeight(kRowHeight);
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->registerClass<QMMyTableViewCell>(kCellIdentifier);
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
@@ -113,59 +100,8 @@ QMMyHeaderView *QMMyViewController::headerView()
 
 QMMyHeaderView *QMMyViewController::viewForHeaderInSection()
 {
-    QMSessionObserver::reannounce(kObservedFields);
+    QMMyHeaderBinder::redraw(QMMyHeaderBinder::Figures::Player);
     return headerView();
-}
-
-void QMMyViewController::observeSession()
-{
-    QMSessionObserver::observe(this, kObservedFields,
-                               [this](const QString &keyPath, const QString &text) { observeValueForKeyPath(keyPath, text); });
-}
-
-void QMMyViewController::observeValueForKeyPath(const QString &keyPath, const QString &text)
-{
-    // The text is decided now; the views change on the next turn of the event loop, in the order
-    // of the assignments.
-    QMMyHeaderView *header = headerView();
-    std::function<void()> update;
-    if (keyPath == QLatin1String("username") || keyPath == QLatin1String("logo")) {
-        update = header->sessionRedraw(keyPath, text);
-        if (!update)
-            return;
-    } else if (keyPath == QLatin1String("isLogin")) {
-        const bool loggedIn = boolValue(text);
-        // A logged-out header never keeps the last account's name and line: a refused or failed
-        // login empties them without showing the logged-out texts.
-        update = [header, loggedIn] {
-            header->updataBtn()->setVisible(loggedIn);
-            if (!loggedIn) {
-                header->loginBtn()->setText(kLoggedOutName);
-                header->setLoginWarnText(kLoggedOutHint);
-            }
-        };
-    } else if (keyPath == QLatin1String("groupName")) {
-        if (isEmpty(text) || text.isNull())
-            return;
-        const QString hint = text == kLoggedOutHint
-                                 ? text
-                                 : QStringLiteral("用户ID:%1").arg(QMLoignModel::shareQMLogin()->uid());
-        update = [header, hint] { header->setLoginWarnText(hint); };
-    } else if (keyPath == QLatin1String("ticket") || keyPath == QLatin1String("money") ||
-               keyPath == QLatin1String("integral") || keyPath == QLatin1String("experience")) {
-        QPushButton *button = keyPath == QLatin1String("ticket")    ? header->ticketBtn()
-                              : keyPath == QLatin1String("money")   ? header->coinBtn()
-                              : keyPath == QLatin1String("integral") ? header->integralBtn()
-                                                                    : header->experienceBtn();
-        const QString title = balanceText(text);
-        update = [button, title] { zp_SetPlainTitle(button, title); };
-    } else if (keyPath == QLatin1String("isChannel")) {
-        const bool channel = boolValue(text);
-        update = [header, channel] { header->channelBtn()->setVisible(channel); };
-    } else {
-        return;
-    }
-    QMetaObject::invokeMethod(this, std::move(update), Qt::QueuedConnection);
 }
 
 bool QMMyViewController::storedLoginStatus()

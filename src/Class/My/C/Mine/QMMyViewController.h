@@ -48,8 +48,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void observeSession();
-    void observeValueForKeyPath(const QString &keyPath, const QString &text);
     void push(QMViewController *vc);
     // A screen behind the login gate: pushed when the stored flag is set, the login screen otherwise.
     void pushLoggedIn(const std::function<QMViewController *()> &make);

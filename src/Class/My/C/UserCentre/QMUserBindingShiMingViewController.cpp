@@ -8,6 +8,7 @@
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 #include "QMUserCenterAPIManager.h"
 
 #include <QLabel>
@@ -19,7 +20,6 @@
 using namespace QMAccountForm;
 
 namespace {
-constexpr int kAccentBlue[3] = {0, 122, 255};
 constexpr int kNoticeFont = 11;
 constexpr int kPlaceholderFont = 13;
 } // namespace
@@ -52,13 +52,13 @@ void QMUserBindingShiMingViewController::setupControl()
     m_noticeLabel->setWordWrap(true);
     m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_noticeLabel->setFont(QMFont::systemFontOfSize(kNoticeFont));
-    m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kAccentBlue)));
+    m_noticeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::accentBlue())));
     m_nameTextField->setPlaceholderText(QStringLiteral("请输入真实姓名"));
     m_idCodeTextField->setPlaceholderText(QStringLiteral("请输入身份证号码"));
     setupTFdControlWithTFd(m_nameTextField, QStringLiteral("icon_user"));
     setupTFdControlWithTFd(m_idCodeTextField, QStringLiteral("qm_icon_code"));
     m_bindingBtn->setFixedHeight(kFieldHeight);
-    styleFilledButton(m_bindingBtn, kAccentBlue);
+    styleFilledButton(m_bindingBtn, QMTheme::accentBlue());
     connect(m_bindingBtn, &QPushButton::clicked, this, &QMUserBindingShiMingViewController::bindingBtnClick);
 
     auto *form = new QVBoxLayout(this);

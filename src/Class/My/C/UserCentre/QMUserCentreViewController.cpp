@@ -7,6 +7,7 @@
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 #include "QMUserBindingShiMingViewController.h"
 #include "QMUserBindingViewController.h"
 #include "QMUserCenterAPIManager.h"
@@ -67,7 +68,7 @@ void QMUserCentreViewController::viewDidLoad()
 void QMUserCentreViewController::setupTableView()
 {
     QMTableView *table = tableView();
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setRowHeight(cellHeight);
     table->registerClass<QMUserCentreCell>(cellIndetifier);

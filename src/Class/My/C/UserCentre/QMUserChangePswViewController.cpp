@@ -7,6 +7,7 @@
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 #include "QMUserAPIManager.h"
 #include "QMUserCenterAPIManager.h"
 
@@ -47,7 +48,7 @@ QMUserChangePswViewController::QMUserChangePswViewController(QWidget *parent)
         form->addWidget(f);
     }
     m_changeButton->setFixedHeight(kFieldHeight);
-    styleFilledButton(m_changeButton, kQMThemeBlueRGB, 17);
+    styleFilledButton(m_changeButton, QMTheme::blue(), 17);
     form->addSpacing(8);
     form->addWidget(m_changeButton);
     form->addStretch();

@@ -7,6 +7,7 @@
 #include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
+#include "QMTheme.h"
 #include "QMUserCenterAPIManager.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ constexpr int kColumns = 3;
 constexpr int kTagBase = 1000;
 constexpr int kHeaderHeight = 300;
 constexpr int kSaveHeight = 45;
-constexpr int kHeaderRGB[3] = {169, 219, 202};
+const QColor kHeaderColour(169, 219, 202);
 const QString kStartPreview = QStringLiteral("icon_homeuser");
 } // namespace
 
@@ -63,10 +64,10 @@ void QMUserHeaderSettingViewController::setupXIBControlsAttribute()
     rounded.addRoundedRect(QRectF(0, 0, kPreviewSide, kPreviewSide), 20, 20);
     m_previewImageView->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     m_headerView->setAttribute(Qt::WA_StyledBackground);
-    m_headerView->setStyleSheet(QStringLiteral("#headerView { background: %1; }").arg(QMAccountForm::rgb(kHeaderRGB)));
+    m_headerView->setStyleSheet(QStringLiteral("#headerView { background: %1; }").arg(QMTheme::css(kHeaderColour)));
     // Our content already starts under the bar; the value is kept for what reads it.
     m_headerImgViewCons = kGlobalMargin;
-    QMAccountForm::styleFilledButton(m_saveButton, kQMThemeBlueRGB);
+    QMAccountForm::styleFilledButton(m_saveButton, QMTheme::blue());
     zp_SetBtnBorderRadius(m_saveButton);
 }
 

@@ -11,6 +11,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +48,8 @@ QMBechaviorGameTicketRechargeViewController::QMBechaviorGameTicketRechargeViewCo
     m_deduction->setCheckable(true);
     m_deduction->setFont(QMFont::systemFontOfSize(15));
     m_deduction->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: gray; }"
-                                              "QPushButton:checked { color: rgb(0, 114, 193); }"));
+                                              "QPushButton:checked { color: %1; }")
+                                   .arg(QMTheme::css(QMTheme::blue())));
     grid->addWidget(m_deduction, grid->rowCount(), 1);
     m_moneyLabel->setFont(QMFont::systemFontOfSize(15));
     QMBehaviorForm::addRow(grid, QStringLiteral("需要支付"), m_moneyLabel);

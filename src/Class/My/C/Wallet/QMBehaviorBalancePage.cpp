@@ -4,6 +4,7 @@
 #include "QMMyTableViewCell.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,8 +22,8 @@ void setupBar(QMViewController *page, std::function<void()> detail)
     auto *button = new QPushButton(QStringLiteral("明细"));
     button->setObjectName(QStringLiteral("detailButton"));
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgb(%1, %2, %3); }")
-                              .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; }")
+                              .arg(QMTheme::css(QMTheme::blue())));
     QObject::connect(button, &QPushButton::clicked, page, [detail = std::move(detail)] {
         if (detail)
             detail();
@@ -52,7 +53,7 @@ void barWillDisappear(QMViewController *page)
 void setupEntryTable(QMTableView *table, const QStringList *titles, const QStringList *images, int rowHeight,
                      QWidget *header, std::function<void(int row)> didSelect, std::function<void()> didScroll)
 {
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setRowHeight(rowHeight);
     table->registerClass<QMMyTableViewCell>(kCellIdentifier);

@@ -10,6 +10,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -75,7 +76,7 @@ void QMBehaviorChoicePayTypeViewController::viewDidLoad()
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QMBehaviorChoicePayTypeViewController { background: white; }"));
     QMTableView *table = tableView();
-    table->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    table->setSeparatorColor(QMTheme::lineGrey());
     table->setRowHeight(kRowHeight);
     table->registerCell(kCellIdentifier, [] { return new PayTypeCell; });
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });

@@ -15,6 +15,7 @@
 #include "QMScreen.h"
 #include "QMStringExtension.h"
 #include "QMTextFieldExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -147,7 +148,7 @@ QWidget *QMBehaviorCoinExchangeTicketViewController::makeExchangeView()
     m_exchangeMonyeLab->setGeometry(fieldX, costLabel->y(), fieldW, 15);
 
     m_confirmButton = new QPushButton(QStringLiteral("确认兑换"), view);
-    QMAccountForm::styleFilledButton(m_confirmButton, kQMThemeBlueRGB);
+    QMAccountForm::styleFilledButton(m_confirmButton, QMTheme::blue());
     m_confirmButton->setGeometry(kGlobalMargin, costLabel->y() + 15 + kGlobalMargin, w - 2 * kGlobalMargin, 45);
     connect(m_confirmButton, &QPushButton::clicked, this, &QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick);
     return view;

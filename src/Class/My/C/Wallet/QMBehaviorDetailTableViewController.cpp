@@ -6,6 +6,7 @@
 #include "QMConst.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 
@@ -47,7 +48,7 @@ void QMBehaviorDetailTableViewController::viewDidLoad()
 
 void QMBehaviorDetailTableViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(CellHeight);
     tableView()->registerClass<QMBehaviorValueTableViewCell>(kCellIdentifier);

@@ -14,6 +14,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,7 @@ constexpr int kRechargeFontSize = 16;
 
 QString blue()
 {
-    return QStringLiteral("rgb(%1, %2, %3)").arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+    return QMTheme::css(QMTheme::blue());
 }
 } // namespace
 
@@ -62,7 +63,7 @@ void QMBehaviorGameTicketViewController::viewDidLoad()
 
 void QMBehaviorGameTicketViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(CellHeight);
     tableView()->registerClass<QMGameTableViewCell>(kQMGameCellIdentifier);

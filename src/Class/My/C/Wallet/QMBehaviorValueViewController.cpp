@@ -12,6 +12,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -67,7 +68,7 @@ void QMBehaviorValueViewController::viewDidLoad()
 
 void QMBehaviorValueViewController::setupTableView()
 {
-    tableView()->setSeparatorColor(QColor(kQMLineGreyRGB[0], kQMLineGreyRGB[1], kQMLineGreyRGB[2]));
+    tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(CellHeight);
     tableView()->registerClass<QMBehaviorValueTableViewCell>(kCellIdentifier);

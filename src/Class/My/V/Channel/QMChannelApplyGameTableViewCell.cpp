@@ -5,6 +5,7 @@
 #include "QMFont.h"
 #include "QMGameTableViewCell.h"
 #include "QMImageLoader.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,7 @@ QMChannelApplyGameTableViewCell::QMChannelApplyGameTableViewCell(QWidget *parent
 {
     m_headerImageView->setScaledContents(true);
     m_typeLabel->setStyleSheet(QStringLiteral("color: rgb(120,120,120);"));
-    m_timeLabe->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_timeLabe->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
     m_applyButton->setCursor(Qt::PointingHandCursor);
     m_applyButton->setFont(QMFont::systemFontOfSize(14));

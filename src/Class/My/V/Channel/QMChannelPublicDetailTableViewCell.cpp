@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 
@@ -32,11 +33,11 @@ QMChannelPublicDetailTableViewCell::QMChannelPublicDetailTableViewCell(QWidget *
 {
     m_headerImageView->setScaledContents(true);
     for (QLabel *l : {m_timeLabel, m_accountLabel, m_middleLabel})
-        l->setStyleSheet(QStringLiteral("color: rgb(150,150,150);"));
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::detailGrey())));
     m_moneyLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_incomeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_incomeLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
-                                     .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    m_incomeLabel->setStyleSheet(QStringLiteral("color: %1;")
+                                     .arg(QMTheme::css(QMTheme::blue())));
     resize(kQMDefaultWindowWidth, kQMChannelDetailCellHeight);
 }
 

@@ -1,12 +1,10 @@
 #include "QMMyHeaderView.h"
 
-#include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
-#include "QMImageLoader.h"
 #include "QMScreen.h"
-#include "QMStringExtension.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,11 +29,6 @@ int balanceWidth()
     return QMScreen::width() / 4;
 }
 } // namespace
-
-QColor QMMyHeaderView::lightGrey()
-{
-    return QColor(170, 170, 170);
-}
 
 QMMyHeaderView::QMMyHeaderView(const QRect &frame, const QString &integralTitle, const QString &experienceTitle,
                                QWidget *parent)
@@ -77,7 +70,7 @@ void QMMyHeaderView::setupViews()
     m_loginWarnLab->setObjectName(QStringLiteral("loginWarnLab"));
     m_loginWarnLab->setTextFormat(Qt::PlainText);
     m_loginWarnLab->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
-    m_loginWarnLab->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    m_loginWarnLab->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
 
     m_updataBtn = new QPushButton(this);
     m_updataBtn->setObjectName(QStringLiteral("updataBtn"));
@@ -131,7 +124,7 @@ QLabel *QMMyHeaderView::setLabControlsWithText(const QString &text, QWidget *but
     label->setObjectName(QStringLiteral("caption"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
-    label->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     label->setAlignment(Qt::AlignCenter);
     // Taps on the caption belong to the button.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -145,7 +138,7 @@ QWidget *QMMyHeaderView::setImgViewControls(QWidget *button)
     line->setObjectName(QStringLiteral("separator"));
     line->setAttribute(Qt::WA_StyledBackground);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->setStyleSheet(QStringLiteral("background: rgb(170,170,170);"));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
     // Half a point is a hair line here: one pixel at the button's right edge.
     line->setGeometry(balanceWidth() - 1, 25, 1, 25);
     return line;
@@ -194,22 +187,4 @@ void QMMyHeaderView::layoutViews()
     // Later siblings lie above: the refresh button over a long hint line.
     m_updataBtn->raise();
     m_channelBtn->raise();
-}
-
-std::function<void()> QMMyHeaderView::sessionRedraw(const QString &keyPath, const QString &text)
-{
-    if (keyPath == QLatin1String("username")) {
-        if (isEmpty(text) || text.isNull())
-            return {};
-        return [this, text] { zp_SetPlainTitle(m_loginBtn, text); };
-    }
-    if (keyPath == QLatin1String("logo")) {
-        return [this, text] {
-            QMImageLoader *loader = QMImageLoader::shared();
-            loader->setImageWithURL(m_headerImageBtn, text, QStringLiteral("icon_centeruser"));
-            // Fetched anew at the next assignment: the picture behind the URL may have changed.
-            loader->removeImageForKey(text);
-        };
-    }
-    return {};
 }

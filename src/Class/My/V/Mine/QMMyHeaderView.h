@@ -2,14 +2,12 @@
 
 #include "QMRootTableViewCell.h"
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 
 // The user header of the My tab and of the channel home: background, round avatar, name line,
 // hint line, refresh and channel buttons, and a strip of four balance buttons. It only builds and
-// lays out its views; the owner fills them from the session and attaches the actions.
+// lays out its views; QMMyHeaderBinder fills them from the session and the owner attaches the actions.
 class QMMyHeaderView : public QMRootView
 {
     Q_OBJECT
@@ -34,16 +32,11 @@ public:
 
     // The hint line's text; its width follows the text up to the screen's width.
     void setLoginWarnText(const QString &text);
-    // What both owners draw alike from a session field: the name ("username"; nothing for an
-    // empty one) and the avatar ("logo", fetched anew each time). Empty for any other field.
-    std::function<void()> sessionRedraw(const QString &keyPath, const QString &text);
 
     static constexpr int kInfoHeight = 120;
     static constexpr int kAvatarSize = 70;
     static constexpr int kStripHeight = 70;
     static constexpr int kBalanceButtonHeight = 60;
-    // Light grey of the captions and the hint line.
-    static QColor lightGrey();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

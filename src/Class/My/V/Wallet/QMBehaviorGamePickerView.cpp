@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMScreen.h"
+#include "QMTheme.h"
 
 #include <QListWidget>
 #include <QMouseEvent>
@@ -36,8 +37,8 @@ QWidget *QMBehaviorGamePickerView::backgroundView()
         m_backgroundView->setStyleSheet(QStringLiteral("#pickerPanel { background-color: white; }"));
         // The bottom 260 points of the overlay.
         m_backgroundView->setGeometry(0, height() - pickViewHeight - 60, w, pickViewHeight + 60);
-        const QString blue = QStringLiteral("QPushButton { color: rgb(%1, %2, %3); border: none; background: transparent; }")
-                                 .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]);
+        const QString blue = QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                                 .arg(QMTheme::css(QMTheme::blue()));
         m_cancel = new QPushButton(QStringLiteral("取消"), m_backgroundView);
         m_cancel->setStyleSheet(blue);
         m_cancel->setGeometry(0, 0, 60, 40);

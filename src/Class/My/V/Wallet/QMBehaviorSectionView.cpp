@@ -4,6 +4,7 @@
 #include "QMFont.h"
 #include "QMImage.h"
 #include "QMScreen.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 
@@ -36,7 +37,7 @@ void QMBehaviorSectionView::setupViewsWithTitle(const QString &title, const QStr
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("sectionLine"));
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: rgb(%1, %2, %3);")
-                            .arg(kQMLineGreyRGB[0]).arg(kQMLineGreyRGB[1]).arg(kQMLineGreyRGB[2]));
+    line->setStyleSheet(QStringLiteral("background: %1;")
+                            .arg(QMTheme::css(QMTheme::lineGrey())));
     line->setGeometry(15, height() - 1, QMScreen::width() - 15, 1);
 }

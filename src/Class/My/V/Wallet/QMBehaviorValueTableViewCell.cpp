@@ -2,6 +2,7 @@
 
 #include "QMConst.h"
 #include "QMFont.h"
+#include "QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,8 @@ QMBehaviorValueTableViewCell::QMBehaviorValueTableViewCell(QWidget *parent)
     m_detelineLabel->setFont(QMFont::systemFontOfSize(kDateFontSize));
     m_detelineLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153);"));
     m_amountLabel->setFont(QMFont::systemFontOfSize(kAmountFontSize));
-    m_amountLabel->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3);")
-                                     .arg(kQMThemeBlueRGB[0]).arg(kQMThemeBlueRGB[1]).arg(kQMThemeBlueRGB[2]));
+    m_amountLabel->setStyleSheet(QStringLiteral("color: %1;")
+                                     .arg(QMTheme::css(QMTheme::blue())));
     m_amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The server's texts are shown as they come, never as markup; the row takes the taps.
     for (QLabel *l : {m_titleLabel, m_detelineLabel, m_amountLabel}) {
