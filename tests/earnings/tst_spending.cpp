@@ -216,10 +216,11 @@ private slots:
         QMToastRecorder toasts;
         bool accepted = false;
         if (op == "withdrawalsub")
-            QMChannelEarningsAPIManager::earningsWithdrawWithMoney(amount, [&] { accepted = true; }, nullptr);
+            QMChannelEarningsAPIManager::earningsWithdrawWithMoney(QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), amount,
+                                                                   [&] { accepted = true; }, nullptr);
         else
             QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-                op, amount, appid.isEmpty() ? QString() : appid, [&] { accepted = true; }, nullptr);
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), op, amount, appid.isEmpty() ? QString() : appid, [&] { accepted = true; }, nullptr);
         const bool shown = toasts.waitFor(toast);
         (*server)->setSignKey(oldKey);
         QVERIFY(shown);
