@@ -23,7 +23,7 @@ public:
     static void fetchPublicDetailDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                             QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail);
 
-    // The success runs before the server's message shows.
+    // An accepted call hands over its success, then the server's message is the success toast.
     static void earningsWithdrawWithMoney(const QMCaller &caller, const QString &money, std::function<void()> success,
                                           QMFailureBlock fail);
     // `exchangeType` "coupon" (a game's vouchers, `appID` the game) or "currency" (coins).
