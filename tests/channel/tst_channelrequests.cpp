@@ -83,7 +83,8 @@ private slots:
         QMToastRecorder toasts;
         bool called = false;
         QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(
-            QMCaller(QMFeedback::RefusalToast), [&](int, const QList<QMChannelGeneralizeGameModel> &, int, int) { called = true; },
+            QMCaller(QMFeedback::RefusalToast),
+            [&](int, const QList<QMChannelGeneralizeGameModel> &, int, int) { called = true; },
             [&](const QMError &) { called = true; });
         QVERIFY(toasts.waitFor("您还不是渠道商,无权查看"));
         qmSettle(100);

@@ -138,9 +138,9 @@ private slots:
         bool succeeded = false;
         auto ok = [&](auto &&...) { succeeded = true; };
         if (call == 0)
-            QMBehaviorAPIManager::fetchPayOrderDataWithAC(QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast),
-                                                          "order", "pay", "player1", amount, "", "0", "alipay-kj",
-                                                          "type", ok, nullptr);
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC(
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), "order", "pay", "player1", amount, "",
+                "0", "alipay-kj", "type", ok, nullptr);
         else if (call == 1)
             QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
                 QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), "player1", amount, "102", ok, nullptr);

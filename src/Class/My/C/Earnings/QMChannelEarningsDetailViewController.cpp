@@ -48,9 +48,9 @@ QMChannelEarningsDetailClickViewController::QMChannelEarningsDetailClickViewCont
 void QMChannelEarningsDetailClickViewController::fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success,
                                                              QMFailureBlock failure)
 {
-    QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType({this, QMFeedback::Spinner | QMFeedback::RefusalToast},
-                                                                  m_dataType, orderID(), std::move(success),
-                                                                  std::move(failure));
+    QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast}, m_dataType, orderID(), std::move(success),
+        std::move(failure));
 }
 
 void QMChannelEarningsDetailClickViewController::setupView()
