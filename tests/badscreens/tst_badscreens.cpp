@@ -587,8 +587,9 @@ private slots:
             QMGameDetailAPIManager::collectGameWithGameID(QMCaller(), "101", true, [&](auto &&...) { done = true; },
                                                           [&](auto &&...) { done = true; });
         else if (QByteArray(c.name) == "earnings records")
-            QMChannelEarningsAPIManager::earningsWithdrawWithMoney("50", [&](auto &&...) { done = true; },
-                                                                   [&](auto &&...) { done = true; });
+            QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), "50",
+                [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
         else
             done = true;
         QVERIFY(qmWaitUntil([&] { return done; }));

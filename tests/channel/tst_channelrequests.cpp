@@ -83,6 +83,7 @@ private slots:
         QMToastRecorder toasts;
         bool called = false;
         QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(
+            QMCaller(QMFeedback::RefusalToast),
             [&](int, const QList<QMChannelGeneralizeGameModel> &, int, int) { called = true; },
             [&](const QMError &) { called = true; });
         QVERIFY(toasts.waitFor("您还不是渠道商,无权查看"));
@@ -107,7 +108,7 @@ private slots:
         int calls = 0;
         bool hadRecord = true;
         QMChannelOrderAPIManager::fetchDetailClickWihtOP(
-            "chargedetail", "orderid", "CO1",
+            QMCaller(), "chargedetail", "orderid", "CO1",
             [&](const std::optional<QMChannelPublicDetailModel> &r) {
                 ++calls;
                 hadRecord = r.has_value();

@@ -190,7 +190,7 @@ private slots:
                                                                       op == "list" ? "spending" : "list"));
             bool answered = false;
             QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(
-                op, 1, [&](int, const QList<QMBehaviorValueModel> &, int, int) { answered = true; }, nullptr);
+                QMCaller(), op, 1, [&](int, const QList<QMBehaviorValueModel> &, int, int) { answered = true; }, nullptr);
             QVERIFY(qmWaitUntil([&] { return answered; }));
             QCOMPARE(qmOwnForm((*server)->requestsFor("profit", op).last()).value("page").toString(), QString("1"));
         }
@@ -219,7 +219,7 @@ private slots:
         int gotNext = -1;
         std::optional<QMError> failed;
         QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(
-            "list", 1,
+            QMCaller(), "list", 1,
             [&](int s, const QList<QMBehaviorValueModel> &, int, int next) {
                 gotState = s;
                 gotNext = next;

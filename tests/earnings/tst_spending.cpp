@@ -215,11 +215,12 @@ private slots:
             (*server)->setSignKey(signKey);
         QMToastRecorder toasts;
         bool accepted = false;
+        const QMCaller form(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast);
         if (op == "withdrawalsub")
-            QMChannelEarningsAPIManager::earningsWithdrawWithMoney(amount, [&] { accepted = true; }, nullptr);
+            QMChannelEarningsAPIManager::earningsWithdrawWithMoney(form, amount, [&] { accepted = true; }, nullptr);
         else
             QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-                op, amount, appid.isEmpty() ? QString() : appid, [&] { accepted = true; }, nullptr);
+                form, op, amount, appid.isEmpty() ? QString() : appid, [&] { accepted = true; }, nullptr);
         const bool shown = toasts.waitFor(toast);
         (*server)->setSignKey(oldKey);
         QVERIFY(shown);

@@ -410,7 +410,7 @@ class CashierOrdersTest : public QObject
         if (!qmLogIn(name, "123456"))
             return nullptr;
         bool exchanged = false;
-        QMBehaviorAPIManager::exchangeGameTicketWithMonye("15", "101", [&] { exchanged = true; }, nullptr);
+        QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "15", "101", [&] { exchanged = true; }, nullptr);
         if (!qmWaitUntil([&] { return exchanged; }))
             return nullptr;
         return &a;
@@ -428,7 +428,7 @@ class CashierOrdersTest : public QObject
         QString text;
         bool answered = false;
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            ac, op, account, amount, appid, discount, "alipay-kj", key,
+            QMCaller(), ac, op, account, amount, appid, discount, "alipay-kj", key,
             [&](const QJsonValue &content) {
                 text = content.toString();
                 answered = true;

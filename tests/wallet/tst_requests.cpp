@@ -50,22 +50,22 @@ private slots:
         bool answered = false;
         auto done = [&](auto &&...) { answered = true; };
         switch (call) {
-        case 0: QMBehaviorAPIManager::fetchValueDataWithOP("credit", done, done); break;
-        case 1: QMBehaviorAPIManager::fetchDetailDataWithAC("userdata", "charge", done, done); break;
-        case 2: QMBehaviorAPIManager::fetchDetailDataWithAC("recharge", "pay", done, done); break;
-        case 3: QMBehaviorAPIManager::fetchDetailClickDataWithOrderID("W100001", done, done); break;
-        case 4: QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(done, done); break;
+        case 0: QMBehaviorAPIManager::fetchValueDataWithOP(QMCaller(), "credit", done, done); break;
+        case 1: QMBehaviorAPIManager::fetchDetailDataWithAC(QMCaller(), "userdata", "charge", done, done); break;
+        case 2: QMBehaviorAPIManager::fetchDetailDataWithAC(QMCaller(), "recharge", "pay", done, done); break;
+        case 3: QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(QMCaller(), "W100001", done, done); break;
+        case 4: QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(QMCaller(), done, done); break;
         case 5:
-            QMBehaviorAPIManager::fetchPayOrderDataWithAC("order", "pay", "player1", "50", "", "0", "alipay-kj", "type",
-                                                          done, done);
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC(QMCaller(), "order", "pay", "player1", "50", "", "0",
+                                                          "alipay-kj", "type", done, done);
             break;
         case 6:
-            QMBehaviorAPIManager::fetchPayOrderDataWithAC("channel", "daibicharge", "player1", "50", "101", "1",
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC(QMCaller(), "channel", "daibicharge", "player1", "50", "101", "1",
                                                           "alipay-kj", "paytype", done, done);
             break;
-        case 7: QMBehaviorAPIManager::gameTicketDiscountPayWithAccount("player1", "50", "101", done, done); break;
-        case 8: QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(done, done); break;
-        case 9: QMBehaviorAPIManager::exchangeGameTicketWithMonye("10", "101", done, done); break;
+        case 7: QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(QMCaller(), "player1", "50", "101", done, done); break;
+        case 8: QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(QMCaller(), done, done); break;
+        case 9: QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "10", "101", done, done); break;
         }
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(ac, op).isEmpty(); }));
         const QMRecordedRequest r = (*server)->requestsFor(ac, op).first();
@@ -101,7 +101,7 @@ private slots:
     void listPaging()
     {
         int next = -1;
-        QMBehaviorAPIManager::fetchMoreDetailDataWithAC("recharge", "pay", 2,
+        QMBehaviorAPIManager::fetchMoreDetailDataWithAC(QMCaller(), "recharge", "pay", 2,
                                                         [&](int, const QList<QMBehaviorValueModel> &, int, int n) { next = n; },
                                                         nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("recharge", "list").isEmpty(); }));
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(sent.value("page").toString(), QString("2"));
         QCOMPARE(sent.value("datatype").toString(), QString("pay"));
         QVERIFY(!sent.contains("type"));
-        QMBehaviorAPIManager::fetchDetailDataWithAC("userdata", "charge", nullptr, nullptr);
+        QMBehaviorAPIManager::fetchDetailDataWithAC(QMCaller(), "userdata", "charge", nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "youbi").isEmpty(); }));
         const QVariantMap first = qmOwnForm((*server)->requestsFor("userdata", "youbi").first());
         QVERIFY(!first.contains("page"));
@@ -138,12 +138,16 @@ private slots:
         bool succeeded = false;
         auto ok = [&](auto &&...) { succeeded = true; };
         if (call == 0)
-            QMBehaviorAPIManager::fetchPayOrderDataWithAC("order", "pay", "player1", amount, "", "0", "alipay-kj",
-                                                          "type", ok, nullptr);
+            QMBehaviorAPIManager::fetchPayOrderDataWithAC(
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), "order", "pay", "player1", amount, "",
+                "0", "alipay-kj", "type", ok, nullptr);
         else if (call == 1)
-            QMBehaviorAPIManager::gameTicketDiscountPayWithAccount("player1", amount, "102", ok, nullptr);
+            QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), "player1", amount, "102", ok, nullptr);
         else
-            QMBehaviorAPIManager::exchangeGameTicketWithMonye(amount, "101", ok, nullptr);
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), amount,
+                "101", ok, nullptr);
         QVERIFY2(toasts.waitFor(msg), qPrintable(toasts.messages().join('|')));
         QVERIFY(!succeeded);
     }

@@ -3,10 +3,11 @@
 #include "QMConst.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMStringExtension.h"
 
-#include <QTimer>
+using QMMyAPISupport::answerMsg;
+using QMMyAPISupport::putUid;
 
 namespace {
 QString uid() { return QMLoignModel::shareQMLogin()->uid(); }
@@ -23,67 +24,47 @@ QString uidAndHashedName(const QString &tail)
     return signPart(uid()) + md5Part(username()) + tail;
 }
 
-void putUid(QVariantMap &form)
-{
-    QMRootAPIManager::setFormValue(form, QStringLiteral("uid"), uid());
-}
-
-// The pass-through spinner, queued after the request is handed over, so the hide of an answer
-// never precedes the show.
-void showSpinnerSoon()
-{
-    QTimer::singleShot(0, QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); });
-}
-
-QString answerMsg(const QJsonValue &answer)
-{
-    return QMJson::message(answer, QStringLiteral("msg"));
-}
-
-// A list whose records come under `content`, with the pass-through spinner on its first page. A
+// A list whose records come under `content`; the caller's spinner shows on its first page only. A
 // refusal reaches `fail`, so the list ends its refresh and shows the server's word.
 template<typename T>
-void postContentPage(QVariantMap &form, unsigned long page, const QString &title, QMListSuccessBlock<T> success,
-                     QMFailureBlock fail)
+void postContentPage(const QMCaller &caller, QVariantMap &form, unsigned long page, const QString &title,
+                     QMListSuccessBlock<T> success, QMFailureBlock fail)
 {
     QMRootAPIManager::setFormPage(form, page);
-    const bool spinner = page == 0;
-    if (spinner)
-        showSpinnerSoon();
+    const QMCaller call = page == 0 ? caller : caller.without(QMFeedback::Spinner);
     QMLog(title);
-    auto refused = QMRootAPIManager::refusalAsFailure(fail);
-    QMRootAPIManager::sendListPage<T>(
-        QMRootAPIManager::Method::POST, form, page, std::move(success), std::move(fail), QStringLiteral("content"),
-        [spinner] {
-            if (spinner)
-                QMProgressHUD::hideHUD();
-        },
-        std::move(refused));
+    auto refused = QMRootAPIManager::refusalAsFailure(call, fail);
+    QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+                                      QStringLiteral("content"), std::move(refused));
 }
 
-// A call that acts: the blocking spinner, success on `status` 1, the server's `msg` otherwise.
-void postAction(QVariantMap &form, std::function<void(const QJsonValue &answer)> success, QMFailureBlock fail,
-                bool toastNoNetwork = false)
+// A call whose answer counts with `status` 1: `accepted` maps it for the screen's callback; the
+// server's `msg` is the refusal otherwise.
+void postAccepted(const QMCaller &caller, QVariantMap &form, std::function<void(const QJsonValue &answer)> accepted,
+                  QMFailureBlock fail)
 {
-    QMProgressHUD::showProgressCircleHUD();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1) {
-                if (success)
-                    success(answer);
-            } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, accepted = std::move(accepted)](const QJsonValue &answer) {
+            if (QMJson::status(answer) != 1) {
+                caller.refused(answerMsg(answer));
+                return;
             }
+            accepted(answer);
         },
-        [toastNoNetwork, fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (toastNoNetwork)
-                QMProgressHUD::showNoNetworkMsg();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
+}
+
+// A call that acts: success on `status` 1.
+void postAction(const QMCaller &caller, QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
+{
+    postAccepted(
+        caller, form,
+        [ok = caller.bind(std::move(success))](const QJsonValue &) {
+            if (ok)
+                ok();
+        },
+        std::move(fail));
 }
 } // namespace
 
@@ -119,20 +100,20 @@ QString QMBehaviorAPIManager::exchangeSignText(const QString &money)
 
 // ---- records ------------------------------------------------------------------------------------
 
-void QMBehaviorAPIManager::fetchValueDataWithOP(const QString &op, QMListSuccessBlock<QMBehaviorValueModel> success,
-                                                QMFailureBlock fail)
+void QMBehaviorAPIManager::fetchValueDataWithOP(const QMCaller &caller, const QString &op,
+                                                QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail)
 {
-    fetchPublicValueDataWithOP(op, 0, std::move(success), std::move(fail));
+    fetchPublicValueDataWithOP(caller, op, 0, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchMoreValueDataWithOP(const QString &op, unsigned long page,
+void QMBehaviorAPIManager::fetchMoreValueDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                                     QMListSuccessBlock<QMBehaviorValueModel> success,
                                                     QMFailureBlock fail)
 {
-    fetchPublicValueDataWithOP(op, page, std::move(success), std::move(fail));
+    fetchPublicValueDataWithOP(caller, op, page, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchPublicValueDataWithOP(const QString &op, unsigned long page,
+void QMBehaviorAPIManager::fetchPublicValueDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                                       QMListSuccessBlock<QMBehaviorValueModel> success,
                                                       QMFailureBlock fail)
 {
@@ -141,23 +122,26 @@ void QMBehaviorAPIManager::fetchPublicValueDataWithOP(const QString &op, unsigne
     setFormValue(form, QStringLiteral("op"), op);
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(valueListSignText(op)));
-    postContentPage(form, page, QStringLiteral("*** 积分/经验值列表展示接口 ***"), std::move(success), std::move(fail));
+    postContentPage(caller, form, page, QStringLiteral("*** 积分/经验值列表展示接口 ***"), std::move(success),
+                    std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchDetailDataWithAC(const QString &ac, const QString &dataType,
+void QMBehaviorAPIManager::fetchDetailDataWithAC(const QMCaller &caller, const QString &ac, const QString &dataType,
                                                  QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithAC(ac, dataType, 0, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithAC(caller, ac, dataType, 0, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchMoreDetailDataWithAC(const QString &ac, const QString &dataType, unsigned long page,
+void QMBehaviorAPIManager::fetchMoreDetailDataWithAC(const QMCaller &caller, const QString &ac,
+                                                     const QString &dataType, unsigned long page,
                                                      QMListSuccessBlock<QMBehaviorValueModel> success,
                                                      QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithAC(ac, dataType, page, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithAC(caller, ac, dataType, page, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QString &ac, const QString &dataType, unsigned long page,
+void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QMCaller &caller, const QString &ac,
+                                                       const QString &dataType, unsigned long page,
                                                        QMListSuccessBlock<QMBehaviorValueModel> success,
                                                        QMFailureBlock fail)
 {
@@ -176,12 +160,12 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QString &ac, const 
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    auto refused = refusalAsFailure(fail);
-    sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail), key, {},
-                                       std::move(refused));
+    auto refused = refusalAsFailure(caller, fail);
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+                                       key, std::move(refused));
 }
 
-void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QString &orderID,
+void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &caller, const QString &orderID,
                                                            std::function<void(const QMBehaviorDetailModel &)> success,
                                                            QMFailureBlock fail)
 {
@@ -191,35 +175,31 @@ void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QString &orderI
     setFormValue(form, QStringLiteral("orderid"), orderID);
     form.insert(QStringLiteral("sign"), stringToMD5(orderDetailSignText()));
     putUid(form);
-    showSpinnerSoon();
     QMLog(QStringLiteral("*** Behavior明细详情接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1 && success)
-                success(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
+            if (QMJson::status(answer) == 1 && ok)
+                ok(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(QMListSuccessBlock<QMGameModel> success,
+void QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(const QMCaller &caller,
+                                                                           QMListSuccessBlock<QMGameModel> success,
                                                                            QMFailureBlock fail)
 {
-    fetchPublicGameTicketDataWithPage(0, std::move(success), std::move(fail));
+    fetchPublicGameTicketDataWithPage(caller, 0, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchMoreGameTicketDataWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
+void QMBehaviorAPIManager::fetchMoreGameTicketDataWithPage(const QMCaller &caller, unsigned long page,
+                                                           QMListSuccessBlock<QMGameModel> success,
                                                            QMFailureBlock fail)
 {
-    fetchPublicGameTicketDataWithPage(page, std::move(success), std::move(fail));
+    fetchPublicGameTicketDataWithPage(caller, page, std::move(success), std::move(fail));
 }
 
-void QMBehaviorAPIManager::fetchPublicGameTicketDataWithPage(unsigned long page,
+void QMBehaviorAPIManager::fetchPublicGameTicketDataWithPage(const QMCaller &caller, unsigned long page,
                                                              QMListSuccessBlock<QMGameModel> success,
                                                              QMFailureBlock fail)
 {
@@ -228,13 +208,14 @@ void QMBehaviorAPIManager::fetchPublicGameTicketDataWithPage(unsigned long page,
     form.insert(QStringLiteral("op"), QStringLiteral("daibi"));
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(gameTicketSignText()));
-    postContentPage(form, page, QStringLiteral("*** 代金券列表展示接口 ***"), std::move(success), std::move(fail));
+    postContentPage(caller, form, page, QStringLiteral("*** 代金券列表展示接口 ***"), std::move(success),
+                    std::move(fail));
 }
 
 // ---- payments -----------------------------------------------------------------------------------
 
-void QMBehaviorAPIManager::fetchPayOrderDataWithAC(const QString &ac, const QString &op, const QString &account,
-                                                   const QString &money, const QString &appID,
+void QMBehaviorAPIManager::fetchPayOrderDataWithAC(const QMCaller &caller, const QString &ac, const QString &op,
+                                                   const QString &account, const QString &money, const QString &appID,
                                                    const QString &isDiscount, const QString &payType,
                                                    const QString &payTypeKey,
                                                    std::function<void(const QJsonValue &content)> success,
@@ -251,30 +232,24 @@ void QMBehaviorAPIManager::fetchPayOrderDataWithAC(const QString &ac, const QStr
         setFormValue(form, payTypeKey, payType);
     form.insert(QStringLiteral("sign"), stringToMD5(payOrderSignText(op)));
     putUid(form);
-    QMProgressHUD::showProgressCircleHUD();
     QMLog(QStringLiteral("*** 第三方充值接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("*** 第三方充值接口 return %1 ***").arg(QMLogDescription(answer)));
-            if (QMJson::status(answer) == 1) {
-                if (success)
-                    success(answer.toObject().value(QStringLiteral("content")));
-            } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+            if (QMJson::status(answer) != 1) {
+                caller.refused(answerMsg(answer));
+                return;
             }
+            if (ok)
+                ok(answer.toObject().value(QStringLiteral("content")));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(const QString &account, const QString &money,
-                                                            const QString &appID, std::function<void()> success,
-                                                            QMFailureBlock fail)
+void QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(const QMCaller &caller, const QString &account,
+                                                            const QString &money, const QString &appID,
+                                                            std::function<void()> success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("channel"));
@@ -287,45 +262,30 @@ void QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(const QString &accou
     form.insert(QStringLiteral("sign"), stringToMD5(discountPaySignText()));
     putUid(form);
     QMLog(QStringLiteral("*** 折扣充值接口 ***"));
-    postAction(
-        form,
-        [success = std::move(success)](const QJsonValue &) {
-            if (success)
-                success();
-        },
-        std::move(fail));
+    postAction(caller, form, std::move(success), std::move(fail));
 }
 
 void QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-    std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &)> success, QMFailureBlock fail)
+    const QMCaller &caller, std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &)> success,
+    QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("unionapp"));
     form.insert(QStringLiteral("sign"), stringToMD5(exchangeGameListSignText()));
     putUid(form);
-    showSpinnerSoon();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1) {
-                const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
-                if (success)
-                    success(QMModelsFromJSON<QMBehaviorExchangeGameTicketModel>(
-                        QMJson::array(content, QStringLiteral("list"))));
-            } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
-            }
+    postAccepted(
+        caller, form,
+        [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
+            const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
+            if (ok)
+                ok(QMModelsFromJSON<QMBehaviorExchangeGameTicketModel>(QMJson::array(content, QStringLiteral("list"))));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        std::move(fail));
 }
 
-void QMBehaviorAPIManager::exchangeGameTicketWithMonye(const QString &money, const QString &appID,
-                                                       std::function<void()> success, QMFailureBlock fail)
+void QMBehaviorAPIManager::exchangeGameTicketWithMonye(const QMCaller &caller, const QString &money,
+                                                       const QString &appID, std::function<void()> success,
+                                                       QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("recharge"));
@@ -334,11 +294,5 @@ void QMBehaviorAPIManager::exchangeGameTicketWithMonye(const QString &money, con
     setFormValue(form, QStringLiteral("money"), money);
     form.insert(QStringLiteral("sign"), stringToMD5(exchangeSignText(money)));
     putUid(form);
-    postAction(
-        form,
-        [success = std::move(success)](const QJsonValue &) {
-            if (success)
-                success();
-        },
-        std::move(fail), true);
+    postAction(caller, form, std::move(success), std::move(fail));
 }

@@ -11,9 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 namespace QMBehaviorForm {
@@ -42,22 +40,11 @@ QString accountsProblem(const QString &account, const QString &again, const QStr
 
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
 {
-    QPointer<QMRootViewController> self(screen);
     QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-        [self, onGames](const QList<QMBehaviorExchangeGameTicketModel> &games) {
-            if (self && onGames)
-                onGames(games);
-        },
-        [self, onGames](const QMError &) {
-            QTimer::singleShot(0, [self, onGames] {
-                if (!self)
-                    return;
-                self->setAgainBtnClickBlock([self, onGames] {
-                    if (self)
-                        loadExchangeGames(self, onGames);
-                });
-                self->noNetworkWarnView();
-            });
+        {screen, QMFeedback::Spinner | QMFeedback::RefusalToast}, onGames,
+        [screen, onGames](const QMError &) {
+            screen->setAgainBtnClickBlock([screen, onGames] { loadExchangeGames(screen, onGames); });
+            screen->noNetworkWarnView();
         });
 }
 

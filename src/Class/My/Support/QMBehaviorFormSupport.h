@@ -25,7 +25,8 @@ QString payableText(const QString &amountText, const QString &percent, const QSt
 QString accountsProblem(const QString &account, const QString &again, const QString &amount);
 
 // Asks the exchange-game list for `screen`: the games go to `onGames`; a failure lays the
-// no-network view, whose retry asks again. Nothing reaches a screen that has gone.
+// no-network view, whose retry asks again. Both come through `screen`, so nothing reaches a screen
+// that has gone.
 using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &games)>;
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 

@@ -2,11 +2,8 @@
 
 #include "QMBehaviorAPIManager.h"
 #include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMStringExtension.h"
-
-#include <QTimer>
 
 namespace {
 const QString kAC = QStringLiteral("profit");
@@ -21,33 +18,27 @@ QVariantMap earningsForm(const QString &op, const QList<QPair<QString, QString>>
     for (const auto &[key, value] : keys)
         QMRootAPIManager::setFormValue(form, key, value);
     form.insert(QStringLiteral("sign"), stringToMD5(QMChannelEarningsAPIManager::signText(op, orderID)));
-    QMRootAPIManager::setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
+    QMMyAPISupport::putUid(form);
     return form;
 }
 
-QString answerMsg(const QJsonValue &answer)
+// Withdrawal and exchange: an accepted call reports success and then the server's message, a
+// refused one only the message.
+void postSpend(const QMCaller &caller, QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
 {
-    return QMJson::message(answer, QStringLiteral("msg"));
-}
-
-// Withdrawal and exchange: the blocking spinner; an accepted call reports success and then the
-// server's message, a refused one only the message.
-void postSpend(QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
-{
-    QMProgressHUD::showProgressCircleHUD();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
-            if (QMJson::status(answer) == 1 && success)
-                success();
-            QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
+            const QString msg = QMMyAPISupport::answerMsg(answer);
+            if (QMJson::status(answer) != 1) {
+                caller.refused(msg);
+                return;
+            }
+            if (ok)
+                ok();
+            caller.succeeded(msg);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 } // namespace
 
@@ -60,41 +51,44 @@ QString QMChannelEarningsAPIManager::signText(const QString &op, const QString &
     return text;
 }
 
-void QMChannelEarningsAPIManager::fetchDetailDataWithOP(const QString &op,
+void QMChannelEarningsAPIManager::fetchDetailDataWithOP(const QMCaller &caller, const QString &op,
                                                         QMListSuccessBlock<QMBehaviorValueModel> success,
                                                         QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithOP(op, 0, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithOP(caller, op, 0, std::move(success), std::move(fail));
 }
 
-void QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(const QString &op, unsigned long page,
+void QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(const QMCaller &caller, const QString &op,
+                                                            unsigned long page,
                                                             QMListSuccessBlock<QMBehaviorValueModel> success,
                                                             QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithOP(op, page, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithOP(caller, op, page, std::move(success), std::move(fail));
 }
 
-void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QString &op, unsigned long page,
+void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QMCaller &caller, const QString &op,
+                                                              unsigned long page,
                                                               QMListSuccessBlock<QMBehaviorValueModel> success,
                                                               QMFailureBlock fail)
 {
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
-    auto refused = refusalAsFailure(fail);
-    sendListPage<QMBehaviorValueModel>(Method::POST, form, page, std::move(success), std::move(fail),
-                                       QStringLiteral("content"), {}, std::move(refused));
+    auto refused = refusalAsFailure(caller, fail);
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+                                       QStringLiteral("content"), std::move(refused));
 }
 
-void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QString &money, std::function<void()> success,
-                                                            QMFailureBlock fail)
+void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QMCaller &caller, const QString &money,
+                                                            std::function<void()> success, QMFailureBlock fail)
 {
     QVariantMap form = earningsForm(QStringLiteral("withdrawalsub"), {{QStringLiteral("money"), money}});
     QMLog(QStringLiteral("*** 收益提现接口 ***"));
-    postSpend(form, std::move(success), std::move(fail));
+    postSpend(caller, form, std::move(success), std::move(fail));
 }
 
-void QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(const QString &exchangeType, const QString &money,
+void QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(const QMCaller &caller,
+                                                                   const QString &exchangeType, const QString &money,
                                                                    const QString &appID,
                                                                    std::function<void()> success, QMFailureBlock fail)
 {
@@ -102,35 +96,27 @@ void QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(const QString
                                                                   {QStringLiteral("money"), money},
                                                                   {QStringLiteral("appid"), appID}});
     QMLog(QStringLiteral("*** 收益兑换接口 ***"));
-    postSpend(form, std::move(success), std::move(fail));
+    postSpend(caller, form, std::move(success), std::move(fail));
 }
 
 void QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
-    const QString &dataType, const QString &orderID, std::function<void(const QMBehaviorDetailModel &)> success,
-    QMFailureBlock fail)
+    const QMCaller &caller, const QString &dataType, const QString &orderID,
+    std::function<void(const QMBehaviorDetailModel &)> success, QMFailureBlock fail)
 {
     QVariantMap form = earningsForm(QStringLiteral("detail"), {{QStringLiteral("orderid"), orderID},
                                                                {QStringLiteral("dtype"), dataType}},
                                     orderID);
-    // The pass-through spinner, queued after the request is handed over, so the hide of an
-    // answer never precedes the show.
-    QTimer::singleShot(0, QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); });
     QMLog(QStringLiteral("*** ChannelEarnings明细详情接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("-- dic %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+                caller.refused(QMMyAPISupport::answerMsg(answer));
                 return;
             }
-            if (success)
-                success(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
+            if (ok)
+                ok(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

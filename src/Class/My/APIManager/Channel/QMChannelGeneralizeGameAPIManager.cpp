@@ -2,7 +2,7 @@
 
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMStringExtension.h"
 
 QString QMChannelGeneralizeGameAPIManager::channelSignText(const QString &op)
@@ -18,75 +18,76 @@ QVariantMap QMChannelGeneralizeGameAPIManager::channelForm(const QString &op)
     form.insert(QStringLiteral("ac"), QStringLiteral("channel"));
     setFormValue(form, QStringLiteral("op"), op);
     form.insert(QStringLiteral("sign"), stringToMD5(channelSignText(op)));
-    setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
+    QMMyAPISupport::putUid(form);
     return form;
 }
 
 void QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(
-    QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+    const QMCaller &caller, QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
 {
-    fetchPublicGameDataWithPage(0, std::move(success), std::move(fail));
+    fetchPublicGameDataWithPage(caller, 0, std::move(success), std::move(fail));
 }
 
 void QMChannelGeneralizeGameAPIManager::fetchMoreGameDataWithPage(
-    unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+    const QMCaller &caller, unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success,
+    QMFailureBlock fail)
 {
-    fetchPublicGameDataWithPage(page, std::move(success), std::move(fail));
+    fetchPublicGameDataWithPage(caller, page, std::move(success), std::move(fail));
 }
 
 void QMChannelGeneralizeGameAPIManager::fetchPublicGameDataWithPage(
-    unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success, QMFailureBlock fail)
+    const QMCaller &caller, unsigned long page, QMListSuccessBlock<QMChannelGeneralizeGameModel> success,
+    QMFailureBlock fail)
 {
     QVariantMap form = channelForm(QStringLiteral("list"));
-    sendChannelPage<QMChannelGeneralizeGameModel>(form, page, QStringLiteral("*** 推广游戏列表展示接口 ***"),
+    sendChannelPage<QMChannelGeneralizeGameModel>(caller, form, page, QStringLiteral("*** 推广游戏列表展示接口 ***"),
                                                   std::move(success), std::move(fail));
 }
 
-void QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(const QString &op, const QString &cid,
+void QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(const QMCaller &caller, const QString &op,
+                                                                 const QString &cid,
                                                                  QMListSuccessBlock<QMChannelApplyGameModel> success,
                                                                  QMFailureBlock fail)
 {
-    fetchPublicApplyGameDataWithOP(op, cid, 0, std::move(success), std::move(fail));
+    fetchPublicApplyGameDataWithOP(caller, op, cid, 0, std::move(success), std::move(fail));
 }
 
 void QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP(
-    const QString &op, const QString &cid, unsigned long page, QMListSuccessBlock<QMChannelApplyGameModel> success,
-    QMFailureBlock fail)
+    const QMCaller &caller, const QString &op, const QString &cid, unsigned long page,
+    QMListSuccessBlock<QMChannelApplyGameModel> success, QMFailureBlock fail)
 {
-    fetchPublicApplyGameDataWithOP(op, cid, page, std::move(success), std::move(fail));
+    fetchPublicApplyGameDataWithOP(caller, op, cid, page, std::move(success), std::move(fail));
 }
 
 void QMChannelGeneralizeGameAPIManager::fetchPublicApplyGameDataWithOP(
-    const QString &op, const QString &cid, unsigned long page, QMListSuccessBlock<QMChannelApplyGameModel> success,
-    QMFailureBlock fail)
+    const QMCaller &caller, const QString &op, const QString &cid, unsigned long page,
+    QMListSuccessBlock<QMChannelApplyGameModel> success, QMFailureBlock fail)
 {
     QVariantMap form = channelForm(op);
     setFormValue(form, QStringLiteral("cid"), cid);
-    sendChannelPage<QMChannelApplyGameModel>(form, page, QStringLiteral("*** 申请/推广游戏列表展示接口 ***"),
+    sendChannelPage<QMChannelApplyGameModel>(caller, form, page, QStringLiteral("*** 申请/推广游戏列表展示接口 ***"),
                                              std::move(success), std::move(fail));
 }
 
-void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QString &cid, const QString &gid,
-                                                             std::function<void()> success, QMFailureBlock fail)
+void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QMCaller &caller, const QString &cid,
+                                                             const QString &gid, std::function<void()> success,
+                                                             QMFailureBlock fail)
 {
     QVariantMap form = channelForm(QStringLiteral("apply"));
     setFormValue(form, QStringLiteral("cid"), cid);
     setFormValue(form, QStringLiteral("gid"), gid);
     QMLog(QStringLiteral("*** 申请游戏接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             // The server's reason is not shown: a refusal reads the same whatever it says.
             if (QMJson::status(answer) != 1) {
-                QMProgressHUD::showMsgWithoutView(QStringLiteral("申请失败!"));
+                caller.refused(QStringLiteral("申请失败!"));
                 return;
             }
-            QMProgressHUD::showMsgWithoutView(QStringLiteral("申请成功!"));
-            if (success)
-                success();
+            caller.succeeded(QStringLiteral("申请成功!"));
+            if (ok)
+                ok();
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

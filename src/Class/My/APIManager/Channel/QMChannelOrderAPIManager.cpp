@@ -2,60 +2,56 @@
 
 #include "QMChannelGeneralizeGameAPIManager.h"
 #include "QMLog.h"
-#include "QMProgressHUD.h"
 
-void QMChannelOrderAPIManager::fetchDetailDataWithOP(const QString &op,
+void QMChannelOrderAPIManager::fetchDetailDataWithOP(const QMCaller &caller, const QString &op,
                                                      QMListSuccessBlock<QMChannelPublicDetailModel> success,
                                                      QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithOP(op, 0, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithOP(caller, op, 0, std::move(success), std::move(fail));
 }
 
-void QMChannelOrderAPIManager::fetchMoreDetailDataWithOP(const QString &op, unsigned long page,
+void QMChannelOrderAPIManager::fetchMoreDetailDataWithOP(const QMCaller &caller, const QString &op,
+                                                         unsigned long page,
                                                          QMListSuccessBlock<QMChannelPublicDetailModel> success,
                                                          QMFailureBlock fail)
 {
-    fetchPublicDetailDataWithOP(op, page, std::move(success), std::move(fail));
+    fetchPublicDetailDataWithOP(caller, op, page, std::move(success), std::move(fail));
 }
 
-void QMChannelOrderAPIManager::fetchPublicDetailDataWithOP(const QString &op, unsigned long page,
+void QMChannelOrderAPIManager::fetchPublicDetailDataWithOP(const QMCaller &caller, const QString &op,
+                                                           unsigned long page,
                                                            QMListSuccessBlock<QMChannelPublicDetailModel> success,
                                                            QMFailureBlock fail)
 {
     QVariantMap form = QMChannelGeneralizeGameAPIManager::channelForm(op);
     QMChannelGeneralizeGameAPIManager::sendChannelPage<QMChannelPublicDetailModel>(
-        form, page, QStringLiteral("*** channel明细列表展示接口 ***"), std::move(success), std::move(fail));
+        caller, form, page, QStringLiteral("*** channel明细列表展示接口 ***"), std::move(success), std::move(fail));
 }
 
-void QMChannelOrderAPIManager::fetchDetailClickWihtOP(const QString &op, const QString &idType, const QString &ID,
-                                                      DetailBlock success, QMFailureBlock fail)
+void QMChannelOrderAPIManager::fetchDetailClickWihtOP(const QMCaller &caller, const QString &op,
+                                                      const QString &idType, const QString &ID, DetailBlock success,
+                                                      QMFailureBlock fail)
 {
-    QMProgressHUD::showAnimationHUD();
     QVariantMap form = QMChannelGeneralizeGameAPIManager::channelForm(op);
     // An id key the caller left empty would send a nameless pair: only a named key goes out.
     if (!idType.isEmpty())
         setFormValue(form, idType, ID);
     QMLog(QStringLiteral("*** channel订单详情接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 const QString msg = QMJson::message(answer, QStringLiteral("msg"));
                 if (!msg.isEmpty())
-                    QMProgressHUD::showMsgWithoutView(msg);
+                    caller.refused(msg);
                 return;
             }
             std::optional<QMChannelPublicDetailModel> record;
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
             if (QMJson::integer(answer, QStringLiteral("totalpage")) != 0)
                 record = QMModelFromJSON<QMChannelPublicDetailModel>(content);
-            if (success)
-                success(record);
+            if (ok)
+                ok(record);
         },
-        [fail = std::move(fail)](const QMError &error) {
-            QMProgressHUD::hideHUD();
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

@@ -13,17 +13,18 @@
 class QMChannelOrderAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchDetailDataWithOP(const QString &op, QMListSuccessBlock<QMChannelPublicDetailModel> success,
-                                      QMFailureBlock fail);
-    static void fetchMoreDetailDataWithOP(const QString &op, unsigned long page,
+    static void fetchDetailDataWithOP(const QMCaller &caller, const QString &op,
+                                      QMListSuccessBlock<QMChannelPublicDetailModel> success, QMFailureBlock fail);
+    static void fetchMoreDetailDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                           QMListSuccessBlock<QMChannelPublicDetailModel> success, QMFailureBlock fail);
-    static void fetchPublicDetailDataWithOP(const QString &op, unsigned long page,
+    static void fetchPublicDetailDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                             QMListSuccessBlock<QMChannelPublicDetailModel> success,
                                             QMFailureBlock fail);
 
     // One detail: op "chargedetail", "userdetail" or "chardetail" with its id key ("orderid",
-    // "channeluid" or "roleid"). Success gets the record, or none when the answer holds none.
+    // "channeluid" or "roleid"). Success gets the record, or none when the answer holds none; a
+    // refusal's `msg`, unless empty, is the caller's refusal toast.
     using DetailBlock = std::function<void(const std::optional<QMChannelPublicDetailModel> &record)>;
-    static void fetchDetailClickWihtOP(const QString &op, const QString &idType, const QString &ID,
-                                       DetailBlock success, QMFailureBlock fail);
+    static void fetchDetailClickWihtOP(const QMCaller &caller, const QString &op, const QString &idType,
+                                       const QString &ID, DetailBlock success, QMFailureBlock fail);
 };

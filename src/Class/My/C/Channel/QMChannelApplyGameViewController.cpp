@@ -9,7 +9,6 @@
 #include "QMTableView.h"
 #include "QMTheme.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -31,11 +30,12 @@ void QMChannelGameListViewController::setupTableView()
 void QMChannelGameListViewController::fetchPage(int page, QMListSuccessBlock<QMChannelApplyGameModel> success,
                                                 QMFailureBlock failure)
 {
+    const QMCaller caller(this, QMFeedback::RefusalToast);
     if (page == 0)
-        QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(m_OP, m_CID, std::move(success),
+        QMChannelGeneralizeGameAPIManager::fetchApplyGameDataWithOP(caller, m_OP, m_CID, std::move(success),
                                                                     std::move(failure));
     else
-        QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP(m_OP, m_CID, unsigned(page),
+        QMChannelGeneralizeGameAPIManager::fetchApplyMoreGameDataWithOP(caller, m_OP, m_CID, unsigned(page),
                                                                         std::move(success), std::move(failure));
 }
 
@@ -70,17 +70,12 @@ void QMChannelApplyGameViewController::applyGameButton()
     if (row < 0 || row >= dataArray().size())
         return;
     const QString gameID = dataArray().at(row).ID;
-    QPointer<QMChannelApplyGameViewController> self(this);
     // The whole list is held: the accepted row leaves it, and another row's button moves up.
-    // A refusal or a failure leaves the list as it is (the manager toasts a refusal).
+    // A refusal or a failure leaves the list as it is (a refusal says "申请失败!").
     qmOnePress(tableView(), [&](const QMHold &hold) {
         QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(
-            CID(), gameID,
-            [self, gameID, hold] {
-                if (self)
-                    self->removeGame(gameID);
-            },
-            nullptr);
+            {this, QMFeedback::SuccessToast | QMFeedback::RefusalToast}, CID(), gameID,
+            [this, gameID, hold] { removeGame(gameID); }, nullptr);
     });
 }
 

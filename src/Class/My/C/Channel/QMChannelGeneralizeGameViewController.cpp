@@ -49,11 +49,12 @@ void QMChannelGeneralizeGameViewController::fetchPage(int page,
                                                       QMListSuccessBlock<QMChannelGeneralizeGameModel> success,
                                                       QMFailureBlock failure)
 {
+    const QMCaller caller(this, QMFeedback::RefusalToast);
     if (page == 0)
-        QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(std::move(success),
+        QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(caller, std::move(success),
                                                                                      std::move(failure));
     else
-        QMChannelGeneralizeGameAPIManager::fetchMoreGameDataWithPage(unsigned(page), std::move(success),
+        QMChannelGeneralizeGameAPIManager::fetchMoreGameDataWithPage(caller, unsigned(page), std::move(success),
                                                                      std::move(failure));
 }
 

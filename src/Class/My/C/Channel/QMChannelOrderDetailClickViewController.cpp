@@ -6,7 +6,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 
 namespace {
 constexpr int kFontSize = 15;
@@ -80,27 +79,19 @@ void QMChannelOrderDetailClickViewController::dataRequest()
         setTitle(QString::fromUtf8(kKinds[m_detailType].title));
     const QString op = known ? QLatin1String(kKinds[m_detailType].op) : QStringLiteral("");
     const QString idKey = known ? QLatin1String(kKinds[m_detailType].idKey) : QStringLiteral("");
-    QPointer<QMChannelOrderDetailClickViewController> self(this);
     QMChannelOrderAPIManager::fetchDetailClickWihtOP(
-        op, idKey, m_ID,
-        [self](const std::optional<QMChannelPublicDetailModel> &record) {
-            if (!self)
-                return;
-            if (self->m_detailType == 0)
-                self->setupOrderView(record);
-            else if (self->m_detailType == 1)
-                self->setupUserView(record);
-            else if (self->m_detailType == 2)
-                self->setupRoleView(record);
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast}, op, idKey, m_ID,
+        [this](const std::optional<QMChannelPublicDetailModel> &record) {
+            if (m_detailType == 0)
+                setupOrderView(record);
+            else if (m_detailType == 1)
+                setupUserView(record);
+            else if (m_detailType == 2)
+                setupRoleView(record);
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            self->setAgainBtnClickBlock([self] {
-                if (self)
-                    self->dataRequest();
-            });
-            self->noNetworkWarnView();
+        [this](const QMError &) {
+            setAgainBtnClickBlock([this] { dataRequest(); });
+            noNetworkWarnView();
         });
 }
 

@@ -103,9 +103,10 @@ void QMChannelOrderViewController::filtrateBtnClick()
 void QMChannelOrderViewController::fetchPage(int page, QMListSuccessBlock<QMChannelPublicDetailModel> success,
                                              QMFailureBlock failure)
 {
+    const QMCaller caller(this, QMFeedback::RefusalToast);
     if (page == 0)
-        QMChannelOrderAPIManager::fetchDetailDataWithOP(m_OP, std::move(success), std::move(failure));
+        QMChannelOrderAPIManager::fetchDetailDataWithOP(caller, m_OP, std::move(success), std::move(failure));
     else
-        QMChannelOrderAPIManager::fetchMoreDetailDataWithOP(m_OP, unsigned(page), std::move(success),
+        QMChannelOrderAPIManager::fetchMoreDetailDataWithOP(caller, m_OP, unsigned(page), std::move(success),
                                                             std::move(failure));
 }

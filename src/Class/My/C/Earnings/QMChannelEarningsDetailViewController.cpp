@@ -18,12 +18,14 @@ QMChannelEarningsDetailViewController::QMChannelEarningsDetailViewController(QWi
 QMBehaviorDetailTableViewController *QMChannelEarningsDetailViewController::makeList(const QString &op)
 {
     auto *list = new QMBehaviorDetailTableViewController(
-        [op](int page, QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock failure) {
+        [op](const QMCaller &caller, int page, QMListSuccessBlock<QMBehaviorValueModel> success,
+             QMFailureBlock failure) {
             if (page == 0)
-                QMChannelEarningsAPIManager::fetchDetailDataWithOP(op, std::move(success), std::move(failure));
+                QMChannelEarningsAPIManager::fetchDetailDataWithOP(caller, op, std::move(success),
+                                                                   std::move(failure));
             else
-                QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(op, unsigned(page), std::move(success),
-                                                                       std::move(failure));
+                QMChannelEarningsAPIManager::fetchMoreDetailDataWithOP(caller, op, unsigned(page),
+                                                                       std::move(success), std::move(failure));
         },
         [op](const QMBehaviorValueModel &record) {
             const QString dataType = op == QLatin1String("list") ? QStringLiteral("income") : op;
@@ -46,8 +48,9 @@ QMChannelEarningsDetailClickViewController::QMChannelEarningsDetailClickViewCont
 void QMChannelEarningsDetailClickViewController::fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success,
                                                              QMFailureBlock failure)
 {
-    QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(m_dataType, orderID(), std::move(success),
-                                                                  std::move(failure));
+    QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast}, m_dataType, orderID(), std::move(success),
+        std::move(failure));
 }
 
 void QMChannelEarningsDetailClickViewController::setupView()

@@ -232,8 +232,10 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     // for vouchers.
     // The coin and the voucher buttons make one exchange between them.
     qmOnePress(this, [&](const QMHold &hold) {
+        // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-            type, money, m_model ? m_model->ID : QString(),
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type, money,
+            m_model ? m_model->ID : QString(),
             [self = QPointer<QMViewController>(this), hold] {
                 QMChannelEarningsViewController::returnAfterSpending(self);
             },

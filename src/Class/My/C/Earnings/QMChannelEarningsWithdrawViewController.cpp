@@ -62,8 +62,9 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
     }
     QMAccountForm::endEditing(this);
     qmOnePress(m_withdrawButton, [&](const QMHold &hold) {
+        // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
-            money,
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
             [self = QPointer<QMViewController>(this), hold] {
                 QMChannelEarningsViewController::returnAfterSpending(self);
             },

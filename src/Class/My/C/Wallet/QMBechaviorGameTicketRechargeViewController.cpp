@@ -161,8 +161,11 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     if (m_moneyLabel->text() == QLatin1String("0.00")) {
         QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
         qmOnePress(m_rechargeButton, [&](const QMHold &hold) {
+            // No context: a recharge paid says so even when the form has closed meanwhile; only
+            // the return needs the form.
             QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
-                m_okName->text(), m_rechargeMoney->text(), appID,
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), m_okName->text(),
+                m_rechargeMoney->text(), appID,
                 [self, hold] {
                     QTimer::singleShot(0, [self] {
                         QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));

@@ -145,20 +145,18 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
     if (m_payType < 0 || m_payType >= kPayTypes.size())
         return;
     const int payType = m_payType;
-    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
     // One order per tap: a second tap while the first order is on its way opens none.
     qmOnePress(m_payButton, [&](const QMHold &hold) {
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-            [self, payType, hold](const QJsonValue &content) {
-                if (!self)
-                    return;
+            {this, QMFeedback::BlockingSpinner | QMFeedback::RefusalToast}, ac, op, m_account, m_monye, m_appid,
+            QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [this, payType, hold](const QJsonValue &content) {
                 if (payType == 0)
-                    self->alipayWithOrderID(content.toString());
+                    alipayWithOrderID(content.toString());
                 else if (payType == 1)
-                    self->wechatWithOrderID(content.toObject().toVariantMap());
+                    wechatWithOrderID(content.toObject().toVariantMap());
                 else
-                    self->heepayWithOrderID(content.toVariant());
+                    heepayWithOrderID(content.toVariant());
             },
             nullptr);
     });

@@ -220,7 +220,10 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
     QMAccountForm::endEditing(this);
     QPointer<QMBehaviorCoinExchangeTicketViewController> self(this);
     qmOnePress(m_confirmButton, [&](const QMHold &hold) {
+        // No context: once coins are spent, the toast and the balance refresh come even when the
+        // form has closed meanwhile; only the return needs the form.
         QMBehaviorAPIManager::exchangeGameTicketWithMonye(
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast),
             m_exchangeMoneyTFd->text(), m_model ? m_model->ID : QString(),
             [self, hold] {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));

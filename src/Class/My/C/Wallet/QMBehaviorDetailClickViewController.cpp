@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,28 +74,20 @@ void QMBehaviorDetailClickViewController::viewDidLoad()
 
 void QMBehaviorDetailClickViewController::dataRequest()
 {
-    QPointer<QMBehaviorDetailClickViewController> self(this);
-    setAgainBtnClickBlock([self] {
-        if (self)
-            self->dataRequest();
-    });
+    setAgainBtnClickBlock([this] { dataRequest(); });
     fetchDetail(
-        [self](const QMBehaviorDetailModel &model) {
-            if (!self)
-                return;
-            self->m_model = model;
-            self->setupView();
+        [this](const QMBehaviorDetailModel &model) {
+            m_model = model;
+            setupView();
         },
-        [self](const QMError &) {
-            if (self)
-                self->noNetworkWarnView();
-        });
+        [this](const QMError &) { noNetworkWarnView(); });
 }
 
 void QMBehaviorDetailClickViewController::fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success,
                                                       QMFailureBlock failure)
 {
-    QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(m_orderID, std::move(success), std::move(failure));
+    QMBehaviorAPIManager::fetchDetailClickDataWithOrderID({this, QMFeedback::Spinner}, m_orderID, std::move(success),
+                                                          std::move(failure));
 }
 
 void QMBehaviorDetailClickViewController::setupView()

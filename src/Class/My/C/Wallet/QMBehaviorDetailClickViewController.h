@@ -39,7 +39,8 @@ public:
 
 protected:
     void viewDidLoad() override;
-    // The request for the record; another kind of record asks its own.
+    // The request for the record; another kind of record asks its own. The callbacks are
+    // delivered through the screen.
     virtual void fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success, QMFailureBlock failure);
     // Fills the labels from `model()`.
     virtual void setupView();

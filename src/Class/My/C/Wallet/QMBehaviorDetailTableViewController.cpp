@@ -17,12 +17,14 @@ const QString kCellIdentifier = QStringLiteral("detailCellIdentifier");
 QMBehaviorDetailTableViewController::QMBehaviorDetailTableViewController(const QString &ac, const QString &type,
                                                                          QWidget *parent)
     : QMBehaviorDetailTableViewController(
-          [ac, type](int page, QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock failure) {
+          [ac, type](const QMCaller &caller, int page, QMListSuccessBlock<QMBehaviorValueModel> success,
+                     QMFailureBlock failure) {
               if (page == 0)
-                  QMBehaviorAPIManager::fetchDetailDataWithAC(ac, type, std::move(success), std::move(failure));
+                  QMBehaviorAPIManager::fetchDetailDataWithAC(caller, ac, type, std::move(success),
+                                                              std::move(failure));
               else
-                  QMBehaviorAPIManager::fetchMoreDetailDataWithAC(ac, type, unsigned(page), std::move(success),
-                                                                  std::move(failure));
+                  QMBehaviorAPIManager::fetchMoreDetailDataWithAC(caller, ac, type, unsigned(page),
+                                                                  std::move(success), std::move(failure));
           },
           [](const QMBehaviorValueModel &record) { return new QMBehaviorDetailClickViewController(record.orderid); },
           parent)
@@ -78,5 +80,5 @@ void QMBehaviorDetailTableViewController::fetchPage(int page, QMListSuccessBlock
                                                     QMFailureBlock failure)
 {
     if (m_fetch)
-        m_fetch(page, std::move(success), std::move(failure));
+        m_fetch(QMCaller(this), page, std::move(success), std::move(failure));
 }

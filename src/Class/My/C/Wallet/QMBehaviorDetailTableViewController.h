@@ -12,8 +12,9 @@ class QMBehaviorDetailTableViewController : public QMPagedTableViewController<QM
 {
     Q_OBJECT
 public:
-    // Page 0 is the first page; the callbacks follow the list contract.
-    using Fetch = std::function<void(int page, QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock failure)>;
+    // Page 0 is the first page; the callbacks follow the list contract and come through `caller`.
+    using Fetch = std::function<void(const QMCaller &caller, int page, QMListSuccessBlock<QMBehaviorValueModel> success,
+                                     QMFailureBlock failure)>;
     // The screen a tap on a record opens; none opens nothing.
     using DetailMaker = std::function<QMViewController *(const QMBehaviorValueModel &record)>;
 

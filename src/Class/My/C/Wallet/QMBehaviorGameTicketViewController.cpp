@@ -138,10 +138,13 @@ QMRootTableViewCell *QMBehaviorGameTicketViewController::cellForRowAtIndexPath(i
 void QMBehaviorGameTicketViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success,
                                                    QMFailureBlock failure)
 {
+    const QMCaller caller(this, QMFeedback::Spinner);
     if (page == 0)
-        QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(std::move(success), std::move(failure));
+        QMBehaviorAPIManager::fetchGameTicketDataWithCompletionHandlerSuccess(caller, std::move(success),
+                                                                              std::move(failure));
     else
-        QMBehaviorAPIManager::fetchMoreGameTicketDataWithPage(unsigned(page), std::move(success), std::move(failure));
+        QMBehaviorAPIManager::fetchMoreGameTicketDataWithPage(caller, unsigned(page), std::move(success),
+                                                              std::move(failure));
 }
 
 void QMBehaviorGameTicketViewController::viewWillAppear(bool animated)

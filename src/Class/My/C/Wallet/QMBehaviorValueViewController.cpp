@@ -14,7 +14,6 @@
 #include "QMTableView.h"
 #include "QMTheme.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -94,18 +93,19 @@ QMRootTableViewCell *QMBehaviorValueViewController::cellForRowAtIndexPath(int ro
 void QMBehaviorValueViewController::fetchPage(int page, QMListSuccessBlock<QMBehaviorValueModel> success,
                                               QMFailureBlock failure)
 {
-    QPointer<QMBehaviorValueViewController> self(this);
-    auto shown = [self, page, success = std::move(success)](int state, const QList<QMBehaviorValueModel> &records,
+    auto shown = [this, page, success = std::move(success)](int state, const QList<QMBehaviorValueModel> &records,
                                                             int totalPage, int nextPage) {
         if (success)
             success(state, records, totalPage, nextPage);
-        if (self && page == 0 && !self->dataArray().isEmpty())
-            self->recordsArrived();
+        if (page == 0 && !dataArray().isEmpty())
+            recordsArrived();
     };
+    const QMCaller caller(this, QMFeedback::Spinner);
     if (page == 0)
-        QMBehaviorAPIManager::fetchValueDataWithOP(m_op, std::move(shown), std::move(failure));
+        QMBehaviorAPIManager::fetchValueDataWithOP(caller, m_op, std::move(shown), std::move(failure));
     else
-        QMBehaviorAPIManager::fetchMoreValueDataWithOP(m_op, unsigned(page), std::move(shown), std::move(failure));
+        QMBehaviorAPIManager::fetchMoreValueDataWithOP(caller, m_op, unsigned(page), std::move(shown),
+                                                       std::move(failure));
 }
 
 void QMBehaviorValueViewController::recordsArrived()
