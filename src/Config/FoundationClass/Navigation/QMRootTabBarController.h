@@ -54,7 +54,7 @@ public:
     explicit QMRootTabBarController(QList<Tab> tabs, SearchAction search, QWidget *parent = nullptr);
 
     // The four tabs, in the bar's order.
-    enum Tab { HomeTab, GameTab, GiftTab, MyTab };
+    enum TabIndex { HomeTab, GameTab, GiftTab, MyTab };
 
     void addAllChileVC();
     void addChildVC(QMViewController *vc, const QString &title, const QString &image, const QString &selectedImage,
