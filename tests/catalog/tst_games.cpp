@@ -33,10 +33,9 @@ QString signFor(QMSampleServer &server, const QString &uid, const QString &appid
 
 } // namespace
 
-class GameRequestsTest : public QObject
+class GameRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     // Sends one call by name with null callbacks (every callback may be absent).
     void sendWithoutCallbacks(const QString &call, const QString &arg, unsigned long page)
@@ -76,19 +75,9 @@ class GameRequestsTest : public QObject
         }, [&] { return calls.done(); }, expectCallback);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");

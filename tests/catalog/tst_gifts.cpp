@@ -23,10 +23,9 @@ struct Calls
 
 } // namespace
 
-class GiftRequestsTest : public QObject
+class GiftRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     Calls list(const QString &order, unsigned long page, bool expectCallback = true)
     {
@@ -76,19 +75,9 @@ class GiftRequestsTest : public QObject
         return calls;
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");

@@ -33,10 +33,9 @@ QList<int> sizes(const auto &lists)
 
 } // namespace
 
-class NewsRequestsTest : public QObject
+class NewsRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     Calls home(bool expectCallback = true)
     {
@@ -73,19 +72,9 @@ class NewsRequestsTest : public QObject
         return calls;
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");

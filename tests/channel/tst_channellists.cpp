@@ -42,10 +42,9 @@ QStringList gameIDs(const QList<QMChannelApplyGameModel> &games)
 
 // The member's paged lists: channels, the two game lists of a channel, and the orders, users and
 // roles; applying for a game.
-class ChannelListsTest : public QObject
+class ChannelListsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QList<QMRecordedRequest> asked(const QString &op) { return (*server)->requestsFor("channel", op); }
@@ -76,21 +75,10 @@ class ChannelListsTest : public QObject
         QCOMPARE(out.answer.toObject().value("status").toInt(), 1);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        QVERIFY(qmLogInChannelMember());
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { QVERIFY(qmLogInChannelMember()); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void pagesToTheEnd_data()
     {
         QTest::addColumn<QString>("kind");

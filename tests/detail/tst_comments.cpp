@@ -18,10 +18,9 @@
 #include <QScrollBar>
 
 // The comment list on the detail page's second tab.
-class CommentListTest : public QObject
+class CommentListTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QStringList pagesAsked() { return qmPagesAsked((*server)->requestsFor("comment")); }
@@ -37,21 +36,10 @@ class CommentListTest : public QObject
         return list;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void rowsShowTheComments()
     {
         QMGameCommentViewController *list = openComments("101"); // 25 comments
@@ -202,10 +190,9 @@ private slots:
 };
 
 // The comment form.
-class CommentFormTest : public QObject
+class CommentFormTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QList<QMRecordedRequest> submissions()
@@ -233,21 +220,10 @@ class CommentFormTest : public QObject
         form->textView()->insertPlainText(text);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void looks()
     {
         QMGameCommentSubmitsViewController *form = openForm("101");

@@ -21,10 +21,9 @@ QStringList ids(const QList<QMGameModel> &records)
 }
 } // namespace
 
-class ClassifyGamesTest : public QObject
+class ClassifyGamesTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMClassifyGameViewController> list;
 
@@ -43,23 +42,9 @@ class ClassifyGamesTest : public QObject
         return static_cast<QMGameTableViewCell *>(list->tableView()->cellForRowAtIndexPath(row));
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // The category of 23 games: pages of 10, 10 and 3, then no more and no further request.
     void pagesThroughACategory()
     {

@@ -25,10 +25,9 @@ QString acOf(int type)
 }
 } // namespace
 
-class OpeningsTest : public QObject
+class OpeningsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMOpenViewController> screen;
 
@@ -73,23 +72,9 @@ class OpeningsTest : public QObject
         QVERIFY(seen >= 5);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // Only the list of the type the screen was opened with asks first; the other asks when it is
     // first shown, and neither asks again when the user switches back and forth.
     void opensOnItsList_data()

@@ -27,10 +27,9 @@ bool idle(QMGameTableViewController *list)
 
 } // namespace
 
-class GamesTabTest : public QObject
+class GamesTabTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGameViewController> tab;
 
@@ -58,21 +57,14 @@ class GamesTabTest : public QObject
         QCOMPARE(tab->gameScrollView()->contentOffsetX(), index * tab->gameScrollView()->width());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void opensOnRecommendedOnly()
     {
         open();

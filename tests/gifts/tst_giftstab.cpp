@@ -13,10 +13,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 
-class GiftsTabTest : public QObject
+class GiftsTabTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGiftViewController> tab;
 
@@ -67,21 +66,14 @@ class GiftsTabTest : public QObject
             catalog.claim(*catalog.pack(QString::number(201 + i)), uid, &refusal);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void opensOnRecommendedOnly()
     {
         open();

@@ -23,10 +23,9 @@ QStringList appids(const QList<QMGameModel> &records)
 } // namespace
 
 // The followed games: paged rows whose button stops following the game.
-class AttentionTest : public QObject
+class AttentionTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMMyAttentionViewController> list;
 
@@ -55,23 +54,9 @@ class AttentionTest : public QObject
             catalog().setFollowing(uid(), *it, true);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // 23 followed games: pages of 10, 10 and 3, then no more data without a request.
     void pagesThroughTheFollowedGames()
     {

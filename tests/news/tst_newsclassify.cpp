@@ -11,10 +11,9 @@
 
 // A news category's list against the sample server: category "1" holds 12 articles (two pages),
 // category "2" 11.
-class NewsClassifyTest : public QObject
+class NewsClassifyTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoClassifyViewController> list;
 
@@ -41,17 +40,10 @@ class NewsClassifyTest : public QObject
         return out;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMScreenHost>();
-    }
-    void cleanup() { host.reset(); }
+    void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void pagesThroughTheCategory()
     {
         open("1");

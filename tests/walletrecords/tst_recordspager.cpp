@@ -30,10 +30,9 @@ QStringList dataTypesAsked(const QList<QMRecordedRequest> &requests)
 
 // The income and expense pager over its two record lists, the coin charges, and a record's
 // detail, against the sample server's records of each account.
-class RecordsPagerTest : public QObject
+class RecordsPagerTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMBehaviorDetailViewController> pager;
 
@@ -65,20 +64,9 @@ class RecordsPagerTest : public QObject
         QTRY_VERIFY(!pager->coinScrollView()->isAnimating());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // The pager opens on "支出" and asks only for it; the first visit to "收入" asks once, by a
     // tap or by a swipe, and going back and forth asks nothing more.
     void opensOnExpenseAndLoadsIncomeOnce_data()

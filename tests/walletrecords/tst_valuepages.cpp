@@ -31,10 +31,9 @@ QString sectionTitleOf(QWidget *section)
 
 // The points and experience records and the voucher page, opened from the My tab, against the
 // sample server's records of each account.
-class ValuePagesTest : public QObject
+class ValuePagesTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QPointer<QMRootNavigationController> nav;
     QMMyViewController *my = nullptr;
 
@@ -61,21 +60,13 @@ class ValuePagesTest : public QObject
         nav = qmShowInNavigation(my);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav.data();
         qmSettle(20);
-        (*server)->clearCannedAnswers();
     }
 
+private slots:
     // Points and experience: the op asked, the titles, the header of the session's value over
     // the records, which page on to the end, and the rules page of each.
     void valueRecords_data()
