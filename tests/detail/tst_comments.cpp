@@ -116,22 +116,6 @@ private slots:
         QCOMPARE(QMGameCommentTableViewCell::displayName(name), shown);
     }
 
-    void pagesInOrderThenNoMore()
-    {
-        QMGameCommentViewController *list = openComments("101"); // three pages
-        QCOMPARE(pagesAsked(), QStringList({"-"}));
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->dataArray().size(), 20);
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->dataArray().size(), 25);
-        QCOMPARE(pagesAsked(), QStringList({"-", "2", "3"}));
-        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        qmPullUp(list->tableView());
-        qmSettle(100);
-        QCOMPARE(pagesAsked().size(), 3);
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-    }
-
     void emptyListShowsItsOwnText()
     {
         QMGameCommentViewController *list = openComments("103"); // no comments

@@ -178,22 +178,6 @@ private slots:
         checkRowsInSight(type);
     }
 
-    void pagesThroughServerOpenings()
-    {
-        open(0);
-        QMTableView *table = list(0)->tableView();
-        for (int rows : {20, 25}) {
-            qmPullUp(table);
-            QTRY_COMPARE(list(0)->dataArray().size(), rows);
-            QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(table);
-        QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(qmPagesAsked((*server)->requestsFor("service")), QStringList({"-", "2", "3"}));
-        QCOMPARE(asked("test"), 0);
-    }
-
     // A row whose game is not offered says so and opens nothing: `isshow` "0", missing or empty.
     void notOfferedRowOnlySaysSo_data()
     {

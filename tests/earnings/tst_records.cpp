@@ -74,13 +74,6 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(cell->amountLabel()->text(), income->dataArray().first().amount);
 
-        // The second and last page by a pull-up; then no more is asked.
-        qmPullUp(income->tableView());
-        QVERIFY(qmWaitUntil([&] { return income->dataArray().size() == 12; }));
-        QCOMPARE(qmPagesAsked((*server)->requestsFor("profit", "list")), (QStringList{"-", "2"}));
-        qmPullUp(income->tableView());
-        qmSettle(500);
-        QCOMPARE((*server)->requestsFor("profit", "list").size(), 2);
     }
 
     // A refused first load stops the pull-down and shows the server's word; a pull asks again.

@@ -148,27 +148,6 @@ private slots:
         QCOMPARE(asked().first().value("order"), order);
     }
 
-    void pagingToTheEnd()
-    {
-        auto *alone = new QMGameTableViewController(0);
-        nav = qmShowInNavigation(alone);
-        QTRY_VERIFY(idle(alone));
-        for (int page = 2; page <= 3; ++page) {
-            qmPullUp(alone->tableView());
-            QTRY_COMPARE(alone->dataArray().size(), page * 10);
-            QTRY_VERIFY(!alone->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(alone->tableView());
-        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
-        // A pull-down makes the footer usable again.
-        qmPullDown(alone->tableView());
-        QTRY_VERIFY(idle(alone));
-        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::Idle);
-        QCOMPARE(alone->dataArray().size(), 10);
-    }
-
     void emptyAndFailedFirstPages_data()
     {
         QTest::addColumn<bool>("fails");

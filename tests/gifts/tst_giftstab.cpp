@@ -136,31 +136,6 @@ private slots:
         QCOMPARE(ordersAsked(), QStringList({order}));
     }
 
-    void pagingAsksPageByPage()
-    {
-        open();
-        select(0);
-        QTRY_VERIFY(idle(0));
-        QCOMPARE(list(0)->dataArray().size(), 10);
-        qmPullUp(list(0)->tableView());
-        QTRY_COMPARE(list(0)->dataArray().size(), 20);
-        QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
-        qmPullUp(list(0)->tableView());
-        QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QList<QMRecordedRequest> newest;
-        for (const auto &r : asked("packlist")) {
-            if (r.value("order") == "dateline")
-                newest << r;
-        }
-        QCOMPARE(qmPagesAsked(newest), QStringList({"-", "2"}));
-        // Twenty distinct packs, newest first as the server gave them.
-        QSet<QString> ids;
-        for (const auto &p : list(0)->dataArray())
-            ids.insert(p.packid);
-        QCOMPARE(ids.size(), 20);
-    }
-
     void emptyAndFailedFirstPages()
     {
         qmCan(**server, "packlist", "", R"({"status":1,"totalpage":0,"list":[]})", 1);

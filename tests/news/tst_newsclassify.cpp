@@ -44,7 +44,9 @@ class NewsClassifyTest : public QMServerTest
     void tearDownCase() override { host.reset(); }
 
 private slots:
-    void pagesThroughTheCategory()
+    // The first page of a category, its articles as rows (the paging to the end is in the lists'
+    // table of paged screens).
+    void categoryRows()
     {
         open("1");
         QCOMPARE(list->title(), QString("新闻"));
@@ -58,24 +60,6 @@ private slots:
         QCOMPARE(first->titleLabel()->text(), list->dataArray().first().title);
         QCOMPARE(first->descriptionLabel()->text(), "        " + list->dataArray().first().Description);
         qmSaveScreenshot(host->nav, "news-category");
-
-        qmPullUp(table());
-        QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 12 && !list->refreshFooter()->isRefreshing(); }));
-        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2"}));
-        QCOMPARE(ids(), expected(301, 12));
-
-        // The last page is shown: the footer says so and nothing more is asked.
-        qmPullUp(table());
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(asked().size(), 2);
-
-        // A pull-down starts over from the first page.
-        qmPullDown(table());
-        QVERIFY(qmWaitUntil([this] { return asked().size() == 3 && !list->refreshHeader()->isRefreshing(); }));
-        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2", "-"}));
-        QCOMPARE(ids(), expected(301, 10));
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
     }
 
     // A category without articles shows the empty view under its title; a pull-up asks nothing.

@@ -131,9 +131,9 @@ private slots:
         QVERIFY(listsAsked().isEmpty());
     }
 
-    // The coin income pages 1..3 (23 records), then the footer says no more without a request;
-    // a row shows the amount alone.
-    void pagesThenStops()
+    // A coin income row shows the amount alone (the paging to the end is in the lists' table of
+    // paged screens).
+    void incomeRowShowsTheAmountAlone()
     {
         QVERIFY(qmLogIn());
         openCoinRecords();
@@ -141,19 +141,6 @@ private slots:
         QMBehaviorDetailTableViewController *income = list(0);
         QTRY_COMPARE(income->dataArray().size(), 10);
         QTRY_VERIFY(!income->refreshHeader()->isRefreshing());
-        for (int rows : {20, 23}) {
-            qmPullUp(income->tableView());
-            QTRY_COMPARE(income->dataArray().size(), rows);
-            QTRY_VERIFY(!income->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(income->tableView());
-        QCOMPARE(income->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QList<QMRecordedRequest> incomeAsked;
-        for (const QMRecordedRequest &r : listsAsked())
-            if (r.value("datatype") == "pay")
-                incomeAsked << r;
-        QCOMPARE(qmPagesAsked(incomeAsked), QStringList({"-", "2", "3"}));
         income->tableView()->scrollToRowAtIndexPath(0);
         QTRY_VERIFY(rowCell(income, 0));
         QMBehaviorValueTableViewCell *cell = rowCell(income, 0);

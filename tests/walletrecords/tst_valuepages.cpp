@@ -68,20 +68,19 @@ class ValuePagesTest : public QMServerTest
 
 private slots:
     // Points and experience: the op asked, the titles, the header of the session's value over
-    // the records, which page on to the end, and the rules page of each.
+    // the records, and the rules page of each.
     void valueRecords_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("section");
-        QTest::addColumn<QStringList>("pages");
         QTest::addColumn<QString>("ruleTitle");
         QTest::addColumn<QString>("ruleOP");
-        QTest::newRow("points") << 0 << "credit" << "积分" << "积分明细" << QStringList({"-", "2"}) << "积分规则"
+        QTest::newRow("points") << 0 << "credit" << "积分" << "积分明细" << "积分规则"
                                 << "creditrule";
-        QTest::newRow("experience") << 1 << "experience" << "经验值" << "经验值明细" << QStringList({"-", "2", "3"})
-                                    << "等级规则" << "graderule";
+        QTest::newRow("experience") << 1 << "experience" << "经验值" << "经验值明细" << "等级规则"
+                                    << "graderule";
     }
     void valueRecords()
     {
@@ -89,7 +88,6 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, title);
         QFETCH(QString, section);
-        QFETCH(QStringList, pages);
         QFETCH(QString, ruleTitle);
         QFETCH(QString, ruleOP);
         open();
@@ -118,17 +116,8 @@ private slots:
         QCOMPARE(cell->titleLabel()->text(), first.title);
         qmSaveScreenshot(nav, "wallet-" + op);
 
-        // Pages on to the last, then no more without a request.
-        for (int i = 1; i < pages.size(); ++i) {
-            const auto rows = screen->dataArray().size();
-            qmPullUp(screen->tableView());
-            QTRY_VERIFY(screen->dataArray().size() > rows);
-            QTRY_VERIFY(!screen->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(screen->tableView());
-        QCOMPARE(screen->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QCOMPARE(qmPagesAsked(asked()), pages);
+        // The records page on without a pull-down (the paging to the end is in the lists' table
+        // of paged screens).
         QVERIFY(!screen->refreshHeader());
 
         // The rules button opens the text page; back again, the bar is clear and the header kept.
@@ -193,13 +182,6 @@ private slots:
         QVERIFY(page->rechargeBtn()->isVisible());
         qmSaveScreenshot(nav, "wallet-vouchers");
 
-        qmPullUp(page->tableView());
-        QTRY_COMPARE(page->dataArray().size(), 12);
-        QTRY_VERIFY(!page->refreshFooter()->isRefreshing());
-        qmPullUp(page->tableView());
-        QCOMPARE(page->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2"}));
         // A tap on a row does nothing.
         page->tableView()->scrollToRowAtIndexPath(0);
         QTRY_VERIFY(page->tableView()->cellForRowAtIndexPath(0));
