@@ -77,9 +77,9 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("ruleTitle");
         QTest::addColumn<QString>("ruleOP");
-        QTest::newRow("points") << 0 << "credit" << "积分" << "积分明细" << "积分规则"
-                                << "creditrule";
-        QTest::newRow("experience") << 1 << "experience" << "经验值" << "经验值明细" << "等级规则"
+        using V = QMBehaviorValueViewController;
+        QTest::newRow("points") << V::kPointsType << "credit" << "积分" << "积分明细" << "积分规则" << "creditrule";
+        QTest::newRow("experience") << V::kExperienceType << "experience" << "经验值" << "经验值明细" << "等级规则"
                                     << "graderule";
     }
     void valueRecords()
@@ -92,9 +92,10 @@ private slots:
         QFETCH(QString, ruleOP);
         open();
         QMLoignModel *session = QMLoignModel::shareQMLogin();
-        const QString value = type == 0 ? session->integral() : session->experience();
+        const bool points = type == QMBehaviorValueViewController::kPointsType;
+        const QString value = points ? session->integral() : session->experience();
         QVERIFY(!value.isEmpty());
-        qmTap(type == 0 ? my->headerView()->integralBtn() : my->headerView()->experienceBtn());
+        qmTap(points ? my->headerView()->integralBtn() : my->headerView()->experienceBtn());
         auto *screen = waitForTop<QMBehaviorValueViewController>();
         QVERIFY(screen);
         QCOMPARE(bar()->titleLabel()->text(), title);
