@@ -42,10 +42,9 @@ bool storedFlag()
 
 } // namespace
 
-class AccountRequestsTest : public QObject
+class AccountRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     CallResult login(const QString &name, const QString &psw, bool autoLogin = false)
     {
@@ -54,20 +53,13 @@ class AccountRequestsTest : public QObject
         });
     }
 
-private slots:
-    void initTestCase()
+    void setUpClass() override
     {
-        server = std::make_unique<QMTestServer>();
         qmTestWindow();
         QVERIFY2(qmKeychainAvailable(), "the tests run under a private keyring (scripts/test.sh)");
     }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
 
+private slots:
     void loginAccepted()
     {
         QMToastRecorder toasts;

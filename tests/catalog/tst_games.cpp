@@ -33,10 +33,9 @@ QString signFor(QMSampleServer &server, const QString &uid, const QString &appid
 
 } // namespace
 
-class GameRequestsTest : public QObject
+class GameRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     // Sends one call by name with null callbacks (every callback may be absent).
     void sendWithoutCallbacks(const QString &call, const QString &arg, unsigned long page)
@@ -76,19 +75,9 @@ class GameRequestsTest : public QObject
         }, [&] { return calls.done(); }, expectCallback);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");
@@ -153,32 +142,36 @@ private slots:
 
     void gameList_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("callback");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("totalpage");
-        QTest::addColumn<int>("nextPage");
-        QTest::newRow("first page") << QByteArray() << "dateline" << 0 << 1 << 2 << 10 << 3 << 1;
-        QTest::newRow("last page") << QByteArray() << "isrecommend" << 2 << 1 << 2 << 5 << 2 << 3;
-        // totalpage 0 means an empty list, whatever `list` holds.
-        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})") << "x" << 0
-                                     << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << "x" << 4 << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})")
-                                                 << "x" << 2 << 1 << 2 << 1 << 3 << 3;
-        // A page without a single record is an empty page, so the rows shown are never blanked.
-        QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
-                                           << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no","totalpage":1,"list":[]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("http 500") << QByteArray("http 500") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
-        QTest::newRow("dropped connection") << QByteArray("drop") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
-        QTest::newRow("html body") << QByteArray("html") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
+        qmAddListCallRows("order", 0, {
+            {.name = "first page", .arg = "dateline", .callback = kQMSucceeded, .state = kQMListStateData,
+             .count = 10, .totalpage = 3, .nextPage = 1},
+            {.name = "last page", .arg = "isrecommend", .page = 2, .callback = kQMSucceeded,
+             .state = kQMListStateData, .count = 5, .totalpage = 2, .nextPage = 3},
+            // totalpage 0 means an empty list, whatever `list` holds.
+            {.name = "totalpage 0", .body = QByteArray(R"({"status":1,"totalpage":0,"list":[{"id":"1"}]})"),
+             .arg = "x", .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0,
+             .nextPage = 0},
+            {.name = "no totalpage", .body = QByteArray(R"({"status":1,"list":[{"id":"1"}]})"), .arg = "x", .page = 4,
+             .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0, .nextPage = 0},
+            {.name = "text numbers, odd items",
+             .body = QByteArray(R"({"status":"1","totalpage":"3","list":[{"id":"1"},"x",null]})"), .arg = "x",
+             .page = 2, .callback = kQMSucceeded, .state = kQMListStateData, .count = 1, .totalpage = 3,
+             .nextPage = 3},
+            // A page without a single record is an empty page, so the rows shown are never blanked.
+            {.name = "list not an array", .body = QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})"),
+             .arg = "x", .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0,
+             .nextPage = 0},
+            {.name = "status 0", .body = QByteArray(R"({"status":0,"msg":"no","totalpage":1,"list":[]})"), .arg = "x",
+             .callback = kQMNoCallback},
+            {.name = "status 2", .body = QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})"), .arg = "x",
+             .callback = kQMNoCallback},
+            {.name = "no status", .body = QByteArray(R"({"totalpage":1,"list":[{"id":"1"}]})"), .arg = "x",
+             .callback = kQMNoCallback},
+            {.name = "array answer", .body = QByteArray(R"([{"status":1}])"), .arg = "x", .callback = kQMNoCallback},
+            {.name = "http 500", .body = QByteArray("http 500"), .arg = "x", .callback = kQMFailed},
+            {.name = "dropped connection", .body = QByteArray("drop"), .arg = "x", .callback = kQMFailed},
+            {.name = "html body", .body = QByteArray("html"), .arg = "x", .callback = kQMFailed},
+        });
     }
     void gameList()
     {
@@ -224,26 +217,49 @@ private slots:
 
     void gameDetail_data()
     {
+        // A detail call's case: the answer, the game asked for, and what the call hands back.
+        struct DetailRow
+        {
+            const char *name;
+            QByteArray body = {};
+            QString appid;
+            int callback = kQMNoCallback;
+            int state = 0;
+            QString gameName = {}; // the game record's name, when there is one
+            int related = 0;       // the related games
+        };
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("appid");
         QTest::addColumn<int>("callback");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("related");
-        QTest::newRow("game with related games") << QByteArray() << "101" << 1 << 2 << "星河远征" << 4;
-        QTest::newRow("unknown game") << QByteArray() << "999" << 1 << 1 << QString() << 0;
-        QTest::newRow("no lovelist") << QByteArray(R"({"status":1,"list":{"id":"7","name":"G"}})") << "7" << 1 << 2 << "G" << 0;
-        QTest::newRow("text status") << QByteArray(R"({"status":"1","list":{"id":"7","name":"G"},"lovelist":[{"id":"8"},1]})")
-                                     << "7" << 1 << 2 << "G" << 1;
-        // A status 1 without a game record is no data, never a page built from nothing.
-        QTest::newRow("no list") << QByteArray(R"({"status":1,"lovelist":[{"id":"8"}]})") << "7" << 1 << 1 << QString() << 0;
-        QTest::newRow("list not an object") << QByteArray(R"({"status":1,"list":[{"id":"7"}]})") << "7" << 1 << 1 << QString() << 0;
-        QTest::newRow("empty list object") << QByteArray(R"({"status":1,"list":{}})") << "7" << 1 << 1 << QString() << 0;
-        QTest::newRow("no status") << QByteArray(R"({"list":{"id":"7"}})") << "7" << 1 << 1 << QString() << 0;
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"list":{"id":"7"}})") << "7" << 0 << 0 << QString() << 0;
-        QTest::newRow("array answer") << QByteArray(R"([1])") << "7" << 0 << 0 << QString() << 0;
-        QTest::newRow("http 500") << QByteArray("http 500") << "7" << 2 << 0 << QString() << 0;
-        QTest::newRow("dropped connection") << QByteArray("drop") << "7" << 2 << 0 << QString() << 0;
+        const QList<DetailRow> rows = {
+            {.name = "game with related games", .appid = "101", .callback = kQMSucceeded, .state = kQMListStateData,
+             .gameName = "星河远征", .related = 4},
+            {.name = "unknown game", .appid = "999", .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "no lovelist", .body = QByteArray(R"({"status":1,"list":{"id":"7","name":"G"}})"), .appid = "7",
+             .callback = kQMSucceeded, .state = kQMListStateData, .gameName = "G"},
+            {.name = "text status",
+             .body = QByteArray(R"({"status":"1","list":{"id":"7","name":"G"},"lovelist":[{"id":"8"},1]})"),
+             .appid = "7", .callback = kQMSucceeded, .state = kQMListStateData, .gameName = "G", .related = 1},
+            // A status 1 without a game record is no data, never a page built from nothing.
+            {.name = "no list", .body = QByteArray(R"({"status":1,"lovelist":[{"id":"8"}]})"), .appid = "7",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "list not an object", .body = QByteArray(R"({"status":1,"list":[{"id":"7"}]})"), .appid = "7",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "empty list object", .body = QByteArray(R"({"status":1,"list":{}})"), .appid = "7",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "no status", .body = QByteArray(R"({"list":{"id":"7"}})"), .appid = "7",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "status 2", .body = QByteArray(R"({"status":2,"list":{"id":"7"}})"), .appid = "7",
+             .callback = kQMNoCallback},
+            {.name = "array answer", .body = QByteArray(R"([1])"), .appid = "7", .callback = kQMNoCallback},
+            {.name = "http 500", .body = QByteArray("http 500"), .appid = "7", .callback = kQMFailed},
+            {.name = "dropped connection", .body = QByteArray("drop"), .appid = "7", .callback = kQMFailed},
+        };
+        for (const DetailRow &r : rows)
+            QTest::newRow(r.name) << r.body << r.appid << r.callback << r.state << r.gameName << r.related;
     }
     void gameDetail()
     {
@@ -415,28 +431,24 @@ private slots:
 
     void commentList_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("appid");
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("callback");
-        QTest::addColumn<bool>("withError");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("totalpage");
-        QTest::addColumn<int>("nextPage");
-        QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("first page") << QByteArray() << "101" << 0 << 1 << false << 2 << 10 << 3 << 1 << QStringList();
-        QTest::newRow("page 3") << QByteArray() << "101" << 3 << 1 << false << 2 << 5 << 3 << 4 << QStringList();
-        QTest::newRow("no comments") << QByteArray() << "103" << 0 << 1 << false << 1 << 0 << 0 << 0 << QStringList();
-        // The one list whose refusal shows `msg` and then fails without an error.
-        QTest::newRow("unknown game") << QByteArray() << "999" << 0 << 2 << false << 0 << -1 << -1 << -1
-                                      << QStringList{"游戏不存在"};
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"msg":"稍后再试"})") << "101" << 0 << 2 << false << 0
-                                  << -1 << -1 << -1 << QStringList{"稍后再试"};
-        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[{"message":"m"}]})") << "101" << 0
-                                     << 1 << false << 1 << 0 << 0 << 0 << QStringList();
-        QTest::newRow("http 500") << QByteArray("http 500") << "101" << 0 << 2 << true << 0 << -1 << -1 << -1 << QStringList();
-        QTest::newRow("html body") << QByteArray("html") << "101" << 0 << 2 << true << 0 << -1 << -1 << -1 << QStringList();
+        qmAddListCallRows("appid", kQMErrorAndToastsColumns, {
+            {.name = "first page", .arg = "101", .callback = kQMSucceeded, .state = kQMListStateData, .count = 10,
+             .totalpage = 3, .nextPage = 1},
+            {.name = "page 3", .arg = "101", .page = 3, .callback = kQMSucceeded, .state = kQMListStateData,
+             .count = 5, .totalpage = 3, .nextPage = 4},
+            {.name = "no comments", .arg = "103", .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0,
+             .totalpage = 0, .nextPage = 0},
+            // The one list whose refusal shows `msg` and then fails without an error.
+            {.name = "unknown game", .arg = "999", .callback = kQMFailed, .toasts = {"游戏不存在"}},
+            {.name = "status 2", .body = QByteArray(R"({"status":2,"msg":"稍后再试"})"), .arg = "101",
+             .callback = kQMFailed, .toasts = {"稍后再试"}},
+            {.name = "totalpage 0", .body = QByteArray(R"({"status":1,"totalpage":0,"list":[{"message":"m"}]})"),
+             .arg = "101", .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0,
+             .nextPage = 0},
+            {.name = "http 500", .body = QByteArray("http 500"), .arg = "101", .callback = kQMFailed,
+             .withError = true},
+            {.name = "html body", .body = QByteArray("html"), .arg = "101", .callback = kQMFailed, .withError = true},
+        });
     }
     void commentList()
     {

@@ -23,10 +23,9 @@ struct Calls
 
 } // namespace
 
-class GiftRequestsTest : public QObject
+class GiftRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     Calls list(const QString &order, unsigned long page, bool expectCallback = true)
     {
@@ -76,19 +75,9 @@ class GiftRequestsTest : public QObject
         return calls;
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");
@@ -149,26 +138,27 @@ private slots:
 
     void lists_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("order");
-        QTest::addColumn<int>("page");
-        QTest::addColumn<bool>("login");
-        QTest::addColumn<int>("callback");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("totalpage");
-        QTest::addColumn<int>("nextPage");
-        QTest::newRow("newest") << QByteArray() << "dateline" << 0 << false << 1 << 2 << 10 << 2 << 1;
-        QTest::newRow("newest, page 2") << QByteArray() << "dateline" << 2 << true << 1 << 2 << 10 << 2 << 3;
-        QTest::newRow("recommended") << QByteArray() << "isrecommend" << 0 << false << 1 << 2 << 7 << 1 << 1;
-        QTest::newRow("empty card box") << QByteArray() << "mypacks" << 0 << true << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("card box, logged out") << QByteArray() << "mypacks" << 0 << false << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"msg":"no"})") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{}]})") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"packid":"1"}]})") << "dateline" << 0 << false << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("array answer") << QByteArray(R"([])") << "dateline" << 0 << false << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("http 500") << QByteArray("http 500") << "dateline" << 0 << false << 2 << 0 << -1 << -1 << -1;
-        QTest::newRow("dropped connection") << QByteArray("drop") << "mypacks" << 0 << true << 2 << 0 << -1 << -1 << -1;
+        qmAddListCallRows("order", kQMLoginColumn, {
+            {.name = "newest", .arg = "dateline", .callback = kQMSucceeded, .state = kQMListStateData, .count = 10,
+             .totalpage = 2, .nextPage = 1},
+            {.name = "newest, page 2", .arg = "dateline", .page = 2, .login = true, .callback = kQMSucceeded,
+             .state = kQMListStateData, .count = 10, .totalpage = 2, .nextPage = 3},
+            {.name = "recommended", .arg = "isrecommend", .callback = kQMSucceeded, .state = kQMListStateData,
+             .count = 7, .totalpage = 1, .nextPage = 1},
+            {.name = "empty card box", .arg = "mypacks", .login = true, .callback = kQMSucceeded,
+             .state = kQMListStateEmpty, .count = 0, .totalpage = 0, .nextPage = 0},
+            {.name = "card box, logged out", .arg = "mypacks", .callback = kQMNoCallback},
+            {.name = "status 0", .body = QByteArray(R"({"status":0,"msg":"no"})"), .arg = "dateline",
+             .callback = kQMNoCallback},
+            {.name = "status 2", .body = QByteArray(R"({"status":2,"totalpage":1,"list":[{}]})"), .arg = "dateline",
+             .callback = kQMNoCallback},
+            {.name = "no totalpage", .body = QByteArray(R"({"status":1,"list":[{"packid":"1"}]})"), .arg = "dateline",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0, .nextPage = 0},
+            {.name = "array answer", .body = QByteArray(R"([])"), .arg = "dateline", .callback = kQMNoCallback},
+            {.name = "http 500", .body = QByteArray("http 500"), .arg = "dateline", .callback = kQMFailed},
+            {.name = "dropped connection", .body = QByteArray("drop"), .arg = "mypacks", .login = true,
+             .callback = kQMFailed},
+        });
     }
     void lists()
     {

@@ -33,10 +33,9 @@ QList<int> sizes(const auto &lists)
 
 } // namespace
 
-class NewsRequestsTest : public QObject
+class NewsRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     Calls home(bool expectCallback = true)
     {
@@ -73,19 +72,9 @@ class NewsRequestsTest : public QObject
         return calls;
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     void formsSent_data()
     {
         QTest::addColumn<QString>("call");
@@ -221,21 +210,21 @@ private slots:
 
     void categoryList_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("cid");
-        QTest::addColumn<int>("page");
-        QTest::addColumn<int>("callback");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("totalpage");
-        QTest::addColumn<int>("nextPage");
-        QTest::newRow("first page") << QByteArray() << "1" << 0 << 1 << 2 << 10 << 2 << 1;
-        QTest::newRow("page 2") << QByteArray() << "1" << 2 << 1 << 2 << 2 << 2 << 3;
-        QTest::newRow("unknown category") << QByteArray() << "77" << 0 << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":1,"list":[{}]})") << "1" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("no status") << QByteArray(R"({"totalpage":1,"list":[{}]})") << "1" << 0 << 0 << 0 << -1 << -1 << -1;
-        QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{}]})") << "1" << 0 << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("http 500") << QByteArray("http 500") << "1" << 0 << 2 << 0 << -1 << -1 << -1;
+        qmAddListCallRows("cid", 0, {
+            {.name = "first page", .arg = "1", .callback = kQMSucceeded, .state = kQMListStateData, .count = 10,
+             .totalpage = 2, .nextPage = 1},
+            {.name = "page 2", .arg = "1", .page = 2, .callback = kQMSucceeded, .state = kQMListStateData, .count = 2,
+             .totalpage = 2, .nextPage = 3},
+            {.name = "unknown category", .arg = "77", .callback = kQMSucceeded, .state = kQMListStateEmpty,
+             .count = 0, .totalpage = 0, .nextPage = 0},
+            {.name = "status 0", .body = QByteArray(R"({"status":0,"totalpage":1,"list":[{}]})"), .arg = "1",
+             .callback = kQMNoCallback},
+            {.name = "no status", .body = QByteArray(R"({"totalpage":1,"list":[{}]})"), .arg = "1",
+             .callback = kQMNoCallback},
+            {.name = "no totalpage", .body = QByteArray(R"({"status":1,"list":[{}]})"), .arg = "1",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty, .count = 0, .totalpage = 0, .nextPage = 0},
+            {.name = "http 500", .body = QByteArray("http 500"), .arg = "1", .callback = kQMFailed},
+        });
     }
     void categoryList()
     {
@@ -278,6 +267,18 @@ private slots:
 
     void articleAnswers_data()
     {
+        // An article call's case: the answer, the article asked for, and what the call hands back.
+        struct ArticleRow
+        {
+            const char *name;
+            QByteArray body = {};
+            QString newid;
+            int callback = kQMNoCallback;
+            int state = 0;
+            bool hasGame = false;    // the answer names a game
+            bool gameRecord = false; // ...and gives it as an object
+            QString isshow = {};     // the game record's `isshow`
+        };
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("newid");
         QTest::addColumn<int>("callback");
@@ -285,25 +286,37 @@ private slots:
         QTest::addColumn<bool>("hasGame");
         QTest::addColumn<bool>("gameRecord");
         QTest::addColumn<QString>("isshow");
-        QTest::newRow("game that may be offered (server)") << QByteArray() << "301" << 1 << 2 << true << true << "1";
-        QTest::newRow("game not offered (server)") << QByteArray() << "311" << 1 << 2 << true << true << "0";
-        QTest::newRow("no game (server)") << QByteArray() << "305" << 1 << 2 << false << false << QString();
-        QTest::newRow("no info key (server)") << QByteArray() << "308" << 1 << 2 << true << false << QString();
-        QTest::newRow("unknown article (server)") << QByteArray() << "999" << 1 << 1 << false << false << QString();
-        QTest::newRow("info empty text") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":""})") << "1" << 1 << 2
-                                         << false << false << QString();
-        QTest::newRow("info <null> text") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":"<null>"})") << "1" << 1
-                                          << 2 << false << false << QString();
-        QTest::newRow("info a number") << QByteArray(R"({"status":1,"content":{"newid":"1"},"info":0})") << "1" << 1 << 2
-                                       << true << false << QString();
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"content":{"newid":"1"}})") << "1" << 1 << 1 << false << false << QString();
-        QTest::newRow("accepted, no article") << QByteArray(R"({"status":1,"content":[1],"info":{"id":"1"}})") << "1" << 1
-                                              << 1 << false << false << QString();
-        QTest::newRow("accepted, content without an article field")
-            << QByteArray(R"({"status":1,"content":{"list":[3]}})") << "1" << 1 << 1 << false << false << QString();
-        QTest::newRow("array answer") << QByteArray(R"([])") << "1" << 1 << 1 << false << false << QString();
-        QTest::newRow("http 500") << QByteArray("http 500") << "1" << 2 << 0 << false << false << QString();
-        QTest::newRow("dropped connection") << QByteArray("drop") << "1" << 2 << 0 << false << false << QString();
+        const QList<ArticleRow> rows = {
+            {.name = "game that may be offered (server)", .newid = "301", .callback = kQMSucceeded,
+             .state = kQMListStateData, .hasGame = true, .gameRecord = true, .isshow = "1"},
+            {.name = "game not offered (server)", .newid = "311", .callback = kQMSucceeded, .state = kQMListStateData,
+             .hasGame = true, .gameRecord = true, .isshow = "0"},
+            {.name = "no game (server)", .newid = "305", .callback = kQMSucceeded, .state = kQMListStateData},
+            {.name = "no info key (server)", .newid = "308", .callback = kQMSucceeded, .state = kQMListStateData,
+             .hasGame = true},
+            {.name = "unknown article (server)", .newid = "999", .callback = kQMSucceeded,
+             .state = kQMListStateEmpty},
+            {.name = "info empty text", .body = QByteArray(R"({"status":1,"content":{"newid":"1"},"info":""})"),
+             .newid = "1", .callback = kQMSucceeded, .state = kQMListStateData},
+            {.name = "info <null> text",
+             .body = QByteArray(R"({"status":1,"content":{"newid":"1"},"info":"<null>"})"), .newid = "1",
+             .callback = kQMSucceeded, .state = kQMListStateData},
+            {.name = "info a number", .body = QByteArray(R"({"status":1,"content":{"newid":"1"},"info":0})"),
+             .newid = "1", .callback = kQMSucceeded, .state = kQMListStateData, .hasGame = true},
+            {.name = "status 2", .body = QByteArray(R"({"status":2,"content":{"newid":"1"}})"), .newid = "1",
+             .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "accepted, no article", .body = QByteArray(R"({"status":1,"content":[1],"info":{"id":"1"}})"),
+             .newid = "1", .callback = kQMSucceeded, .state = kQMListStateEmpty},
+            {.name = "accepted, content without an article field",
+             .body = QByteArray(R"({"status":1,"content":{"list":[3]}})"), .newid = "1", .callback = kQMSucceeded,
+             .state = kQMListStateEmpty},
+            {.name = "array answer", .body = QByteArray(R"([])"), .newid = "1", .callback = kQMSucceeded,
+             .state = kQMListStateEmpty},
+            {.name = "http 500", .body = QByteArray("http 500"), .newid = "1", .callback = kQMFailed},
+            {.name = "dropped connection", .body = QByteArray("drop"), .newid = "1", .callback = kQMFailed},
+        };
+        for (const ArticleRow &r : rows)
+            QTest::newRow(r.name) << r.body << r.newid << r.callback << r.state << r.hasGame << r.gameRecord << r.isshow;
     }
     void articleAnswers()
     {

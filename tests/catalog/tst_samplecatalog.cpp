@@ -4,10 +4,9 @@
 
 // The sample server's rules for the catalogue calls that the client tests lean on: signs, the
 // tie of `uid` to the token, and the seeded catalogue itself.
-class SampleCatalogTest : public QObject
+class SampleCatalogTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     QJsonObject send(QMHTTPMethod method, QVariantMap form)
     {
@@ -15,19 +14,13 @@ class SampleCatalogTest : public QObject
         return outcome.answer.toObject();
     }
 
-private slots:
-    void initTestCase()
+    void setUpClass() override { qmTestWindow(); }
+    void setUpCase() override
     {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearCannedAnswers();
         QVERIFY(qmLogIn()); // player1, uid 1000; the other account is 1001
     }
 
+private slots:
     void followSigns_data()
     {
         QTest::addColumn<QString>("op");

@@ -13,10 +13,9 @@ using Row = QMChannelOrderDetailClickViewController::Row;
 
 // The detail of an order, a user or a role: opened from its list's row with that row's own id,
 // asked with its own key, shown with the captions of its kind.
-class ChannelDetailTest : public QObject
+class ChannelDetailTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     // Opens the list of `type`, taps row `row` and waits for the detail's answer.
@@ -34,21 +33,10 @@ class ChannelDetailTest : public QObject
         return detail;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        QVERIFY(qmLogInChannelMember());
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { QVERIFY(qmLogInChannelMember()); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void eachKind_data()
     {
         QTest::addColumn<int>("type");

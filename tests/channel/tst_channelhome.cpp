@@ -19,10 +19,9 @@
 
 // The channel home: reached from the My tab's channel button, the header with the channel's
 // totals kept from the session, its refresh and its six rows.
-class ChannelHomeTest : public QObject
+class ChannelHomeTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMChannelViewController> home;
 
@@ -40,16 +39,9 @@ class ChannelHomeTest : public QObject
                 header()->experienceBtn()->text()};
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup() { host.reset(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void myTabChannelButton_data()
     {
         QTest::addColumn<QString>("name");

@@ -42,10 +42,9 @@ QStringList gameIDs(const QList<QMChannelApplyGameModel> &games)
 
 // The member's paged lists: channels, the two game lists of a channel, and the orders, users and
 // roles; applying for a game.
-class ChannelListsTest : public QObject
+class ChannelListsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QList<QMRecordedRequest> asked(const QString &op) { return (*server)->requestsFor("channel", op); }
@@ -76,64 +75,10 @@ class ChannelListsTest : public QObject
         QCOMPARE(out.answer.toObject().value("status").toInt(), 1);
     }
 
+    void setUpCase() override { QVERIFY(qmLogInChannelMember()); }
+    void tearDownCase() override { host.reset(); }
+
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        QVERIFY(qmLogInChannelMember());
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
-
-    void pagesToTheEnd_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QList<int>>("rows");
-        QTest::newRow("channels") << "channels" << "推广渠道" << QList<int>{10, 12};
-        QTest::newRow("games open to application") << "applygame" << "申请游戏" << QList<int>{10, 20, 26};
-        QTest::newRow("games promoted") << "mygame" << "推广游戏" << QList<int>{4};
-        QTest::newRow("orders") << "charge" << "订单明细" << QList<int>{10, 20, 23};
-        QTest::newRow("users") << "user" << "用户明细" << QList<int>{10, 15};
-        QTest::newRow("roles") << "char" << "角色明细" << QList<int>{10, 12};
-    }
-    // Each list loads its first page without `page`, then 2..n on pull-ups, and once the last
-    // page is in, a pull-up only says there is no more, without a request. Every call is signed
-    // for its own op and sent for the member.
-    void pagesToTheEnd()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, title);
-        QFETCH(QList<int>, rows);
-        const QString op = opOf(kind);
-        QMRefreshTableViewController *list = open(makeList(kind), op);
-        QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), title);
-        QTRY_COMPARE(list->tableView()->numberOfRows(), rows.first());
-        QStringList pages{"-"};
-        for (int i = 1; i < rows.size(); ++i) {
-            qmPullUp(list->tableView());
-            QTRY_COMPARE(list->tableView()->numberOfRows(), rows.at(i));
-            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-            pages << QString::number(i + 1);
-        }
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QCOMPARE(qmPagesAsked(asked(op)), pages);
-        for (const QMRecordedRequest &r : asked(op)) {
-            QCOMPARE(r.value("uid"), QString("1002"));
-            QCOMPARE(r.value("sign"), qmChannelSign(op));
-            if (kind.endsWith("game"))
-                QCOMPARE(r.value("cid"), QString("301"));
-        }
-    }
-
     void refusedPageShowsTheMessage_data()
     {
         QTest::addColumn<QString>("kind");

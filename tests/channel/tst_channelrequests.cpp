@@ -6,10 +6,9 @@
 
 // The channel calls as the server takes them: only members, only their own records, every sign
 // checked.
-class ChannelRequestsTest : public QObject
+class ChannelRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     // One channel call sent as the client sends it; the answer as decoded.
     QJsonObject send(QVariantMap form, const QString &op, bool goodSign = true)
@@ -23,13 +22,6 @@ class ChannelRequestsTest : public QObject
     }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-    }
-
     void calls_data()
     {
         QTest::addColumn<QString>("op");

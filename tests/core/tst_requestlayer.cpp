@@ -21,20 +21,11 @@ public:
 };
 } // namespace
 
-class RequestLayerTest : public QObject
+class RequestLayerTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-
     void commonKeys_data()
     {
         QTest::addColumn<QMHTTPMethod>("method");

@@ -18,10 +18,9 @@
 #include <QScrollBar>
 
 // The comment list on the detail page's second tab.
-class CommentListTest : public QObject
+class CommentListTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QStringList pagesAsked() { return qmPagesAsked((*server)->requestsFor("comment")); }
@@ -37,21 +36,10 @@ class CommentListTest : public QObject
         return list;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void rowsShowTheComments()
     {
         QMGameCommentViewController *list = openComments("101"); // 25 comments
@@ -128,22 +116,6 @@ private slots:
         QCOMPARE(QMGameCommentTableViewCell::displayName(name), shown);
     }
 
-    void pagesInOrderThenNoMore()
-    {
-        QMGameCommentViewController *list = openComments("101"); // three pages
-        QCOMPARE(pagesAsked(), QStringList({"-"}));
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->dataArray().size(), 20);
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->dataArray().size(), 25);
-        QCOMPARE(pagesAsked(), QStringList({"-", "2", "3"}));
-        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        qmPullUp(list->tableView());
-        qmSettle(100);
-        QCOMPARE(pagesAsked().size(), 3);
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-    }
-
     void emptyListShowsItsOwnText()
     {
         QMGameCommentViewController *list = openComments("103"); // no comments
@@ -202,10 +174,9 @@ private slots:
 };
 
 // The comment form.
-class CommentFormTest : public QObject
+class CommentFormTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QList<QMRecordedRequest> submissions()
@@ -233,21 +204,10 @@ class CommentFormTest : public QObject
         form->textView()->insertPlainText(text);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void looks()
     {
         QMGameCommentSubmitsViewController *form = openForm("101");

@@ -11,10 +11,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-class GameDetailPageTest : public QObject
+class GameDetailPageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     int commentRequests() { return int((*server)->requestsFor("comment").size()); }
@@ -29,21 +28,10 @@ class GameDetailPageTest : public QObject
         QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(start + QPoint(dx, 3)));
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void showsTheGameUnderItsName()
     {
         QMGameDetailViewController *page = host->openGame(**server, "101");

@@ -12,10 +12,9 @@
 #include <QTcpServer>
 #include <QUrl>
 
-class GameInfoPageTest : public QObject
+class GameInfoPageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QMGameDetailInfoViewController *openInfo(const QString &appID)
@@ -25,21 +24,10 @@ class GameInfoPageTest : public QObject
     }
     QList<QMRecordedRequest> follows(const QString &op) { return (*server)->requestsFor("common", op); }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMDetailHost>();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpCase() override { host = std::make_unique<QMDetailHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void laysOutItsParts()
     {
         const QMSampleGame *game = QMSampleCatalog::of(**server).game("101");

@@ -31,10 +31,9 @@ QString queryValue(const QUrl &url, const QString &key)
 }
 } // namespace
 
-class SharePanelTest : public QObject
+class SharePanelTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMDetailHost> host;
 
     QMPopupController *popup() const
@@ -57,22 +56,14 @@ class SharePanelTest : public QObject
         return qobject_cast<QMGameShareViewController *>(p->topViewController());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         setupShareKit();
         host = std::make_unique<QMDetailHost>();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void panelAsABottomSheet()
     {
         QMGameShareViewController *panel = openPanel("101");

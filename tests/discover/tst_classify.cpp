@@ -10,10 +10,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-class ClassifyTest : public QObject
+class ClassifyTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMClassifyViewController> grid;
 
@@ -42,23 +41,9 @@ class ClassifyTest : public QObject
         QTest::mouseRelease(cell, Qt::LeftButton, {}, cell->mapFromGlobal(start + QPoint(0, dy)));
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void twoColumnsOfCategories()
     {
         open();

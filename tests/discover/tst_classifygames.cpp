@@ -11,20 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-QStringList ids(const QList<QMGameModel> &records)
-{
-    QStringList out;
-    for (const auto &r : records)
-        out << r.ID;
-    return out;
-}
-} // namespace
-
-class ClassifyGamesTest : public QObject
+class ClassifyGamesTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMClassifyGameViewController> list;
 
@@ -43,58 +32,19 @@ class ClassifyGamesTest : public QObject
         return static_cast<QMGameTableViewCell *>(list->tableView()->cellForRowAtIndexPath(row));
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
-    // The category of 23 games: pages of 10, 10 and 3, then no more and no further request.
-    void pagesThroughACategory()
+private slots:
+    // A category's games are game rows under its name (the paging to the end is in the lists'
+    // table of paged screens).
+    void categoryRows()
     {
         open("casual", "休闲");
         QCOMPARE(host->nav->navigationBar()->titleLabel()->text(), QString("休闲"));
         QCOMPARE(list->dataArray().size(), 10);
         QCOMPARE(list->tableView()->rowHeight(), 80);
         QCOMPARE(rowCell(0)->appNameLabel()->text(), QString("星河远征"));
-        for (int rows : {20, 23}) {
-            qmPullUp(list->tableView());
-            QTRY_COMPARE(list->dataArray().size(), rows);
-            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        }
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
-        for (const auto &r : asked())
-            QCOMPARE(r.value("cname"), QString("casual"));
-        // Every game once, in the server's order.
-        QStringList expected;
-        for (int i = 0; i < 30; ++i) {
-            if (i < 22 || i % 6 == 3)
-                expected << QString::number(101 + i);
-        }
-        QCOMPARE(ids(list->dataArray()), expected);
-        qmPullUp(list->tableView());
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(asked().size(), 3);
         qmSaveScreenshot(host->nav, "classify-games");
-
-        // A pull-down starts again from the first page.
-        qmPullDown(list->tableView());
-        QTRY_COMPARE(asked().size(), 4);
-        QTRY_COMPARE(list->dataArray().size(), 10);
-        QCOMPARE(qmPagesAsked(asked()).last(), QString("-"));
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
     }
 
     // A category without games shows the empty view; a pull-up says at once there is no more.

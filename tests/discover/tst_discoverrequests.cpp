@@ -62,10 +62,9 @@ QMFailureBlock failRecorder(Calls &calls)
 
 } // namespace
 
-class DiscoverRequestsTest : public QObject
+class DiscoverRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     // Answers are handled alike by every call of a family; a table row checks one of them.
     void checkPage(const Calls &calls, int callback, int state, int count, int totalpage, int nextPage)
@@ -112,19 +111,9 @@ class DiscoverRequestsTest : public QObject
         QTest::newRow("html body") << QByteArray("html") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
+    void setUpClass() override { qmTestWindow(); }
 
+private slots:
     // Every call may be sent without callbacks; none signs or names the user.
     void formsSent_data()
     {

@@ -25,10 +25,9 @@ QString acOf(int type)
 }
 } // namespace
 
-class OpeningsTest : public QObject
+class OpeningsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMOpenViewController> screen;
 
@@ -73,23 +72,9 @@ class OpeningsTest : public QObject
         QVERIFY(seen >= 5);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // Only the list of the type the screen was opened with asks first; the other asks when it is
     // first shown, and neither asks again when the user switches back and forth.
     void opensOnItsList_data()
@@ -191,22 +176,6 @@ private slots:
         checkRowsInSight(type);
         table->verticalScrollBar()->setValue(0);
         checkRowsInSight(type);
-    }
-
-    void pagesThroughServerOpenings()
-    {
-        open(0);
-        QMTableView *table = list(0)->tableView();
-        for (int rows : {20, 25}) {
-            qmPullUp(table);
-            QTRY_COMPARE(list(0)->dataArray().size(), rows);
-            QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(table);
-        QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(qmPagesAsked((*server)->requestsFor("service")), QStringList({"-", "2", "3"}));
-        QCOMPARE(asked("test"), 0);
     }
 
     // A row whose game is not offered says so and opens nothing: `isshow` "0", missing or empty.

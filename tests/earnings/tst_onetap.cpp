@@ -10,10 +10,9 @@
 
 // The withdrawal and the exchange of earnings: one per tap, however quick the hand, and a
 // failure gives the button back.
-class EarningsOneTapTest : public QObject
+class EarningsOneTapTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     // What a press holds: the exchange form holds itself, as its two buttons make one exchange.
@@ -35,23 +34,15 @@ class EarningsOneTapTest : public QObject
     }
     int sent(const QString &op) { return int((*server)->requestsFor("profit", op).size()); }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         (*server)->accountByName("channel1")->earnings = "320.00";
         QVERIFY(qmLogIn("channel1", "888888"));
         host = std::make_unique<QMScreenHost>();
-        (*server)->clearRequests();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-        (*server)->clearRequests();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void doubleClickSendsOnce_data()
     {
         QTest::addColumn<QString>("op");

@@ -19,10 +19,9 @@
 
 // The earnings records against the sample server as the channel member: the pager's lists, each
 // asked when first shown, paging, a record's detail, and the signs of the calls.
-class EarningsRecordsTest : public QObject
+class EarningsRecordsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QMChannelEarningsDetailViewController *openRecords()
@@ -35,22 +34,14 @@ class EarningsRecordsTest : public QObject
         return host->waitForTop<QMChannelEarningsDetailViewController>();
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         QVERIFY(qmLogIn("channel1", "888888"));
         host = std::make_unique<QMScreenHost>();
-        (*server)->clearRequests();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-        (*server)->clearRequests();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // "明细" opens on "支出" and asks only the expense list; "收入" is asked once, on its first
     // visit, and switching back and forth asks nothing more.
     void listsAskedWhenFirstShown()
@@ -83,13 +74,6 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(cell->amountLabel()->text(), income->dataArray().first().amount);
 
-        // The second and last page by a pull-up; then no more is asked.
-        qmPullUp(income->tableView());
-        QVERIFY(qmWaitUntil([&] { return income->dataArray().size() == 12; }));
-        QCOMPARE(qmPagesAsked((*server)->requestsFor("profit", "list")), (QStringList{"-", "2"}));
-        qmPullUp(income->tableView());
-        qmSettle(500);
-        QCOMPARE((*server)->requestsFor("profit", "list").size(), 2);
     }
 
     // A refused first load stops the pull-down and shows the server's word; a pull asks again.

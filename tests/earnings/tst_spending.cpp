@@ -34,10 +34,9 @@ QByteArray gameList(const QStringList &percents)
 
 // The earnings page, the withdrawal and the exchange of earnings, against the sample server as
 // the channel member: what the forms send, what the server accepts, and where the user lands.
-class EarningsSpendingTest : public QObject
+class EarningsSpendingTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QMSampleAccount *member() { return (*server)->accountByName(kMember); }
@@ -64,11 +63,8 @@ class EarningsSpendingTest : public QObject
         return form;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         QMSampleAccount *a = member();
         QVERIFY(a);
         a->earnings = "320.00";
@@ -76,15 +72,10 @@ private slots:
         a->quanmoney = "12";
         QVERIFY(qmLogIn(kMember, kMemberPassword));
         host = std::make_unique<QMScreenHost>();
-        (*server)->clearRequests();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-        (*server)->clearRequests();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // The total of the moment under a clear bar without its hairline; leaving gives the bar back.
     void earningsPage()
     {

@@ -27,10 +27,9 @@ bool idle(QMGameTableViewController *list)
 
 } // namespace
 
-class GamesTabTest : public QObject
+class GamesTabTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGameViewController> tab;
 
@@ -58,21 +57,14 @@ class GamesTabTest : public QObject
         QCOMPARE(tab->gameScrollView()->contentOffsetX(), index * tab->gameScrollView()->width());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void opensOnRecommendedOnly()
     {
         open();
@@ -154,27 +146,6 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
         QCOMPARE(asked().first().has("order"), !order.isNull());
         QCOMPARE(asked().first().value("order"), order);
-    }
-
-    void pagingToTheEnd()
-    {
-        auto *alone = new QMGameTableViewController(QMGameOrder::Newest);
-        nav = qmShowInNavigation(alone);
-        QTRY_VERIFY(idle(alone));
-        for (int page = 2; page <= 3; ++page) {
-            qmPullUp(alone->tableView());
-            QTRY_COMPARE(alone->dataArray().size(), page * 10);
-            QTRY_VERIFY(!alone->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(alone->tableView());
-        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
-        // A pull-down makes the footer usable again.
-        qmPullDown(alone->tableView());
-        QTRY_VERIFY(idle(alone));
-        QCOMPARE(alone->refreshFooter()->state(), QMRefreshComponent::State::Idle);
-        QCOMPARE(alone->dataArray().size(), 10);
     }
 
     void emptyAndFailedFirstPages_data()

@@ -23,10 +23,9 @@ QByteArray claimedPage()
 } // namespace
 
 // The claim flow as every screen with gift rows runs it, driven on the newest packs' list.
-class GiftClaimFlowTest : public QObject
+class GiftClaimFlowTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGiftTableViewController> list;
 
@@ -44,22 +43,15 @@ class GiftClaimFlowTest : public QObject
         (*server)->clearRequests();
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    }
-    void cleanup()
+    void setUpCase() override { QGuiApplication::clipboard()->setText(QStringLiteral("before")); }
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void loggedOutPushesLoginAndSendsNothing_data()
     {
         QTest::addColumn<bool>("held");

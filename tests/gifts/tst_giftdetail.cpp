@@ -27,10 +27,9 @@ QString longText(int sentences)
 
 } // namespace
 
-class GiftDetailTest : public QObject
+class GiftDetailTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGiftDetailViewController> detail;
 
@@ -48,25 +47,21 @@ class GiftDetailTest : public QObject
             QTRY_VERIFY(detail->getGiftBtn());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         auto *root = new QMRootViewController;
         root->setTitle("root");
         nav = qmShowInNavigation(root);
     }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void requestGoesOutWhenMade()
     {
         auto *made = new QMGiftDetailViewController("203");

@@ -13,10 +13,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 
-class GiftsTabTest : public QObject
+class GiftsTabTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootNavigationController *nav = nullptr;
     QPointer<QMGiftViewController> tab;
 
@@ -67,21 +66,14 @@ class GiftsTabTest : public QObject
             catalog.claim(*catalog.pack(QString::number(201 + i)), uid, &refusal);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         nav = nullptr;
         qmSettle(20);
     }
 
+private slots:
     void opensOnRecommendedOnly()
     {
         open();
@@ -142,31 +134,6 @@ private slots:
         select(index);
         qmSettle(100);
         QCOMPARE(ordersAsked(), QStringList({order}));
-    }
-
-    void pagingAsksPageByPage()
-    {
-        open();
-        select(0);
-        QTRY_VERIFY(idle(0));
-        QCOMPARE(list(0)->dataArray().size(), 10);
-        qmPullUp(list(0)->tableView());
-        QTRY_COMPARE(list(0)->dataArray().size(), 20);
-        QTRY_VERIFY(!list(0)->refreshFooter()->isRefreshing());
-        qmPullUp(list(0)->tableView());
-        QCOMPARE(list(0)->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QList<QMRecordedRequest> newest;
-        for (const auto &r : asked("packlist")) {
-            if (r.value("order") == "dateline")
-                newest << r;
-        }
-        QCOMPARE(qmPagesAsked(newest), QStringList({"-", "2"}));
-        // Twenty distinct packs, newest first as the server gave them.
-        QSet<QString> ids;
-        for (const auto &p : list(0)->dataArray())
-            ids.insert(p.packid);
-        QCOMPARE(ids.size(), 20);
     }
 
     void emptyAndFailedFirstPages()

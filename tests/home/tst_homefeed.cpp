@@ -30,20 +30,11 @@ FeedResult fetchFeed()
 }
 } // namespace
 
-class HomeFeedTest : public QObject
+class HomeFeedTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-
     void request()
     {
         const FeedResult r = fetchFeed();

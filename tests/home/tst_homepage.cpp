@@ -32,10 +32,9 @@
 #include <QToolButton>
 
 // The home page in the real tab shell, against the sample server.
-class HomePageTest : public QObject
+class HomePageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QMRootTabBarController *tabs = nullptr;
 
     QMRootNavigationController *homeNav() { return tabs->viewControllers().at(0); }
@@ -77,13 +76,6 @@ class HomePageTest : public QObject
     }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
     void cleanupTestCase() { delete tabs; }
 
     void loadsOnceWithItsSections()

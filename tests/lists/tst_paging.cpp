@@ -87,10 +87,9 @@ QByteArray pageBody(int page, int pages)
 
 } // namespace
 
-class PagingTest : public QObject
+class PagingTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<TestGameList> list;
 
     QList<QMRecordedRequest> asked() { return (*server)->requestsFor("pagedlist"); }
@@ -109,23 +108,10 @@ class PagingTest : public QObject
             QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        list.reset();
-    }
+    void setUpClass() override { qmTestWindow(); }
+    void tearDownCase() override { list.reset(); }
 
+private slots:
     void fivePagesAskedInOrder()
     {
         open(5);

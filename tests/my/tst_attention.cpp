@@ -23,10 +23,9 @@ QStringList appids(const QList<QMGameModel> &records)
 } // namespace
 
 // The followed games: paged rows whose button stops following the game.
-class AttentionTest : public QObject
+class AttentionTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMMyAttentionViewController> list;
 
@@ -55,25 +54,12 @@ class AttentionTest : public QObject
             catalog().setFollowing(uid(), *it, true);
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
-    // 23 followed games: pages of 10, 10 and 3, then no more data without a request.
-    void pagesThroughTheFollowedGames()
+private slots:
+    // A followed game is a game row whose button stops following it (the paging to the end is
+    // in the lists' table of paged screens).
+    void followedGameRows()
     {
         QVERIFY(qmLogIn("13800138000", "654321"));
         QStringList ids;
@@ -86,18 +72,7 @@ private slots:
         QCOMPARE(list->tableView()->rowHeight(), 80);
         QCOMPARE(rowCell(0)->downButton()->text(), QString("取消关注"));
         QCOMPARE(rowCell(0)->appNameLabel()->text(), list->dataArray().first().name);
-        for (int rows : {20, 23}) {
-            qmPullUp(list->tableView());
-            QTRY_COMPARE(list->dataArray().size(), rows);
-            QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(list->tableView());
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2", "3"}));
-        for (const auto &r : asked())
-            QCOMPARE(r.value("uid"), uid());
-        QCOMPARE(appids(list->dataArray()), ids);
+        QCOMPARE(appids(list->dataArray()), ids.mid(0, 10));
         qmSaveScreenshot(host->nav, "my-attention");
     }
 

@@ -41,10 +41,9 @@ struct Page
 } // namespace
 
 // The My calls as the server receives them, and what their answers do to the session.
-class MyRequestsTest : public QObject
+class MyRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     Page attention(unsigned long page)
     {
@@ -60,21 +59,14 @@ class MyRequestsTest : public QObject
         return out;
     }
 
-private slots:
-    void initTestCase()
+    void setUpClass() override { qmTestWindow(); }
+    void setUpCase() override
     {
-        server = std::make_unique<QMTestServer>();
-        qmTestWindow();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         if (QMSampleAccount *a = (*server)->accountByName("player1"))
             a->signedInOn.clear();
     }
 
+private slots:
     // What each signed call hashes, with and without a user; the server takes the logged-in ones.
     void signs_data()
     {

@@ -40,10 +40,9 @@ QString plain(const QString &richOrPlain)
 } // namespace
 
 // The fourth tab: the header drawn from the session, its buttons and the five rows.
-class MyTabTest : public QObject
+class MyTabTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QPointer<QMRootNavigationController> nav;
     QPointer<QMMyViewController> my;
 
@@ -87,24 +86,14 @@ class MyTabTest : public QObject
         QTRY_COMPARE(nav->topViewController(), static_cast<QMViewController *>(my.data()));
     }
 
-private slots:
-    void initTestCase()
+    void setUpCase() override
     {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         if (QMSampleAccount *a = (*server)->accountByName("player1"))
             a->signedInOn.clear();
     }
-    void cleanup()
-    {
-        delete nav;
-    }
+    void tearDownCase() override { delete nav; }
 
+private slots:
     // Before any login the header shows the logged-out texts, four zeros and neither the refresh
     // nor the channel button; the screen stands under no navigation bar.
     void loggedOutHeader()

@@ -11,10 +11,9 @@
 #include <QScrollBar>
 
 // The text pages: asked by page id each time they open, shown as plain text under the logo.
-class TextPageTest : public QObject
+class TextPageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMAboutCompanyViewController> page;
 
@@ -26,22 +25,9 @@ class TextPageTest : public QObject
         QVERIFY(qmWaitUntil([this] { return asked().size() == 1; }));
     }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void pages_data()
     {
         QTest::addColumn<QString>("title");

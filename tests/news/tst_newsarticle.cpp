@@ -69,10 +69,9 @@ QByteArray articleAnswer(const QString &html, const QJsonValue &info = QJsonValu
 const QString kQQ = QString::fromLatin1(QMSampleCatalog::kContactQQ);
 } // namespace
 
-class NewsArticleTest : public QObject
+class NewsArticleTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoDetailViewController> article;
     const QString defaultModule = QMArticleWebModule::fileName();
@@ -94,22 +93,15 @@ class NewsArticleTest : public QObject
                && runJs(web(), "!!document.getElementById('link-page') || !!document.getElementById('marker')").toBool();
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMScreenHost>();
-    }
-    void cleanup()
+    void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
+    void tearDownCase() override
     {
         host.reset();
         QMArticleWebModule::setFileName(defaultModule);
         qmSettle(50);
     }
 
+private slots:
     // The game card shows only for a game that may be offered; the web view makes room for it.
     void gameCard_data()
     {

@@ -11,10 +11,9 @@
 
 // A news category's list against the sample server: category "1" holds 12 articles (two pages),
 // category "2" 11.
-class NewsClassifyTest : public QObject
+class NewsClassifyTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoClassifyViewController> list;
 
@@ -41,18 +40,13 @@ class NewsClassifyTest : public QObject
         return out;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMScreenHost>();
-    }
-    void cleanup() { host.reset(); }
+    void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
+    void tearDownCase() override { host.reset(); }
 
-    void pagesThroughTheCategory()
+private slots:
+    // The first page of a category, its articles as rows (the paging to the end is in the lists'
+    // table of paged screens).
+    void categoryRows()
     {
         open("1");
         QCOMPARE(list->title(), QString("新闻"));
@@ -66,24 +60,6 @@ private slots:
         QCOMPARE(first->titleLabel()->text(), list->dataArray().first().title);
         QCOMPARE(first->descriptionLabel()->text(), "        " + list->dataArray().first().Description);
         qmSaveScreenshot(host->nav, "news-category");
-
-        qmPullUp(table());
-        QVERIFY(qmWaitUntil([this] { return list->dataArray().size() == 12 && !list->refreshFooter()->isRefreshing(); }));
-        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2"}));
-        QCOMPARE(ids(), expected(301, 12));
-
-        // The last page is shown: the footer says so and nothing more is asked.
-        qmPullUp(table());
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
-        QCOMPARE(asked().size(), 2);
-
-        // A pull-down starts over from the first page.
-        qmPullDown(table());
-        QVERIFY(qmWaitUntil([this] { return asked().size() == 3 && !list->refreshHeader()->isRefreshing(); }));
-        QCOMPARE(qmPagesAsked(asked()), (QStringList{"-", "2", "-"}));
-        QCOMPARE(ids(), expected(301, 10));
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
     }
 
     // A category without articles shows the empty view under its title; a pull-up asks nothing.

@@ -31,10 +31,9 @@ QByteArray home(const QJsonArray &categories)
 }
 } // namespace
 
-class NewsPageTest : public QObject
+class NewsPageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMInfoViewController> page;
 
@@ -52,17 +51,10 @@ class NewsPageTest : public QObject
         qmTap(w, at);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-        host = std::make_unique<QMScreenHost>();
-    }
-    void cleanup() { host.reset(); }
+    void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // The sample news home: four categories, three with two ads, each with its first articles.
     void showsTheNewsHome()
     {

@@ -8,10 +8,9 @@
 
 // The signs of the account calls as the server receives them, and the server's refusal of a
 // sign made with another key.
-class AccountSignsTest : public QObject
+class AccountSignsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
     static void send(const QString &call)
     {
@@ -39,15 +38,9 @@ class AccountSignsTest : public QObject
         return (*server)->requestsFor(ac).last();
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-    }
-    void cleanup() { QMUserDefaults::standard()->remove("Config/SignKey"); }
+    void tearDownCase() override { QMUserDefaults::standard()->remove("Config/SignKey"); }
 
+private slots:
     void signs_data()
     {
         // "K" stands for the signing key; an empty pre-image means the call carries no sign.

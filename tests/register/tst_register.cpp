@@ -24,10 +24,9 @@
 #include <QTimer>
 
 // Both registration screens, reached from the login screen as a user reaches them.
-class RegisterScreensTest : public QObject
+class RegisterScreensTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMLoginViewController> login;
 
@@ -66,18 +65,14 @@ class RegisterScreensTest : public QObject
         QVERIFY(!QMUserDefaults::standard()->contains(kUserPsw)); // the password is in the keychain only
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         host = std::make_unique<QMScreenHost>();
         login = host->push(new QMLoginViewController, false);
     }
-    void cleanup() { host.reset(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void realNameRows_data()
     {
         QTest::addColumn<bool>("realName");

@@ -58,21 +58,13 @@ SearchOutcome search(const QString &key, int waitMs = 5000)
 
 } // namespace
 
-class SearchAPITest : public QObject
+class SearchAPITest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
+
+    void setUpCase() override { QMSearchAPIManager::setHotWordsTimeoutInterval(0); }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        QMSearchAPIManager::setHotWordsTimeoutInterval(0);
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-
     void hotWordsRequestIsExactly_data()
     {
         QTest::addColumn<bool>("loggedIn");

@@ -11,10 +11,9 @@
 
 #include <QLabel>
 
-class SearchScreenTest : public QObject
+class SearchScreenTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QMSearchHelper *helper() { return QMSearchHelper::shareSearchHelper(); }
@@ -59,20 +58,14 @@ class SearchScreenTest : public QObject
         return nullptr;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         qmClearSearchHistory();
         QMSearchAPIManager::setHotWordsTimeoutInterval(0);
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
     }
-    void cleanup()
-    {
-        host.reset();
-    }
+    void tearDownCase() override { host.reset(); }
+
+private slots:
     void cleanupTestCase() { qmClearSearchHistory(); }
 
     void pageShowsHotWordsAndHistory()

@@ -29,20 +29,13 @@ QString filled(const QString &cell, QMSampleServer &server)
 } // namespace
 
 // Which endpoint a run uses (command line, setting, built-in) and what hangs off it, in process.
-class EndpointChoiceTest : public QObject
+class EndpointChoiceTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
+
+    void tearDownCase() override { QMSetDomainName((*server)->endpoint()); }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-    }
-    void cleanup() { QMSetDomainName((*server)->endpoint()); }
-
     void choice_data()
     {
         QTest::addColumn<QString>("commandLine");

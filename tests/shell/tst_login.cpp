@@ -13,26 +13,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class LoginScreenTest : public QObject
+class LoginScreenTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMLoginViewController> login;
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
         host = std::make_unique<QMScreenHost>();
         QVERIFY(QTest::qWaitForWindowExposed(host->nav));
         login = host->push(new QMLoginViewController, false);
     }
-    void cleanup() { host.reset(); }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void looks()
     {
         QCOMPARE(login->title(), QString("登录"));

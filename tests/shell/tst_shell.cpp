@@ -61,10 +61,9 @@ QMAlertController *waitForAlert(QWidget *window, int ms = kQMTestWaitMs)
 } // namespace
 
 // The launch sequence, the update alert and the URL routing, on a real delegate and window.
-class LaunchTest : public QObject
+class LaunchTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<AppDelegate> delegate;
 
     void launch()
@@ -73,21 +72,14 @@ class LaunchTest : public QObject
         QVERIFY(delegate->didFinishLaunching({}));
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        QMShareKit::shared()->resetForTesting();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void setUpCase() override { QMShareKit::shared()->resetForTesting(); }
+    void tearDownCase() override
     {
         delegate.reset();
         qmSettle(50);
     }
 
+private slots:
     void noStoredCredentials()
     {
         QMUserDefaults::standard()->setValue(kUserLoginStatus, true); // left over, without a password
@@ -205,7 +197,7 @@ private slots:
         QTRY_VERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
         qmSettle(50);
         QVERIFY(urls.opened().isEmpty());
-        cleanup();
+        tearDownCase();
 
         launch();
         alert = waitForAlert(delegate->window());

@@ -22,6 +22,26 @@ QMTestServer::QMTestServer() : m_server(std::make_unique<QMSampleServer>())
 
 QMTestServer::~QMTestServer() = default;
 
+void QMServerTest::initTestCase()
+{
+    server = std::make_unique<QMTestServer>();
+    setUpClass();
+}
+
+void QMServerTest::init()
+{
+    qmResetClientState();
+    (*server)->clearCannedAnswers();
+    setUpCase();
+    (*server)->clearRequests();
+}
+
+void QMServerTest::cleanup()
+{
+    tearDownCase();
+    (*server)->clearCannedAnswers();
+}
+
 void qmSettle(int ms)
 {
     QEventLoop loop;

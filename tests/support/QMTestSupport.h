@@ -47,6 +47,30 @@ private:
 // default time-out.
 void qmResetClientState();
 
+// A test class against the sample server, with the steps every such class repeats written once:
+// the server starts once for the class; each case begins on a freshly installed client, with no
+// canned answer and, once the class's own set-up for the case has run, no request recorded; after
+// each case the class's own tidying runs, then no canned answer is left. A class adds its own
+// steps by overriding the hooks (never in slots: a private slot would run as a test).
+class QMServerTest : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<QMTestServer> server;
+
+    // Once the server has started.
+    virtual void setUpClass() {}
+    // Before each case, on the fresh client (a login, a screen host, the server's records).
+    virtual void setUpCase() {}
+    // After each case (the screens gone).
+    virtual void tearDownCase() {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+};
+
 // The stored password as the keychain holds it; `found` tells whether there is one.
 QString qmStoredPassword(bool *found = nullptr);
 // Whether a keychain service answers on this machine.

@@ -53,10 +53,9 @@ QColor centreColour(const QPixmap &pixmap)
 
 // The user centre against the sample server: the record, the avatar, the bindings, the password
 // change and the real-name check, reached from the My tab as a user reaches them.
-class UserCentreTest : public QObject
+class UserCentreTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QPointer<QMRootNavigationController> nav;
     QPointer<QMMyViewController> my;
     QPointer<QMUserCentreViewController> centre;
@@ -141,18 +140,7 @@ class UserCentreTest : public QObject
     }
     static QString QMAccountFormCodeTitle() { return QStringLiteral("发送验证码"); }
 
-private slots:
-    void initTestCase()
-    {
-        server = std::make_unique<QMTestServer>();
-    }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -161,6 +149,7 @@ private slots:
         }
     }
 
+private slots:
     // The sign of each call, as the text it is the MD5 of, and the keys each call sends.
     void signPreimages_data()
     {

@@ -15,15 +15,11 @@
 #include <QPushButton>
 
 // The coin page under its clear bar, the bar's fade, and the pay-type screen as it opens.
-class CoinPageTest : public QObject
+class CoinPageTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init() { qmResetClientState(); }
-
     void fadeAlpha_data()
     {
         QTest::addColumn<int>("screenHeight");

@@ -25,10 +25,9 @@ QByteArray gameList(const QList<QPair<QString, QString>> &percentAndHeld)
 } // namespace
 
 // The voucher recharge form and the coin-to-voucher exchange: what they show and what they send.
-class WalletFormsTest : public QObject
+class WalletFormsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     QMBechaviorGameTicketRechargeViewController *openVoucherForm()
@@ -38,21 +37,14 @@ class WalletFormsTest : public QObject
         return form;
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         QVERIFY(qmLogIn());
         host = std::make_unique<QMScreenHost>();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-        (*server)->clearRequests();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void voucherDecisions_data()
     {
         QTest::addColumn<QString>("held");

@@ -11,10 +11,9 @@
 
 // "去支付" and "确认兑换": one order or exchange per tap, however quick the hand, and a failure
 // gives the button back.
-class WalletOneTapTest : public QObject
+class WalletOneTapTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
 
     struct Action
@@ -37,23 +36,15 @@ class WalletOneTapTest : public QObject
     }
     int sent(const Action &a) { return int((*server)->requestsFor(a.ac, a.op).size()); }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         QVERIFY(qmLogIn());
         (*server)->accountByName("player1")->money = "100";
         host = std::make_unique<QMScreenHost>();
-        (*server)->clearRequests();
     }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-        (*server)->clearRequests();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     void doubleClickSendsOnce_data()
     {
         QTest::addColumn<QString>("action");

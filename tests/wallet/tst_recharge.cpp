@@ -110,10 +110,9 @@ QString orderIdOf(const QUrl &cashier)
 } // namespace
 
 // A whole coin recharge: from the My tab through the cashier and back through a second launch.
-class CoinRechargeTest : public QObject
+class CoinRechargeTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QPointer<QMRootNavigationController> nav;
     QMMyViewController *my = nullptr;
 
@@ -154,22 +153,20 @@ class CoinRechargeTest : public QObject
         return browser.opened().last();
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
+    void setUpCase() override
     {
-        qmResetClientState();
         QVERIFY(qmLogIn());
         my = new QMMyViewController;
         nav = qmShowInNavigation(my);
     }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav.data();
         qmSettle(20);
         qmTestWindow();
     }
 
+private slots:
     void wholeRecharge_data()
     {
         QTest::addColumn<QString>("choice");
@@ -395,10 +392,9 @@ private slots:
 // The sample server's orders as an attacker or a second order would meet them: held vouchers
 // set aside while an order is open, the cashier's result bound to its own page, order numbers
 // that cannot be guessed, and a bound on what one order may credit.
-class CashierOrdersTest : public QObject
+class CashierOrdersTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     int payers = 0;
 
     // A new account with coins, logged in, holding 15.00 vouchers of game 101 (bought for 12.00).
@@ -448,9 +444,6 @@ class CashierOrdersTest : public QObject
     static long long cents(const QString &amount) { return qRound64(amount.toDouble() * 100); }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init() { qmResetClientState(); }
-
     // Two open orders over the same 15.00 held vouchers, both paid: the second pays for all it
     // credits, the payer's vouchers end at zero, and the vouchers credited are the held ones plus
     // what was paid at the game's rate.

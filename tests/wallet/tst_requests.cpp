@@ -8,20 +8,13 @@
 #include <cmath>
 
 // The wallet's calls: what each signs, and that the sample server takes it.
-class WalletRequestsTest : public QObject
+class WalletRequestsTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
+
+    void setUpCase() override { QVERIFY(qmLogIn()); }
 
 private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        QVERIFY(qmLogIn());
-        (*server)->clearRequests();
-    }
-
     void signs_data()
     {
         QTest::addColumn<int>("call");

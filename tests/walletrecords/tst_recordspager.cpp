@@ -30,10 +30,9 @@ QStringList dataTypesAsked(const QList<QMRecordedRequest> &requests)
 
 // The income and expense pager over its two record lists, the coin charges, and a record's
 // detail, against the sample server's records of each account.
-class RecordsPagerTest : public QObject
+class RecordsPagerTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     std::unique_ptr<QMScreenHost> host;
     QPointer<QMBehaviorDetailViewController> pager;
 
@@ -65,20 +64,9 @@ class RecordsPagerTest : public QObject
         QTRY_VERIFY(!pager->coinScrollView()->isAnimating());
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
-    {
-        host.reset();
-        (*server)->clearCannedAnswers();
-    }
+    void tearDownCase() override { host.reset(); }
 
+private slots:
     // The pager opens on "支出" and asks only for it; the first visit to "收入" asks once, by a
     // tap or by a swipe, and going back and forth asks nothing more.
     void opensOnExpenseAndLoadsIncomeOnce_data()
@@ -143,9 +131,9 @@ private slots:
         QVERIFY(listsAsked().isEmpty());
     }
 
-    // The coin income pages 1..3 (23 records), then the footer says no more without a request;
-    // a row shows the amount alone.
-    void pagesThenStops()
+    // A coin income row shows the amount alone (the paging to the end is in the lists' table of
+    // paged screens).
+    void incomeRowShowsTheAmountAlone()
     {
         QVERIFY(qmLogIn());
         openCoinRecords();
@@ -153,19 +141,6 @@ private slots:
         QMBehaviorDetailTableViewController *income = list(0);
         QTRY_COMPARE(income->dataArray().size(), 10);
         QTRY_VERIFY(!income->refreshHeader()->isRefreshing());
-        for (int rows : {20, 23}) {
-            qmPullUp(income->tableView());
-            QTRY_COMPARE(income->dataArray().size(), rows);
-            QTRY_VERIFY(!income->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(income->tableView());
-        QCOMPARE(income->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QList<QMRecordedRequest> incomeAsked;
-        for (const QMRecordedRequest &r : listsAsked())
-            if (r.value("datatype") == "pay")
-                incomeAsked << r;
-        QCOMPARE(qmPagesAsked(incomeAsked), QStringList({"-", "2", "3"}));
         income->tableView()->scrollToRowAtIndexPath(0);
         QTRY_VERIFY(rowCell(income, 0));
         QMBehaviorValueTableViewCell *cell = rowCell(income, 0);

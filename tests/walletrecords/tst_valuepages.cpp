@@ -31,10 +31,9 @@ QString sectionTitleOf(QWidget *section)
 
 // The points and experience records and the voucher page, opened from the My tab, against the
 // sample server's records of each account.
-class ValuePagesTest : public QObject
+class ValuePagesTest : public QMServerTest
 {
     Q_OBJECT
-    std::unique_ptr<QMTestServer> server;
     QPointer<QMRootNavigationController> nav;
     QMMyViewController *my = nullptr;
 
@@ -61,36 +60,27 @@ class ValuePagesTest : public QObject
         nav = qmShowInNavigation(my);
     }
 
-private slots:
-    void initTestCase() { server = std::make_unique<QMTestServer>(); }
-    void init()
-    {
-        qmResetClientState();
-        (*server)->clearRequests();
-        (*server)->clearCannedAnswers();
-    }
-    void cleanup()
+    void tearDownCase() override
     {
         delete nav.data();
         qmSettle(20);
-        (*server)->clearCannedAnswers();
     }
 
+private slots:
     // Points and experience: the op asked, the titles, the header of the session's value over
-    // the records, which page on to the end, and the rules page of each.
+    // the records, and the rules page of each.
     void valueRecords_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("section");
-        QTest::addColumn<QStringList>("pages");
         QTest::addColumn<QString>("ruleTitle");
         QTest::addColumn<QString>("ruleOP");
-        QTest::newRow("points") << 0 << "credit" << "积分" << "积分明细" << QStringList({"-", "2"}) << "积分规则"
-                                << "creditrule";
-        QTest::newRow("experience") << 1 << "experience" << "经验值" << "经验值明细" << QStringList({"-", "2", "3"})
-                                    << "等级规则" << "graderule";
+        using V = QMBehaviorValueViewController;
+        QTest::newRow("points") << V::kPointsType << "credit" << "积分" << "积分明细" << "积分规则" << "creditrule";
+        QTest::newRow("experience") << V::kExperienceType << "experience" << "经验值" << "经验值明细" << "等级规则"
+                                    << "graderule";
     }
     void valueRecords()
     {
@@ -98,14 +88,14 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, title);
         QFETCH(QString, section);
-        QFETCH(QStringList, pages);
         QFETCH(QString, ruleTitle);
         QFETCH(QString, ruleOP);
         open();
         QMLoignModel *session = QMLoignModel::shareQMLogin();
-        const QString value = type == 0 ? session->integral() : session->experience();
+        const bool points = type == QMBehaviorValueViewController::kPointsType;
+        const QString value = points ? session->integral() : session->experience();
         QVERIFY(!value.isEmpty());
-        qmTap(type == 0 ? my->headerView()->integralBtn() : my->headerView()->experienceBtn());
+        qmTap(points ? my->headerView()->integralBtn() : my->headerView()->experienceBtn());
         auto *screen = waitForTop<QMBehaviorValueViewController>();
         QVERIFY(screen);
         QCOMPARE(bar()->titleLabel()->text(), title);
@@ -127,17 +117,8 @@ private slots:
         QCOMPARE(cell->titleLabel()->text(), first.title);
         qmSaveScreenshot(nav, "wallet-" + op);
 
-        // Pages on to the last, then no more without a request.
-        for (int i = 1; i < pages.size(); ++i) {
-            const auto rows = screen->dataArray().size();
-            qmPullUp(screen->tableView());
-            QTRY_VERIFY(screen->dataArray().size() > rows);
-            QTRY_VERIFY(!screen->refreshFooter()->isRefreshing());
-        }
-        qmPullUp(screen->tableView());
-        QCOMPARE(screen->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QCOMPARE(qmPagesAsked(asked()), pages);
+        // The records page on without a pull-down (the paging to the end is in the lists' table
+        // of paged screens).
         QVERIFY(!screen->refreshHeader());
 
         // The rules button opens the text page; back again, the bar is clear and the header kept.
@@ -202,13 +183,6 @@ private slots:
         QVERIFY(page->rechargeBtn()->isVisible());
         qmSaveScreenshot(nav, "wallet-vouchers");
 
-        qmPullUp(page->tableView());
-        QTRY_COMPARE(page->dataArray().size(), 12);
-        QTRY_VERIFY(!page->refreshFooter()->isRefreshing());
-        qmPullUp(page->tableView());
-        QCOMPARE(page->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
-        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2"}));
         // A tap on a row does nothing.
         page->tableView()->scrollToRowAtIndexPath(0);
         QTRY_VERIFY(page->tableView()->cellForRowAtIndexPath(0));
