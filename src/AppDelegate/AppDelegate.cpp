@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMCredentialStore.h"
@@ -111,13 +112,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     if (!m_endpointWarning.isEmpty())
         QMProgressHUD::showMsgWithoutView(m_endpointWarning);
 
-    QPointer<AppDelegate> self(this);
     QMUserAPIManager::checkUpdateisAuto(
-        true,
-        [self](bool update, const QString &notes, const QString &link) {
-            if (self)
-                self->showUpdateAlert(update, notes, link);
-        },
+        {this, QMFeedback::RefusalToast}, true,
+        [this](bool update, const QString &notes, const QString &link) { showUpdateAlert(update, notes, link); },
         nullptr);
 
     setupKeyboard();
@@ -200,7 +197,9 @@ void AppDelegate::autoLogin(bool autoLogin)
         QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
                                                          found ? kQMLogMask : QStringLiteral("(null)")));
         if (found && storedName.isValid()) {
-            QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, password, [] {}, [](const QMError &) {});
+            // No screen waits for the answer: the manager fills or clears the session by itself.
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, name,
+                                                          password, nullptr, nullptr);
         } else {
             QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
             QString error;

@@ -26,6 +26,13 @@ long long wholeNumber(const QVariant &v)
     const long long n = v.toLongLong(&ok);
     return ok ? n : 0;
 }
+
+// A payment changes the balances whatever screen is left by then, so the refresh has no context.
+void refreshBalances()
+{
+    QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                                                       nullptr, nullptr);
+}
 } // namespace
 
 // ---- Alipay -----------------------------------------------------------------------------------
@@ -41,7 +48,7 @@ void AliPayHandle::handleResultStatus(const QVariantMap &result, const std::func
     switch (wholeNumber(result.value(QStringLiteral("resultStatus")))) {
     case 9000:
         QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalances();
         if (onSuccess)
             onSuccess();
         break;
@@ -101,7 +108,7 @@ void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
             });
             // No order of ours waits for this one: the balance may still have changed.
             if (!taken)
-                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+                refreshBalances();
         });
     }
     if (url.host() == QLatin1String("alipayclient")) {
@@ -144,7 +151,7 @@ void WeChatHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)
     });
     // Nothing of ours waits for it: the balance may still have changed.
     if (!taken)
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalances();
 }
 
 void WeChatHandle::onResp(int errCode, const QString &errStr)
@@ -152,7 +159,7 @@ void WeChatHandle::onResp(int errCode, const QString &errStr)
     QString message;
     if (errCode == 0) {
         message = QStringLiteral("支付结果：成功！");
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+        refreshBalances();
         if (resultBlock)
             resultBlock();
         QMLog(QStringLiteral("支付成功－PaySuccess，retcode = %1").arg(errCode));

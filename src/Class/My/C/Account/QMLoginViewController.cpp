@@ -1,5 +1,6 @@
 #include "QMLoginViewController.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMFindPswViewController.h"
 #include "QMFont.h"
@@ -12,6 +13,7 @@
 #include "QMStringExtension.h"
 #include "QMUserAPIManager.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -126,24 +128,17 @@ void QMLoginViewController::loginButtonClick()
     }
     if (QWidget *f = focusWidget())
         f->clearFocus();
+    // The user hears of the login even if this screen has closed meanwhile (the session is logged
+    // in by then): the answer comes through the application, and the screen is only guarded for
+    // its own return.
     QPointer<QMLoginViewController> self(this);
     qmOnePress(m_loginButton, [&](const QMHold &hold) {
         QMUserAPIManager::fetchUserLoginWithAutoLogin(
-            false, name, psw,
+            {QCoreApplication::instance(), QMAccountForm::kLoginFeedback}, false, name, psw,
             [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self] {
-                        QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
-                        QMetaObject::invokeMethod(
-                            QMProgressHUD::shareQMProgressHUD(),
-                            [self] {
-                                if (self && self->navigationController())
-                                    self->navigationController()->popViewControllerAnimated(true);
-                            },
-                            Qt::QueuedConnection);
-                    },
-                    Qt::QueuedConnection);
+                QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
+                if (self && self->navigationController())
+                    self->navigationController()->popViewControllerAnimated(true);
             },
             nullptr);
     });
