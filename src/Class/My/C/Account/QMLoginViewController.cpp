@@ -13,10 +13,8 @@
 #include "QMStringExtension.h"
 #include "QMUserAPIManager.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -128,17 +126,13 @@ void QMLoginViewController::loginButtonClick()
     }
     if (QWidget *f = focusWidget())
         f->clearFocus();
-    // The user hears of the login even if this screen has closed meanwhile (the session is logged
-    // in by then): the answer comes through the application, and the screen is only guarded for
-    // its own return.
-    QPointer<QMLoginViewController> self(this);
     qmOnePress(m_loginButton, [&](const QMHold &hold) {
         QMUserAPIManager::fetchUserLoginWithAutoLogin(
-            {QCoreApplication::instance(), QMAccountForm::kLoginFeedback}, false, name, psw,
-            [self, hold] {
+            {this, QMAccountForm::kLoginFeedback}, false, name, psw,
+            [this, hold] {
                 QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
-                if (self && self->navigationController())
-                    self->navigationController()->popViewControllerAnimated(true);
+                if (navigationController())
+                    navigationController()->popViewControllerAnimated(true);
             },
             nullptr);
     });

@@ -111,9 +111,7 @@ void QMUserChangePswViewController::changePswBtnClick()
     QPointer<QMUserChangePswViewController> self(this);
     qmOnePress(m_changeButton, [&](const QMHold &hold) {
         QMUserCenterAPIManager::changeUserPswWithOldPsw(
-            {QCoreApplication::instance(),
-             kUserCentreCallFeedback},
-            oldPsw, newPsw,
+            {QCoreApplication::instance(), kUserCentreCallFeedback}, oldPsw, newPsw,
             [self, hold] {
                 // A full logout: the old session must not go on under the token.
                 QMUserAPIManager::logoutLocally();
