@@ -592,6 +592,33 @@ private slots:
         QVERIFY(qmLogIn(name, "newsecret"));
     }
 
+    // The form closed before the change was answered: the old session still ends, as the server
+    // no longer takes the old password.
+    void passwordChangeAnsweredAfterFormClosedLogsOut()
+    {
+        openCentre();
+        tapRow(QMUserCentreViewController::Password);
+        QPointer<QMUserChangePswViewController> form = top<QMUserChangePswViewController>();
+        QVERIFY(form);
+        QTest::keyClicks(form->oldPswTextField(), password);
+        QTest::keyClicks(form->onePswTextField(), "newsecret");
+        QTest::keyClicks(form->twoPswTextField(), "newsecret");
+        QMCannedAnswer late;
+        late.body = R"({"status":1,"msg":"密码修改成功,请重新登录"})";
+        late.delayMs = 1500;
+        (*server)->setCannedAnswer("userdata", "resetpwd", late, 1);
+        QMToastRecorder toasts;
+        qmTap(form->changeButton());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "resetpwd").isEmpty(); }));
+        nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
+        QTRY_VERIFY(!session()->isLogin());
+        QCOMPARE(session()->token(), QString(""));
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserLoginStatus));
+        QTRY_COMPARE(my->headerView()->loginBtn()->text(), QString("立即登录"));
+    }
+
     // The real-name check fills the row, which then opens nothing.
     void realNameFillsRow()
     {
