@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMCredentialStore.h"
@@ -45,7 +46,11 @@ void AppDelegate::connectLayers()
 {
     QMHTTPSessionManager::setTokenProvider([] { return QMLoignModel::shareQMLogin()->token(); });
     QMURLOpener::setToast([](const QString &message) { QMProgressHUD::showMsgWithoutView(message); });
-    QMPaySetBalanceRefresh([] { QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr); });
+    // A payment changes the balances whatever screen is left by then: the refresh has no context.
+    QMPaySetBalanceRefresh([] {
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                                                           nullptr, nullptr);
+    });
 }
 
 QMRootTabBarController *AppDelegate::makeRootTabBarController(QWidget *parent)
@@ -141,13 +146,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     if (!m_endpointWarning.isEmpty())
         QMProgressHUD::showMsgWithoutView(m_endpointWarning);
 
-    QPointer<AppDelegate> self(this);
     QMUserAPIManager::checkUpdateisAuto(
-        true,
-        [self](bool update, const QString &notes, const QString &link) {
-            if (self)
-                self->showUpdateAlert(update, notes, link);
-        },
+        {this, QMFeedback::RefusalToast}, true,
+        [this](bool update, const QString &notes, const QString &link) { showUpdateAlert(update, notes, link); },
         nullptr);
 
     setupKeyboard();
@@ -230,7 +231,9 @@ void AppDelegate::autoLogin(bool autoLogin)
         QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
                                                          found ? kQMLogMask : QStringLiteral("(null)")));
         if (found && storedName.isValid()) {
-            QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, password, [] {}, [](const QMError &) {});
+            // No screen waits for the answer: the manager fills or clears the session by itself.
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, name,
+                                                          password, nullptr, nullptr);
         } else {
             QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
             QString error;

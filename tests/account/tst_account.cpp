@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMHTTPSessionManager.h"
 #include "QMLoignModel.h"
@@ -49,7 +50,8 @@ class AccountRequestsTest : public QMServerTest
     CallResult login(const QString &name, const QString &psw, bool autoLogin = false)
     {
         return runCall(**server, [&](auto ok, auto fail) {
-            QMUserAPIManager::fetchUserLoginWithAutoLogin(autoLogin, name, psw, ok, fail);
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, name, psw,
+                                                          ok, fail);
         });
     }
 
@@ -230,9 +232,11 @@ private slots:
         QMToastRecorder toasts;
         const auto r = runCall(**server, [&](auto ok, auto fail) {
             if (registration)
-                QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, ok, fail);
+                QMUserAPIManager::getPhoneRegisterCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone,
+                                                                ok, fail);
             else
-                QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, ok, fail);
+                QMUserAPIManager::getFindPswPhoneCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, ok,
+                                                               fail);
         });
         const QString type = registration ? "3" : "7";
         const auto sent = (*server)->requestsFor("getcode").last();
@@ -256,10 +260,14 @@ private slots:
         CallResult r;
         if (byPhone) {
             const QString phone = "13711112222";
-            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, ok, fail); });
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::getPhoneRegisterCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone,
+                                                                ok, fail);
+            });
             const QString code = (*server)->codeFor(phone, "3");
             r = runCall(**server, [&](auto ok, auto fail) {
-                QMUserAPIManager::phoneRegisterwithPhone(phone, code, "pass-word", "张三", "110101199003071234", ok, fail);
+                QMUserAPIManager::phoneRegisterwithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, code,
+                                                         "pass-word", "张三", "110101199003071234", ok, fail);
             });
             const auto sent = (*server)->requestsFor("register").last();
             QCOMPARE(sent.value("username"), phone);
@@ -270,7 +278,8 @@ private slots:
             QVERIFY(!sent.has("email"));
         } else {
             r = runCall(**server, [&](auto ok, auto fail) {
-                QMUserAPIManager::registerwithUserName("newplayer", "new@example.com", "pass-word", QString(), QString(), ok, fail);
+                QMUserAPIManager::registerwithUserName(QMCaller(QMAccountForm::kAccountCallFeedback), "newplayer",
+                                                       "new@example.com", "pass-word", QString(), QString(), ok, fail);
             });
             const auto sent = (*server)->requestsFor("register").last();
             QCOMPARE(sent.value("username"), QString("newplayer"));
@@ -308,7 +317,8 @@ private slots:
         (*server)->setCannedAnswer("register", "", canned);
         QMToastRecorder recorder;
         const auto r = runCall(**server, [&](auto ok, auto fail) {
-            QMUserAPIManager::registerwithUserName("player1", "a@b.cn", "123456", "", "", ok, fail);
+            QMUserAPIManager::registerwithUserName(QMCaller(QMAccountForm::kAccountCallFeedback), "player1", "a@b.cn",
+                                                   "123456", "", "", ok, fail);
         });
         QVERIFY(!r.succeeded);
         QCOMPARE(recorder.messages(), toasts);
@@ -344,7 +354,10 @@ private slots:
             (*server)->setCannedAnswer("common", "recache", canned);
         }
         QMToastRecorder recorder;
-        const auto r = runCall(**server, [&](auto ok, auto fail) { QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail); });
+        const auto r = runCall(**server, [&](auto ok, auto fail) {
+            QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+                QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
+        });
         QCOMPARE(r.succeeded, refreshed);
         QCOMPARE(session()->money() != QString("marker"), refreshed);
         QCOMPARE(recorder.messages(), toasts);
@@ -353,18 +366,27 @@ private slots:
     void passwordRecovery()
     {
         const QString phone = "13800138000";
-        runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, ok, fail); });
+        runCall(**server, [&](auto ok, auto fail) {
+            QMUserAPIManager::getFindPswPhoneCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, ok,
+                                                           fail);
+        });
         const QString code = (*server)->codeFor(phone, "7");
 
         QMToastRecorder toasts;
-        auto r = runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(phone, "000000", ok, fail); });
+        auto r = runCall(**server, [&](auto ok, auto fail) {
+            QMUserAPIManager::fetchNextRessetVCWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, "000000",
+                                                         ok, fail);
+        });
         QVERIFY(!r.succeeded);
         QVERIFY(toasts.waitFor("验证码错误"));
         auto sent = (*server)->requestsFor("getpassword").last();
         QVERIFY(!sent.has("sign"));
         QCOMPARE(sent.value("mobile"), phone);
 
-        r = runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(phone, code, ok, fail); });
+        r = runCall(**server, [&](auto ok, auto fail) {
+            QMUserAPIManager::fetchNextRessetVCWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, code, ok,
+                                                         fail);
+        });
         QVERIFY(r.succeeded);
 
         // The reset calls success first, then shows the server's message.
@@ -372,7 +394,9 @@ private slots:
         auto conn = QObject::connect(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::messageShown,
                                      [&](const QString &m) { order << "toast:" + m; });
         runCall(**server, [&](auto, auto fail) {
-            QMUserAPIManager::resetPswWithPhone(phone, code, "brand-new", [&] { order << "success"; }, fail);
+            QMUserAPIManager::resetPswWithPhone(
+                QMCaller(QMAccountForm::kAccountCallFeedback), phone, code, "brand-new", [&] { order << "success"; },
+                fail);
         });
         QObject::disconnect(conn);
         QCOMPARE(order, QStringList({"success", "toast:密码重置成功"}));
@@ -387,7 +411,8 @@ private slots:
         QMSetDomainName("http://127.0.0.1:1/api.php");
         QMToastRecorder toasts;
         bool failed = false;
-        QMUserAPIManager::getPhoneRegisterCodeWithPhone("13912345678", nullptr, [&](const QMError &) { failed = true; });
+        QMUserAPIManager::getPhoneRegisterCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13912345678",
+                                                        nullptr, [&](const QMError &) { failed = true; });
         QTRY_VERIFY(failed);
         QVERIFY(toasts.waitFor(kQMTimeoutMsg));
         QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
@@ -427,25 +452,40 @@ private slots:
         QStringList codes;
         QString shownIDNumber;
         const QString log = qmCaptureStderr([&] {
-            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::getFindPswPhoneCodeWithPhone(recoveryPhone, ok, fail); });
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::getFindPswPhoneCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback),
+                                                               recoveryPhone, ok, fail);
+            });
             codes << (*server)->codeFor(recoveryPhone, "7");
-            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::fetchNextRessetVCWithPhone(recoveryPhone, codes.last(), ok, fail); });
-            runCall(**server, [&](auto ok, auto fail) { QMUserAPIManager::resetPswWithPhone(recoveryPhone, codes.last(), "brand-new", ok, fail); });
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::fetchNextRessetVCWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback),
+                                                             recoveryPhone, codes.last(), ok, fail);
+            });
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserAPIManager::resetPswWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), recoveryPhone,
+                                                    codes.last(), "brand-new", ok, fail);
+            });
 
-            runCall(**server, [&](auto ok, auto fail) { QMUserCenterAPIManager::userGetCodeWithCodeType("1", newPhone, ok, fail); });
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserCenterAPIManager::userGetCodeWithCodeType(QMCaller(QMAccountForm::kUserCentreCallFeedback), "1",
+                                                                newPhone, ok, fail);
+            });
             codes << (*server)->codeFor(newPhone, "1");
             const auto bound = runCall(**server, [&](auto ok, auto fail) {
-                QMUserCenterAPIManager::userBindingWithPhone(newPhone, codes.last(), "checknew", ok, fail);
+                QMUserCenterAPIManager::userBindingWithPhone(QMCaller(QMAccountForm::kUserCentreCallFeedback), newPhone,
+                                                             codes.last(), "checknew", ok, fail);
             });
             QVERIFY(bound.succeeded);
 
             const auto checked = runCall(**server, [&](auto ok, auto fail) {
-                QMUserCenterAPIManager::userBindingShiMingWithName(realName, idNumber, ok, fail);
+                QMUserCenterAPIManager::userBindingShiMingWithName(QMCaller(QMAccountForm::kUserCentreCallFeedback),
+                                                                   realName, idNumber, ok, fail);
             });
             QVERIFY(checked.succeeded);
             runCall(**server, [&](auto, auto fail) {
                 QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
-                    [&](const QMUserCenterModel &m) { shownIDNumber = m.idnumber; }, fail);
+                    QMCaller(QMFeedback::RefusalToast), [&](const QMUserCenterModel &m) { shownIDNumber = m.idnumber; },
+                    fail);
             });
         });
         QCOMPARE(shownIDNumber, idNumber); // the screen still gets the number; only the log masks it

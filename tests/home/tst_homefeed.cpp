@@ -48,7 +48,8 @@ private slots:
         QVERIFY(!r.feed.recommended.isEmpty() && !r.feed.giftPacks.isEmpty() && !r.feed.news.isEmpty());
 
         bool in = false;
-        QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", [&] { in = true; }, nullptr);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(
+            QMCaller(), true, "player1", "123456", [&] { in = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return in; }));
         fetchFeed();
         sent = (*server)->requestsFor("index").last();

@@ -58,7 +58,8 @@ class HomePageTest : public QMServerTest
     void login()
     {
         bool in = false;
-        QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", [&] { in = true; }, nullptr);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(
+            QMCaller(), true, "player1", "123456", [&] { in = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return in; }));
     }
     // A click as a finger makes it: on the widget under the point of `root`.

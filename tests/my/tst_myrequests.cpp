@@ -50,7 +50,7 @@ class MyRequestsTest : public QMServerTest
         Page out;
         run(**server, [&](auto, auto fail) {
             QMMyAPIManager::fetchPublicWithPage(
-                page,
+                QMCaller(), page,
                 [&out](int state, const QList<QMGameModel> &records, int total, int next) {
                     out = Page{true, state, records, total, next};
                 },
@@ -95,11 +95,11 @@ private slots:
         const auto ok = [](auto...) {};
         run(**server, [&](auto, auto) {
             if (call == "qiandao")
-                QMMyAPIManager::userSignCompletionHandlerSuccess(ok, nullptr);
+                QMMyAPIManager::userSignCompletionHandlerSuccess(QMCaller(), ok, nullptr);
             else if (call == "recache")
-                QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, nullptr);
+                QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), ok, nullptr);
             else
-                QMMyAPIManager::cancelAttentionWithAppID("105", ok, nullptr);
+                QMMyAPIManager::cancelAttentionWithAppID(QMCaller(), "105", ok, nullptr);
         });
         const auto sent = (*server)->requestsFor("common", call);
         QCOMPARE(sent.size(), 1);
@@ -144,7 +144,10 @@ private slots:
         session()->setIntegral(integral);
         qmCan(**server, "common", "qiandao", answer);
         QMToastRecorder toasts;
-        const Outcome out = run(**server, [](auto ok, auto fail) { QMMyAPIManager::userSignCompletionHandlerSuccess(ok, fail); });
+        const Outcome out = run(**server, [](auto ok, auto fail) {
+            QMMyAPIManager::userSignCompletionHandlerSuccess(
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
+        });
         QCOMPARE(out.succeeded, succeeded);
         QCOMPARE(session()->experience(), expectedExperience);
         QCOMPARE(session()->integral(), expectedIntegral);
@@ -160,7 +163,10 @@ private slots:
         const QString experience = QString::number(account->experience.toInt() + 5);
         QMToastRecorder toasts;
         auto signIn = [&] {
-            return run(**server, [](auto ok, auto fail) { QMMyAPIManager::userSignCompletionHandlerSuccess(ok, fail); });
+            return run(**server, [](auto ok, auto fail) {
+                QMMyAPIManager::userSignCompletionHandlerSuccess(
+                    QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
+            });
         };
         QVERIFY(signIn().succeeded);
         QCOMPARE(session()->integral(), credit);
@@ -169,8 +175,10 @@ private slots:
         QVERIFY(toasts.waitFor("今天已经签到过了"));
         QCOMPARE(session()->integral(), credit);
         // What the server added stays: the refresh reads the same figures.
-        QVERIFY(run(**server, [](auto ok, auto fail) { QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail); })
-                    .succeeded);
+        QVERIFY(run(**server, [](auto ok, auto fail) {
+                    QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+                        QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
+                }).succeeded);
         QCOMPARE(session()->integral(), credit);
         QCOMPARE(session()->experience(), experience);
     }
@@ -181,8 +189,10 @@ private slots:
         session()->setAllEarnings("9.00");
         qmCan(**server, "common", "recache",
               R"({"status":1,"content":{"money":"1","quanmoney":"2","credit":"3","experience":"4","ordernum":"5","groupName":"g"}})");
-        QVERIFY(run(**server, [](auto ok, auto fail) { QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail); })
-                    .succeeded);
+        QVERIFY(run(**server, [](auto ok, auto fail) {
+                    QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+                        QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
+                }).succeeded);
         QVERIFY(session()->allEarnings().isNull());
         QCOMPARE(session()->money(), QString("1"));
         QCOMPARE(session()->allOrder(), QString("5"));
@@ -255,11 +265,14 @@ private slots:
         QMToastRecorder recorder;
         const Outcome out = run(**server, [&](auto ok, auto fail) {
             if (call == "contact")
-                QMMyAPIManager::aboutCompanyWithOP("copyright", [ok](const QJsonValue &) { ok(); }, fail);
+                QMMyAPIManager::aboutCompanyWithOP(
+                    QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), "copyright",
+                    [ok](const QJsonValue &) { ok(); }, fail);
             else if (call == "delremind")
-                QMMyAPIManager::cancelAttentionWithAppID("105", ok, fail);
+                QMMyAPIManager::cancelAttentionWithAppID(QMCaller(QMFeedback::RefusalToast), "105", ok, fail);
             else
-                QMMyAPIManager::userSignCompletionHandlerSuccess(ok, fail);
+                QMMyAPIManager::userSignCompletionHandlerSuccess(
+                    QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail);
         });
         QVERIFY(!out.succeeded);
         QCOMPARE(out.failed, failed);

@@ -14,7 +14,8 @@ bool qmSetRealNameSwitch(QMSampleServer &server, bool on)
              : QByteArray(R"({"status":1,"content":{"version":"0","shimingrenzheng":"0"}})"),
           1);
     auto done = std::make_shared<bool>(false);
-    QMUserAPIManager::checkUpdateisAuto(true, [done](bool, const QString &, const QString &) { *done = true; }, nullptr);
+    QMUserAPIManager::checkUpdateisAuto(QMCaller(QMFeedback::RefusalToast), true,
+                                        [done](bool, const QString &, const QString &) { *done = true; }, nullptr);
     return qmWaitUntil([done] { return *done; }, 8000);
 }
 

@@ -1,5 +1,6 @@
 #include "QMRegisterTestSupport.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMProgressHUD.h"
 #include "QMStringExtension.h"
@@ -15,19 +16,26 @@ class AccountSignsTest : public QMServerTest
     static void send(const QString &call)
     {
         if (call == "login")
-            QMUserAPIManager::fetchUserLoginWithAutoLogin(false, "player1", "123456", nullptr, nullptr);
+            QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), false, "player1",
+                                                          "123456", nullptr, nullptr);
         else if (call == "registration code")
-            QMUserAPIManager::getPhoneRegisterCodeWithPhone("13755556666", nullptr, nullptr);
+            QMUserAPIManager::getPhoneRegisterCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback),
+                                                            "13755556666", nullptr, nullptr);
         else if (call == "recovery code")
-            QMUserAPIManager::getFindPswPhoneCodeWithPhone("13800138000", nullptr, nullptr);
+            QMUserAPIManager::getFindPswPhoneCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000",
+                                                           nullptr, nullptr);
         else if (call == "phone registration")
-            QMUserAPIManager::phoneRegisterwithPhone("13755556666", "123456", "secret1", "", "", nullptr, nullptr);
+            QMUserAPIManager::phoneRegisterwithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13755556666",
+                                                     "123456", "secret1", "", "", nullptr, nullptr);
         else if (call == "name registration")
-            QMUserAPIManager::registerwithUserName("signer", "s@example.com", "secret1", "", "", nullptr, nullptr);
+            QMUserAPIManager::registerwithUserName(QMCaller(QMAccountForm::kAccountCallFeedback), "signer",
+                                                   "s@example.com", "secret1", "", "", nullptr, nullptr);
         else if (call == "recovery check")
-            QMUserAPIManager::fetchNextRessetVCWithPhone("13800138000", "123456", nullptr, nullptr);
+            QMUserAPIManager::fetchNextRessetVCWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000",
+                                                         "123456", nullptr, nullptr);
         else if (call == "reset")
-            QMUserAPIManager::resetPswWithPhone("13800138000", "123456", "secret1", nullptr, nullptr);
+            QMUserAPIManager::resetPswWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000", "123456",
+                                                "secret1", nullptr, nullptr);
     }
     QMRecordedRequest sendAndWait(const QString &call, const QString &ac)
     {

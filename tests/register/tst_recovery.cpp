@@ -1,5 +1,6 @@
 #include "QMRegisterTestSupport.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMFindPswViewController.h"
 #include "QMLoginViewController.h"
@@ -257,7 +258,8 @@ private slots:
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
 
         QMToastRecorder oldPassword;
-        QMUserAPIManager::fetchUserLoginWithAutoLogin(false, phone, "654321", nullptr, nullptr);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), false, phone, "654321",
+                                                      nullptr, nullptr);
         QVERIFY(oldPassword.waitFor("用户名或密码错误"));
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
         QVERIFY(qmLogIn(phone, "newpass1"));
@@ -269,7 +271,8 @@ private slots:
         QVERIFY(!check(vc, code));
         QVERIFY(reused.waitFor("验证码错误"));
         QMToastRecorder resetAgain;
-        QMUserAPIManager::resetPswWithPhone(phone, code, "another1", nullptr, nullptr);
+        QMUserAPIManager::resetPswWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, code, "another1",
+                                            nullptr, nullptr);
         QVERIFY(resetAgain.waitFor("验证码错误"));
         QVERIFY(qmLogIn(phone, "newpass1"));
     }

@@ -1,6 +1,7 @@
 #include "QMRegisterTestSupport.h"
 
 #include "QMAboutCompanyViewController.h"
+#include "QMAccountFormStyle.h"
 #include "QMButtonExtension.h"
 #include "QMDragScrollArea.h"
 #include "QMConst.h"
@@ -203,7 +204,8 @@ private slots:
 
         // The registration spent its code.
         QMToastRecorder again;
-        QMUserAPIManager::phoneRegisterwithPhone(phone, code, "secret2", "", "", nullptr, nullptr);
+        QMUserAPIManager::phoneRegisterwithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), phone, code, "secret2",
+                                                 "", "", nullptr, nullptr);
         QVERIFY(again.waitFor("验证码错误"));
     }
 

@@ -1,5 +1,6 @@
 #include "QMBadAnswers.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMBehaviorAPIManager.h"
 #include "QMChannelEarningsAPIManager.h"
 #include "QMChannelGeneralizeGameAPIManager.h"
@@ -56,16 +57,16 @@ auto counted(std::shared_ptr<Outcome> o)
 QList<ApiCall> allCalls()
 {
     return {
-        QM_CALL("login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(false, "player1", "123456", ok, fail)),
-        QM_CALL("silent login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", ok, fail)),
-        QM_CALL("register code", "getcode", "", QMUserAPIManager::getPhoneRegisterCodeWithPhone("13912345678", ok, fail)),
-        QM_CALL("recovery code", "getcode", "", QMUserAPIManager::getFindPswPhoneCodeWithPhone("13800138000", ok, fail)),
-        QM_CALL("phone registration", "register", "", QMUserAPIManager::phoneRegisterwithPhone("13912345678", "1", "123456", "", "", ok, fail)),
-        QM_CALL("name registration", "register", "", QMUserAPIManager::registerwithUserName("u", "a@b.cn", "123456", "", "", ok, fail)),
-        QM_CALL("recovery check", "getpassword", "", QMUserAPIManager::fetchNextRessetVCWithPhone("13800138000", "1", ok, fail)),
-        QM_CALL("password reset", "getpassword", "", QMUserAPIManager::resetPswWithPhone("13800138000", "1", "123456", ok, fail)),
-        QM_CALL("update check", "iosversion", "", QMUserAPIManager::checkUpdateisAuto(false, ok, fail)),
-        QM_CALL("balance refresh", "common", "recache", QMMyAPIManager::userUpdataCompletionHandlerSuccess(ok, fail)),
+        QM_CALL("login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), false, "player1", "123456", ok, fail)),
+        QM_CALL("silent login", "login", "", QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), true, "player1", "123456", ok, fail)),
+        QM_CALL("register code", "getcode", "", QMUserAPIManager::getPhoneRegisterCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13912345678", ok, fail)),
+        QM_CALL("recovery code", "getcode", "", QMUserAPIManager::getFindPswPhoneCodeWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000", ok, fail)),
+        QM_CALL("phone registration", "register", "", QMUserAPIManager::phoneRegisterwithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13912345678", "1", "123456", "", "", ok, fail)),
+        QM_CALL("name registration", "register", "", QMUserAPIManager::registerwithUserName(QMCaller(QMAccountForm::kAccountCallFeedback), "u", "a@b.cn", "123456", "", "", ok, fail)),
+        QM_CALL("recovery check", "getpassword", "", QMUserAPIManager::fetchNextRessetVCWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000", "1", ok, fail)),
+        QM_CALL("password reset", "getpassword", "", QMUserAPIManager::resetPswWithPhone(QMCaller(QMAccountForm::kAccountCallFeedback), "13800138000", "1", "123456", ok, fail)),
+        QM_CALL("update check", "iosversion", "", QMUserAPIManager::checkUpdateisAuto(QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), false, ok, fail)),
+        QM_CALL("balance refresh", "common", "recache", QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), ok, fail)),
         QM_CALL("home feed", "index", "", QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(QMCaller(QMFeedback::Spinner), ok, fail)),
         QM_CALL("news home", "news", "", QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(QMCaller(QMFeedback::Spinner), ok, fail)),
         QM_CALL("news list", "news", "", QMInfoAPIManager::fetchInfoDataWithClassify(QMCaller(), "1", ok, fail)),
@@ -90,9 +91,9 @@ QList<ApiCall> allCalls()
         QM_CALL("server openings", "service", "", QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), "service", ok, fail)),
         QM_CALL("test launches page 2", "test", "", QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), "test", 2, ok, fail)),
         QM_CALL("search", "searchall", "", QMSearchAPIManager::searchWithSearchKey(QMCaller(), "星", ok, fail)),
-        QM_CALL("followed games", "myremind", "", QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(ok, fail)),
-        QM_CALL("user centre", "userdata", "data", QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(ok, fail)),
-        QM_CALL("binding", "userdata", "bangding", QMUserCenterAPIManager::userBindingWithPhone("13912345678", "1", "checknew", ok, fail)),
+        QM_CALL("followed games", "myremind", "", QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(QMCaller(), ok, fail)),
+        QM_CALL("user centre", "userdata", "data", QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(QMCaller(QMFeedback::RefusalToast), ok, fail)),
+        QM_CALL("binding", "userdata", "bangding", QMUserCenterAPIManager::userBindingWithPhone(QMCaller(QMAccountForm::kUserCentreCallFeedback), "13912345678", "1", "checknew", ok, fail)),
         QM_CALL("points", "userdata", "credit", QMBehaviorAPIManager::fetchValueDataWithOP(QMCaller(QMFeedback::Spinner), "credit", ok, fail)),
         QM_CALL("coin charges", "userdata", "youbi", QMBehaviorAPIManager::fetchDetailDataWithAC(QMCaller(), "userdata", "charge", ok, fail)),
         QM_CALL("coin records page 2", "recharge", "list", QMBehaviorAPIManager::fetchMoreDetailDataWithAC(QMCaller(), "recharge", "pay", 2, ok, fail)),

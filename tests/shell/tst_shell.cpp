@@ -321,7 +321,8 @@ private slots:
         launch();
         // Logged in, so the balance refresh has a user.
         bool loggedIn = false;
-        QMUserAPIManager::fetchUserLoginWithAutoLogin(true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(
+            QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return loggedIn; }));
         (*server)->clearRequests();
 

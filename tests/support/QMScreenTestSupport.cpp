@@ -1,5 +1,6 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
@@ -129,7 +130,8 @@ void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
 bool qmLogIn(const QString &name, const QString &password)
 {
     auto ok = std::make_shared<bool>(false);
-    QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, [ok] { *ok = true; }, nullptr);
+    QMUserAPIManager::fetchUserLoginWithAutoLogin(
+        QMCaller(QMAccountForm::kLoginFeedback), false, name, password, [ok] { *ok = true; }, nullptr);
     qmWaitUntil([&] { return *ok; });
     qmSettle(20);
     return *ok;

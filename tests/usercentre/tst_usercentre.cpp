@@ -1,5 +1,6 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMAlertController.h"
 #include "QMButtonExtension.h"
 #include "QMConst.h"
@@ -177,17 +178,17 @@ private slots:
         const QString target = QStringLiteral("a@b.cn");
         const QString type = QStringLiteral("2");
         if (call == "record")
-            QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(nullptr, nullptr);
+            QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(QMCaller(), nullptr, nullptr);
         else if (call == "avatar")
-            QMUserCenterAPIManager::uploadingUserHeaderImgWithImg("aGk=", nullptr, nullptr);
+            QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(QMCaller(), "aGk=", nullptr, nullptr);
         else if (call == "password")
-            QMUserCenterAPIManager::changeUserPswWithOldPsw("wrong!", "newsecret", nullptr, nullptr);
+            QMUserCenterAPIManager::changeUserPswWithOldPsw(QMCaller(), "wrong!", "newsecret", nullptr, nullptr);
         else if (call == "code")
-            QMUserCenterAPIManager::userGetCodeWithCodeType(type, target, nullptr, nullptr);
+            QMUserCenterAPIManager::userGetCodeWithCodeType(QMCaller(), type, target, nullptr, nullptr);
         else if (call == "binding")
-            QMUserCenterAPIManager::userBindingWithPhone(target, "123456", "checknew", nullptr, nullptr);
+            QMUserCenterAPIManager::userBindingWithPhone(QMCaller(), target, "123456", "checknew", nullptr, nullptr);
         else
-            QMUserCenterAPIManager::userBindingShiMingWithName("张三", "12345", nullptr, nullptr);
+            QMUserCenterAPIManager::userBindingShiMingWithName(QMCaller(), "张三", "12345", nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
         const QMRecordedRequest r = (*server)->requests().last();
         QCOMPARE(r.method, QString("POST"));
@@ -424,7 +425,8 @@ private slots:
                 noise.setPixel(x, y, rng->generate());
         QMToastRecorder toasts;
         bool succeeded = false;
-        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(QMUserCenterAPIManager::uploadTextForImage(noise),
+        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(QMCaller(QMAccountForm::kUserCentreCallFeedback),
+                                                              QMUserCenterAPIManager::uploadTextForImage(noise),
                                                               [&] { succeeded = true; }, nullptr);
         QVERIFY(toasts.waitFor("图片不能超过1M"));
         QVERIFY(!succeeded);
@@ -474,7 +476,8 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 4);
         // A code is good once.
         QMToastRecorder toasts;
-        QMUserCenterAPIManager::userBindingWithPhone("13800001111", oldCode, "checkold", nullptr, nullptr);
+        QMUserCenterAPIManager::userBindingWithPhone(QMCaller(QMAccountForm::kUserCentreCallFeedback), "13800001111",
+                                                     oldCode, "checkold", nullptr, nullptr);
         QVERIFY(toasts.waitFor("验证码错误"));
         typeTargetAndCode(fresh, "13722223333");
         qmTap(fresh->enterButton());
@@ -572,9 +575,37 @@ private slots:
         qmTap(my->headerView()->headerImageBtn());
         QVERIFY(top<QMLoginViewController>());
         // The old password is refused, the new one accepted.
-        QMUserAPIManager::fetchUserLoginWithAutoLogin(false, name, password, nullptr, nullptr);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), false, name, password,
+                                                      nullptr, nullptr);
         QVERIFY(toasts.waitFor("用户名或密码错误"));
         QVERIFY(qmLogIn(name, "newsecret"));
+    }
+
+    // The form closed before the change was answered: the old session still ends, as the server
+    // no longer takes the old password.
+    void passwordChangeAnsweredAfterFormClosedLogsOut()
+    {
+        openCentre();
+        tapRow(QMUserCentreViewController::Password);
+        QPointer<QMUserChangePswViewController> form = top<QMUserChangePswViewController>();
+        QVERIFY(form);
+        QTest::keyClicks(form->oldPswTextField(), password);
+        QTest::keyClicks(form->onePswTextField(), "newsecret");
+        QTest::keyClicks(form->twoPswTextField(), "newsecret");
+        QMCannedAnswer late;
+        late.body = R"({"status":1,"msg":"密码修改成功,请重新登录"})";
+        late.delayMs = 1500;
+        (*server)->setCannedAnswer("userdata", "resetpwd", late, 1);
+        QMToastRecorder toasts;
+        qmTap(form->changeButton());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "resetpwd").isEmpty(); }));
+        nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
+        QTRY_VERIFY(!session()->isLogin());
+        QCOMPARE(session()->token(), QString(""));
+        QVERIFY(!QMUserDefaults::standard()->contains(kUserLoginStatus));
+        QTRY_COMPARE(my->headerView()->loginBtn()->text(), QString("立即登录"));
     }
 
     // The real-name check fills the row, which then opens nothing.

@@ -3,43 +3,19 @@
 #include "QMConst.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMRootModel.h"
 #include "QMStringExtension.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <array>
 
-namespace {
-void putUid(QVariantMap &form)
-{
-    QMRootAPIManager::setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-}
+using QMMyAPISupport::answerMsg;
+using QMMyAPISupport::putUid;
 
+namespace {
 constexpr std::array<const char *, 7> kBalanceKeys = {"money",    "quanmoney", "credit",   "experience",
                                                       "ordernum", "profit",    "groupName"};
-
-QString answerMsg(const QJsonValue &answer, const QString &key = QStringLiteral("msg"))
-{
-    return QMJson::message(answer, key);
-}
-
-// The pass-through spinner, queued after the request is handed over: the answer always comes
-// later, so the hide never precedes the show.
-void showSpinnerSoon()
-{
-    QTimer::singleShot(0, QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); });
-}
-
-void timeoutFailure(const QMError &error, const QMFailureBlock &fail, bool hideSpinner)
-{
-    if (hideSpinner)
-        QMProgressHUD::hideHUD();
-    QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
-    if (fail)
-        fail(error);
-}
 
 // A count added to a session field: both read by their leading whole number.
 QString addedCount(const QJsonValue &increment, const QString &current)
@@ -48,32 +24,33 @@ QString addedCount(const QJsonValue &increment, const QString &current)
 }
 } // namespace
 
-void QMMyAPIManager::aboutCompanyWithOP(const QString &op, std::function<void(const QJsonValue &content)> success,
-                                        QMFailureBlock fail)
+void QMMyAPIManager::aboutCompanyWithOP(const QMCaller &caller, const QString &op,
+                                        std::function<void(const QJsonValue &content)> success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("contact"));
     setFormValue(form, QStringLiteral("op"), op);
     QMLog(QStringLiteral("*** AboutCompany HTTPRequest ***"));
-    showSpinnerSoon();
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" AboutCompany return Parameter %1").arg(QMLogDescription(answer)));
-            QMProgressHUD::hideHUD();
             const long long status = QMJson::status(answer);
             if (status == 1) {
-                if (success)
-                    success(answer.toObject().value(QStringLiteral("content")));
+                if (ok)
+                    ok(answer.toObject().value(QStringLiteral("content")));
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer, QStringLiteral("info")));
+                caller.refused(answerMsg(answer, QStringLiteral("info")));
             }
         },
-        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, true); });
+        caller.bind(std::move(fail)));
 }
 
-void QMMyAPIManager::userSignCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail)
+void QMMyAPIManager::userSignCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
+                                                      QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
@@ -81,12 +58,10 @@ void QMMyAPIManager::userSignCompletionHandlerSuccess(std::function<void()> succ
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + signPart(uid)));
     QMLog(QStringLiteral("*** userSign HTTPRequest ***"));
-    showSpinnerSoon();
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
-            QMProgressHUD::hideHUD();
             const long long status = QMJson::status(answer);
             if (status == 1) {
                 // An `info` that is not an object reads as one without keys: nothing is added.
@@ -94,17 +69,19 @@ void QMMyAPIManager::userSignCompletionHandlerSuccess(std::function<void()> succ
                 QMLoignModel *s = QMLoignModel::shareQMLogin();
                 s->setExperience(addedCount(info.value(QStringLiteral("experience")), s->experience()));
                 s->setIntegral(addedCount(info.value(QStringLiteral("credit")), s->integral()));
-                if (success)
-                    success();
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+                caller.refused(answerMsg(answer));
             }
         },
-        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, true); });
+        caller.bind(std::move(fail)));
 }
 
-void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail)
+void QMMyAPIManager::userUpdataCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
+                                                        QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
@@ -112,9 +89,9 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> su
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid)));
     QMLog(QStringLiteral("*** userUpdata HTTPRequest ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" userUpdata return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             const QJsonObject c = QMJson::object(answer, QStringLiteral("content"));
@@ -133,40 +110,43 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(std::function<void()> su
                 s->setAllOrder(value("ordernum"));
                 s->setAllEarnings(value("profit"));
                 s->setGroupName(value("groupName"));
-                if (success)
-                    success();
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+                caller.refused(answerMsg(answer));
             }
         },
-        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail, false); });
+        caller.bind(std::move(fail)));
 }
 
-void QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(QMListSuccessBlock<QMGameModel> success,
+void QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(const QMCaller &caller,
+                                                              QMListSuccessBlock<QMGameModel> success,
                                                               QMFailureBlock fail)
 {
-    fetchPublicWithPage(0, std::move(success), std::move(fail));
+    fetchPublicWithPage(caller, 0, std::move(success), std::move(fail));
 }
 
-void QMMyAPIManager::fetchMyAttentionMoreWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
-                                                  QMFailureBlock fail)
+void QMMyAPIManager::fetchMyAttentionMoreWithPage(const QMCaller &caller, unsigned long page,
+                                                  QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
 {
-    fetchPublicWithPage(page, std::move(success), std::move(fail));
+    fetchPublicWithPage(caller, page, std::move(success), std::move(fail));
 }
 
-void QMMyAPIManager::fetchPublicWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
-                                         QMFailureBlock fail)
+void QMMyAPIManager::fetchPublicWithPage(const QMCaller &caller, unsigned long page,
+                                         QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("myremind"));
     putUid(form);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 我的关注展示接口 ***"));
-    sendListPage<QMGameModel>(Method::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
-void QMMyAPIManager::cancelAttentionWithAppID(const QString &appID, std::function<void()> success, QMFailureBlock fail)
+void QMMyAPIManager::cancelAttentionWithAppID(const QMCaller &caller, const QString &appID,
+                                              std::function<void()> success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("common"));
@@ -176,18 +156,15 @@ void QMMyAPIManager::cancelAttentionWithAppID(const QString &appID, std::functio
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid) +
                                                     QLatin1Char('@') + signPart(appID)));
     QMLog(QStringLiteral("*** 取消关注接口 ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             if (QMJson::status(answer) == 1) {
-                if (success)
-                    success();
+                if (ok)
+                    ok();
             } else {
-                QMProgressHUD::showMsgWithoutView(answerMsg(answer));
+                caller.refused(answerMsg(answer));
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMCaller.h"
 #include "QMGameModel.h"
 #include "QMHTTPSessionManager.h"
 #include "QMListPaging.h"
@@ -15,17 +16,22 @@ class QMMyAPIManager : public QMRootAPIManager
 public:
     // A text page by its id ("copyright", "agreement", "creditrule", "graderule"); success gets
     // the answer's `content` as given (the page's HTML).
-    static void aboutCompanyWithOP(const QString &op, std::function<void(const QJsonValue &content)> success,
-                                   QMFailureBlock fail);
+    static void aboutCompanyWithOP(const QMCaller &caller, const QString &op,
+                                   std::function<void(const QJsonValue &content)> success, QMFailureBlock fail);
     // The daily sign-in: adds the answer's experience and points to the session.
-    static void userSignCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail);
+    static void userSignCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
+                                                 QMFailureBlock fail);
     // The balance refresh: rewrites the session's balances, order and earnings fields and group name.
-    static void userUpdataCompletionHandlerSuccess(std::function<void()> success, QMFailureBlock fail);
+    static void userUpdataCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
+                                                   QMFailureBlock fail);
 
     // The followed games: the first page, a further page, and both through one call.
-    static void fetchMyAttentionCompletionHandlerSuccess(QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
-    static void fetchMyAttentionMoreWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success,
-                                             QMFailureBlock fail);
-    static void fetchPublicWithPage(unsigned long page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
-    static void cancelAttentionWithAppID(const QString &appID, std::function<void()> success, QMFailureBlock fail);
+    static void fetchMyAttentionCompletionHandlerSuccess(const QMCaller &caller,
+                                                         QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
+    static void fetchMyAttentionMoreWithPage(const QMCaller &caller, unsigned long page,
+                                             QMListSuccessBlock<QMGameModel> success, QMFailureBlock fail);
+    static void fetchPublicWithPage(const QMCaller &caller, unsigned long page, QMListSuccessBlock<QMGameModel> success,
+                                    QMFailureBlock fail);
+    static void cancelAttentionWithAppID(const QMCaller &caller, const QString &appID, std::function<void()> success,
+                                         QMFailureBlock fail);
 };

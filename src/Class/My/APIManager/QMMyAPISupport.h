@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMCaller.h"
 #include "QMLoignModel.h"
 #include "QMRootAPIManager.h"
 #include "QMRootModel.h"
@@ -7,6 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 // What every call of the account area puts in its form or reads from its answer.
 namespace QMMyAPISupport {
@@ -21,6 +23,19 @@ inline void putUid(QVariantMap &form)
 inline QString answerMsg(const QJsonValue &answer, const QString &key = QStringLiteral("msg"))
 {
     return QMJson::message(answer, key);
+}
+
+// An answer whose `msg` is shown whatever its status: an accepted one runs `ok` first and shows
+// it as the word of success, any other as the refusal.
+inline void showingMsg(const QMCaller &caller, const QJsonValue &answer, const std::function<void()> &ok)
+{
+    if (QMJson::status(answer) == 1) {
+        if (ok)
+            ok();
+        caller.succeeded(answerMsg(answer));
+    } else {
+        caller.refused(answerMsg(answer));
+    }
 }
 
 } // namespace QMMyAPISupport

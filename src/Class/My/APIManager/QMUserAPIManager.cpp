@@ -4,10 +4,12 @@
 #include "QMCredentialStore.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMRootModel.h"
 #include "QMStringExtension.h"
 #include "QMUserDefaults.h"
+
+using QMMyAPISupport::answerMsg;
 
 namespace {
 // A store that could not be written keeps its old file; the log says so.
@@ -22,19 +24,6 @@ void saveDefaults()
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
 const QString kRegisterFailedMsg = QStringLiteral("注册失败");
-
-// Inserts a key only when the value exists: a missing argument leaves its key out of the form.
-void put(QVariantMap &form, const QString &key, const QString &value)
-{
-    if (!value.isNull())
-        form.insert(key, value);
-}
-
-// The server's message under a key, as text for a toast.
-QString answerText(const QJsonValue &answer, const QString &key)
-{
-    return QMJson::message(answer, key);
-}
 
 // Each store or removal of the credentials starts a new round; a keychain answer of an older
 // round stores nothing, so a logout during a login's write leaves no name behind.
@@ -91,49 +80,41 @@ void clearSessionAfterLogin(bool emptyToken)
     forgetStoredCredentials();
 }
 
-void timeoutFailure(const QMError &error, const QMFailureBlock &fail)
-{
-    QMProgressHUD::hideHUD();
-    QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
-    if (fail)
-        fail(error);
-}
-
-// The shape shared by the code requests, registrations and recovery calls: blocking spinner,
-// POST, answer logged, then the call's own reading of `status`.
-void postAccountCall(QVariantMap form, const QString &title, const QString &answerTitle,
+// The shape shared by the code requests, registrations and recovery calls: POST, answer logged,
+// then the call's own reading of `status`.
+void postAccountCall(const QMCaller &caller, QVariantMap form, const QString &title, const QString &answerTitle,
                      std::function<void(const QJsonValue &)> onAnswer, QMFailureBlock fail)
 {
-    QMProgressHUD::showProgressCircleHUD();
     QMLog(title);
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
         [answerTitle, onAnswer = std::move(onAnswer)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
             QMLog(answerTitle.arg(QMLogDescription(answer)));
             onAnswer(answer);
         },
-        [fail = std::move(fail)](const QMError &error) { timeoutFailure(error, fail); });
+        caller.bind(std::move(fail)));
 }
 
-void codeRequest(const QString &phone, const QString &type, const QString &name, QMVoidBlock success,
-                 QMFailureBlock fail)
+void codeRequest(const QMCaller &caller, const QString &phone, const QString &type, const QString &name,
+                 QMVoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getcode"));
-    put(form, QStringLiteral("email"), phone);
+    QMRootAPIManager::setFormValue(form, QStringLiteral("email"), phone);
     form.insert(QStringLiteral("type"), type);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + type));
     postAccountCall(
-        form, QStringLiteral("*** %1 HTTPRequest ***").arg(name), QStringLiteral(" %1 return Parameter %2").arg(name, QStringLiteral("%1")),
-        [success](const QJsonValue &answer) {
+        caller, form, QStringLiteral("*** %1 HTTPRequest ***").arg(name),
+        QStringLiteral(" %1 return Parameter %2").arg(name, QStringLiteral("%1")),
+        [caller, ok](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             if (status == 1) {
-                QMProgressHUD::showMsgWithoutView(kCodeSentMsg);
-                if (success)
-                    success();
+                caller.succeeded(kCodeSentMsg);
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
+                caller.refused(answerMsg(answer));
             }
         },
         std::move(fail));
@@ -146,20 +127,21 @@ bool answerHasUser(const QJsonValue &answer)
     return !QMJson::message(QMJson::object(answer, QStringLiteral("content")), QStringLiteral("uid")).isEmpty();
 }
 
-void registrationAnswer(const QJsonValue &answer, const QString &password, const QMVoidBlock &success)
+void registrationAnswer(const QMCaller &caller, const QJsonValue &answer, const QString &password,
+                        const QMVoidBlock &ok)
 {
     if (QMJson::status(answer) == 1) {
         if (!answerHasUser(answer)) {
             // Accepted but naming no user: no session, and the user hears why.
-            const QString info = answerText(answer, QStringLiteral("info"));
-            QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kRegisterFailedMsg : info);
+            const QString info = answerMsg(answer, QStringLiteral("info"));
+            caller.refused(info.isEmpty() ? kRegisterFailedMsg : info);
             return;
         }
         QMUserAPIManager::fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), password);
-        if (success)
-            success();
+        if (ok)
+            ok();
     } else {
-        QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+        caller.refused(answerMsg(answer, QStringLiteral("info")));
     }
 }
 
@@ -216,128 +198,131 @@ void QMUserAPIManager::logoutLocally()
     QMCredentialStore::removePassword();
 }
 
-void QMUserAPIManager::fetchUserLoginWithAutoLogin(bool autoLogin, const QString &name, const QString &psw,
-                                                   QMVoidBlock success, QMFailureBlock fail)
+void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool autoLogin, const QString &name,
+                                                   const QString &psw, QMVoidBlock success, QMFailureBlock fail)
 {
-    if (!autoLogin)
-        QMProgressHUD::showProgressCircleHUD();
+    const QMCaller call =
+        autoLogin ? caller.without(QMFeedback::BlockingSpinner | QMFeedback::Spinner) : caller;
+    auto ok = call.bind(std::move(success));
+    auto failed = call.bind(std::move(fail));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("login"));
-    put(form, QStringLiteral("username"), name);
-    put(form, QStringLiteral("password"), psw);
+    setFormValue(form, QStringLiteral("username"), name);
+    setFormValue(form, QStringLiteral("password"), psw);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(psw) + kQMSignKey()));
     QMLog(QStringLiteral("*** Login HTTPRequest ***"));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [autoLogin, psw, success = std::move(success)](const QJsonValue &answer) {
-            if (!autoLogin)
-                QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, call, form,
+        [call, psw, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1 && answerHasUser(answer)) {
                 fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
-                if (success)
-                    success();
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+                call.refused(answerMsg(answer, QStringLiteral("info")));
                 clearSessionAfterLogin(false);
             } else if (status == 1) {
                 // Accepted but naming no user: no session, and the user hears why.
-                const QString info = answerText(answer, QStringLiteral("info"));
-                QMProgressHUD::showMsgWithoutView(info.isEmpty() ? kLoginFailedMsg : info);
+                const QString info = answerMsg(answer, QStringLiteral("info"));
+                call.refused(info.isEmpty() ? kLoginFailedMsg : info);
             }
         },
-        [autoLogin, fail = std::move(fail)](const QMError &error) {
-            if (!autoLogin)
-                QMProgressHUD::hideHUD();
-            QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
+        [failed](const QMError &error) {
             clearSessionAfterLogin(true);
-            if (fail)
-                fail(error);
+            if (failed)
+                failed(error);
         });
 }
 
-void QMUserAPIManager::getPhoneRegisterCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail)
+void QMUserAPIManager::getPhoneRegisterCodeWithPhone(const QMCaller &caller, const QString &phone, QMVoidBlock success,
+                                                     QMFailureBlock fail)
 {
-    codeRequest(phone, kPhoneRegisterGetCodeType, QStringLiteral("PhoneRegisterGetCode"), std::move(success), std::move(fail));
+    codeRequest(caller, phone, kPhoneRegisterGetCodeType, QStringLiteral("PhoneRegisterGetCode"), std::move(success),
+                std::move(fail));
 }
 
-void QMUserAPIManager::getFindPswPhoneCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail)
+void QMUserAPIManager::getFindPswPhoneCodeWithPhone(const QMCaller &caller, const QString &phone, QMVoidBlock success,
+                                                    QMFailureBlock fail)
 {
-    codeRequest(phone, kFindPswGetCodeType, QStringLiteral("FindPswPhoneGetCode"), std::move(success), std::move(fail));
+    codeRequest(caller, phone, kFindPswGetCodeType, QStringLiteral("FindPswPhoneGetCode"), std::move(success),
+                std::move(fail));
 }
 
-void QMUserAPIManager::phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
-                                              const QString &name, const QString &idCode, QMVoidBlock success,
-                                              QMFailureBlock fail)
+void QMUserAPIManager::phoneRegisterwithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                              const QString &psw, const QString &name, const QString &idCode,
+                                              QMVoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("register"));
-    put(form, QStringLiteral("username"), phone);
-    put(form, QStringLiteral("password"), psw);
-    put(form, QStringLiteral("verify_code"), code);
-    put(form, QStringLiteral("realname"), name);
-    put(form, QStringLiteral("idnum"), idCode);
+    setFormValue(form, QStringLiteral("username"), phone);
+    setFormValue(form, QStringLiteral("password"), psw);
+    setFormValue(form, QStringLiteral("verify_code"), code);
+    setFormValue(form, QStringLiteral("realname"), name);
+    setFormValue(form, QStringLiteral("idnum"), idCode);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey()));
     postAccountCall(
-        form, QStringLiteral("*** PhoneRegister HTTPRequest ***"), QStringLiteral(" PhoneRegister return Parameter %1"),
-        [psw, success](const QJsonValue &answer) { registrationAnswer(answer, psw, success); }, std::move(fail));
+        caller, form, QStringLiteral("*** PhoneRegister HTTPRequest ***"),
+        QStringLiteral(" PhoneRegister return Parameter %1"),
+        [caller, psw, ok](const QJsonValue &answer) { registrationAnswer(caller, answer, psw, ok); }, std::move(fail));
 }
 
-void QMUserAPIManager::registerwithUserName(const QString &userName, const QString &email, const QString &psw,
-                                            const QString &idName, const QString &idCode, QMVoidBlock success,
-                                            QMFailureBlock fail)
+void QMUserAPIManager::registerwithUserName(const QMCaller &caller, const QString &userName, const QString &email,
+                                            const QString &psw, const QString &idName, const QString &idCode,
+                                            QMVoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("register"));
-    put(form, QStringLiteral("username"), userName);
-    put(form, QStringLiteral("password"), psw);
-    put(form, QStringLiteral("email"), email);
-    put(form, QStringLiteral("realname"), idName);
-    put(form, QStringLiteral("idnum"), idCode);
+    setFormValue(form, QStringLiteral("username"), userName);
+    setFormValue(form, QStringLiteral("password"), psw);
+    setFormValue(form, QStringLiteral("email"), email);
+    setFormValue(form, QStringLiteral("realname"), idName);
+    setFormValue(form, QStringLiteral("idnum"), idCode);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(userName) + kQMSignKey()));
     postAccountCall(
-        form, QStringLiteral("*** Register HTTPRequest ***"), QStringLiteral(" Register return Parameter %1"),
-        [psw, success](const QJsonValue &answer) { registrationAnswer(answer, psw, success); }, std::move(fail));
+        caller, form, QStringLiteral("*** Register HTTPRequest ***"), QStringLiteral(" Register return Parameter %1"),
+        [caller, psw, ok](const QJsonValue &answer) { registrationAnswer(caller, answer, psw, ok); }, std::move(fail));
 }
 
-void QMUserAPIManager::fetchNextRessetVCWithPhone(const QString &phone, const QString &code, QMVoidBlock success,
-                                                  QMFailureBlock fail)
+void QMUserAPIManager::fetchNextRessetVCWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                                  QMVoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getpassword"));
-    put(form, QStringLiteral("mobile"), phone);
-    put(form, QStringLiteral("verify_code"), code);
+    setFormValue(form, QStringLiteral("mobile"), phone);
+    setFormValue(form, QStringLiteral("verify_code"), code);
     postAccountCall(
-        form, QStringLiteral("*** FindPswNext HTTPRequest ***"), QStringLiteral(" FindPswNext return Parameter %1"),
-        [success](const QJsonValue &answer) {
+        caller, form, QStringLiteral("*** FindPswNext HTTPRequest ***"),
+        QStringLiteral(" FindPswNext return Parameter %1"),
+        [caller, ok](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             if (status == 1) {
-                if (success)
-                    success();
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("info")));
+                caller.refused(answerMsg(answer, QStringLiteral("info")));
             }
         },
         std::move(fail));
 }
 
-void QMUserAPIManager::resetPswWithPhone(const QString &phone, const QString &code, const QString &psw,
-                                         QMVoidBlock success, QMFailureBlock fail)
+void QMUserAPIManager::resetPswWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                         const QString &psw, QMVoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getpassword"));
-    put(form, QStringLiteral("mobile"), phone);
-    put(form, QStringLiteral("verify_code"), code);
-    put(form, QStringLiteral("password"), psw);
+    setFormValue(form, QStringLiteral("mobile"), phone);
+    setFormValue(form, QStringLiteral("verify_code"), code);
+    setFormValue(form, QStringLiteral("password"), psw);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + signPart(code)));
     postAccountCall(
-        form, QStringLiteral("*** ResetPsw HTTPRequest ***"), QStringLiteral(" ResetPsw return Parameter %1"),
-        [success](const QJsonValue &answer) {
-            if (QMJson::status(answer) == 1 && success)
-                success();
-            QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
-        },
+        caller, form, QStringLiteral("*** ResetPsw HTTPRequest ***"), QStringLiteral(" ResetPsw return Parameter %1"),
+        [caller, ok](const QJsonValue &answer) { QMMyAPISupport::showingMsg(caller, answer, ok); },
         std::move(fail));
 }
 
@@ -346,24 +331,26 @@ QString QMUserAPIManager::applicationVersion()
     return QStringLiteral(QM_APP_VERSION);
 }
 
-void QMUserAPIManager::checkUpdateisAuto(bool autoCheck, UpdateBlock success, QMFailureBlock fail)
+void QMUserAPIManager::checkUpdateisAuto(const QMCaller &caller, bool autoCheck, UpdateBlock success,
+                                         QMFailureBlock fail)
 {
+    const QMCaller call = autoCheck ? caller.without(QMFeedback::BlockingSpinner | QMFeedback::Spinner |
+                                                     QMFeedback::FailureToast | QMFeedback::NoNetworkToast)
+                                    : caller;
+    auto ok = call.bind(std::move(success));
+    auto failed = autoCheck ? QMFailureBlock() : call.bind(std::move(fail));
     // The real-name switch stays on unless an accepted answer turns it off.
     QMLoignModel::shareQMLogin()->setIsShiMingRenZheng(true);
-    if (!autoCheck)
-        QMProgressHUD::showProgressCircleHUD();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("iosversion"));
     form.insert(QStringLiteral("time"), currentDate());
     QMLog(QStringLiteral("*** checkUpdate HTTPRequest ***"));
-    QMHTTPSessionManager::GETWithParameters(
-        form,
-        [autoCheck, success = std::move(success)](const QJsonValue &answer) {
-            if (!autoCheck)
-                QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::GET, call, form,
+        [call, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" checkUpdate return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {
-                QMProgressHUD::showMsgWithoutView(answerText(answer, QStringLiteral("msg")));
+                call.refused(answerMsg(answer));
                 return;
             }
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
@@ -376,16 +363,9 @@ void QMUserAPIManager::checkUpdateisAuto(bool autoCheck, UpdateBlock success, QM
                       .arg(appVersion, 0, 'f', 6)
                       .arg(serverVersion, 0, 'f', 6)
                       .arg(int(update)));
-            if (success)
-                success(update, QMJson::text(content.value(QStringLiteral("content"))),
-                        QMJson::text(content.value(QStringLiteral("downurl"))));
+            if (ok)
+                ok(update, QMJson::text(content.value(QStringLiteral("content"))),
+                   QMJson::text(content.value(QStringLiteral("downurl"))));
         },
-        [autoCheck, fail = std::move(fail)](const QMError &error) {
-            if (autoCheck)
-                return;
-            QMProgressHUD::hideHUD();
-            QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
-            if (fail)
-                fail(error);
-        });
+        failed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMCaller.h"
 #include "QMHTTPSessionManager.h"
 #include "QMRootAPIManager.h"
 
@@ -8,28 +9,33 @@
 using QMVoidBlock = std::function<void()>;
 
 // The account calls: login, text-message codes, both registrations, password recovery. The only
-// writer of the whole login session and of the stored credentials.
+// writer of the whole login session and of the stored credentials, which it updates whatever
+// became of the caller's screen.
 class QMUserAPIManager : public QMRootAPIManager
 {
 public:
-    static void fetchUserLoginWithAutoLogin(bool autoLogin, const QString &name, const QString &psw,
-                                            QMVoidBlock success, QMFailureBlock fail);
-    static void getPhoneRegisterCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail);
-    static void getFindPswPhoneCodeWithPhone(const QString &phone, QMVoidBlock success, QMFailureBlock fail);
-    static void phoneRegisterwithPhone(const QString &phone, const QString &code, const QString &psw,
-                                       const QString &name, const QString &idCode, QMVoidBlock success,
-                                       QMFailureBlock fail);
-    static void registerwithUserName(const QString &userName, const QString &email, const QString &psw,
-                                     const QString &idName, const QString &idCode, QMVoidBlock success,
-                                     QMFailureBlock fail);
-    static void fetchNextRessetVCWithPhone(const QString &phone, const QString &code, QMVoidBlock success,
-                                           QMFailureBlock fail);
-    static void resetPswWithPhone(const QString &phone, const QString &code, const QString &psw,
-                                  QMVoidBlock success, QMFailureBlock fail);
+    // A silent login (`autoLogin`) shows no spinner, whatever the caller asked.
+    static void fetchUserLoginWithAutoLogin(const QMCaller &caller, bool autoLogin, const QString &name,
+                                            const QString &psw, QMVoidBlock success, QMFailureBlock fail);
+    static void getPhoneRegisterCodeWithPhone(const QMCaller &caller, const QString &phone, QMVoidBlock success,
+                                              QMFailureBlock fail);
+    static void getFindPswPhoneCodeWithPhone(const QMCaller &caller, const QString &phone, QMVoidBlock success,
+                                             QMFailureBlock fail);
+    static void phoneRegisterwithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                       const QString &psw, const QString &name, const QString &idCode,
+                                       QMVoidBlock success, QMFailureBlock fail);
+    static void registerwithUserName(const QMCaller &caller, const QString &userName, const QString &email,
+                                     const QString &psw, const QString &idName, const QString &idCode,
+                                     QMVoidBlock success, QMFailureBlock fail);
+    static void fetchNextRessetVCWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                           QMVoidBlock success, QMFailureBlock fail);
+    static void resetPswWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                  const QString &psw, QMVoidBlock success, QMFailureBlock fail);
 
     using UpdateBlock = std::function<void(bool update, const QString &notes, const QString &downloadLink)>;
-    // Asks whether a newer version exists; also reads the real-name switch.
-    static void checkUpdateisAuto(bool autoCheck, UpdateBlock success, QMFailureBlock fail);
+    // Asks whether a newer version exists; also reads the real-name switch. An automatic check
+    // shows no spinner and reports no failure, whatever the caller asked.
+    static void checkUpdateisAuto(const QMCaller &caller, bool autoCheck, UpdateBlock success, QMFailureBlock fail);
     // The version this build reports to the update check.
     static QString applicationVersion();
 

@@ -3,11 +3,14 @@
 #include "QMConst.h"
 #include "QMLog.h"
 #include "QMLoignModel.h"
-#include "QMProgressHUD.h"
+#include "QMMyAPISupport.h"
 #include "QMStringExtension.h"
 
 #include <QBuffer>
 #include <QImage>
+
+using QMMyAPISupport::answerMsg;
+using QMMyAPISupport::putUid;
 
 namespace {
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
@@ -22,74 +25,50 @@ QString accountSign(const QString &op)
     return stringToMD5(signPart(s->uid()) + nameDigest + op);
 }
 
-void putUid(QVariantMap &form)
-{
-    QMRootAPIManager::setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-}
-
-QString msgOf(const QJsonValue &answer)
-{
-    return QMJson::message(answer, QStringLiteral("msg"));
-}
-
-// A failed request of a call with a spinner.
-QMFailureBlock timeoutFailure(QMFailureBlock fail)
-{
-    return [fail = std::move(fail)](const QMError &error) {
-        QMProgressHUD::hideHUD();
-        QMProgressHUD::showMsgWithoutView(kQMTimeoutMsg);
-        if (fail)
-            fail(error);
-    };
-}
-
 // The calls whose success callback runs first and whose answer's `msg` is shown whatever the
 // status (password change, binding, real name).
-void sendShowingMsg(QVariantMap &form, const QString &name, QMUserCenterAPIManager::VoidBlock success,
-                    QMFailureBlock fail)
+void sendShowingMsg(const QMCaller &caller, QVariantMap &form, const QString &name,
+                    QMUserCenterAPIManager::VoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QMLog(QStringLiteral("*** %1 HTTPRequest ***").arg(name));
-    QMProgressHUD::showAnimationHUD();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [name, success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, name, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" %1 return Parameter %2").arg(name, QMLogDescription(answer)));
-            if (QMJson::status(answer) == 1 && success)
-                success();
-            QMProgressHUD::showMsgWithoutView(msgOf(answer));
+            QMMyAPISupport::showingMsg(caller, answer, ok);
         },
-        timeoutFailure(std::move(fail)));
+        caller.bind(std::move(fail)));
 }
 } // namespace
 
 void QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
-    std::function<void(const QMUserCenterModel &model)> success, QMFailureBlock fail)
+    const QMCaller &caller, std::function<void(const QMUserCenterModel &model)> success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("userdata"));
     putUid(form);
     form.insert(QStringLiteral("op"), QStringLiteral("data"));
     form.insert(QStringLiteral("sign"), accountSign(QStringLiteral("data")));
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
-                if (success)
-                    success(QMModelFromJSON<QMUserCenterModel>(QMJson::object(answer, QStringLiteral("content"))));
+                if (ok)
+                    ok(QMModelFromJSON<QMUserCenterModel>(QMJson::object(answer, QStringLiteral("content"))));
             } else {
-                QMProgressHUD::showMsgWithoutView(msgOf(answer));
+                caller.refused(answerMsg(answer));
             }
         },
-        [fail = std::move(fail)](const QMError &error) {
-            if (fail)
-                fail(error);
-        });
+        caller.bind(std::move(fail)));
 }
 
-void QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(const QString &img, VoidBlock success, QMFailureBlock fail)
+void QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(const QMCaller &caller, const QString &img,
+                                                           VoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     const QString uid = QMLoignModel::shareQMLogin()->uid();
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("uploadlogo"));
@@ -97,28 +76,26 @@ void QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(const QString &img, V
     form.insert(QStringLiteral("uploadedfile"), img);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(uid) + kQMSignKey()));
     QMLog(QStringLiteral("*** UploadLogo HTTPRequest ***"));
-    QMProgressHUD::showAnimationHUD();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" UploadLogo return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
             if (status == 1) {
                 QMLoignModel::shareQMLogin()->setLogo(QMJson::stored(content.value(QStringLiteral("logo"))));
-                QMProgressHUD::showMsgWithoutView(QStringLiteral("上传成功!"));
-                if (success)
-                    success();
+                caller.succeeded(QStringLiteral("上传成功!"));
+                if (ok)
+                    ok();
             } else if (status == 0) {
-                QMProgressHUD::showMsgWithoutView(msgOf(content));
+                caller.refused(answerMsg(content));
             }
         },
-        timeoutFailure(std::move(fail)));
+        caller.bind(std::move(fail)));
 }
 
-void QMUserCenterAPIManager::changeUserPswWithOldPsw(const QString &oldPsw, const QString &newPsw, VoidBlock success,
-                                                     QMFailureBlock fail)
+void QMUserCenterAPIManager::changeUserPswWithOldPsw(const QMCaller &caller, const QString &oldPsw,
+                                                     const QString &newPsw, VoidBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("userdata"));
@@ -127,12 +104,13 @@ void QMUserCenterAPIManager::changeUserPswWithOldPsw(const QString &oldPsw, cons
     setFormValue(form, QStringLiteral("password"), oldPsw);
     setFormValue(form, QStringLiteral("newpassword"), newPsw);
     form.insert(QStringLiteral("sign"), accountSign(QStringLiteral("resetpwd")));
-    sendShowingMsg(form, QStringLiteral("userChangePsw"), std::move(success), std::move(fail));
+    sendShowingMsg(caller, form, QStringLiteral("userChangePsw"), std::move(success), std::move(fail));
 }
 
-void QMUserCenterAPIManager::userGetCodeWithCodeType(const QString &codeType, const QString &phone,
-                                                     VoidBlock success, QMFailureBlock fail)
+void QMUserCenterAPIManager::userGetCodeWithCodeType(const QMCaller &caller, const QString &codeType,
+                                                     const QString &phone, VoidBlock success, QMFailureBlock fail)
 {
+    auto ok = caller.bind(std::move(success));
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("getcode"));
     setFormValue(form, QStringLiteral("type"), codeType);
@@ -140,25 +118,23 @@ void QMUserCenterAPIManager::userGetCodeWithCodeType(const QString &codeType, co
     setFormValue(form, QStringLiteral("email"), phone);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + signPart(codeType)));
     QMLog(QStringLiteral("*** userGetCode HTTPRequest ***"));
-    QMProgressHUD::showAnimationHUD();
-    QMHTTPSessionManager::POSTWithParameters(
-        form,
-        [success = std::move(success)](const QJsonValue &answer) {
-            QMProgressHUD::hideHUD();
+    QMHTTPSessionManager::send(
+        QMHTTPMethod::POST, caller, form,
+        [caller, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral(" userGetCode return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
-                QMProgressHUD::showMsgWithoutView(kCodeSentMsg);
-                if (success)
-                    success();
+                caller.succeeded(kCodeSentMsg);
+                if (ok)
+                    ok();
             } else {
-                QMProgressHUD::showMsgWithoutView(msgOf(answer));
+                caller.refused(answerMsg(answer));
             }
         },
-        timeoutFailure(std::move(fail)));
+        caller.bind(std::move(fail)));
 }
 
-void QMUserCenterAPIManager::userBindingWithPhone(const QString &phone, const QString &code, const QString &cz,
-                                                  VoidBlock success, QMFailureBlock fail)
+void QMUserCenterAPIManager::userBindingWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                                  const QString &cz, VoidBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("userdata"));
@@ -168,18 +144,18 @@ void QMUserCenterAPIManager::userBindingWithPhone(const QString &phone, const QS
     putUid(form);
     setFormValue(form, QStringLiteral("verify_code"), code);
     form.insert(QStringLiteral("sign"), accountSign(QStringLiteral("bangding")));
-    sendShowingMsg(form, QStringLiteral("userBinding"), std::move(success), std::move(fail));
+    sendShowingMsg(caller, form, QStringLiteral("userBinding"), std::move(success), std::move(fail));
 }
 
-void QMUserCenterAPIManager::userBindingShiMingWithName(const QString &name, const QString &code, VoidBlock success,
-                                                        QMFailureBlock fail)
+void QMUserCenterAPIManager::userBindingShiMingWithName(const QMCaller &caller, const QString &name,
+                                                        const QString &code, VoidBlock success, QMFailureBlock fail)
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("shiming"));
     setFormValue(form, QStringLiteral("name"), name);
     setFormValue(form, QStringLiteral("sfz"), code);
     setFormValue(form, QStringLiteral("token"), QMLoignModel::shareQMLogin()->token());
-    sendShowingMsg(form, QStringLiteral("userBindingShiMing"), std::move(success), std::move(fail));
+    sendShowingMsg(caller, form, QStringLiteral("userBindingShiMing"), std::move(success), std::move(fail));
 }
 
 QString QMUserCenterAPIManager::uploadTextForImage(const QImage &image)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMCaller.h"
 #include "QMHTTPSessionManager.h"
 #include "QMRootAPIManager.h"
 #include "QMUserCenterModel.h"
@@ -13,20 +14,22 @@ class QMUserCenterAPIManager : public QMRootAPIManager
 public:
     using VoidBlock = std::function<void()>;
 
-    static void fetchUserCenterWithCompletionHandler(std::function<void(const QMUserCenterModel &model)> success,
+    static void fetchUserCenterWithCompletionHandler(const QMCaller &caller,
+                                                     std::function<void(const QMUserCenterModel &model)> success,
                                                      QMFailureBlock fail);
     // `img`: the Base64 text (no line breaks) of the avatar's PNG data. Sets the session's logo.
-    static void uploadingUserHeaderImgWithImg(const QString &img, VoidBlock success, QMFailureBlock fail);
-    static void changeUserPswWithOldPsw(const QString &oldPsw, const QString &newPsw, VoidBlock success,
-                                        QMFailureBlock fail);
+    static void uploadingUserHeaderImgWithImg(const QMCaller &caller, const QString &img, VoidBlock success,
+                                              QMFailureBlock fail);
+    static void changeUserPswWithOldPsw(const QMCaller &caller, const QString &oldPsw, const QString &newPsw,
+                                        VoidBlock success, QMFailureBlock fail);
     // `codeType`: "1" bind a phone, "2" bind an e-mail, "4" change the e-mail, "5" change the phone.
-    static void userGetCodeWithCodeType(const QString &codeType, const QString &phone, VoidBlock success,
-                                        QMFailureBlock fail);
+    static void userGetCodeWithCodeType(const QMCaller &caller, const QString &codeType, const QString &phone,
+                                        VoidBlock success, QMFailureBlock fail);
     // `cz`: "checkold" proves the bound target, "checknew" binds the new one.
-    static void userBindingWithPhone(const QString &phone, const QString &code, const QString &cz, VoidBlock success,
-                                     QMFailureBlock fail);
-    static void userBindingShiMingWithName(const QString &name, const QString &code, VoidBlock success,
-                                           QMFailureBlock fail);
+    static void userBindingWithPhone(const QMCaller &caller, const QString &phone, const QString &code,
+                                     const QString &cz, VoidBlock success, QMFailureBlock fail);
+    static void userBindingShiMingWithName(const QMCaller &caller, const QString &name, const QString &code,
+                                           VoidBlock success, QMFailureBlock fail);
 
     // The PNG data of an image as Base64 text, as the upload takes it.
     static QString uploadTextForImage(const QImage &image);

@@ -11,7 +11,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -141,20 +140,13 @@ void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton,
     form->addStretch();
 }
 
-void sendCode(QPushButton *codeButton, const std::function<void(std::function<void()> success)> &send)
+void sendCode(QPushButton *codeButton, QMFeedbacks feedback,
+              const std::function<void(const QMCaller &caller, std::function<void()> success)> &send)
 {
-    QPointer<QPushButton> button(codeButton);
     qmOnePress(codeButton, [&](const QMHold &hold) {
-        send([button, hold] {
-            // After the answer's own toast.
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [button, hold] {
-                    if (button)
-                        startTime(button, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle);
-                },
-                Qt::QueuedConnection);
-        });
+        // The countdown is the button's: the answer comes through it, after the answer's own toast.
+        send(QMCaller(codeButton, feedback),
+             [codeButton, hold] { startTime(codeButton, kCodeSeconds, kGetCodeTitle, kGetCodeWaitTitle); });
     });
 }
 

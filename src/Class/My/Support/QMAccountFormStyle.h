@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QMCaller.h"
+
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -23,6 +25,17 @@ inline const QString kGetCodeWaitTitle = QStringLiteral("重新发送");
 inline constexpr int kCodeSeconds = 60;
 inline constexpr int kCodeButtonWidth = 100;
 
+// What a login shows: the spinner that takes the taps (none for a silent login), the server's
+// refusal and a failed request.
+inline constexpr QMFeedbacks kLoginFeedback =
+    QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast;
+// What the account forms show of their other calls (codes, registrations, recovery): the same, and
+// the server's word of success.
+inline constexpr QMFeedbacks kAccountCallFeedback = kLoginFeedback | QMFeedback::SuccessToast;
+// The same for the user centre's forms (codes, bindings, password, avatar), whose spinner lets the
+// taps through.
+inline constexpr QMFeedbacks kUserCentreCallFeedback =
+    QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast | QMFeedback::SuccessToast;
 // The clear button shows while the field is being edited.
 void showClearButtonWhileEditing(QLineEdit *field);
 // The placeholder in the bold system font of `size`; typed text keeps the field's font.
@@ -42,9 +55,11 @@ void keepEditingOnTap(QPushButton *button);
 // beside it, the code field, then the action button, styled as the account forms are.
 void layoutCodeForm(QWidget *screen, QLineEdit *target, QPushButton *codeButton, QLineEdit *code,
                     QPushButton *action);
-// The code button's tap: `send` asks for a code with the success it is handed, one request per
-// tap (qmOnePress); the code's answer starts the countdown on the button.
-void sendCode(QPushButton *codeButton, const std::function<void(std::function<void()> success)> &send);
+// The code button's tap: `send` asks for a code for the caller it is handed (the button, with
+// `feedback`) and with the success it is handed, one request per tap (qmOnePress); the code's
+// answer starts the countdown on the button.
+void sendCode(QPushButton *codeButton, QMFeedbacks feedback,
+              const std::function<void(const QMCaller &caller, std::function<void()> success)> &send);
 // Ends editing on the screen: whichever of its fields has the focus gives it up.
 void endEditing(QWidget *screen);
 // The text of a field, never a null text, so an untouched field sends an empty value.

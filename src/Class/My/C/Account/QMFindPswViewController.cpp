@@ -14,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -89,8 +88,8 @@ void QMFindPswViewController::getCodeButtonClick()
         return;
     }
     endEditing();
-    sendCode(m_getCodeButton, [&](std::function<void()> success) {
-        QMUserAPIManager::getFindPswPhoneCodeWithPhone(phone, std::move(success), nullptr);
+    sendCode(m_getCodeButton, kAccountCallFeedback, [&](const QMCaller &caller, std::function<void()> success) {
+        QMUserAPIManager::getFindPswPhoneCodeWithPhone(caller, phone, std::move(success), nullptr);
     });
 }
 
@@ -108,24 +107,18 @@ void QMFindPswViewController::nextBtnClick()
     }
     const QString code = text(m_userCodeTextField);
     endEditing();
-    QPointer<QMFindPswViewController> self(this);
     // The reset screen gets the pair the server has just accepted.
     // Held until the reset screen is pushed: a second "下一步" pushes no second one.
     qmOnePress(m_nextButton, [&](const QMHold &hold) {
         QMUserAPIManager::fetchNextRessetVCWithPhone(
-            phone, code,
-            [self, phone, code, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self, phone, code, hold] {
-                        if (!self || !self->navigationController())
-                            return;
-                        auto *reset = new QMResetViewController;
-                        reset->setPhoneStr(phone);
-                        reset->setCodeStr(code);
-                        self->navigationController()->pushViewController(reset, true);
-                    },
-                    Qt::QueuedConnection);
+            {this, kAccountCallFeedback}, phone, code,
+            [this, phone, code, hold] {
+                if (!navigationController())
+                    return;
+                auto *reset = new QMResetViewController;
+                reset->setPhoneStr(phone);
+                reset->setCodeStr(code);
+                navigationController()->pushViewController(reset, true);
             },
             nullptr);
     });

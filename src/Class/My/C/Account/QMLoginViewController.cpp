@@ -1,5 +1,6 @@
 #include "QMLoginViewController.h"
 
+#include "QMAccountFormStyle.h"
 #include "QMConst.h"
 #include "QMFindPswViewController.h"
 #include "QMFont.h"
@@ -15,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -127,24 +127,13 @@ void QMLoginViewController::loginButtonClick()
     }
     if (QWidget *f = focusWidget())
         f->clearFocus();
-    QPointer<QMLoginViewController> self(this);
     qmOnePress(m_loginButton, [&](const QMHold &hold) {
         QMUserAPIManager::fetchUserLoginWithAutoLogin(
-            false, name, psw,
-            [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self] {
-                        QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
-                        QMetaObject::invokeMethod(
-                            QMProgressHUD::shareQMProgressHUD(),
-                            [self] {
-                                if (self && self->navigationController())
-                                    self->navigationController()->popViewControllerAnimated(true);
-                            },
-                            Qt::QueuedConnection);
-                    },
-                    Qt::QueuedConnection);
+            {this, QMAccountForm::kLoginFeedback}, false, name, psw,
+            [this, hold] {
+                QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
+                if (navigationController())
+                    navigationController()->popViewControllerAnimated(true);
             },
             nullptr);
     });

@@ -11,7 +11,6 @@
 #include "QMViewExtension.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace QMAccountForm;
@@ -87,15 +86,11 @@ void QMNormalRegisterViewController::registerBtnClick()
         return;
     }
     endEditing();
-    QPointer<QMNormalRegisterViewController> self(this);
     qmOnePress(registerBtn(), [&](const QMHold &hold) {
         QMUserAPIManager::registerwithUserName(
-            text(m_userNameTextField), text(m_emailTextField), psw, text(nameTextField()), text(idCodeTextField()),
-            [self, hold] {
-                if (self)
-                    self->loginAfterRegistration(self->m_userNameTextField, self->m_pswTextField, hold);
-            },
-            nullptr);
+            {this, kAccountCallFeedback}, text(m_userNameTextField), text(m_emailTextField), psw,
+            text(nameTextField()), text(idCodeTextField()),
+            [this, hold] { loginAfterRegistration(m_userNameTextField, m_pswTextField, hold); }, nullptr);
     });
 }
 

@@ -13,7 +13,6 @@
 #include "QMViewExtension.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace QMAccountForm;
@@ -73,8 +72,8 @@ void QMPhoneNumRegisterViewController::codeBtnClick()
         return;
     }
     endEditing();
-    sendCode(m_codeBtn, [&](std::function<void()> success) {
-        QMUserAPIManager::getPhoneRegisterCodeWithPhone(phone, std::move(success), nullptr);
+    sendCode(m_codeBtn, kAccountCallFeedback, [&](const QMCaller &caller, std::function<void()> success) {
+        QMUserAPIManager::getPhoneRegisterCodeWithPhone(caller, phone, std::move(success), nullptr);
     });
 }
 
@@ -100,15 +99,11 @@ void QMPhoneNumRegisterViewController::registerBtnClick()
         m_pswTextField->setFocus();
         return;
     }
-    QPointer<QMPhoneNumRegisterViewController> self(this);
     qmOnePress(registerBtn(), [&](const QMHold &hold) {
         QMUserAPIManager::phoneRegisterwithPhone(
-            phone, text(m_codeTextField), text(m_pswTextField), text(nameTextField()), text(idCodeTextField()),
-            [self, hold] {
-                if (self)
-                    self->loginAfterRegistration(self->m_phoneTextField, self->m_pswTextField, hold);
-            },
-            nullptr);
+            {this, kAccountCallFeedback}, phone, text(m_codeTextField), text(m_pswTextField),
+            text(nameTextField()), text(idCodeTextField()),
+            [this, hold] { loginAfterRegistration(m_phoneTextField, m_pswTextField, hold); }, nullptr);
     });
 }
 

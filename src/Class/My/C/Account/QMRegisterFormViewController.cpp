@@ -18,7 +18,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace QMAccountForm;
@@ -227,27 +226,12 @@ void QMRegisterFormViewController::accountProtocolBtnClick()
 void QMRegisterFormViewController::loginAfterRegistration(QLineEdit *nameField, QLineEdit *pswField,
                                                           const QMHold &hold)
 {
-    QPointer<QMRegisterFormViewController> self(this);
     QMUserAPIManager::fetchUserLoginWithAutoLogin(
-        false, text(nameField), text(pswField),
-        [self, hold] {
-            if (!self)
-                return;
-            // The last step runs even if this screen has gone meanwhile: the stack still returns.
-            QPointer<QMRootNavigationController> nav(self->navigationController());
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [nav] {
-                    QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
-                    QMetaObject::invokeMethod(
-                        QMProgressHUD::shareQMProgressHUD(),
-                        [nav] {
-                            if (nav)
-                                nav->popToRootViewControllerAnimated(true);
-                        },
-                        Qt::QueuedConnection);
-                },
-                Qt::QueuedConnection);
+        {this, kLoginFeedback}, false, text(nameField), text(pswField),
+        [this, hold] {
+            QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
+            if (navigationController())
+                navigationController()->popToRootViewControllerAnimated(true);
         },
         nullptr);
 }

@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,25 +95,19 @@ void QMResetViewController::savePswButtonClick()
         return;
     }
     endEditing();
-    QPointer<QMResetViewController> self(this);
     qmOnePress(m_savePswButton, [&](const QMHold &hold) {
         QMUserAPIManager::resetPswWithPhone(
-            m_phoneStr, m_codeStr, once,
-            [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self] {
-                        if (!self || !self->navigationController())
-                            return;
-                        QMRootNavigationController *nav = self->navigationController();
-                        for (QMViewController *vc : nav->viewControllers()) {
-                            if (qobject_cast<QMLoginViewController *>(vc)) {
-                                nav->popToViewController(vc, true);
-                                return;
-                            }
-                        }
-                    },
-                    Qt::QueuedConnection);
+            {this, kAccountCallFeedback}, m_phoneStr, m_codeStr, once,
+            [this, hold] {
+                QMRootNavigationController *nav = navigationController();
+                if (!nav)
+                    return;
+                for (QMViewController *vc : nav->viewControllers()) {
+                    if (qobject_cast<QMLoginViewController *>(vc)) {
+                        nav->popToViewController(vc, true);
+                        return;
+                    }
+                }
             },
             nullptr);
     });

@@ -99,6 +99,7 @@ void QMChannelViewController::headerImageBtnClick()
 void QMChannelViewController::updataBtnClick()
 {
     QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast},
         [] { QMProgressHUD::showMsgWithoutView(QStringLiteral("数据更新成功!")); }, nullptr);
 }
 

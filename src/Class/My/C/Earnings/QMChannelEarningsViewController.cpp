@@ -88,7 +88,8 @@ void QMChannelEarningsViewController::detailClick()
 
 void QMChannelEarningsViewController::returnAfterSpending(const QPointer<QMViewController> &form)
 {
-    QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+    QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                                                       nullptr, nullptr);
     // After the answer has been handled, so the stack is not changed under it.
     QTimer::singleShot(0, [form] {
         if (!form || !form->navigationController())

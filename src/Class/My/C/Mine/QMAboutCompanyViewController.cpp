@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QtMath>
@@ -167,21 +166,11 @@ void QMAboutCompanyViewController::viewDidLoad()
     m_icon->show();
     m_contentScrollV->show();
 
-    QPointer<QMAboutCompanyViewController> self(this);
     QMMyAPIManager::aboutCompanyWithOP(
-        m_OP,
-        [self](const QJsonValue &content) {
-            if (!self)
-                return;
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast}, m_OP,
+        [this](const QJsonValue &content) {
             // The page is HTML text; anything else is no page.
-            const QString html = content.isString() ? content.toString() : QString();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, html] {
-                    if (self)
-                        self->showPage(html);
-                },
-                Qt::QueuedConnection);
+            showPage(content.isString() ? content.toString() : QString());
         },
         nullptr);
 }

@@ -7,7 +7,6 @@
 #include "QMTableView.h"
 #include "QMTheme.h"
 
-#include <QPointer>
 #include <algorithm>
 #include <QPushButton>
 
@@ -41,9 +40,9 @@ QMRootTableViewCell *QMMyAttentionViewController::cellForRowAtIndexPath(int row)
 void QMMyAttentionViewController::fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure)
 {
     if (page == 0)
-        QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(std::move(success), std::move(failure));
+        QMMyAPIManager::fetchMyAttentionCompletionHandlerSuccess(this, std::move(success), std::move(failure));
     else
-        QMMyAPIManager::fetchMyAttentionMoreWithPage(unsigned(page), std::move(success), std::move(failure));
+        QMMyAPIManager::fetchMyAttentionMoreWithPage(this, unsigned(page), std::move(success), std::move(failure));
 }
 
 void QMMyAttentionViewController::downBtnClick()
@@ -52,23 +51,10 @@ void QMMyAttentionViewController::downBtnClick()
     if (row < 0 || row >= dataArray().size())
         return;
     const QString appID = dataArray().at(row).appid;
-    QPointer<QMMyAttentionViewController> self(this);
     // The whole list is held until the row has left it: the next row's button moves up.
     qmOnePress(tableView(), [&](const QMHold &hold) {
         QMMyAPIManager::cancelAttentionWithAppID(
-            appID,
-            [self, appID, hold] {
-                if (!self)
-                    return;
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, appID, hold] {
-                        if (self)
-                            self->removeGame(appID);
-                    },
-                    Qt::QueuedConnection);
-            },
-            nullptr);
+            {this, QMFeedback::RefusalToast}, appID, [this, appID, hold] { removeGame(appID); }, nullptr);
     });
 }
 

@@ -155,6 +155,7 @@ void QMMyViewController::channelBtnClick()
 void QMMyViewController::updataBtnClick()
 {
     QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast},
         [] { QMProgressHUD::showMsgWithoutView(QStringLiteral("数据更新成功!")); }, nullptr);
 }
 
@@ -192,19 +193,12 @@ void QMMyViewController::everydaySingIn()
     const QMHold hold = qmHoldPress(this, QStringLiteral("sign"));
     if (!hold)
         return;
-    QPointer<QMMyViewController> self(this);
     QMMyAPIManager::userSignCompletionHandlerSuccess(
-        [self, hold] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    if (!self)
-                        return;
-                    auto *alert = new QMAlertController(QStringLiteral("签到成功!"), QString());
-                    alert->addAction(QStringLiteral("确定"), QMAlertController::Default);
-                    alert->present(self->window());
-                },
-                Qt::QueuedConnection);
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast},
+        [this, hold] {
+            auto *alert = new QMAlertController(QStringLiteral("签到成功!"), QString());
+            alert->addAction(QStringLiteral("确定"), QMAlertController::Default);
+            alert->present(window());
         },
         nullptr);
 }

@@ -13,7 +13,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,13 +102,13 @@ void QMUserBindingShiMingViewController::bindingBtnClick()
         return;
     }
     endEditing(this);
-    QPointer<QMUserBindingShiMingViewController> self(this);
     qmOnePress(m_bindingBtn, [&](const QMHold &hold) {
         QMUserCenterAPIManager::userBindingShiMingWithName(
+            {this, kUserCentreCallFeedback},
             name, idCode,
-            [self, hold] {
-                if (self && self->navigationController() && self->navigationController()->topViewController() == self)
-                    self->navigationController()->popViewControllerAnimated(true);
+            [this, hold] {
+                if (navigationController() && navigationController()->topViewController() == this)
+                    navigationController()->popViewControllerAnimated(true);
             },
             nullptr);
     });

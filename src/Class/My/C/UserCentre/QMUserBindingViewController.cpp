@@ -4,7 +4,6 @@
 #include "QMButtonExtension.h"
 #include "QMConst.h"
 #include "QMOnePress.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMStringExtension.h"
 #include "QMTextFieldExtension.h"
@@ -13,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -109,8 +107,8 @@ void QMUserBindingViewController::getCodeBtnClick()
         return;
     }
     endEditing(this);
-    sendCode(m_getCodeButton, [&](std::function<void()> success) {
-        QMUserCenterAPIManager::userGetCodeWithCodeType(m_type, target, std::move(success), nullptr);
+    sendCode(m_getCodeButton, kUserCentreCallFeedback, [&](const QMCaller &caller, std::function<void()> success) {
+        QMUserCenterAPIManager::userGetCodeWithCodeType(caller, m_type, target, std::move(success), nullptr);
     });
 }
 
@@ -126,39 +124,31 @@ void QMUserBindingViewController::enterBtnClick()
         m_userCodeTextField->setFocus();
         return;
     }
-    QPointer<QMUserBindingViewController> self(this);
-    const auto later = [](std::function<void()> work) {
-        QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), std::move(work), Qt::QueuedConnection);
-    };
+    const QMCaller caller(this, kUserCentreCallFeedback);
     // Held until the next screen is pushed or the stack went back: a second tap does neither twice.
     if (m_enterTitle == kNextTitle) {
         const int nextType = m_titleStr == QStringLiteral("更改手机号码") ? 1 : 2;
         qmOnePress(m_enterBtnClick, [&](const QMHold &hold) {
             QMUserCenterAPIManager::userBindingWithPhone(
-                target, code, QStringLiteral("checkold"),
-                [self, nextType, later, hold] {
-                    later([self, nextType, hold] {
-                        if (self && self->navigationController())
-                            self->navigationController()->pushViewController(
-                                new QMUserBindingViewController(nextType), true);
-                    });
+                caller, target, code, QStringLiteral("checkold"),
+                [this, nextType, hold] {
+                    if (navigationController())
+                        navigationController()->pushViewController(new QMUserBindingViewController(nextType), true);
                 },
                 nullptr);
         });
     } else if (m_enterTitle == kConfirmTitle) {
         qmOnePress(m_enterBtnClick, [&](const QMHold &hold) {
             QMUserCenterAPIManager::userBindingWithPhone(
-                target, code, QStringLiteral("checknew"),
-                [self, later, hold] {
-                    later([self, hold] {
-                        if (!self || !self->navigationController())
-                            return;
-                        QMRootNavigationController *nav = self->navigationController();
-                        for (QMViewController *vc : nav->viewControllers()) {
-                            if (qobject_cast<QMUserCentreViewController *>(vc))
-                                nav->popToViewController(vc, true);
-                        }
-                    });
+                caller, target, code, QStringLiteral("checknew"),
+                [this, hold] {
+                    QMRootNavigationController *nav = navigationController();
+                    if (!nav)
+                        return;
+                    for (QMViewController *vc : nav->viewControllers()) {
+                        if (qobject_cast<QMUserCentreViewController *>(vc))
+                            nav->popToViewController(vc, true);
+                    }
                 },
                 nullptr);
         });

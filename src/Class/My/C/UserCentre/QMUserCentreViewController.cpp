@@ -87,29 +87,17 @@ void QMUserCentreViewController::viewDidAppear(bool animated)
 
 void QMUserCentreViewController::headerRefresh()
 {
-    QPointer<QMUserCentreViewController> self(this);
     QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
-        [self](const QMUserCenterModel &model) {
-            if (!self)
-                return;
-            self->tableView()->refreshHeader()->endRefreshing();
-            self->m_model = model;
-            self->tableView()->reloadData();
+        {this, QMFeedback::RefusalToast},
+        [this](const QMUserCenterModel &model) {
+            tableView()->refreshHeader()->endRefreshing();
+            m_model = model;
+            tableView()->reloadData();
         },
-        [self](const QMError &) {
-            if (!self)
-                return;
-            self->setAgainBtnClickBlock([self] {
-                if (self)
-                    self->tableView()->refreshHeader()->beginRefreshing();
-            });
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    self->tableView()->refreshHeader()->endRefreshing();
-                    self->noNetworkWarnView();
-                },
-                Qt::QueuedConnection);
+        [this](const QMError &) {
+            setAgainBtnClickBlock([this] { tableView()->refreshHeader()->beginRefreshing(); });
+            tableView()->refreshHeader()->endRefreshing();
+            noNetworkWarnView();
         });
 }
 
@@ -258,19 +246,9 @@ void QMUserCentreViewController::uploadAvatarText(const QString &text)
         QMProgressHUD::showMsgWithoutView(kPictureNotRead);
         return;
     }
-    QPointer<QMUserCentreViewController> self(this);
     QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
-        text,
-        [self] {
-            QMetaObject::invokeMethod(
-                QMProgressHUD::shareQMProgressHUD(),
-                [self] {
-                    if (self)
-                        self->tableView()->refreshHeader()->beginRefreshing();
-                },
-                Qt::QueuedConnection);
-        },
-        nullptr);
+        {this, QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast | QMFeedback::SuccessToast},
+        text, [this] { tableView()->refreshHeader()->beginRefreshing(); }, nullptr);
 }
 
 void QMUserCentreViewController::closeImagePicker()

@@ -11,6 +11,7 @@
 #include "QMUserAPIManager.h"
 #include "QMUserCenterAPIManager.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -106,20 +107,17 @@ void QMUserChangePswViewController::changePswBtnClick()
         return;
     }
     endEditing(this);
+    // The logout after a change must happen even if this screen has closed meanwhile: the answer
+    // comes through the application, and the screen is only guarded for its own return.
     QPointer<QMUserChangePswViewController> self(this);
     qmOnePress(m_changeButton, [&](const QMHold &hold) {
         QMUserCenterAPIManager::changeUserPswWithOldPsw(
-            oldPsw, newPsw,
+            {QCoreApplication::instance(), kUserCentreCallFeedback}, oldPsw, newPsw,
             [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self, hold] {
-                        // A full logout: the old session must not go on under the token.
-                        QMUserAPIManager::logoutLocally();
-                        if (self && self->navigationController())
-                            self->navigationController()->popToRootViewControllerAnimated(true);
-                    },
-                    Qt::QueuedConnection);
+                // A full logout: the old session must not go on under the token.
+                QMUserAPIManager::logoutLocally();
+                if (self && self->navigationController())
+                    self->navigationController()->popToRootViewControllerAnimated(true);
             },
             nullptr);
     });

@@ -5,7 +5,6 @@
 #include "QMConst.h"
 #include "QMImage.h"
 #include "QMOnePress.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMTheme.h"
 #include "QMUserCenterAPIManager.h"
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QPainterPath>
 #include <QRegion>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -118,19 +116,13 @@ void QMUserHeaderSettingViewController::headerBtnClick(QPushButton *button)
 void QMUserHeaderSettingViewController::saveClick()
 {
     const QImage image = QMImage::named(m_dataArr.value(m_index), QSize(kPreviewSide, kPreviewSide)).toImage();
-    QPointer<QMUserHeaderSettingViewController> self(this);
     qmOnePress(m_saveButton, [&](const QMHold &hold) {
         QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
+            {this, QMAccountForm::kUserCentreCallFeedback},
             QMUserCenterAPIManager::uploadTextForImage(image),
-            [self, hold] {
-                QMetaObject::invokeMethod(
-                    QMProgressHUD::shareQMProgressHUD(),
-                    [self, hold] {
-                        if (self && self->navigationController()
-                            && self->navigationController()->topViewController() == self)
-                            self->navigationController()->popViewControllerAnimated(true);
-                    },
-                    Qt::QueuedConnection);
+            [this, hold] {
+                if (navigationController() && navigationController()->topViewController() == this)
+                    navigationController()->popViewControllerAnimated(true);
             },
             nullptr);
     });

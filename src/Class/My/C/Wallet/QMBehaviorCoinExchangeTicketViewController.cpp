@@ -227,7 +227,8 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
             m_exchangeMoneyTFd->text(), m_model ? m_model->ID : QString(),
             [self, hold] {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
-                QMMyAPIManager::userUpdataCompletionHandlerSuccess(nullptr, nullptr);
+                QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+                    QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), nullptr, nullptr);
                 QTimer::singleShot(0, [self] {
                     if (self && self->navigationController())
                         self->navigationController()->popToRootViewControllerAnimated(true);
