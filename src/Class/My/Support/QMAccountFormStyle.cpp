@@ -4,7 +4,6 @@
 #include "QMButtonExtension.h"
 #include "QMFont.h"
 #include "QMOnePress.h"
-#include "QMProgressHUD.h"
 #include "QMTheme.h"
 
 #include <QApplication>

@@ -96,42 +96,6 @@ public:
         };
     }
 
-    enum class Method { GET, POST };
-    // TRANSITION: the old list send, removed once every area passes its caller.
-    template<typename T>
-    static void sendListPage(Method method, QVariantMap &form, unsigned long page, QMListSuccessBlock<T> success,
-                             QMFailureBlock fail, const QString &key = QStringLiteral("list"),
-                             std::function<void()> settled = {},
-                             std::function<void(const QJsonValue &answer)> refused = {})
-    {
-        auto onAnswer = [page, key, settled, refused, success = std::move(success)](const QJsonValue &answer) {
-            if (settled)
-                settled();
-            const auto p = listPageFromAnswer<T>(answer, page, key);
-            if (!p) {
-                if (refused)
-                    refused(answer);
-                return;
-            }
-            if (success)
-                success(p->state, p->records, p->totalpage, p->nextPage);
-        };
-        auto onError = [settled, fail = std::move(fail)](const QMError &error) {
-            if (settled)
-                settled();
-            if (fail)
-                fail(error);
-        };
-        if (method == Method::GET)
-            QMHTTPSessionManager::GETWithParameters(form, std::move(onAnswer), std::move(onError));
-        else
-            QMHTTPSessionManager::POSTWithParameters(form, std::move(onAnswer), std::move(onError));
-    }
-    static std::function<void(const QJsonValue &answer)> refusalAsFailure(QMFailureBlock fail)
-    {
-        return refusalAsFailure(QMCaller(), std::move(fail));
-    }
-
 protected:
     QMRootAPIManager() = default;
 };

@@ -4,7 +4,6 @@
 #include "QMListPaging.h"
 #include "QMRootTableViewController.h"
 
-#include <QPointer>
 #include <algorithm>
 
 class QMRefreshFooter;
@@ -105,24 +104,20 @@ protected:
 private:
     void sendPageRequest(const PageRequest &request) final
     {
-        QPointer<QMPagedTableViewController> self(this);
+        // The page comes through the list itself, so a list closed meanwhile gets nothing.
+        const QMCaller list(this);
         fetchPage(
             request.page,
-            [self, request](int state, const QList<T> &records, int totalPage, int nextPage) {
-                if (!self)
-                    return;
-                QMPagedTableViewController *list = self.data();
-                list->pageLoaded(request, state, totalPage, nextPage, [list, &records](bool replace) {
+            list.bind(QMListSuccessBlock<T>([this, request](int state, const QList<T> &records, int totalPage,
+                                                            int nextPage) {
+                pageLoaded(request, state, totalPage, nextPage, [this, &records](bool replace) {
                     if (replace)
-                        list->m_dataArray = records;
+                        m_dataArray = records;
                     else
-                        list->m_dataArray += records;
+                        m_dataArray += records;
                 });
-            },
-            [self, request](const QMError &error) {
-                if (self)
-                    self->pageFailed(request, error);
-            });
+            })),
+            list.bind(QMFailureBlock([this, request](const QMError &error) { pageFailed(request, error); })));
     }
 
     QList<T> m_dataArray;
