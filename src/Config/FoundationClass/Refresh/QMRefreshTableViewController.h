@@ -4,6 +4,7 @@
 #include "QMListPaging.h"
 #include "QMRootTableViewController.h"
 
+#include <QPointer>
 #include <algorithm>
 
 class QMRefreshFooter;
@@ -104,20 +105,27 @@ protected:
 private:
     void sendPageRequest(const PageRequest &request) final
     {
-        // The page comes through the list itself, so a list closed meanwhile gets nothing.
-        const QMCaller list(this);
+        // The rows change within the call of `success`, so a screen reads them right after handing
+        // a page on; the list cannot know how a screen sends (the area's lists pass themselves as
+        // the caller's context, a test list may not), so it guards itself.
+        QPointer<QMPagedTableViewController> self(this);
         fetchPage(
             request.page,
-            list.bind(QMListSuccessBlock<T>([this, request](int state, const QList<T> &records, int totalPage,
-                                                            int nextPage) {
-                pageLoaded(request, state, totalPage, nextPage, [this, &records](bool replace) {
+            [self, request](int state, const QList<T> &records, int totalPage, int nextPage) {
+                if (!self)
+                    return;
+                QMPagedTableViewController *list = self.data();
+                list->pageLoaded(request, state, totalPage, nextPage, [list, &records](bool replace) {
                     if (replace)
-                        m_dataArray = records;
+                        list->m_dataArray = records;
                     else
-                        m_dataArray += records;
+                        list->m_dataArray += records;
                 });
-            })),
-            list.bind(QMFailureBlock([this, request](const QMError &error) { pageFailed(request, error); })));
+            },
+            [self, request](const QMError &error) {
+                if (self)
+                    self->pageFailed(request, error);
+            });
     }
 
     QList<T> m_dataArray;
