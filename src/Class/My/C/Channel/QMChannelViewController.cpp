@@ -16,14 +16,9 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
-#include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 
 #include <QPushButton>
-
-namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
-} // namespace
 
 QMChannelViewController::QMChannelViewController(QWidget *parent)
     : QMRootTableViewController(parent),
@@ -44,17 +39,7 @@ void QMChannelViewController::viewDidLoad()
     QMMyHeaderBinder::bind(headerView(), this, QMMyHeaderBinder::Figures::Channel);
     setStyleSheet(QStringLiteral("QMChannelViewController { background: white; }"));
     QMTableView *table = tableView();
-    table->setRowHeight(cellHeight);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSeparatorColor(QMTheme::lineGrey());
-    table->registerClass<QMMyTableViewCell>(kCellIdentifier);
-    table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
-    table->setCellProvider([this](int row) -> QMRootTableViewCell * {
-        auto *cell = static_cast<QMMyTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
-        cell->setTitle(m_dataArray.value(row));
-        cell->setIconName(m_headerImageArray.value(row));
-        return cell;
-    });
+    QMMyTableViewCell::serveEntryRows(table, &m_dataArray, &m_headerImageArray, cellHeight);
     connect(table, &QMTableView::didSelectRowAtIndexPath, this, &QMChannelViewController::didSelectRowAtIndexPath);
     table->setTableHeaderView(viewForHeaderInSection());
     table->reloadData();

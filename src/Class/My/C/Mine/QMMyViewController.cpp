@@ -30,7 +30,6 @@
 #include <QPushButton>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
 constexpr int kQuestionSizeFrom = 5;
 constexpr int kQuestionSizeLength = 6;
 constexpr int kQuestionSizeFont = 24;
@@ -64,17 +63,7 @@ void QMMyViewController::viewDidLoad()
     QMRootTableViewController::viewDidLoad();
     QMMyHeaderBinder::bind(headerView(), this, QMMyHeaderBinder::Figures::Player);
     QMTableView *table = tableView();
-    table->setRowHeight(kRowHeight);
-    table->setSeparatorColor(QMTheme::lineGrey());
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->registerClass<QMMyTableViewCell>(kCellIdentifier);
-    table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
-    table->setCellProvider([this](int row) -> QMRootTableViewCell * {
-        auto *cell = static_cast<QMMyTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
-        cell->setTitle(m_dataArray.value(row));
-        cell->setIconName(m_headerImageArray.value(row));
-        return cell;
-    });
+    QMMyTableViewCell::serveEntryRows(table, &m_dataArray, &m_headerImageArray, kRowHeight);
     connect(table, &QMTableView::didSelectRowAtIndexPath, this, &QMMyViewController::didSelectRowAtIndexPath);
     table->setTableHeaderView(viewForHeaderInSection());
     table->reloadData();

@@ -11,10 +11,6 @@
 
 namespace QMBehaviorBalancePage {
 
-namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
-}
-
 void setupBar(QMViewController *page, std::function<void()> detail)
 {
     if (page->navigationController())
@@ -53,17 +49,7 @@ void barWillDisappear(QMViewController *page)
 void setupEntryTable(QMTableView *table, const QStringList *titles, const QStringList *images, int rowHeight,
                      QWidget *header, std::function<void(int row)> didSelect, std::function<void()> didScroll)
 {
-    table->setSeparatorColor(QMTheme::lineGrey());
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setRowHeight(rowHeight);
-    table->registerClass<QMMyTableViewCell>(kCellIdentifier);
-    table->setNumberOfRowsProvider([titles] { return int(titles->size()); });
-    table->setCellProvider([table, titles, images](int row) -> QMRootTableViewCell * {
-        auto *cell = static_cast<QMMyTableViewCell *>(table->dequeueReusableCellWithIdentifier(kCellIdentifier));
-        cell->setTitle(titles->value(row));
-        cell->setIconName(images->value(row));
-        return cell;
-    });
+    QMMyTableViewCell::serveEntryRows(table, titles, images, rowHeight);
     QObject::connect(table, &QMTableView::didSelectRowAtIndexPath, table, std::move(didSelect));
     QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, table, std::move(didScroll));
     table->setTableFooterView(new QWidget);

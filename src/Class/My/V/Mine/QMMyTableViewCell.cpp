@@ -3,6 +3,8 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
+#include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,4 +37,21 @@ void QMMyTableViewCell::setIconName(const QString &name)
 void QMMyTableViewCell::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void QMMyTableViewCell::serveEntryRows(QMTableView *table, const QStringList *titles, const QStringList *icons,
+                                       int rowHeight)
+{
+    static const QString identifier = QStringLiteral("entry");
+    table->setSeparatorColor(QMTheme::lineGrey());
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setRowHeight(rowHeight);
+    table->registerClass<QMMyTableViewCell>(identifier);
+    table->setNumberOfRowsProvider([titles] { return int(titles->size()); });
+    table->setCellProvider([table, titles, icons](int row) -> QMRootTableViewCell * {
+        auto *cell = static_cast<QMMyTableViewCell *>(table->dequeueReusableCellWithIdentifier(identifier));
+        cell->setTitle(titles->value(row));
+        cell->setIconName(icons->value(row));
+        return cell;
+    });
 }

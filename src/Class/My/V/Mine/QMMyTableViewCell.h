@@ -3,6 +3,7 @@
 #include "QMRootTableViewCell.h"
 
 class QLabel;
+class QMTableView;
 
 // An entry row of the account screens: an icon, a title and the disclosure arrow. The row shows
 // no selection.
@@ -14,6 +15,11 @@ public:
 
     void setIconName(const QString &name);
     void setTitle(const QString &title);
+
+    // Makes `table` a list of entry rows, `rowHeight` high, one per title with the icon of the
+    // same index; the lists belong to the screen and outlive the table.
+    static void serveEntryRows(QMTableView *table, const QStringList *titles, const QStringList *icons,
+                               int rowHeight);
 
     QLabel *iconView() const { return m_icon; }
     QLabel *titleLabel() const { return m_title; }
