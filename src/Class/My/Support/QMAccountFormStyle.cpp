@@ -4,6 +4,7 @@
 #include "QMButtonExtension.h"
 #include "QMFont.h"
 #include "QMOnePress.h"
+#include "QMProgressHUD.h"
 #include "QMTheme.h"
 
 #include <QApplication>
@@ -105,6 +106,20 @@ void endEditing(QWidget *screen)
     QWidget *focus = QApplication::focusWidget();
     if (focus && screen && screen->isAncestorOf(focus))
         focus->clearFocus();
+}
+
+bool checkNewPassword(QWidget *screen, const QString &password, const QString &repeat)
+{
+    endEditing(screen);
+    if (password.size() < kMinPasswordLength || repeat.size() < kMinPasswordLength) {
+        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+        return false;
+    }
+    if (password != repeat) {
+        QMProgressHUD::showMsgWithoutView(kPasswordsDifferMsg);
+        return false;
+    }
+    return true;
 }
 
 QString text(const QLineEdit *field)

@@ -62,6 +62,10 @@ void sendCode(QPushButton *codeButton, QMFeedbacks feedback,
               const std::function<void(const QMCaller &caller, std::function<void()> success)> &send);
 // Ends editing on the screen: whichever of its fields has the focus gives it up.
 void endEditing(QWidget *screen);
+// A new password and its repeat, checked as the registration by name and the reset check them:
+// editing ends on the screen, and a password too short or a repeat that differs says so and
+// answers false.
+bool checkNewPassword(QWidget *screen, const QString &password, const QString &repeat);
 // The text of a field, never a null text, so an untouched field sends an empty value.
 QString text(const QLineEdit *field);
 

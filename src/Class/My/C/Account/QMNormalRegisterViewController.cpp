@@ -74,18 +74,8 @@ void QMNormalRegisterViewController::registerBtnClick()
         return;
     }
     const QString psw = text(m_pswTextField);
-    const QString affirm = text(m_pswAffirmTextField);
-    if (psw.size() < kMinPasswordLength || affirm.size() < kMinPasswordLength) {
-        endEditing();
-        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+    if (!checkNewPassword(this, psw, text(m_pswAffirmTextField)))
         return;
-    }
-    if (psw != affirm) {
-        endEditing();
-        QMProgressHUD::showMsgWithoutView(kPasswordsDifferMsg);
-        return;
-    }
-    endEditing();
     qmOnePress(registerBtn(), [&](const QMHold &hold) {
         QMUserAPIManager::registerwithUserName(
             {this, kAccountCallFeedback}, text(m_userNameTextField), text(m_emailTextField), psw,

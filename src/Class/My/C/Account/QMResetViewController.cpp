@@ -4,7 +4,6 @@
 #include "QMConst.h"
 #include "QMLoginViewController.h"
 #include "QMOnePress.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
@@ -75,26 +74,11 @@ void QMResetViewController::setupTFdControlWithTFd(QLineEdit *field, const QStri
     zp_SetLeftViewWithImageName(field, leftImageName);
 }
 
-void QMResetViewController::endEditing()
-{
-    QMAccountForm::endEditing(this);
-}
-
 void QMResetViewController::savePswButtonClick()
 {
     const QString once = text(m_onceNewPswTextField);
-    const QString twice = text(m_twicePswTextField);
-    if (once.size() < kMinPasswordLength || twice.size() < kMinPasswordLength) {
-        endEditing();
-        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+    if (!checkNewPassword(this, once, text(m_twicePswTextField)))
         return;
-    }
-    if (once != twice) {
-        endEditing();
-        QMProgressHUD::showMsgWithoutView(kPasswordsDifferMsg);
-        return;
-    }
-    endEditing();
     qmOnePress(m_savePswButton, [&](const QMHold &hold) {
         QMUserAPIManager::resetPswWithPhone(
             {this, kAccountCallFeedback}, m_phoneStr, m_codeStr, once,

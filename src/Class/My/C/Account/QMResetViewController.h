@@ -33,7 +33,6 @@ protected:
 
 private:
     void setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName);
-    void endEditing();
 
     QString m_phoneStr;
     QString m_codeStr;
