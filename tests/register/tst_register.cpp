@@ -178,15 +178,7 @@ private slots:
         }
         qmSaveScreenshot(host->nav, realName ? "register-phone-typed-realname" : "register-phone-typed");
         QMToastRecorder toasts;
-        // Return in the password leads on to the real-name rows; in the form's last field it
-        // presses "注册".
-        QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
-        if (realName) {
-            QCOMPARE(qmFocusName(), QString("nameTextField"));
-            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
-            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
-            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
-        }
+        qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("登录成功!", 8000));
         QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(phone, "secret1");
@@ -232,18 +224,12 @@ private slots:
         QTest::keyClick(vc->pswTextField(), Qt::Key_Return);
         QCOMPARE(qmFocusName(), QString("pswAffirmTextField"));
         QTest::keyClicks(vc->pswAffirmTextField(), "secret1");
-        QMToastRecorder toasts;
-        // The form's last field presses "注册" on Return.
-        QTest::keyClick(vc->pswAffirmTextField(), Qt::Key_Return);
         if (realName) {
-            QCOMPARE(qmFocusName(), QString("nameTextField"));
             qmType(vc->nameTextField(), "李四");
-            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
-            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
-            QTest::keyClicks(vc->idCodeTextField(), "110101199003078888");
-            QVERIFY((*server)->requestsFor("register").isEmpty());
-            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
+            qmType(vc->idCodeTextField(), "110101199003078888");
         }
+        QMToastRecorder toasts;
+        qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("登录成功!", 8000));
         QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(name, "secret1");
@@ -254,6 +240,68 @@ private slots:
         QCOMPARE(sent.value("realname"), realName ? QString("李四") : QString());
         QVERIFY(sent.has("idnum"));
         QCOMPARE((*server)->requestsFor("login").last().value("username"), name);
+    }
+
+    void returnKey_data()
+    {
+        QTest::addColumn<bool>("byPhone");
+        QTest::addColumn<bool>("realName");
+        QTest::newRow("phone, switch on") << true << true;
+        QTest::newRow("phone, switch off") << true << false;
+        QTest::newRow("user name, switch on") << false << true;
+        QTest::newRow("user name, switch off") << false << false;
+    }
+    // Return moves down the screen's own rows; in the last of them (the password, the
+    // confirmation) nothing happens and the keyboard stays. The real name leads on to the ID
+    // number, where Return ends editing. Return never registers, however complete the form.
+    void returnKey()
+    {
+        QFETCH(bool, byPhone);
+        QFETCH(bool, realName);
+        QVERIFY(qmSetRealNameSwitch(**server, realName));
+        QMRegisterFormViewController *vc = nullptr;
+        QList<QLineEdit *> rows;
+        if (byPhone) {
+            QMPhoneNumRegisterViewController *phone = openPhone();
+            QVERIFY(phone);
+            vc = phone;
+            rows = {phone->phoneTextField(), phone->codeTextField(), phone->pswTextField()};
+            qmType(phone->phoneTextField(), "13744445555");
+            qmType(phone->codeTextField(), "1234");
+            qmType(phone->pswTextField(), "secret1");
+        } else {
+            QMNormalRegisterViewController *name = openNormal();
+            QVERIFY(name);
+            vc = name;
+            rows = {name->userNameTextField(), name->emailTextField(), name->pswTextField(), name->pswAffirmTextField()};
+            qmType(name->userNameTextField(), "returner");
+            qmType(name->emailTextField(), "r@example.com");
+            qmType(name->pswTextField(), "secret1");
+            qmType(name->pswAffirmTextField(), "secret1");
+        }
+        if (realName) {
+            qmType(vc->nameTextField(), "王五");
+            qmType(vc->idCodeTextField(), "110101199003079999");
+        }
+        QMToastRecorder toasts;
+        for (int i = 0; i + 1 < rows.size(); ++i) {
+            rows.at(i)->setFocus();
+            QTest::keyClick(rows.at(i), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), rows.at(i + 1)->objectName());
+        }
+        QTest::keyClick(rows.last(), Qt::Key_Return);
+        QCOMPARE(qmFocusName(), rows.last()->objectName());
+        if (realName) {
+            vc->nameTextField()->setFocus();
+            QTest::keyClick(vc->nameTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString("idCodeTextField"));
+            QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
+            QCOMPARE(qmFocusName(), QString());
+        }
+        qmSettle(300);
+        QVERIFY((*server)->requestsFor("register").isEmpty());
+        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(host->top(), static_cast<QMViewController *>(vc));
     }
 
     // A refused registration shows the server's text, sends no login and leaves the screen.

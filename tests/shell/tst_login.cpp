@@ -5,6 +5,7 @@
 #include "QMKeyboardManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
+#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMUserDefaults.h"
 
@@ -62,8 +63,8 @@ private slots:
         QVERIFY((*server)->requestsFor("login").isEmpty());
     }
 
-    // Return moves from the name to the password; Return in the password presses "登录", whose
-    // checks send an empty name back to its field.
+    // Return moves from the name to the password and from the password back to the name; it
+    // starts no login, however complete the form.
     void returnKeyMovesFocus()
     {
         login->nameTextField()->setFocus();
@@ -72,16 +73,20 @@ private slots:
         QTest::keyClicks(login->pswTextField(), "123456");
         QTest::keyClick(login->pswTextField(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), login->nameTextField());
-        qmSettle(50);
-        QVERIFY((*server)->requestsFor("login").isEmpty());
 
         QMToastRecorder toasts;
         QTest::keyClicks(login->nameTextField(), "player1");
         QTest::keyClick(login->nameTextField(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), login->pswTextField());
         QTest::keyClick(login->pswTextField(), Qt::Key_Return);
-        QVERIFY(toasts.waitFor("登录成功!"));
-        QCOMPARE((*server)->requestsFor("login").size(), 1);
-        QCOMPARE((*server)->requestsFor("login").first().value("username"), QString("player1"));
+        QCOMPARE(QApplication::focusWidget(), login->nameTextField());
+        qmSettle(300);
+        QVERIFY((*server)->requestsFor("login").isEmpty());
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+        QCOMPARE(host->nav->topViewController(), static_cast<QMViewController *>(login.data()));
+        QCOMPARE(login->nameTextField()->text(), QString("player1"));
+        QCOMPARE(login->pswTextField()->text(), QString("123456"));
     }
 
     // The button the keyboard moves to shows a frame round it.
@@ -101,13 +106,19 @@ private slots:
         QVERIFY2(change > 150, qPrintable(QString("%1 -> %2").arg(was.name(), is.name())));
     }
 
+    // "登录成功!" shows first, then the screen pops.
     void successPopsBack()
     {
         QMToastRecorder toasts;
+        int depthAtToast = 0;
+        QMetaObject::Connection c = connect(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::messageShown, this,
+                                            [&] { depthAtToast = int(host->nav->viewControllers().size()); });
         QTest::keyClicks(login->nameTextField(), "player1");
         QTest::keyClicks(login->pswTextField(), "123456");
         qmTap(login->loginButton());
         QVERIFY(toasts.waitFor("登录成功!"));
+        disconnect(c);
+        QCOMPARE(depthAtToast, 2);
         QTRY_VERIFY(login.isNull());
         QCOMPARE(host->nav->viewControllers().size(), 1);
         QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
@@ -137,6 +148,29 @@ private slots:
         QCOMPARE(login->nameTextField()->text(), QString("player1"));
         QCOMPARE(login->pswTextField()->text(), QString("wrongpass"));
         QCOMPARE(host->nav->viewControllers().size(), 2);
+    }
+
+    // The login screen closed before the answer: the session is filled and "登录成功!" shows, but
+    // nothing is popped, so the screen that was under it stays.
+    void answerAfterTheScreenClosed()
+    {
+        QMCannedAnswer late = qmCanned(R"({"status":1,"content":{"uid":"1000","username":"player1","token":"late-token"}})");
+        late.delayMs = 600;
+        (*server)->setCannedAnswer("login", "", late, 1);
+        QMToastRecorder toasts;
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClicks(login->pswTextField(), "123456");
+        qmTap(login->loginButton());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("login").isEmpty(); }));
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(login.isNull());
+        QVERIFY(toasts.waitFor("登录成功!"));
+        QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
+        QCOMPARE(QMLoignModel::shareQMLogin()->token(), QString("late-token"));
+        qmSettle(300);
+        QCOMPARE(host->nav->viewControllers().size(), 1);
+        QCOMPARE(host->nav->topViewController(), static_cast<QMViewController *>(host->root));
+        QCOMPARE(toasts.messages(), QStringList{"登录成功!"});
     }
 
     // An accepted answer that names no user logs nobody in, and says so.

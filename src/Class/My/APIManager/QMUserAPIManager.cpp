@@ -23,6 +23,7 @@ void saveDefaults()
 
 const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
+const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 const QString kRegisterFailedMsg = QStringLiteral("注册失败");
 
 // Each store or removal of the credentials starts a new round; a keychain answer of an older
@@ -218,6 +219,7 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
             const long long status = QMJson::status(answer);
             if (status == 1 && answerHasUser(answer)) {
                 fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
+                call.succeeded(kLoginSuccessMsg);
                 if (ok)
                     ok();
             } else if (status == 0) {

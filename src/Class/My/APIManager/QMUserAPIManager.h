@@ -14,7 +14,8 @@ using QMVoidBlock = std::function<void()>;
 class QMUserAPIManager : public QMRootAPIManager
 {
 public:
-    // A silent login (`autoLogin`) shows no spinner, whatever the caller asked.
+    // A silent login (`autoLogin`) shows no spinner, whatever the caller asked. The word of
+    // success is "登录成功!", shown before the success callback is delivered.
     static void fetchUserLoginWithAutoLogin(const QMCaller &caller, bool autoLogin, const QString &name,
                                             const QString &psw, QMVoidBlock success, QMFailureBlock fail);
     static void getPhoneRegisterCodeWithPhone(const QMCaller &caller, const QString &phone, QMVoidBlock success,

@@ -29,6 +29,9 @@ inline constexpr int kCodeButtonWidth = 100;
 // refusal and a failed request.
 inline constexpr QMFeedbacks kLoginFeedback =
     QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast;
+// A login the user asked for on a screen: the same, and "登录成功!" as its word of success,
+// which shows even when the screen closed before the answer.
+inline constexpr QMFeedbacks kLoginScreenFeedback = kLoginFeedback | QMFeedback::SuccessToast;
 // What the account forms show of their other calls (codes, registrations, recovery): the same, and
 // the server's word of success.
 inline constexpr QMFeedbacks kAccountCallFeedback = kLoginFeedback | QMFeedback::SuccessToast;

@@ -23,7 +23,6 @@ namespace {
 constexpr int kFieldHeight = 44;
 constexpr int kMinPasswordLength = 6;
 const QString kShortPasswordMsg = QStringLiteral("密码不得少于6位!");
-const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 
 QString blue()
 {
@@ -104,11 +103,11 @@ void QMLoginViewController::setupTFdControlWithTFd(QLineEdit *field, const QStri
 
 bool QMLoginViewController::textFieldShouldReturn(QLineEdit *field)
 {
-    // Return in the last field sends the form, as a desktop form does.
+    // Return moves between the two fields and sends nothing: only "登录" starts a login.
     if (field == m_nameTextField)
         m_pswTextField->setFocus();
     else
-        m_loginButton->click();
+        m_nameTextField->setFocus();
     return true;
 }
 
@@ -128,10 +127,11 @@ void QMLoginViewController::loginButtonClick()
     if (QWidget *f = focusWidget())
         f->clearFocus();
     qmOnePress(m_loginButton, [&](const QMHold &hold) {
+        // "登录成功!" is the call's word, shown even when this screen has closed meanwhile; then
+        // the screen pops, while it lives.
         QMUserAPIManager::fetchUserLoginWithAutoLogin(
-            {this, QMAccountForm::kLoginFeedback}, false, name, psw,
+            {this, QMAccountForm::kLoginScreenFeedback}, false, name, psw,
             [this, hold] {
-                QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
                 if (navigationController())
                     navigationController()->popViewControllerAnimated(true);
             },

@@ -8,7 +8,6 @@
 #include "QMImage.h"
 #include "QMLoignModel.h"
 #include "QMOnePress.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTextFieldExtension.h"
@@ -38,7 +37,6 @@ constexpr int kLinkFont = 15;
 constexpr int kPlaceholderFont = 13;
 const QString kTicked = QStringLiteral("check_open");
 const QString kUnticked = QStringLiteral("check_close");
-const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 
 } // namespace
 
@@ -195,13 +193,12 @@ void QMRegisterFormViewController::setupTFdControlWithTFd(QLineEdit *field, cons
 
 void QMRegisterFormViewController::textFieldShouldReturn(QLineEdit *field)
 {
-    // A screen hands on the last of its own rows; Return in the form's last field sends it.
+    // Return never sends the form: the last of a screen's own rows keeps the keyboard, the real
+    // name leads on to the ID number, which ends editing.
     if (field == m_nameTextField)
         m_idCodeTextField->setFocus();
-    else if (field != m_idCodeTextField && m_realNameRows)
-        m_nameTextField->setFocus();
-    else
-        m_registerBtn->click();
+    else if (field == m_idCodeTextField)
+        endEditing();
 }
 
 void QMRegisterFormViewController::endEditing()
@@ -227,9 +224,8 @@ void QMRegisterFormViewController::loginAfterRegistration(QLineEdit *nameField, 
                                                           const QMHold &hold)
 {
     QMUserAPIManager::fetchUserLoginWithAutoLogin(
-        {this, kLoginFeedback}, false, text(nameField), text(pswField),
+        {this, kLoginScreenFeedback}, false, text(nameField), text(pswField),
         [this, hold] {
-            QMProgressHUD::showMsgWithoutView(kLoginSuccessMsg);
             if (navigationController())
                 navigationController()->popToRootViewControllerAnimated(true);
         },

@@ -56,7 +56,8 @@ protected:
     virtual int layoutTopRows(int width) = 0;
     virtual void switchBtnClick() = 0;
     // The return key in one of the screen's fields: a screen moves down its own rows and hands
-    // on its last; the base leads on to the real-name rows, and the last field presses 注册.
+    // on its last, where nothing happens; the base leads from the real name to the ID number,
+    // which ends editing.
     virtual void textFieldShouldReturn(QLineEdit *field);
 
     // Placeholder, return key, clear button, border, left icon.
