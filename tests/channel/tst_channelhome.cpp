@@ -132,6 +132,27 @@ private slots:
         member()->ordernum = "23";
     }
 
+    // The channel home closed before the refresh was answered: the session takes the new
+    // figures and "数据更新成功!" still shows.
+    void refreshAnsweredAfterTheHomeClosed()
+    {
+        QVERIFY(qmLogInChannelMember());
+        open();
+        QMCannedAnswer late = qmCanned(
+            R"({"status":1,"content":{"money":"88","quanmoney":"9","credit":"1","experience":"2","ordernum":"31","profit":"5.00","groupName":"黄金会员"}})");
+        late.delayMs = 600;
+        (*server)->setCannedAnswer("common", "recache", late, 1);
+        QMToastRecorder toasts;
+        qmTap(header()->updataBtn());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("common", "recache").isEmpty(); }));
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(home.isNull());
+        QVERIFY(toasts.waitFor("数据更新成功!"));
+        QCOMPARE(QMLoignModel::shareQMLogin()->money(), QString("88"));
+        QCOMPARE(QMLoignModel::shareQMLogin()->allOrder(), QString("31"));
+        QCOMPARE(host->depth(), 1);
+    }
+
     void opens_data()
     {
         QTest::addColumn<QString>("target");

@@ -18,6 +18,8 @@ constexpr std::array<const char *, 7> kBalanceKeys = {"money",    "quanmoney", "
                                                       "ordernum", "profit",    "groupName"};
 
 // A count added to a session field: both read by their leading whole number.
+const QString kUpdatedMsg = QStringLiteral("数据更新成功!");
+
 QString addedCount(const QJsonValue &increment, const QString &current)
 {
     return QString::number(integerValue(QMJson::stored(increment)) + integerValue(current));
@@ -110,6 +112,7 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(const QMCaller &caller, 
                 s->setAllOrder(value("ordernum"));
                 s->setAllEarnings(value("profit"));
                 s->setGroupName(value("groupName"));
+                caller.succeeded(kUpdatedMsg);
                 if (ok)
                     ok();
             } else if (status == 0) {

@@ -22,6 +22,7 @@ public:
     static void userSignCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
                                                  QMFailureBlock fail);
     // The balance refresh: rewrites the session's balances, order and earnings fields and group name.
+    // Its word of success is "数据更新成功!".
     static void userUpdataCompletionHandlerSuccess(const QMCaller &caller, std::function<void()> success,
                                                    QMFailureBlock fail);
 

@@ -12,7 +12,6 @@
 #include "QMMyHeaderBinder.h"
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
-#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
@@ -83,9 +82,9 @@ void QMChannelViewController::headerImageBtnClick()
 
 void QMChannelViewController::updataBtnClick()
 {
+    // "数据更新成功!" is the call's word: it shows even when this screen has closed meanwhile.
     QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast},
-        [] { QMProgressHUD::showMsgWithoutView(QStringLiteral("数据更新成功!")); }, nullptr);
+        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast | QMFeedback::SuccessToast}, nullptr, nullptr);
 }
 
 void QMChannelViewController::coinBtnClick()

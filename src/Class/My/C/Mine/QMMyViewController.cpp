@@ -144,8 +144,7 @@ void QMMyViewController::channelBtnClick()
 void QMMyViewController::updataBtnClick()
 {
     QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast},
-        [] { QMProgressHUD::showMsgWithoutView(QStringLiteral("数据更新成功!")); }, nullptr);
+        {this, QMFeedback::RefusalToast | QMFeedback::FailureToast | QMFeedback::SuccessToast}, nullptr, nullptr);
 }
 
 void QMMyViewController::didSelectRowAtIndexPath(int row)
