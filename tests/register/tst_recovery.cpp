@@ -244,8 +244,11 @@ private slots:
         QCOMPARE(qmFocusName(), QString("onceNewPswTextField"));
         qmType(reset->twicePswTextField(), "newpass1");
         QMToastRecorder done;
+        // The stack is back at the login screen when the server's word shows.
+        QMStackAtToast atWord(host->nav, "密码重置成功");
         qmTap(reset->savePswButton());
         QVERIFY(done.waitFor("密码重置成功"));
+        QCOMPARE(atWord.depth(), 2);
         QCOMPARE(host->waitForTop<QMLoginViewController>(), login.data());
         QCOMPARE(host->depth(), 2);
         QTRY_VERIFY(reset.isNull());

@@ -177,3 +177,18 @@ QStringList qmPagesAsked(const QList<QMRecordedRequest> &requests)
         out << (r.has(QStringLiteral("page")) ? r.value(QStringLiteral("page")) : QStringLiteral("-"));
     return out;
 }
+
+QMStackAtToast::QMStackAtToast(QMRootNavigationController *nav, const QString &message)
+{
+    QPointer<QMRootNavigationController> stack(nav);
+    m_connection = QObject::connect(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::messageShown,
+                                    [this, stack, message](const QString &shown) {
+                                        if (shown == message && m_depth < 0 && stack)
+                                            m_depth = int(stack->viewControllers().size());
+                                    });
+}
+
+QMStackAtToast::~QMStackAtToast()
+{
+    QObject::disconnect(m_connection);
+}

@@ -87,3 +87,21 @@ void qmCan(QMSampleServer &server, const QString &ac, const QString &op, const Q
 QVariantMap qmOwnForm(const QMRecordedRequest &request);
 // The `page` of each request, "-" where it was left out.
 QStringList qmPagesAsked(const QList<QMRecordedRequest> &requests);
+
+// The depth of `nav`'s stack at the moment the toast `message` first shows (-1 until then): a
+// screen's success callback pops at once, so this tells whether the callback ran before the
+// call's word of success or after it.
+class QMStackAtToast
+{
+public:
+    QMStackAtToast(QMRootNavigationController *nav, const QString &message);
+    ~QMStackAtToast();
+    QMStackAtToast(const QMStackAtToast &) = delete;
+    QMStackAtToast &operator=(const QMStackAtToast &) = delete;
+
+    int depth() const { return m_depth; }
+
+private:
+    QMetaObject::Connection m_connection;
+    int m_depth = -1;
+};

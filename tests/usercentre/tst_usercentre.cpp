@@ -434,7 +434,7 @@ private slots:
     }
 
     // Binding a first phone number: code, confirm, back at the user centre, which shows it; the
-    // code is good only once.
+    // code is good only once. The server's word shows after the form has closed.
     void bindNewPhone()
     {
         openCentre();
@@ -446,8 +446,10 @@ private slots:
         QMToastRecorder toasts;
         typeTargetAndCode(form, "13911112222");
         QVERIFY(toasts.waitFor("验证码已发送,请您注意查收!"));
+        QMStackAtToast atWord(nav, "绑定成功");
         qmTap(form->enterButton());
         QVERIFY(toasts.waitFor("绑定成功"));
+        QCOMPARE(atWord.depth(), 2);
         QVERIFY(top<QMUserCentreViewController>());
         QTRY_COMPARE(detail(QMUserCentreViewController::Phone), QString("13911112222"));
         QCOMPARE(account()->tell, QString("13911112222"));
@@ -466,12 +468,15 @@ private slots:
         QCOMPARE(old->enterButton()->text(), QString("下一步"));
         typeTargetAndCode(old, "13800001111");
         const QString oldCode = old->userCodeTextField()->text();
+        // The step's word shows once the screen of the new number is pushed.
+        QMStackAtToast atStep(nav, "验证成功");
         qmTap(old->enterButton());
         QVERIFY(qmWaitUntil([&] {
             auto *f = qobject_cast<QMUserBindingViewController *>(nav->topViewController());
             return f && f != old && !nav->isTransitioning();
         }));
         auto *fresh = top<QMUserBindingViewController>();
+        QTRY_COMPARE(atStep.depth(), 4);
         QCOMPARE(fresh->type(), QString("1"));
         QCOMPARE(nav->viewControllers().size(), 4);
         // A code is good once.
@@ -559,8 +564,10 @@ private slots:
         QTest::keyClicks(form->onePswTextField(), "newsecret");
         QTest::keyClicks(form->twoPswTextField(), "newsecret");
         QMToastRecorder toasts;
+        QMStackAtToast atWord(nav, "密码修改成功,请重新登录");
         qmTap(form->changeButton());
         QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
+        QCOMPARE(atWord.depth(), 1); // the form logged out and went back first
         QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
         QSettings *defaults = QMUserDefaults::standard();
         for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
@@ -629,8 +636,10 @@ private slots:
         QCOMPARE(form->idCodeTextField()->text(), QString("12345"));
         form->idCodeTextField()->clear();
         QTest::keyClicks(form->idCodeTextField(), "11010519491231002X");
+        QMStackAtToast atWord(nav, "认证成功");
         qmTap(form->bindingBtn());
         QVERIFY(toasts.waitFor("认证成功"));
+        QCOMPARE(atWord.depth(), 2);
         QVERIFY(top<QMUserCentreViewController>());
         QTRY_COMPARE(detail(QMUserCentreViewController::RealName), QString("1****************X"));
         QVERIFY(cell(QMUserCentreViewController::RealName)->accessoryView()->pixmap().isNull());

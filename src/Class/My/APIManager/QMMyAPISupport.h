@@ -26,13 +26,14 @@ inline QString answerMsg(const QJsonValue &answer, const QString &key = QStringL
 }
 
 // An answer whose `msg` is shown whatever its status: an accepted one runs `ok` first and shows
-// it as the word of success, any other as the refusal.
+// it as the word of success once `ok` has run (a screen that leaves in `ok` still shows it), any
+// other as the refusal.
 inline void showingMsg(const QMCaller &caller, const QJsonValue &answer, const std::function<void()> &ok)
 {
     if (QMJson::status(answer) == 1) {
         if (ok)
             ok();
-        caller.succeeded(answerMsg(answer));
+        caller.succeededAfterCallbacks(answerMsg(answer));
     } else {
         caller.refused(answerMsg(answer));
     }

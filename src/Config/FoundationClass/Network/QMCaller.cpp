@@ -41,3 +41,16 @@ void QMCaller::succeeded(const QString &message) const
     if (wants(QMFeedback::SuccessToast))
         QMProgressHUD::showMsgWithoutView(message);
 }
+
+void QMCaller::succeededAfterCallbacks(const QString &message) const
+{
+    if (!wants(QMFeedback::SuccessToast))
+        return;
+    if (!m_hasContext) {
+        QMProgressHUD::showMsgWithoutView(message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QMProgressHUD::shareQMProgressHUD(), [message] { QMProgressHUD::showMsgWithoutView(message); },
+        Qt::QueuedConnection);
+}

@@ -76,6 +76,9 @@ public:
     void refused(const QString &message) const;
     void failed() const;
     void succeeded(const QString &message) const;
+    // The word of success behind the callbacks delivered so far: through a context they are
+    // queued, so the word is queued after them. It shows also when the context has gone.
+    void succeededAfterCallbacks(const QString &message) const;
 
 private:
     QPointer<QObject> m_context;
