@@ -250,21 +250,29 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
-    // The list closes while its claim is out: the answer touches nothing.
+    // The list closes while its claim is out: the server has handed the code out, so the alert
+    // still shows over the window and "复制" copies the code; the gone list is not touched.
     void listClosedBeforeTheAnswer()
     {
-        open(true);
+        QVERIFY(qmLogInAsNewUser(**server));
+        QMScreenHost host;
+        list = host.push(new QMGiftTableViewController(0));
+        QTRY_VERIFY(list->refreshHeader() && !list->refreshHeader()->isRefreshing());
+        QVERIFY(!list->dataArray().isEmpty());
         (*server)->setCannedAnswer("getcard", "", qmSlowClaim("GONE-1", 300));
-        QWidget *window = qmTestWindow();
-        QMProgressHUD::setHostWindow(window);
         QVERIFY(qmTapGiftButton(table(), 0));
         QVERIFY(qmWaitUntil([&] { return !claims().isEmpty(); }));
-        delete nav;
-        nav = nullptr;
-        QVERIFY(!list);
-        qmSettle(600);
-        QVERIFY(QMAlertController::visibleAlerts(window).isEmpty());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        host.nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(!list);
+        QMAlertController *alert = qmWaitForAlert(host.nav);
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("礼包号"));
+        QCOMPARE(alert->message(), QString("GONE-1"));
+        QCOMPARE(host.depth(), 1);
+        qmTap(alert->actionButton("复制"));
+        QTRY_VERIFY(!qmShownAlert(host.nav));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("GONE-1"));
+        QCOMPARE(claims().size(), 1);
     }
 };
 QM_TEST(GiftClaimFlowTest)

@@ -405,6 +405,31 @@ private slots:
         QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
         QCOMPARE(QMAlertController::visibleAlerts(host->nav).last()->message(), code);
     }
+
+    // The results close while a claim is out: the code alert still shows over the window.
+    void claimAnsweredAfterTheResultsClosed()
+    {
+        QVERIFY(qmLogIn());
+        open();
+        submit("机甲风暴");
+        select(0);
+        QTRY_VERIFY(idle(0) && tab(0)->tableView()->numberOfRows() == 1);
+        QPointer<QMSearchTableViewController> gifts = tab(0);
+        QMCannedAnswer late;
+        late.body = R"({"status":1,"msg":"领取成功","content":{"card":"LATE-CODE"}})";
+        late.delayMs = 300;
+        (*server)->setCannedAnswer("getcard", "", late, 1);
+        qmTap(buttonOfRow(0, 0));
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("getcard").isEmpty(); }));
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(gifts.isNull());
+        QTRY_VERIFY(!QMAlertController::visibleAlerts(host->nav).isEmpty());
+        QMAlertController *alert = QMAlertController::visibleAlerts(host->nav).last();
+        QCOMPARE(alert->message(), QString("LATE-CODE"));
+        QCOMPARE(host->nav->viewControllers().size(), 1);
+        qmTap(alert->actionButton("取消"));
+        QTRY_VERIFY(QMAlertController::visibleAlerts(host->nav).isEmpty());
+    }
 };
 
 QM_TEST(SearchScreenTest)

@@ -71,6 +71,11 @@ bool QMGiftClaimFlow::isClaiming(const QString &packid)
 
 void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QString &packid, Claimed claimed)
 {
+    claim(screen, packid, std::move(claimed), false);
+}
+
+void QMGiftClaimFlow::claim(QMViewController *screen, const QString &packid, Claimed claimed, bool outlivesScreen)
+{
     if (!screen)
         return;
     if (!storedLogin()) {
@@ -81,12 +86,17 @@ void QMGiftClaimFlow::claimGiftWithGiftID(QMViewController *screen, const QStrin
     const QMHold hold = qmHoldPress(QCoreApplication::instance(), claimHoldName(packid));
     if (!hold)
         return;
+    // A list's claim comes through its window: the server has handed the code out, so the alert
+    // shows even when the list closed meanwhile. Only `claimed` needs the screen.
+    QWidget *window = screen->window();
+    QObject *context = outlivesScreen ? static_cast<QObject *>(window) : screen;
+    QPointer<QMViewController> alive(screen);
     QMGiftAPIManager::getGiftWithGiftID(
-        {screen, QMFeedback::Spinner | QMFeedback::RefusalToast}, packid,
-        [screen, claimed = std::move(claimed), hold](const QString &code) {
-            if (claimed)
+        {context, QMFeedback::Spinner | QMFeedback::RefusalToast}, packid,
+        [alive, window = QPointer<QWidget>(window), claimed = std::move(claimed), hold](const QString &code) {
+            if (alive && claimed)
                 claimed(code);
-            getGiftWithCode(code, screen->window());
+            getGiftWithCode(code, alive ? alive->window() : window.data());
         },
         nullptr);
 }
@@ -101,7 +111,7 @@ void QMGiftClaimFlow::claimGiftInTable(QMViewController *screen, QMTableView *ta
         return;
     const QString packid = record->packid;
     QPointer<QMTableView> tableGuard(table);
-    claimGiftWithGiftID(screen, packid, [tableGuard, recordAt, row, packid](const QString &) {
+    claim(screen, packid, [tableGuard, recordAt, row, packid](const QString &) {
         const int now = rowOfPack(recordAt, row, packid);
         if (now < 0)
             return;
@@ -111,7 +121,7 @@ void QMGiftClaimFlow::claimGiftInTable(QMViewController *screen, QMTableView *ta
             return;
         if (auto *cell = qobject_cast<QMGiftTableViewCell *>(tableGuard->cellForRowAtIndexPath(now)))
             cell->giftButton()->setText(kClaimedTitle);
-    });
+    }, true);
 }
 
 QMAlertController *QMGiftClaimFlow::getGiftWithCode(const QString &code, QWidget *window)

@@ -14,10 +14,10 @@ class QWidget;
 // gift lists, gift-pack detail): the login gate, one claim request, then the screen marks what it
 // shows as claimed and the code alert offers to copy the code.
 //
-// The answer reaches the screen through it (its spinner and refusal toast are the screen's): one
-// that arrives after it closed changes nothing and shows no alert, so `claimed` and `recordAt` run
-// only while the screen lives. While a claim of a pack is out, another tap on the same pack sends
-// nothing.
+// `claimed` and `recordAt` run only while the screen lives. A list's claim still shows the code
+// alert when the list closed before the answer, as the server has handed the code out; a detail
+// screen closed meanwhile shows none. While a claim of a pack is out, another tap on the same
+// pack sends nothing.
 class QMGiftClaimFlow
 {
 public:
@@ -44,4 +44,8 @@ public:
 
     static const QString &alertTitle();
     static const QString &claimedButtonTitle();
+
+private:
+    // The login gate and the claim; `outlivesScreen`: the alert shows after the screen closed.
+    static void claim(QMViewController *screen, const QString &packid, Claimed claimed, bool outlivesScreen);
 };
