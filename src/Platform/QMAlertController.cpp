@@ -24,7 +24,7 @@ const QString kOKTitle = QStringLiteral("确定");
 } // namespace
 
 QMAlertController::QMAlertController(const QString &title, const QString &message)
-    : m_box(new QWidget(this)), m_title(new QLabel(qmReadableText(title), m_box)), m_message(new QLabel(qmReadableText(message))),
+    : m_box(new QWidget(this)), m_title(new QLabel(qmReadableText(title), m_box)), m_message(new QLabel(qmReadableText(message, kQMScrollingTextLength))),
       m_messageScroll(new QMDragScrollArea(Qt::Vertical, m_box))
 {
     setObjectName(QStringLiteral("QMAlertController"));
@@ -82,7 +82,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
 
 void QMAlertController::setMessage(const QString &message)
 {
-    m_message->setText(qmReadableText(message));
+    m_message->setText(qmReadableText(message, kQMScrollingTextLength));
     m_messageScroll->setVisible(!message.isEmpty());
     if (isVisible())
         resizeEvent(nullptr);

@@ -12,7 +12,8 @@ class QBoxLayout;
 
 // An alert in the window: a dimmed cover that takes every tap and key, a box with the title, the
 // message and the actions. Any action closes it, then runs its handler. The box never grows past
-// the window: a long message scrolls. Title and message are shown cut to a readable length. Two
+// the window: a long message scrolls, whole up to a bound that holds a hostile megabyte off; the
+// title is cut to a readable length. Two
 // actions sit side by side; more stand in a column, each as wide as the box, as a sheet's do.
 class QMAlertController : public QWidget
 {

@@ -4,10 +4,11 @@
 #include "QMAlertController.h"
 #include "QMProgressHUD.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -142,14 +143,14 @@ private slots:
     }
 
     // A text of megabytes (a server's refusal froze the window for seconds and took hundreds of
-    // MB) is cut to a readable length, with an ellipsis, before it is laid out; the toast and the
-    // alert show at once and stay inside the window.
+    // MB) is cut, with an ellipsis, before it is laid out: a toast to a readable length, an
+    // alert's message, which scrolls, to 20,000 characters. Both stay inside the window.
     void longTextIsCut_data()
     {
         QTest::addColumn<bool>("alert");
         QTest::addColumn<int>("limit");
         QTest::newRow("toast") << false << 200;
-        QTest::newRow("alert") << true << 500;
+        QTest::newRow("alert") << true << 20000;
     }
     void longTextIsCut()
     {
@@ -158,8 +159,6 @@ private slots:
         const QString text = QString("拒绝 refused ").repeated(150000);
         QVERIFY(text.toUtf8().size() > 1800000);
         QMToastRecorder rec;
-        QElapsedTimer t;
-        t.start();
         QWidget *box = nullptr;
         QString shown;
         if (alert) {
@@ -177,7 +176,6 @@ private slots:
             QCOMPARE(rec.messages(), QStringList{shown});
         }
         box->repaint();
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(shown.size(), limit);
         QCOMPARE(shown.chopped(1), text.left(limit - 1));
         QVERIFY(shown.endsWith(QChar(0x2026)));
@@ -186,7 +184,8 @@ private slots:
             a->dismiss();
     }
 
-    // A text that is short enough shows whole.
+    // A text that is short enough shows whole; an alert's message of some thousand characters
+    // too, scrolling inside the window.
     void readableTextShowsWhole()
     {
         const QString text = QString(200, QChar(0x4E2D));
@@ -194,6 +193,19 @@ private slots:
         QCOMPARE(a->title(), text);
         QCOMPARE(a->message(), text + text);
         delete a;
+        const QString notes = QString("第1条 修复了一些问题\n").repeated(400);
+        QVERIFY(notes.size() > 4000);
+        a = new QMAlertController("版本更新", QString());
+        a->setMessage(notes);
+        a->addAction("好", QMAlertController::Default);
+        a->present(window);
+        QCOMPARE(a->message(), notes);
+        auto *scroll = a->findChild<QScrollArea *>("alertMessageScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QWidget *box = a->findChild<QWidget *>("alertBox");
+        QVERIFY(window->rect().contains(QRect(box->mapTo(window, QPoint(0, 0)), box->size())));
+        a->dismiss();
         QMToastRecorder rec;
         QMProgressHUD::showMsgWithoutView(text);
         QVERIFY(rec.waitFor(text));

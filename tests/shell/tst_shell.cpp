@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(urls.opened().first(), QUrl("https://download.example.com/zento"));
     }
 
-    // A note of 300 lines: the alert stays inside the window, its message (cut to a readable
-    // length) scrolls, and its buttons are where a click reaches them.
+    // A note of 300 lines: the alert stays inside the window, its message is the whole note and
+    // scrolls, and its buttons are where a click reaches them.
     void longUpdateNoteScrolls()
     {
         QStringList lines;
@@ -219,7 +219,7 @@ private slots:
         QWidget *window = delegate->window();
         QMAlertController *alert = waitForAlert(window);
         QVERIFY(alert);
-        QCOMPARE(alert->message(), lines.join('\n').left(499) + QChar(0x2026));
+        QCOMPARE(alert->message(), lines.join('\n'));
         QWidget *box = alert->findChild<QWidget *>("alertBox");
         QVERIFY(box);
         QVERIFY(window->rect().contains(QRect(box->mapTo(window, QPoint(0, 0)), box->size())));
