@@ -7,7 +7,7 @@ PACKAGES=(
   cmake g++ make pkg-config python3
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev qt6-webengine-dev qtkeychain-qt6-dev libgl-dev
-  libqt6svg6
+  libqt6svg6 qt6-translations-l10n
   gnome-keyring dbus dbus-x11 libsecret-1-0
   xvfb xauth
   desktop-file-utils

@@ -2,6 +2,7 @@
 #include "QMAppStyle.h"
 #include "QMArticleWebModule.h"
 #include "QMFont.h"
+#include "QMLanguage.h"
 #include "QMSingleInstance.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 
     QMFont::installApplicationFont();
     QMAppStyle::installApplicationStyle();
+    QMLanguage::installQtTranslations();
 
     AppDelegate delegate;
     QObject::connect(&instance, &QMSingleInstance::urlReceived, &delegate, &AppDelegate::openURL);

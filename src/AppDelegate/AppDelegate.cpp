@@ -133,11 +133,12 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     Q_UNUSED(arguments)
     setupShareAndAnalytics();
 
-    // The window is the tab shell itself, the size of a phone.
+    // The window is the tab shell itself, the size of a phone, and keeps it: the screens are laid
+    // out for that width and height, so it can be neither resized nor maximised.
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
     m_rootTabBarC = makeRootTabBarController();
     m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
-    m_rootTabBarC->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    m_rootTabBarC->setFixedSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
     QMProgressHUD::setHostWindow(m_rootTabBarC);
     m_rootTabBarC->loadViewIfNeeded();
     m_rootTabBarC->show();

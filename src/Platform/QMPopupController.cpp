@@ -231,6 +231,11 @@ void QMPopupController::finishDismiss()
 
 void QMPopupController::keyPressEvent(QKeyEvent *event)
 {
-    // Modal: keys stop here.
+    // Modal: keys stop here. Escape takes the top page away, as its close button or a tap on
+    // the cover would: the only page closes the popup.
     event->accept();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier && !event->isAutoRepeat() && m_presented
+        && !m_dismissing)
+        popViewControllerAnimated(true);
 }

@@ -30,7 +30,8 @@ private:
 
 // A popup in the window: a page shown over a dimmed cover, as a sheet along the bottom edge or
 // centred. The page states its size with setContentSizeInPopup. The popup is modal; it closes
-// (animated) when its only page is removed, and deletes itself with its pages.
+// (animated) when its only page is removed, Escape removing the top page, and deletes itself with
+// its pages.
 class QMPopupController : public QWidget
 {
     Q_OBJECT

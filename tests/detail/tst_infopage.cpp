@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -92,6 +93,38 @@ private slots:
             QCOMPARE(info->recommendView()->findChild<QLabel *>("recommendTitle")->text(), QString("猜你喜欢"));
             QCOMPARE(info->gameIntroduceScrollV()->widget()->height(), described + 110);
         }
+    }
+
+    // Long names under the related games stay in their columns and inside the window, cut
+    // with an ellipsis; a short one shows whole.
+    void relatedNamesStayInTheWindow()
+    {
+        QJsonArray love;
+        const QStringList names{"短名", QString(30, QChar(0x6E38)), "Another Very Long Game Name", QString(30, QChar(0x620F))};
+        for (int i = 0; i < names.size(); ++i)
+            love.append(QJsonObject{{"id", QString::number(110 + i)}, {"name", names.at(i)}});
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", "<p>text</p>"}};
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", love}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QWidget *window = info->window();
+        const QList<QPushButton *> icons = info->loveButtons();
+        QCOMPARE(icons.size(), 4);
+        for (int i = 0; i < names.size(); ++i) {
+            auto *name = info->recommendView()->findChild<QLabel *>(QString("loveAppName%1").arg(i));
+            QVERIFY(name);
+            const QRect shown(name->mapTo(window, QPoint(0, 0)), name->size());
+            QVERIFY2(shown.right() < window->width() - 5, qPrintable(QString::number(shown.right())));
+            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
+            if (i + 1 < icons.size())
+                QVERIFY(name->geometry().right() < icons.at(i + 1)->x());
+            if (i == 0) {
+                QCOMPARE(name->text(), names.at(0));
+            } else {
+                QVERIFY(name->text().endsWith(QChar(0x2026)));
+                QCOMPARE(name->toolTip(), names.at(i));
+            }
+        }
+        qmSaveScreenshot(window, "detail-related-long-names");
     }
 
     void longDescriptionScrolls()

@@ -10,6 +10,7 @@
 #include "QMUMShareHelper.h"
 #include "QMURLOpener.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QUrlQuery>
 
@@ -281,27 +282,39 @@ private slots:
         QCOMPARE(QMShareModel::shareModel()->shareURL, QString("http://www.example.com/zento/game/102.html"));
     }
 
+    // The panel closes by its button, a tap on the dimmed background and Escape, wherever the
+    // focus is in it; only the panel goes, the game's page stays.
     void closing_data()
     {
-        QTest::addColumn<bool>("byBackground");
-        QTest::newRow("取消分享") << false;
-        QTest::newRow("dimmed background") << true;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("取消分享") << "button";
+        QTest::newRow("dimmed background") << "background";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("Escape on a target reached by Tab") << "tab escape";
     }
     void closing()
     {
-        QFETCH(bool, byBackground);
+        QFETCH(QString, way);
         QMURLRecorder urls;
         QPointer<QMGameShareViewController> panel = openPanel("101");
         QVERIFY(panel);
         QPointer<QMPopupController> p = popup();
-        if (byBackground)
+        if (way == "background") {
             qmTap(p->backgroundView(), QPoint(100, 100));
-        else
+        } else if (way == "button") {
             qmTap(panel->closeButton());
+        } else {
+            if (way == "tab escape")
+                QVERIFY(qmTabTo(panel->closeButton()));
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && (focus == p || p->isAncestorOf(focus)));
+            QTest::keyClick(focus, Qt::Key_Escape);
+        }
         QTRY_VERIFY(p.isNull());
         QVERIFY(panel.isNull());
         QVERIFY(urls.opened().isEmpty());
         // The page under it takes taps again.
+        qmSettle(2 * QMPopupController::kAnimationMs);
         QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 };

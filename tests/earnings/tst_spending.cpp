@@ -11,6 +11,7 @@
 #include "QMMyHeaderView.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,9 @@ private slots:
         QMNavigationBar *bar = host->nav->navigationBar();
         QCOMPARE(bar->barBackgroundColor().alpha(), 0);
         QVERIFY(bar->shadowImageHidden());
+        // The back arrow, the title and "明细" read in white over the blue header.
+        QString off;
+        QVERIFY2(qmBarItemsReadIn(host->nav, Qt::white, &off), qPrintable(off));
         qmSaveScreenshot(host->nav, "earnings-page");
         qmTap(page->tableView()->cellForRowAtIndexPath(1));
         QVERIFY(host->waitForTop<QMChannelEarningsExchangeViewController>());
@@ -320,6 +324,44 @@ private slots:
         const QVariantMap sent = qmOwnForm((*server)->requestsFor("profit", "exchange").first());
         QCOMPARE(sent.value("changetype").toString(), QString("currency"));
         QCOMPARE(sent.value("appid").toString(), QString("301"));
+    }
+
+    // The chosen target is the checked one of the two buttons, filled in blue, and stays so while
+    // the amount field has the focus; the other one is white.
+    void chosenTargetStaysChecked()
+    {
+        qmCan(**server, "unionapp", "", gameList({"1"}));
+        auto *form = openFromEarnings<QMChannelEarningsExchangeViewController>(1);
+        QVERIFY(form);
+        // The fill beside the title, as the window shows it.
+        const auto fillOf = [form](QPushButton *button) {
+            const QPoint at = button->mapTo(form->window(), QPoint(6, button->height() / 2));
+            return form->window()->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+        };
+        const auto chosen = [&](QPushButton *on, QPushButton *off, const char *when) {
+            QVERIFY2(on->isChecked() && !off->isChecked(), when);
+            QVERIFY2(qmNearColour(fillOf(on), QMTheme::blue(), 10), when);
+            QVERIFY2(qmNearColour(fillOf(off), Qt::white, 10), when);
+        };
+        chosen(form->youbiButton(), form->chitButton(), "opened");
+        qmTap(form->coinMoneyTFd());
+        QTRY_VERIFY(form->coinMoneyTFd()->hasFocus());
+        chosen(form->youbiButton(), form->chitButton(), "coin amount focused");
+
+        qmTap(form->chitButton());
+        QTRY_VERIFY(form->gameTicketView() && form->gameTicketView()->isVisible());
+        qmTap(form->gameTickeyMoneyTFd());
+        QTRY_VERIFY(form->gameTickeyMoneyTFd()->hasFocus());
+        chosen(form->chitButton(), form->youbiButton(), "voucher amount focused");
+        qmSaveScreenshot(host->nav, "earnings-exchange-vouchers");
+
+        // A second tap on the chosen one keeps it chosen.
+        qmTap(form->chitButton());
+        chosen(form->chitButton(), form->youbiButton(), "tapped again");
+        qmTap(form->youbiButton());
+        QTRY_VERIFY(form->coinView()->isVisible());
+        chosen(form->youbiButton(), form->chitButton(), "back to coins");
+        QVERIFY(!form->isGameTicket());
     }
 
     // An empty game list: no game, no picker, and "兑换" says so and sends nothing.

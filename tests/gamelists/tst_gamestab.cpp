@@ -1,5 +1,6 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMAppStyle.h"
 #include "QMConst.h"
 #include "QMGameDetailViewController.h"
 #include "QMGameTableViewCell.h"
@@ -248,6 +249,23 @@ private slots:
         qmTap(tab->leftBarBtn());
         QTRY_COMPARE(nav->viewControllers().size(), 2);
         QCOMPARE(nav->topViewController()->metaObject()->className(), "QMClassifyViewController");
+    }
+
+    // "全部" shows no focus frame after its click, nor once its screen has gone; the keyboard
+    // reaching it puts one on it.
+    void allFramedOnlyFromTheKeyboard()
+    {
+        open();
+        QPushButton *all = tab->leftBarBtn();
+        qmTap(all);
+        QVERIFY(!qmShowsFocusFrame(all));
+        QTRY_COMPARE(nav->viewControllers().size(), 2);
+        nav->popViewControllerAnimated(false);
+        QTRY_COMPARE(nav->viewControllers().size(), 1);
+        QVERIFY(!QMAppStyle::shownFocusFrame());
+        QVERIFY(!qmShowsFocusFrame(all));
+        QVERIFY(qmTabTo(all));
+        QVERIFY(qmShowsFocusFrame(all));
     }
 };
 QM_TEST(GamesTabTest)

@@ -72,6 +72,16 @@ private slots:
         QCOMPARE(list->tableView()->rowHeight(), 80);
         QCOMPARE(rowCell(0)->downButton()->text(), QString("取消关注"));
         QCOMPARE(rowCell(0)->appNameLabel()->text(), list->dataArray().first().name);
+        // The title shows whole inside the button's border, and the row's texts give way to it.
+        for (int row : {0, 1}) {
+            QMGameTableViewCell *cell = rowCell(row);
+            QPushButton *button = cell->downButton();
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * 4;
+            QVERIFY2(needed <= button->width(), qPrintable(QString("%1 > %2").arg(needed).arg(button->width())));
+            QVERIFY(button->geometry().right() < cell->width());
+            QVERIFY(cell->appNameLabel()->geometry().right() < button->x());
+            QVERIFY(cell->downNumLabel()->geometry().right() < button->x());
+        }
         QCOMPARE(appids(list->dataArray()), ids.mid(0, 10));
         qmSaveScreenshot(host->nav, "my-attention");
     }

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "QMAlertController.h"
+#include "QMAppStyle.h"
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
 #include "QMGiftViewController.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -414,7 +416,60 @@ private slots:
     }
 };
 
+// The focus frame marks what the keyboard reached: after Tab or Shift+Tab, on any control, the
+// bar's back button included; never after a click.
+class FocusFrameTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyboardFocusOnly()
+    {
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        std::unique_ptr<QMRootNavigationController> stack(qmShowInNavigation(new ProbeScreen("root")));
+        auto *form = new ProbeScreen("form");
+        auto *field = new QLineEdit(form);
+        field->setGeometry(20, 20, 200, 40);
+        // A button that draws its own look from a style sheet, as most of the application's do.
+        auto *button = new QPushButton(QStringLiteral("确定"), form);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0,114,193); color: white; border: none; "
+                                             "border-radius: 4px; }"));
+        button->setGeometry(20, 80, 200, 40);
+        stack->pushViewController(form, false);
+        QTRY_VERIFY(!stack->isTransitioning());
+        QToolButton *back = QMBarButtonItem::buttonOf(form->leftBarItems().first());
+        QVERIFY(back);
+
+        for (QWidget *clicked : {static_cast<QWidget *>(field), static_cast<QWidget *>(button)}) {
+            qmTap(clicked);
+            QTRY_VERIFY(clicked->hasFocus());
+            QVERIFY2(!QMAppStyle::shownFocusFrame(), clicked->metaObject()->className());
+            QVERIFY2(!qmShowsFocusFrame(clicked), clicked->metaObject()->className());
+        }
+        QVERIFY(qmTabTo(back));
+        QVERIFY(QMAppStyle::shownFocusFrame());
+        QVERIFY(qmShowsFocusFrame(back));
+        QVERIFY(qmTabTo(button, true));
+        QVERIFY(qmShowsFocusFrame(button));
+        QVERIFY(!qmShowsFocusFrame(back));
+        QVERIFY(qmTabTo(field));
+        QVERIFY(qmShowsFocusFrame(field));
+        QVERIFY(!qmShowsFocusFrame(button));
+        // A click on a control the keyboard had reached takes the frame away.
+        qmTap(button);
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(!QMAppStyle::shownFocusFrame());
+        QVERIFY(!qmShowsFocusFrame(button));
+        QVERIFY(!qmShowsFocusFrame(field));
+        // The frame follows its control's size.
+        QVERIFY(qmTabTo(field));
+        field->resize(260, 44);
+        QCOMPARE(QMAppStyle::shownFocusFrame()->geometry(), field->rect());
+    }
+};
+
 QM_TEST(NavigationTest)
 QM_TEST(OverlayTest)
 QM_TEST(StackBackTest)
+QM_TEST(FocusFrameTest)
 #include "tst_navigation.moc"

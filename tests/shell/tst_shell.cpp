@@ -11,6 +11,7 @@
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootTabBarController.h"
+#include "QMScreen.h"
 #include "QMSearchHelper.h"
 #include "QMShareKit.h"
 #include "QMUserDefaults.h"
@@ -136,6 +137,24 @@ private slots:
         qmSettle(200);
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+    }
+
+    // The window keeps the phone's size its screens are laid out for: a resize or a maximise
+    // leaves it as it is.
+    void windowKeepsThePhoneSize()
+    {
+        launch();
+        QWidget *window = delegate->window();
+        const QSize phone(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        QCOMPARE(window->size(), phone);
+        QCOMPARE(window->minimumSize(), phone);
+        QCOMPARE(window->maximumSize(), phone);
+        window->resize(1024, 900);
+        QCOMPARE(window->size(), phone);
+        window->showMaximized();
+        qmSettle(100);
+        QCOMPARE(window->size(), phone);
+        QCOMPARE(QMScreen::width(), kQMDefaultWindowWidth);
     }
 
     void shareAndAnalyticsSetUp()

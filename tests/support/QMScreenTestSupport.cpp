@@ -1,6 +1,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMAccountFormStyle.h"
+#include "QMAppStyle.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
@@ -125,6 +126,77 @@ void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
     // press makes the pair a double click.
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
     qmTapAt(window, at);
+}
+
+QColor qmInkColour(QWidget *item)
+{
+    if (!item || !item->isVisible())
+        return QColor();
+    QWidget *window = item->window();
+    const QImage shot = window->grab(QRect(item->mapTo(window, QPoint(0, 0)), item->size())).toImage();
+    if (shot.isNull())
+        return QColor();
+    const QColor behind = shot.pixelColor(0, 0);
+    auto distance = [&](const QColor &c) {
+        return qAbs(c.red() - behind.red()) + qAbs(c.green() - behind.green()) + qAbs(c.blue() - behind.blue());
+    };
+    QColor ink = behind;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (distance(c) > distance(ink))
+                ink = c;
+        }
+    }
+    return ink;
+}
+
+bool qmNearColour(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool qmBarItemsReadIn(QMRootNavigationController *nav, const QColor &colour, QString *off)
+{
+    QMNavigationBar *bar = nav->navigationBar();
+    QList<QWidget *> items{bar->titleLabel()};
+    for (QWidget *side : {bar->leftContainer(), bar->rightContainer()}) {
+        for (QWidget *w : side->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isVisible())
+                items << w;
+        }
+    }
+    off->clear();
+    for (QWidget *item : items) {
+        const QColor ink = qmInkColour(item);
+        if (!qmNearColour(ink, colour))
+            *off += QStringLiteral("%1 reads in %2; ").arg(item->objectName(), ink.name());
+    }
+    return items.size() > 1 && off->isEmpty();
+}
+
+bool qmTabTo(QWidget *target, bool backwards)
+{
+    constexpr int kMostPresses = 200;
+    for (int i = 0; i < kMostPresses && !target->hasFocus(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : target->window(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    return target->hasFocus();
+}
+
+bool qmShowsFocusFrame(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QImage shot = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qmNearColour(shot.pixelColor(x, y), QMAppStyle::focusFrameColour(), 12))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool qmLogIn(const QString &name, const QString &password)

@@ -4,6 +4,7 @@
 
 #include "QMConst.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
@@ -72,6 +73,21 @@ void qmTapAt(QWidget *window, QPoint windowPos);
 // first click has been handled (a wait for its answer, say), and the second click still comes
 // within the double-click time.
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between = {});
+
+// The colour `item` is drawn in as its window shows it (any effect on it included): of its
+// pixels, the one farthest from the colour at its top-left corner, which is what lies behind it.
+QColor qmInkColour(QWidget *item);
+// Whether `a` lies within `tolerance` of `b` in red, green and blue alike.
+bool qmNearColour(const QColor &a, const QColor &b, int tolerance = 40);
+// Whether the bar's items (the back arrow, the title, the right items) all read in `colour`;
+// those that do not are named in `off` with the colour they read in.
+bool qmBarItemsReadIn(QMRootNavigationController *nav, const QColor &colour, QString *off);
+
+// Presses Tab (Shift+Tab with `backwards`) where the focus is until `target` holds it, as a
+// keyboard user reaches a control; false when the presses never reach it.
+bool qmTabTo(QWidget *target, bool backwards = false);
+// Whether the keyboard focus frame shows on `widget` as its window draws it.
+bool qmShowsFocusFrame(QWidget *widget);
 
 // Logs an account in through the account call, as the login screen does.
 bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));

@@ -5,6 +5,7 @@
 #include "QMArticleWebModule.h"
 #include "QMCredentialStore.h"
 #include "QMFont.h"
+#include "QMLanguage.h"
 #include "QMUserDefaults.h"
 
 #include <QApplication>
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
     // Screens are measured with the same default font as the client.
     QMFont::installApplicationFont();
     QMAppStyle::installApplicationStyle();
+    // Qt's dialogs speak Chinese, as in the client on a machine whose language Qt has no texts
+    // for; the same on every machine the tests run on.
+    QMLanguage::installQtTranslations(QLocale::c());
     // The lower layers get what start-up hands them: the token, the link toast, the balance refresh.
     AppDelegate::connectLayers();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.

@@ -24,6 +24,7 @@
 #include "QMUserHeaderSettingViewController.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -111,9 +112,8 @@ class UserCentreTest : public QMServerTest
         QCOMPARE(sheet->actionTitles(), QStringList({"系统默认头像", "从相册中选择", "拍照", "取消"}));
         qmTap(sheet->actionButton(action));
     }
-    // "从相册中选择" from the avatar row, then the user's choice of `file` as the dialog reports it
-    // (the screen closes the dialog itself). Returns the dialog, or null when none opened.
-    QFileDialog *chooseInAlbum(const QString &file)
+    // "从相册中选择" from the avatar row: the dialog it opens, or null when none opened.
+    QFileDialog *openAlbum()
     {
         tapRow(QMUserCentreViewController::Avatar);
         tapSheet("从相册中选择");
@@ -125,6 +125,13 @@ class UserCentreTest : public QMServerTest
             }
             return picker != nullptr;
         });
+        return picker;
+    }
+    // The album, then the user's choice of `file` as the dialog reports it (the screen closes the
+    // dialog itself). Returns the dialog, or null when none opened.
+    QFileDialog *chooseInAlbum(const QString &file)
+    {
+        QFileDialog *picker = openAlbum();
         if (picker)
             Q_EMIT picker->fileSelected(file);
         return picker;
@@ -339,6 +346,20 @@ private slots:
         QVERIFY(toasts.waitFor("上传成功!"));
         QTRY_VERIFY(session()->logo() != before);
         QCOMPARE(session()->logo(), (*server)->rootURL() + account()->logo);
+    }
+
+    // The album's dialog is Qt's own: its buttons speak Chinese, as the application does.
+    void albumDialogSpeaksChinese()
+    {
+        openCentre();
+        QFileDialog *picker = openAlbum();
+        QVERIFY(picker);
+        auto *buttons = picker->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString("取消"));
+        qmTap(buttons->button(QDialogButtonBox::Cancel));
+        QTRY_VERIFY(!picker->isVisible());
+        QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
     }
 
     // A chosen file that is no picture says so, and nothing is sent.

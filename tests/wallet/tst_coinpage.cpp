@@ -9,6 +9,7 @@
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,15 @@ private slots:
         QMNavigationBar *bar = host.nav->navigationBar();
         QCOMPARE(bar->barBackgroundColor().alpha(), 0);
         QVERIFY(bar->shadowImageHidden());
+        // Over the blue header the back arrow, the title and "明细" read in white; on a bar faded
+        // to white they take their own blue again.
+        QString off;
+        QVERIFY2(qmBarItemsReadIn(host.nav, Qt::white, &off), qPrintable(off));
+        qmSaveScreenshot(host.nav, "wallet-coin-page");
+        bar->fadeToWhiteForOffset(400);
+        QVERIFY2(qmBarItemsReadIn(host.nav, QMTheme::blue(), &off), qPrintable(off));
+        bar->fadeToWhiteForOffset(0);
+        QVERIFY2(qmBarItemsReadIn(host.nav, Qt::white, &off), qPrintable(off));
         // The header follows the session's balance.
         QMLoignModel::shareQMLogin()->setMoney("99");
         QCOMPARE(page->headerView()->contentLabel()->text(), QString("99"));
@@ -64,10 +74,12 @@ private slots:
         qmTap(page->tableView()->cellForRowAtIndexPath(1));
         QVERIFY(host.waitForTop<QMBehaviorCoinExchangeTicketViewController>());
         QCOMPARE(bar->barBackgroundColor().alpha(), 0);
+        QVERIFY2(qmBarItemsReadIn(host.nav, Qt::white, &off), qPrintable(off));
         host.nav->popToRootViewControllerAnimated(false);
         QVERIFY(qmWaitUntil([&] { return host.depth() == 1; }));
         QVERIFY(!bar->barBackgroundColor().isValid());
         QVERIFY(!bar->shadowImageHidden());
+        QCOMPARE(bar->itemWhiteness(), 0.0);
     }
 
     // A figure too wide for the header keeps its sign and its leading digits (centred, it lost

@@ -16,6 +16,7 @@
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
+#include "QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +47,26 @@ class ValuePagesTest : public QMServerTest
     QMNavigationBar *bar() { return nav->navigationBar(); }
     bool barIsClear() { return bar()->barBackgroundColor().isValid() && bar()->barBackgroundColor().alpha() == 0 && bar()->shadowImageHidden(); }
     bool barIsUsual() { return !bar()->barBackgroundColor().isValid() && !bar()->shadowImageHidden(); }
+    // The back arrow, the title and the right item read in white over the header under the
+    // clear bar, in their own blue once the list has moved the bar to white, and in white again
+    // back at the top.
+    bool barItemsFollowTheFade(QMTableView *table)
+    {
+        QString off;
+        const auto readIn = [&](const QColor &colour, const char *when) {
+            if (qmBarItemsReadIn(nav, colour, &off))
+                return true;
+            qWarning("%s: %s", when, qPrintable(off));
+            return false;
+        };
+        if (!readIn(Qt::white, "clear"))
+            return false;
+        table->verticalScrollBar()->setValue(50 + bar()->height() + 10);
+        if (bar()->barBackgroundColor().alpha() != 255 || !readIn(QMTheme::blue(), "faded"))
+            return false;
+        table->verticalScrollBar()->setValue(0);
+        return readIn(Qt::white, "back at the top");
+    }
     void back()
     {
         nav->backClick();
@@ -111,6 +132,7 @@ private slots:
         QCOMPARE(sectionTitleOf(screen->sectionView()), section);
         QTRY_VERIFY(barIsClear());
         QCOMPARE(screen->mapTo(nav, QPoint(0, 0)).y(), 0);
+        QVERIFY(barItemsFollowTheFade(screen->tableView()));
         auto *cell = static_cast<QMBehaviorValueTableViewCell *>(screen->tableView()->cellForRowAtIndexPath(0));
         const QMBehaviorValueModel &first = screen->dataArray().first();
         QCOMPARE(cell->amountLabel()->text(), first.operation + " " + first.amount);
@@ -169,6 +191,7 @@ private slots:
         QCOMPARE(sectionTitleOf(page->sectionView()), QString("代金券列表"));
         QVERIFY(barIsClear());
         QTRY_COMPARE(page->dataArray().size(), 10);
+        QVERIFY(barItemsFollowTheFade(page->tableView()));
         const auto asked = [&] { return (*server)->requestsFor("userdata", "daibi"); };
         QCOMPARE(asked().size(), 1);
         const QMGameModel &game = page->dataArray().first();

@@ -19,6 +19,8 @@ constexpr int kMaxStars = 5;
 constexpr int kStarUnits = 10;
 constexpr int kTenThousand = 10000;
 constexpr QSize kButtonSize(56, 28);
+// Room on each side of a button title longer than "下载", inside the rounded border.
+constexpr int kButtonTitleInset = 8;
 constexpr int kMoneyWidth = 80;
 constexpr int kButtonFontSize = 15;
 const QString kStarOn = QStringLiteral("icon_star_press");
@@ -66,19 +68,35 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
     resize(kQMDefaultWindowWidth, kQMGameCellHeight);
 }
 
+void QMGameTableViewCell::setDownButtonTitle(const QString &title)
+{
+    if (m_downButton->text() == title)
+        return;
+    m_downButton->setText(title);
+    layoutRow();
+}
+
 void QMGameTableViewCell::resizeEvent(QResizeEvent *event)
 {
     QMRootTableViewCell::resizeEvent(event);
+    layoutRow();
+}
+
+void QMGameTableViewCell::layoutRow()
+{
     const int w = width();
     const int right = w - kGlobalMargin;
-    const int textWidth = qMax(0, right - kButtonSize.width() - kGlobalMargin - kTextLeft);
+    // The button is as wide as its title needs, never narrower than the download button.
+    const int buttonWidth = qMax(kButtonSize.width(), m_downButton->fontMetrics().horizontalAdvance(m_downButton->text())
+                                                          + 2 * kButtonTitleInset);
+    const int textWidth = qMax(0, right - buttonWidth - kGlobalMargin - kTextLeft);
     m_headerImageView->setGeometry(kGlobalMargin, (kQMGameCellHeight - kIconSide) / 2, kIconSide, kIconSide);
     m_appNameLabel->setGeometry(kTextLeft, 12, textWidth, 20);
     for (int i = 0; i < m_starArray.size(); ++i)
         m_starArray.at(i)->setGeometry(kTextLeft + i * (kStarSide + kStarGap), 36, kStarSide, kStarSide);
     m_downNumLabel->setGeometry(kTextLeft, 54, textWidth, 16);
-    m_downButton->setGeometry(right - kButtonSize.width(), (kQMGameCellHeight - kButtonSize.height()) / 2,
-                              kButtonSize.width(), kButtonSize.height());
+    m_downButton->setGeometry(right - buttonWidth, (kQMGameCellHeight - kButtonSize.height()) / 2, buttonWidth,
+                              kButtonSize.height());
     m_monyeLab->setGeometry(right - kMoneyWidth, (kQMGameCellHeight - kButtonSize.height()) / 2, kMoneyWidth,
                             kButtonSize.height());
 }

@@ -13,8 +13,8 @@ inline const QString kQMGameCellIdentifier = QStringLiteral("gameCellIdentifier"
 inline constexpr int kQMGameCellHeight = 80;
 
 // The game row: icon, name, five rating stars, the download line and a button at the right. The
-// row only shows its record; the screen gives `downButton` its action (and its title, when it is
-// not a download) and writes `monyeLab` where a list shows an amount.
+// row only shows its record; the screen gives `downButton` its action (and its title through
+// setDownButtonTitle, when it is not a download) and writes `monyeLab` where a list shows an amount.
 class QMGameTableViewCell : public QMRootTableViewCell
 {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     QLabel *downNumLabel() const { return m_downNumLabel; }
     QPushButton *downButton() const { return m_downButton; }
     QLabel *monyeLab() const { return m_monyeLab; }
+    // Another title for `downButton`; the button widens to show it whole, and the name and the
+    // download line give way.
+    void setDownButtonTitle(const QString &title);
 
     // Lit stars for a rating of ten units per star: 0 to 5.
     static int litStarCount(const QString &star);
@@ -45,6 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layoutRow();
     QLabel *m_headerImageView;
     QLabel *m_appNameLabel;
     QList<QLabel *> m_starArray;

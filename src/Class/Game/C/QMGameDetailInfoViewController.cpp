@@ -40,6 +40,7 @@ constexpr int kLoveIconTop = 28;
 constexpr int kLoveNameGap = 2;
 constexpr int kLoveNameHeight = 13;
 constexpr int kLoveNameFontPixels = 11;
+constexpr int kLoveNameSpacing = 6;
 constexpr int kBarButtonSide = 30;
 constexpr int kBarInset = 5;
 constexpr int kDownloadHeight = 40;
@@ -230,6 +231,14 @@ void QMGameDetailInfoViewController::setupRecommendView()
         name->adjustSize(); // fitted in the default font, then given the small grey one
         name->setFont(QMFont::systemFontOfSize(kLoveNameFontPixels));
         name->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
+        // A long name stays in its column and inside the window, cut with an ellipsis.
+        const int room = qMin(gap + kLoveIconSide - kLoveNameSpacing, screenWidth - kMargin - x);
+        const QString shown = name->fontMetrics().elidedText(game.name, Qt::ElideRight, room);
+        if (shown != game.name) {
+            name->setText(shown);
+            name->setToolTip(game.name);
+        }
+        name->resize(qMin(name->width(), room), name->height());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,6 +32,44 @@ const QColor &themeBlue()
 
 // ---- QMNavigationBar --------------------------------------------------------------------------
 
+namespace {
+// Draws what it covers whitened by `strength` (0: its own colours, 1: all white), keeping its
+// shape and transparency.
+class QMBarItemTint : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void setStrength(qreal strength)
+    {
+        m_strength = qBound<qreal>(0, strength, 1);
+        setEnabled(m_strength > 0);
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        {
+            QPainter p(&pixmap);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setOpacity(m_strength);
+            p.fillRect(QRect(QPoint(0, 0), pixmap.size()), Qt::white);
+        }
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    qreal m_strength = 0;
+};
+} // namespace
+
 QMNavigationBar::QMNavigationBar(QWidget *parent)
     : QWidget(parent), m_title(new QLabel(this)), m_left(new QWidget(this)), m_right(new QWidget(this))
 {
@@ -47,6 +86,27 @@ QMNavigationBar::QMNavigationBar(QWidget *parent)
     for (QHBoxLayout *l : {m_leftLayout, m_rightLayout}) {
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(8);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_title), m_left, m_right})
+        w->setGraphicsEffect(new QMBarItemTint(w));
+    applyItemTint();
+}
+
+qreal QMNavigationBar::itemWhiteness() const
+{
+    // A clear bar lies over the coloured top of its page: the items read in white there, and
+    // take their own colours back as the bar whitens.
+    return m_background.isValid() ? 1 - m_background.alphaF() : 0;
+}
+
+void QMNavigationBar::applyItemTint()
+{
+    const qreal whiteness = itemWhiteness();
+    if (m_titleView && whiteness > 0 && !m_titleView->graphicsEffect())
+        m_titleView->setGraphicsEffect(new QMBarItemTint(m_titleView));
+    for (QWidget *w : {static_cast<QWidget *>(m_title), m_left, m_right, m_titleView.data()}) {
+        if (auto *tint = w ? dynamic_cast<QMBarItemTint *>(w->graphicsEffect()) : nullptr)
+            tint->setStrength(whiteness);
     }
 }
 
@@ -65,6 +125,8 @@ void QMNavigationBar::showItemsOf(QMViewController *vc)
     clear(m_leftLayout);
     clear(m_rightLayout);
     if (m_titleView) {
+        if (dynamic_cast<QMBarItemTint *>(m_titleView->graphicsEffect()))
+            m_titleView->setGraphicsEffect(nullptr);
         m_titleView->hide();
         m_titleView->setParent(nullptr);
     }
@@ -87,6 +149,7 @@ void QMNavigationBar::showItemsOf(QMViewController *vc)
         m_titleView = vc->titleView();
         m_titleView->setParent(this);
         m_titleView->show();
+        applyItemTint();
     }
     relayout();
 }
@@ -132,6 +195,7 @@ void QMNavigationBar::paintEvent(QPaintEvent *)
 void QMNavigationBar::setBarBackgroundColor(const QColor &color)
 {
     m_background = color;
+    applyItemTint();
     update();
 }
 
@@ -160,6 +224,7 @@ void QMNavigationBar::resetBarBackground()
 {
     m_background = QColor();
     m_shadowHidden = false;
+    applyItemTint();
     update();
 }
 

@@ -11,7 +11,8 @@ class QHBoxLayout;
 class QParallelAnimationGroup;
 
 // The bar over a navigation stack: the top screen's title (bold 20, theme blue) or title view in
-// the middle, its left and right items at the sides.
+// the middle, its left and right items at the sides. A screen that clears the bar over its
+// coloured top gets the items in white until the bar has faded to white.
 class QMNavigationBar : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     static qreal fadeAlphaForOffset(int offsetY, int barHeight);
     void fadeToWhiteForOffset(int offsetY);
     QColor barBackgroundColor() const { return m_background; }
+    // How far the items are whitened: 1 over a clear bar, back to 0 (their own colours) as
+    // the bar's background turns opaque.
+    qreal itemWhiteness() const;
     bool shadowImageHidden() const { return m_shadowHidden; }
 
 protected:
@@ -41,6 +45,7 @@ protected:
 
 private:
     void relayout();
+    void applyItemTint();
     QLabel *m_title;
     QWidget *m_left;
     QWidget *m_right;

@@ -95,6 +95,15 @@ void QMChannelEarningsExchangeViewController::setupXIBControlsAttribute()
     m_youbiButton->setText(kQMBehaviorCoinName);
     setupPublicButton(m_youbiButton);
     setupPublicButton(m_chitButton);
+    // The mode shows as the checked one of the two, filled, wherever the focus goes.
+    for (QPushButton *mode : {m_youbiButton, m_chitButton}) {
+        mode->setCheckable(true);
+        mode->setAutoExclusive(true);
+        mode->setStyleSheet(mode->styleSheet()
+                            + QStringLiteral(" QPushButton:checked { background: %1; color: white; }")
+                                  .arg(QMTheme::css(QMTheme::blue())));
+    }
+    m_youbiButton->setChecked(true);
     coinView()->show();
 }
 
@@ -154,6 +163,7 @@ void QMChannelEarningsExchangeViewController::coinBtnClick()
         m_gameTicketView->hide();
     coinView()->show();
     m_isGameTicket = false;
+    m_youbiButton->setChecked(true);
 }
 
 void QMChannelEarningsExchangeViewController::gameTicketBtnClick()
@@ -167,6 +177,7 @@ void QMChannelEarningsExchangeViewController::gameTicketBtnClick()
     coinView()->hide();
     m_gameTicketView->setVisible(m_gameTicketPlaced);
     m_isGameTicket = true;
+    m_chitButton->setChecked(true);
 }
 
 void QMChannelEarningsExchangeViewController::httpRequest()

@@ -30,7 +30,7 @@ QMRootTableViewCell *QMMyAttentionViewController::cellForRowAtIndexPath(int row)
     auto *cell = static_cast<QMGameTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kQMGameCellIdentifier));
     if (!dataArray().isEmpty()) {
         cell->setCellModel(dataArray().at(row));
-        cell->downButton()->setText(QStringLiteral("取消关注"));
+        cell->setDownButtonTitle(QStringLiteral("取消关注"));
         connect(cell->downButton(), &QPushButton::clicked, this, &QMMyAttentionViewController::downBtnClick,
                 Qt::UniqueConnection);
     }
