@@ -206,6 +206,36 @@ QList<ScreenCase> pulledScreens()
                                 "search: news"});
 }
 
+// The lists whose pull-down a refusal once left turning for good, with no word: how each is made,
+// its call, and whether a user must be logged in.
+struct RefusedList
+{
+    const char *name;
+    const char *ac;
+    const char *op;
+    std::function<QMViewController *()> make;
+    bool player = false;
+};
+
+QList<RefusedList> refusedLists()
+{
+    return {
+        {"games by order", "cate", "cateinfo", [] { return new QMGameTableViewController(QMGameOrder::Recommended); }},
+        {"gift packs", "packlist", "", [] { return new QMGiftTableViewController(0); }},
+        {"card box", "mypacks", "", [] { return new QMGiftTableViewController(2); }, true},
+        {"server openings", "service", "", [] { return new QMOpenTableViewController(QMOpeningKind::ServerOpenings); }},
+        {"test launches", "test", "", [] { return new QMOpenTableViewController(QMOpeningKind::TestLaunches); }},
+        {"categories", "cate", "catelist", [] { return new QMClassifyViewController; }},
+        {"category games", "cate", "cateinfo", [] { return new QMClassifyGameViewController("casual", "休闲"); }},
+        {"news category", "news", "", [] { return new QMInfoClassifyViewController("1", "新闻"); }},
+        {"search: packs", "searchall", "", [] { return new QMSearchTableViewController(0, "星"); }},
+        {"search: games", "searchall", "", [] { return new QMSearchTableViewController(1, "星"); }},
+        {"search: news", "searchall", "", [] { return new QMSearchTableViewController(2, "星"); }},
+        {"followed games", "myremind", "", [] { return new QMMyAttentionViewController; }, true},
+        {"user centre", "userdata", "data", [] { return new QMUserCentreViewController; }, true},
+    };
+}
+
 bool showsContent(const ScreenCase &c, QMViewController *screen)
 {
     return c.shown ? c.shown(screen) : listHasRows(screen);
@@ -529,6 +559,52 @@ private slots:
         qmPullUp(table);
         QTRY_VERIFY(table->numberOfRows() > rows);
         QCOMPARE(qmPagesAsked((*server)->requestsFor(c.ac, c.op)), QStringList{"2"});
+    }
+
+    // A refusal ends the pull-down that asked, on the first load and on a later pull, and shows
+    // the server's word; no retry view (nothing failed), and a list keeps what it showed.
+    void refusalEndsThePullWithItsMessage_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<bool>("firstLoad");
+        const auto lists = refusedLists();
+        for (int l = 0; l < lists.size(); ++l) {
+            QTest::addRow("%s / first load", lists.at(l).name) << l << true;
+            QTest::addRow("%s / pull-down", lists.at(l).name) << l << false;
+        }
+    }
+    void refusalEndsThePullWithItsMessage()
+    {
+        QFETCH(int, list);
+        QFETCH(bool, firstLoad);
+        const RefusedList c = refusedLists().at(list);
+        const QString word = QStringLiteral("服务器维护中,请稍后再试");
+        const BadAnswer refusal{"refused", answerBody(QJsonDocument(QJsonObject{{"status", 0}, {"msg", word}}).toJson()), false};
+        if (c.player)
+            QVERIFY(qmLogIn());
+        QStringList before;
+        if (!firstLoad) {
+            screen = host->push(c.make());
+            QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac, c.op).isEmpty(); }));
+            QTRY_VERIFY(first<QMRefreshHeader>(screen) && !first<QMRefreshHeader>(screen)->isRefreshing());
+            before = rowsShown(screen);
+        }
+        qmArmBadAnswer(**server, c.ac, c.op, refusal);
+        QMToastRecorder toasts;
+        const auto finished = qmFinishedSpy();
+        if (firstLoad)
+            screen = host->push(c.make());
+        else
+            pullDown(first<QMRefreshHeader>(screen));
+        QVERIFY(qmBadAnswerHandled(**server, c.ac, c.op, *finished));
+        QVERIFY(toasts.waitFor(word));
+        QMRefreshHeader *header = first<QMRefreshHeader>(screen);
+        QVERIFY(header);
+        QTRY_VERIFY(!header->isRefreshing());
+        QVERIFY(!shownRetry(screen));
+        checkNothingStray();
+        if (!firstLoad)
+            QCOMPARE(rowsShown(screen), before);
     }
 
     // A page count past 32 bits (2^32 once read as 0, which showed the empty view) keeps the

@@ -159,13 +159,14 @@ private slots:
         QCOMPARE(host->depth(), 2);
     }
 
-    // An answer that is neither data nor empty reaches nobody: the pull-down keeps turning.
-    void unknownStatusLeavesThePullTurning()
+    // An answer that is neither data nor empty is a refusal: the pull-down ends with its word.
+    void unknownStatusEndsThePullWithItsMessage()
     {
-        qmCan(**server, "cate", "catelist", R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})");
+        qmCan(**server, "cate", "catelist", R"({"status":2,"msg":"维护中","totalpage":1,"list":[{"id":"1"}]})");
+        QMToastRecorder toasts;
         open(false);
-        qmSettle(300);
-        QVERIFY(grid->refreshHeader()->isRefreshing());
+        QVERIFY(toasts.waitFor("维护中"));
+        QTRY_VERIFY(!grid->refreshHeader()->isRefreshing());
         QVERIFY(!grid->noContentView());
         QCOMPARE(grid->numberOfItems(), 0);
     }

@@ -16,6 +16,7 @@ struct Calls
 {
     int successes = 0;
     int failures = 0;
+    int refusals = 0; // failures that are the server's refusal
     int state = 0;
     int count = -1;
     int totalpage = -1;
@@ -25,8 +26,8 @@ struct Calls
     QList<QMOpenModel> openings;
 
     bool done() const { return successes + failures > 0; }
-    // 0 none, 1 success, 2 failure.
-    int callback() const { return successes ? 1 : failures ? 2 : 0; }
+    // 0 none, 1 success, 2 failure, 3 refusal.
+    int callback() const { return successes ? 1 : refusals ? 3 : failures ? 2 : 0; }
 };
 
 // Sends with `send`, waits until the request layer has handed over the answer (the manager's
@@ -57,7 +58,11 @@ QMListSuccessBlock<T> pageRecorder(Calls &calls, QList<T> Calls::*into)
 
 QMFailureBlock failRecorder(Calls &calls)
 {
-    return [&calls](const QMError &) { ++calls.failures; };
+    return [&calls](const QMError &error) {
+        ++calls.failures;
+        if (error.refused)
+            ++calls.refusals;
+    };
 }
 
 } // namespace
@@ -91,7 +96,7 @@ class DiscoverRequestsTest : public QMServerTest
         QTest::addColumn<int>("nextPage");
     }
 
-    // The rows every paged call shares: bad statuses answer nobody, transport failures fail.
+    // The rows every paged call shares: bad statuses are refusals, transport failures fail.
     void commonPageRows()
     {
         QTest::newRow("status 1, totalpage 0, with a list")
@@ -103,9 +108,9 @@ class DiscoverRequestsTest : public QMServerTest
         // A page without a single record is an empty page, so the rows shown are never blanked.
         QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":2,"list":{"id":"1"}})") << "x" << 0
                                            << 1 << 1 << 0 << 0 << 0;
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 0
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << "x" << 0 << 3
                                   << 0 << -1 << -1 << -1;
-        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("array answer") << QByteArray(R"([{"status":1}])") << "x" << 0 << 3 << 0 << -1 << -1 << -1;
         QTest::newRow("http 500") << QByteArray("http 500") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
         QTest::newRow("dropped connection") << QByteArray("drop") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
         QTest::newRow("html body") << QByteArray("html") << "x" << 0 << 2 << 0 << -1 << -1 << -1;
@@ -179,9 +184,9 @@ private slots:
         QTest::newRow("no totalpage") << QByteArray(R"({"status":1,"list":[{"id":"1"}]})") << 1 << 1 << 0;
         QTest::newRow("text numbers, odd items") << QByteArray(R"({"status":"1","totalpage":"1","list":[{"id":"1"},7]})") << 1 << 2 << 1;
         QTest::newRow("list not an array") << QByteArray(R"({"status":1,"totalpage":1,"list":"x"})") << 1 << 1 << 0;
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << 0 << 0 << 0;
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << 0 << 0 << 0;
-        QTest::newRow("array answer") << QByteArray(R"([1])") << 0 << 0 << 0;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << 3 << 0 << 0;
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"totalpage":1,"list":[{"id":"1"}]})") << 3 << 0 << 0;
+        QTest::newRow("array answer") << QByteArray(R"([1])") << 3 << 0 << 0;
         QTest::newRow("http 500") << QByteArray("http 500") << 2 << 0 << 0;
         QTest::newRow("dropped connection") << QByteArray("drop") << 2 << 0 << 0;
         QTest::newRow("html body") << QByteArray("html") << 2 << 0 << 0;
@@ -250,10 +255,10 @@ private slots:
         QTest::newRow("last page") << QByteArray() << "casual" << 3 << 1 << 2 << 3 << 3 << 4;
         QTest::newRow("a category without games") << QByteArray() << "nosuchcategory" << 0 << 1 << 1 << 0 << 0 << 0;
         // This call's server also reports an empty category as status 0 with no pages; status 0
-        // with pages is no answer at all.
+        // with pages is a refusal.
         QTest::newRow("status 0, totalpage 0") << QByteArray(R"({"status":0,"totalpage":0})") << "x" << 0 << 1 << 1 << 0 << 0 << 0;
         QTest::newRow("status 0, totalpage 3") << QByteArray(R"({"status":0,"totalpage":3,"list":[{"id":"1"}]})") << "x" << 2
-                                               << 0 << 0 << -1 << -1 << -1;
+                                               << 3 << 0 << -1 << -1 << -1;
         commonPageRows();
     }
     void categoryGames()
@@ -288,7 +293,7 @@ private slots:
         QTest::newRow("server openings, first page") << QByteArray() << "service" << 0 << 1 << 2 << 10 << 3 << 1;
         QTest::newRow("server openings, last page") << QByteArray() << "service" << 3 << 1 << 2 << 5 << 3 << 4;
         QTest::newRow("test launches, last page") << QByteArray() << "test" << 2 << 1 << 2 << 3 << 2 << 3;
-        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << "test" << 0 << 0 << 0 << -1 << -1 << -1;
+        QTest::newRow("status 0") << QByteArray(R"({"status":0,"totalpage":0})") << "test" << 0 << 3 << 0 << -1 << -1 << -1;
         commonPageRows();
     }
     void openings()

@@ -175,17 +175,18 @@ private slots:
         QCOMPARE(asked().size(), 1);
     }
 
-    void otherStatusKeepsTheControlTurning()
+    // A refusal ends the pull-down with the server's word; no overlay, no rows.
+    void refusalEndsTheControlWithItsMessage()
     {
         qmCan(**server, "cate", "cateinfo", R"({"status":0,"msg":"no"})");
         QMToastRecorder toasts;
         auto *alone = new QMGameTableViewController(QMGameOrder::Recommended);
         nav = qmShowInNavigation(alone);
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
-        qmSettle(200);
-        QVERIFY(alone->refreshHeader()->isRefreshing());
-        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY(toasts.waitFor("no"));
+        QVERIFY(!alone->refreshHeader()->isRefreshing());
         QVERIFY(!alone->noContentView() || !alone->noContentView()->isVisible());
+        QCOMPARE(alone->dataArray().size(), 0);
     }
 
     // The download button opens its row's link, whichever row a reused cell was made for.

@@ -50,6 +50,25 @@ class NewsPageTest : public QMServerTest
         page->tableView()->ensureWidgetVisible(w, 0, 0);
         qmTap(w, at);
     }
+    // A row of the list brought into sight: the header or the article row of a section.
+    QWidget *header(int section)
+    {
+        page->tableView()->scrollToRowAtIndexPath(page->tableRowForHeader(section));
+        return page->headerViewForSection(section);
+    }
+    QMInfoTableViewCell *article(int section, int row)
+    {
+        const int tableRow = page->tableRowForArticle(section, row);
+        page->tableView()->scrollToRowAtIndexPath(tableRow);
+        return qobject_cast<QMInfoTableViewCell *>(page->tableView()->cellForRowAtIndexPath(tableRow));
+    }
+    // Where a widget lies in the list's content.
+    QRect inList(QWidget *w) { return QRect(w->mapTo(page->tableView()->contentView(), QPoint()), w->size()); }
+    int listHeight()
+    {
+        QMTableView *t = page->tableView();
+        return t->rectForRowAtIndexPath(t->numberOfRows() - 1).bottom() + 1;
+    }
 
     void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
     void tearDownCase() override { host.reset(); }
@@ -72,30 +91,31 @@ private slots:
         const QStringList names{"新闻", "攻略", "评测"};
         int y = 0;
         for (int s = 0; s < 4; ++s) {
-            QWidget *header = page->headerViewForSection(s);
+            QWidget *header = this->header(s);
             QVERIFY(header);
             const bool ads = s < 3;
             QCOMPARE(header->height(), ads ? 135 : 40);
-            QCOMPARE(header->y(), y);
+            QCOMPARE(inList(header).y(), y);
             QCOMPARE(qobject_cast<QMInfoSctionView *>(header) != nullptr, ads);
             if (s < 3) {
                 QCOMPARE(header->findChild<QLabel *>("sectionTitleLabel")->text(), names.at(s));
                 QCOMPARE(static_cast<QMInfoSctionView *>(header)->adButtons().size(), 2);
             }
             y += header->height();
-            const QList<QMInfoTableViewCell *> rows = page->cellsForSection(s);
-            QCOMPARE(rows.size(), page->listArr().at(s).size());
-            QCOMPARE(rows.size(), s < 3 ? 4 : 3);
-            for (int r = 0; r < rows.size(); ++r) {
-                QCOMPARE(rows.at(r)->y(), y);
-                QCOMPARE(rows.at(r)->titleLabel()->text(), page->listArr().at(s).at(r).title);
+            QCOMPARE(page->listArr().at(s).size(), s < 3 ? 4 : 3);
+            for (int r = 0; r < page->listArr().at(s).size(); ++r) {
+                QMInfoTableViewCell *row = article(s, r);
+                QVERIFY(row);
+                QCOMPARE(inList(row).y(), y);
+                QCOMPARE(row->titleLabel()->text(), page->listArr().at(s).at(r).title);
                 y += 80;
             }
             y += 10; // the section's footer
         }
-        QCOMPARE(page->tableView()->tableHeaderView()->height(), y);
-        // The ad header made last is the third section's.
-        QCOMPARE(page->infoSectionView(), page->headerViewForSection(2));
+        QCOMPARE(listHeight(), y);
+        // The ad header made last is the one that came into sight last.
+        QCOMPARE(page->infoSectionView(), header(2));
+        page->tableView()->verticalScrollBar()->setValue(0);
         qmSaveScreenshot(host->nav, "news-page");
     }
 
@@ -125,13 +145,14 @@ private slots:
         int y = 0;
         for (int s = 0; s < headerHeights.size(); ++s) {
             QWidget *header = page->headerViewForSection(s);
-            QCOMPARE(header->geometry(), QRect(0, y, 375, headerHeights.at(s)));
+            QVERIFY(header);
+            QCOMPARE(inList(header), QRect(0, y, 375, headerHeights.at(s)));
             auto *withAds = qobject_cast<QMInfoSctionView *>(header);
             QCOMPARE(withAds ? int(withAds->adButtons().size()) : -1, adButtons.at(s));
             QCOMPARE(page->cellsForSection(s).size(), rows.at(s));
             y += headerHeights.at(s) + rows.at(s) * 80 + 10;
         }
-        QCOMPARE(page->tableView()->tableHeaderView()->height(), y);
+        QCOMPARE(listHeight(), y);
     }
 
     // A tap on a section's title bar, of either kind, opens that category's list.
@@ -150,7 +171,7 @@ private slots:
         QFETCH(QString, cid);
         QFETCH(QString, title);
         open();
-        QWidget *header = page->headerViewForSection(section);
+        QWidget *header = this->header(section);
         auto *withAds = qobject_cast<QMInfoSctionView *>(header);
         QWidget *bar = withAds ? withAds->infoSectionTitleView() : header;
         QCOMPARE(bar->property("qmTag").toInt(), 10086 + section);
@@ -167,7 +188,7 @@ private slots:
     void rowAndAdOpenTheArticle()
     {
         open();
-        QMInfoTableViewCell *row = page->cellsForSection(1).at(2);
+        QMInfoTableViewCell *row = article(1, 2);
         const QString rowId = page->listArr().at(1).at(2).newid;
         tap(row);
         auto *article = host->waitForTop<QMInfoDetailViewController>();
@@ -177,7 +198,7 @@ private slots:
         host->nav->popViewControllerAnimated(false);
         qmSettle(20);
 
-        auto *ads = static_cast<QMInfoSctionView *>(page->headerViewForSection(0));
+        auto *ads = static_cast<QMInfoSctionView *>(header(0));
         const QString adId = page->adArr().at(0).at(1).newid;
         tap(ads->adButtons().at(1));
         article = host->waitForTop<QMInfoDetailViewController>();
@@ -200,6 +221,51 @@ private slots:
         qmSettle(100);
         QVERIFY(page->tableView()->verticalScrollBar()->value() > 0);
         QCOMPARE(host->depth(), 2);
+    }
+
+    // A news home of any length makes widgets only for the rows in sight, wherever the list
+    // stands: 20,000 articles once took 40 s and 1.7 GB, a widget per row.
+    void longNewsHomeMakesOnlyTheRowsInSight_data()
+    {
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<int>("articles");
+        QTest::newRow("20,000 articles in one category") << 1 << 20000;
+        QTest::newRow("20,000 categories of one article") << 20000 << 1;
+    }
+    void longNewsHomeMakesOnlyTheRowsInSight()
+    {
+        QFETCH(int, categories);
+        QFETCH(int, articles);
+        QJsonArray list;
+        for (int c = 0; c < categories; ++c)
+            list.append(category(QString::number(c + 1), QString("c%1").arg(c), c % 2 == 0 ? 2 : 0, articles));
+        qmCan(**server, "news", QString(), home(list));
+        open();
+        QMTableView *t = page->tableView();
+        QCOMPARE(page->numberOfSections(), categories);
+        // As many rows as fit in the window, the shortest (a section's gap) counted for each.
+        const int fit = t->viewport()->height() / 10 + 2;
+        const auto made = [this] {
+            qmSettle(20); // headers gone out of use are deleted in the event loop
+            return page->findChildren<QMInfoTableViewCell *>().size()
+                   + page->findChildren<QWidget *>(QStringLiteral("infoSectionTitleView")).size();
+        };
+        QVERIFY2(made() <= fit, qPrintable(QString::number(made())));
+        // Down to the last article and back up: the cells are reused, the rows show their own.
+        const int last = categories - 1;
+        QMInfoTableViewCell *row = article(last, articles - 1);
+        QVERIFY(row);
+        QCOMPARE(row->titleLabel()->text(), page->listArr().at(last).at(articles - 1).title);
+        QVERIFY(header(last));
+        QCOMPARE(header(last)->findChild<QLabel *>("sectionTitleLabel")->text(), QString("c%1").arg(last));
+        QVERIFY2(made() <= fit, qPrintable(QString::number(made())));
+        QCOMPARE(article(0, 0)->titleLabel()->text(), page->listArr().at(0).at(0).title);
+        QVERIFY2(made() <= fit, qPrintable(QString::number(made())));
+        // A row far down opens its own article.
+        tap(article(last, articles - 1));
+        auto *opened = host->waitForTop<QMInfoDetailViewController>();
+        QVERIFY(opened);
+        QCOMPARE(opened->infoID(), page->listArr().at(last).at(articles - 1).newid);
     }
 
     void noDataShowsTheEmptyView_data()

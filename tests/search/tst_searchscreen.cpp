@@ -215,7 +215,8 @@ private slots:
         QVERIFY(!tab(1)->noContentView());
     }
 
-    void refusedSearchKeepsSpinning()
+    // A refused search ends the tab's pull-down with the server's word.
+    void refusedSearchShowsItsMessage()
     {
         QMCannedAnswer refused;
         refused.body = R"({"status":0,"msg":"关键字不合法"})";
@@ -224,11 +225,10 @@ private slots:
         open();
         submit("甲");
         QTRY_COMPARE(qmSearchesAsked(**server).size(), 1);
-        qmSettle(300);
-        QVERIFY(tab(1)->refreshHeader()->isRefreshing());
+        QVERIFY(toasts.waitFor("关键字不合法"));
+        QTRY_VERIFY(!tab(1)->refreshHeader()->isRefreshing());
         QCOMPARE(tab(1)->tableView()->numberOfRows(), 0);
         QVERIFY(!tab(1)->noContentView());
-        QVERIFY(!toasts.messages().contains("关键字不合法"));
     }
 
     void failureShowsRetry()

@@ -7,6 +7,7 @@
 #include "QMCredentialStore.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
+#include "QMMyHeaderView.h"
 #include "QMMyViewController.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
@@ -113,6 +114,76 @@ private slots:
             QCOMPARE(args.at(0).toUInt(), 2u);
         QCOMPARE(s->money(), QString("120"));
         QVERIFY(!log.contains("123456"));
+    }
+
+    // While the start-up login waits (a stored login, a slow server), the My tab shows nobody
+    // logged in, and every way into a user's screen opens the login screen: the stored flag of
+    // the last run opened an empty user centre that asked for `userdata` without uid or token,
+    // and a coin page showing 0. Once the login lands, the same tap opens the user centre.
+    void screensWaitForTheStartUpLogin()
+    {
+        QVERIFY(qmLogIn("player1", "123456"));
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        const QString uid = s->uid();
+        const QString token = s->token();
+        QVERIFY(!uid.isEmpty() && !token.isEmpty());
+        // A new run: the session empty, the stored login of the last one kept.
+        s->resetForTesting();
+        qmStoreCredentials("player1", "123456");
+        QMCannedAnswer slow;
+        slow.body = QJsonDocument(QJsonObject{{"status", 1},
+                                              {"content", QJsonObject{{"uid", uid},
+                                                                      {"username", "player1"},
+                                                                      {"token", token},
+                                                                      {"money", "120"}}}})
+                        .toJson();
+        slow.delayMs = 5000;
+        (*server)->setCannedAnswer("login", "", slow, 1);
+        (*server)->clearRequests();
+        launch();
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("login").isEmpty(); }));
+
+        QMRootTabBarController *tabs = delegate->rootTabBarC();
+        tabs->setSelectedIndex(QMRootTabBarController::MyTab);
+        QMRootNavigationController *nav = tabs->viewControllers().at(QMRootTabBarController::MyTab);
+        auto *my = qobject_cast<QMMyViewController *>(nav->viewControllers().first());
+        QVERIFY(my);
+        QVERIFY(qmWaitUntil([&] { return my->isViewLoaded() && !nav->isTransitioning(); }));
+        QMMyHeaderView *header = my->headerView();
+        const QList<QPair<QString, std::function<void()>>> taps = {
+            {"picture", [&] { qmTap(header->headerImageBtn()); }},
+            {"name", [&] { qmTap(header->loginBtn()); }},
+            {"coins", [&] { qmTap(header->coinBtn()); }},
+            {"vouchers", [&] { qmTap(header->ticketBtn()); }},
+            {"points", [&] { qmTap(header->integralBtn()); }},
+            {"experience", [&] { qmTap(header->experienceBtn()); }},
+        };
+        int checked = 0;
+        for (const auto &tap : taps) {
+            if (s->isLogin())
+                break; // the login landed meanwhile (a slow machine): nothing more to see here
+            QCOMPARE(header->loginBtn()->text(), QString("立即登录"));
+            tap.second();
+            QVERIFY2(qmWaitUntil([&] {
+                         return qobject_cast<QMLoginViewController *>(nav->topViewController()) && !nav->isTransitioning();
+                     }),
+                     qPrintable(tap.first));
+            nav->popToRootViewControllerAnimated(false);
+            QTRY_COMPARE(nav->viewControllers().size(), 1);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        // No call of a user went out without one.
+        for (const QMRecordedRequest &r : (*server)->requests()) {
+            if (r.ac() == "userdata" || r.ac() == "recharge" || r.ac() == "myremind" || r.has("uid"))
+                QVERIFY2(!r.value("uid").isEmpty(), qPrintable(r.ac() + "/" + r.op()));
+        }
+
+        QVERIFY(qmWaitUntil([&] { return s->isLogin(); }));
+        QTRY_COMPARE(header->loginBtn()->text(), QString("player1"));
+        qmTap(header->headerImageBtn());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "data").isEmpty(); }));
+        QCOMPARE((*server)->requestsFor("userdata", "data").first().value("uid"), uid);
     }
 
     // A keychain that refuses a login's password keeps neither it nor the password of the account

@@ -1,5 +1,6 @@
 #include "ZPWaterflowLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,9 @@ ZPWaterflowLayout::Result ZPWaterflowLayout::computeFrames(const Parameters &p, 
         if (y != p.edgeInsets.top())
             y += p.rowMargin;
         const QRectF frame(x, y, width, height);
+        if (!out.frames.isEmpty() && y < out.frames.constLast().y())
+            out.topsInOrder = false;
+        out.tallestItem = qMax(out.tallestItem, height);
         out.frames.append(frame);
         out.columnHeights[column] = frame.y() + frame.height();
         out.contentHeight = qMax(out.contentHeight, out.columnHeights.at(column));
@@ -104,4 +108,27 @@ QRectF ZPWaterflowLayout::layoutAttributesForItemAtIndex(int index) const
 QSizeF ZPWaterflowLayout::collectionViewContentSize()
 {
     return QSizeF(0, m_last.contentHeight + edgeInsets().bottom());
+}
+
+QList<int> ZPWaterflowLayout::indexesOfItemsInRect(const QRectF &rect) const
+{
+    QList<int> out;
+    const QList<QRectF> &frames = m_last.frames;
+    int first = 0;
+    int end = int(frames.size());
+    if (m_last.topsInOrder) {
+        // An item that reaches into the rectangle starts at most the tallest item's height above it.
+        const qreal from = rect.top() - m_last.tallestItem;
+        first = int(std::lower_bound(frames.cbegin(), frames.cend(), from,
+                                     [](const QRectF &f, qreal y) { return f.y() < y; })
+                    - frames.cbegin());
+        end = int(std::upper_bound(frames.cbegin(), frames.cend(), rect.bottom(),
+                                   [](qreal y, const QRectF &f) { return y < f.y(); })
+                  - frames.cbegin());
+    }
+    for (int i = first; i < end; ++i) {
+        if (frames.at(i).intersects(rect))
+            out << i;
+    }
+    return out;
 }

@@ -41,6 +41,8 @@ public:
         QList<QRectF> frames;
         qreal contentHeight = 0; // the lowest item's bottom edge
         QList<qreal> columnHeights;
+        qreal tallestItem = 0;
+        bool topsInOrder = true; // no item above the one before it (no negative height)
     };
     using HeightForItem = std::function<qreal(int index, qreal itemWidth)>;
 
@@ -63,6 +65,9 @@ public:
     QRectF layoutAttributesForItemAtIndex(int index) const;
     // Width 0; height the lowest item's bottom plus the bottom inset.
     QSizeF collectionViewContentSize();
+    // The items whose frames meet `rect`, in order: what a grid shows of a long list. Each item
+    // goes to the shortest column, so the tops only grow with the index; that bounds the search.
+    QList<int> indexesOfItemsInRect(const QRectF &rect) const;
 
 private:
     Parameters parameters();

@@ -14,7 +14,7 @@ struct Categories
 
 // The category list: with `status` 1, its records unless `totalpage` is 0 or missing (then none,
 // whatever `list` holds); a list without a single record is empty too; any other `status` gives
-// nothing.
+// a refusal.
 std::optional<Categories> categoriesFromAnswer(const QJsonValue &answer)
 {
     if (QMJson::status(answer) != 1)
@@ -28,7 +28,7 @@ std::optional<Categories> categoriesFromAnswer(const QJsonValue &answer)
 }
 
 // A page of a category's games. Besides the usual paged answer, this call's server reports an
-// empty category as `status` 0 with `totalpage` 0; `status` 0 with pages is no answer at all.
+// empty category as `status` 0 with `totalpage` 0; `status` 0 with pages is a refusal.
 std::optional<QMListPage<QMGameModel>> gamesFromAnswer(const QJsonValue &answer, unsigned long page)
 {
     if (QMJson::status(answer) == 0 && QMJson::integer(answer, QStringLiteral("totalpage")) == 0)
@@ -45,12 +45,16 @@ void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(const QMCal
     form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
     form.insert(QStringLiteral("op"), QStringLiteral("catelist"));
     QMLog(QStringLiteral("*** 游戏分类接口 ***"));
+    // A refusal is the call's failure: the grid ends its pull and shows the server's word.
+    auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
-        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
+        [refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
             const auto categories = categoriesFromAnswer(answer);
-            if (categories && success)
+            if (!categories)
+                refused(answer);
+            else if (success)
                 success(categories->state, categories->records);
         },
         caller.bind(std::move(fail)));
@@ -79,12 +83,15 @@ void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QMCaller &caller,
     setFormValue(form, QStringLiteral("cname"), gameID);
     setFormPage(form, page);
     QMLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
+    // Any other answer is a refusal, as on every paged list.
+    auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
-        [page, success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            // Any other answer reaches nobody: the caller's control keeps turning.
+        [page, refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const auto games = gamesFromAnswer(answer, page);
-            if (games && success)
+            if (!games)
+                refused(answer);
+            else if (success)
                 success(games->state, games->records, games->totalpage, games->nextPage);
         },
         caller.bind(std::move(fail)));

@@ -4,6 +4,7 @@
 #include "QMClassifyCollectionViewCell.h"
 #include "QMClassifyGameViewController.h"
 #include "QMRefreshHeader.h"
+#include "QMRefreshTableViewController.h"
 #include "QMRootNavigationController.h"
 
 #include <QAbstractButton>
@@ -62,6 +63,8 @@ void QMClassifyViewController::viewDidLoad()
     collectionView()->setWidgetResizable(false);
     collectionView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collectionView()->setWidget(m_content);
+    connect(collectionView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &QMClassifyViewController::showItemsInSight);
     m_header = QMRefreshHeader::headerWithRefreshingTarget(this, &QMClassifyViewController::headerRefresh);
     m_header->setParent(m_content);
     connect(m_header, &QMRefreshComponent::stateChanged, this, &QMClassifyViewController::layoutItems);
@@ -86,7 +89,9 @@ void QMClassifyViewController::headerRefresh()
                 noContentWarmView();
             }
         },
-        [this](const QMError &) {
+        [this](const QMError &error) {
+            if (qmEndRefusedRefresh(m_header, error))
+                return;
             m_header->endRefreshing();
             noNetworkWarnView();
             setAgainBtnClickBlock([this] {
@@ -106,25 +111,31 @@ void QMClassifyViewController::didSelectItemAtIndex(int index)
 
 QMClassifyCollectionViewCell *QMClassifyViewController::cellForItemAtIndex(int index) const
 {
-    return index >= 0 && index < m_dataArray.size() && index < m_cells.size() ? m_cells.at(index) : nullptr;
+    return m_visible.value(index);
 }
 
 QRect QMClassifyViewController::frameForItemAtIndex(int index) const
 {
-    const QMClassifyCollectionViewCell *cell = cellForItemAtIndex(index);
-    return cell ? cell->geometry() : QRect();
+    if (index < 0 || index >= m_dataArray.size() || index >= m_laidCount)
+        return QRect();
+    return m_layout->layoutAttributesForItemAtIndex(index).translated(0, headerShown()).toRect();
 }
 
 void QMClassifyViewController::reloadData()
 {
-    while (m_cells.size() < m_dataArray.size()) {
-        auto *cell = new QMClassifyCollectionViewCell(m_content);
-        cell->setObjectName(cellIdentifier);
-        m_cells.append(cell);
-    }
-    for (int i = 0; i < m_dataArray.size(); ++i)
-        m_cells.at(i)->setCellModel(m_dataArray.at(i));
+    // Every item in sight is filled again from the new records.
+    for (int index : m_visible.keys())
+        recycle(index);
     layoutItems();
+}
+
+void QMClassifyViewController::recycle(int index)
+{
+    QMClassifyCollectionViewCell *cell = m_visible.take(index);
+    if (!cell)
+        return;
+    cell->hide();
+    m_pool << cell;
 }
 
 int QMClassifyViewController::headerShown() const
@@ -140,22 +151,47 @@ void QMClassifyViewController::layoutItems()
         return;
     const int width = collectionView()->viewport()->width();
     const int count = int(m_dataArray.size());
-    layout()->prepareLayout(width, count);
+    // The frames only change with the width and the number of items.
+    if (width != m_laidWidth || count != m_laidCount) {
+        layout()->prepareLayout(width, count);
+        m_laidWidth = width;
+        m_laidCount = count;
+    }
     const int top = headerShown();
     m_header->setGeometry(0, 0, width, top);
     m_header->setVisible(top > 0);
-    for (int i = 0; i < m_cells.size(); ++i) {
-        QMClassifyCollectionViewCell *cell = m_cells.at(i);
-        if (i >= count) {
-            cell->hide();
-            continue;
-        }
-        const QRectF frame = layout()->layoutAttributesForItemAtIndex(i).translated(0, top);
-        cell->setGeometry(frame.toRect());
-        cell->show();
-    }
     const int contentHeight = count > 0 ? qCeil(layout()->collectionViewContentSize().height()) : 0;
     m_content->resize(width, qMax(contentHeight + top, collectionView()->viewport()->height()));
+    showItemsInSight();
+}
+
+void QMClassifyViewController::showItemsInSight()
+{
+    if (!m_content || m_laidCount != m_dataArray.size())
+        return;
+    const int top = headerShown();
+    const QWidget *viewport = collectionView()->viewport();
+    const QRectF sight(0, collectionView()->verticalScrollBar()->value() - top, viewport->width(), viewport->height());
+    const QList<int> shown = layout()->indexesOfItemsInRect(sight);
+    for (int index : m_visible.keys()) {
+        if (!shown.contains(index))
+            recycle(index);
+    }
+    for (int index : shown) {
+        QMClassifyCollectionViewCell *cell = m_visible.value(index);
+        if (!cell) {
+            if (!m_pool.isEmpty()) {
+                cell = m_pool.takeLast();
+            } else {
+                cell = new QMClassifyCollectionViewCell(m_content);
+                cell->setObjectName(cellIdentifier);
+            }
+            cell->setCellModel(m_dataArray.at(index));
+            m_visible.insert(index, cell);
+        }
+        cell->setGeometry(layout()->layoutAttributesForItemAtIndex(index).translated(0, top).toRect());
+        cell->show();
+    }
 }
 
 void QMClassifyViewController::resizeEvent(QResizeEvent *event)
@@ -166,9 +202,12 @@ void QMClassifyViewController::resizeEvent(QResizeEvent *event)
 
 int QMClassifyViewController::itemAtContentPoint(const QPoint &point) const
 {
-    for (int i = 0; i < m_dataArray.size() && i < m_cells.size(); ++i) {
-        if (m_cells.at(i)->geometry().contains(point))
-            return i;
+    if (m_laidCount != m_dataArray.size())
+        return -1;
+    const QPointF inGrid(point.x(), point.y() - headerShown());
+    for (int index : m_layout->indexesOfItemsInRect(QRectF(inGrid, QSizeF(1, 1)))) {
+        if (m_layout->layoutAttributesForItemAtIndex(index).toRect().contains(inGrid.toPoint()))
+            return index;
     }
     return -1;
 }

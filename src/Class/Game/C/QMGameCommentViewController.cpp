@@ -6,13 +6,13 @@
 #include "QMGameDetailAPIManager.h"
 #include "QMImage.h"
 #include "QMLoginViewController.h"
+#include "QMLoignModel.h"
 #include "QMNotificationCenter.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
 #include "QMTheme.h"
-#include "QMUserDefaults.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -117,7 +117,7 @@ void QMGameCommentViewController::commentBtnClick()
     QMRootNavigationController *nav = navigationController();
     if (!nav)
         return;
-    if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool())
+    if (QMLoignModel::shareQMLogin()->isLogin())
         nav->pushViewController(new QMGameCommentSubmitsViewController(m_ID), true);
     else
         nav->pushViewController(new QMLoginViewController, true);

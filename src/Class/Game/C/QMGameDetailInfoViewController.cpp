@@ -9,6 +9,7 @@
 #include "QMImage.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
+#include "QMLoignModel.h"
 #include "QMOnePress.h"
 #include "QMPopupController.h"
 #include "QMProgressHUD.h"
@@ -18,7 +19,6 @@
 #include "QMStringExtension.h"
 #include "QMTheme.h"
 #include "QMURLOpener.h"
-#include "QMUserDefaults.h"
 #include "QMViewExtension.h"
 
 #include <QFontMetrics>
@@ -373,7 +373,7 @@ void QMGameDetailInfoViewController::loveAppButtoncCLick(QPushButton *button)
 void QMGameDetailInfoViewController::collectionButtonClick(QPushButton *button)
 {
     QMRootNavigationController *nav = navigationController();
-    if (!QMUserDefaults::standard()->value(kUserLoginStatus).toBool()) {
+    if (!QMLoignModel::shareQMLogin()->isLogin()) {
         if (nav)
             nav->pushViewController(new QMLoginViewController, true);
         return;

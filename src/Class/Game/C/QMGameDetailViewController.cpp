@@ -8,12 +8,12 @@
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailInfoViewController.h"
 #include "QMLoginViewController.h"
+#include "QMLoignModel.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMSegmentPager.h"
 #include "QMSegmentedControl.h"
 #include "QMTheme.h"
-#include "QMUserDefaults.h"
 #include "QMWarnOverlay.h"
 
 #include <QPushButton>
@@ -159,7 +159,7 @@ void QMGameDetailViewController::commentBtnClick()
     QMRootNavigationController *nav = navigationController();
     if (!nav)
         return;
-    if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool())
+    if (QMLoignModel::shareQMLogin()->isLogin())
         nav->pushViewController(new QMGameCommentSubmitsViewController(m_appID), true);
     else
         nav->pushViewController(new QMLoginViewController, true);

@@ -12,7 +12,6 @@
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
 #include "QMTheme.h"
-#include "QMUserDefaults.h"
 
 #include <QPushButton>
 
@@ -53,7 +52,7 @@ void QMGiftTableViewController::viewDidLoad()
     connect(QMLoignModel::shareQMLogin(), &QMLoignModel::isLoginChanged, this,
             &QMGiftTableViewController::loginStateAssigned);
     setupTableView();
-    if (isCardBox() && !QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool()) {
+    if (isCardBox() && !QMLoignModel::shareQMLogin()->isLogin()) {
         WarmViewWithTitle(kNotLoggedIn);
         return;
     }

@@ -6,11 +6,11 @@
 #include "QMGiftAPIManager.h"
 #include "QMGiftTableViewCell.h"
 #include "QMLoginViewController.h"
+#include "QMLoignModel.h"
 #include "QMOnePress.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
 #include "QMTheme.h"
-#include "QMUserDefaults.h"
 #include "QMViewController.h"
 
 #include <QClipboard>
@@ -35,9 +35,10 @@ QString claimHoldName(const QString &packid)
     return QStringLiteral("gift:") + packid;
 }
 
-bool storedLogin()
+// The session, never the stored flag: that one stays set while the start-up login still waits.
+bool loggedIn()
 {
-    return QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool();
+    return QMLoignModel::shareQMLogin()->isLogin();
 }
 
 // The row that holds `packid` now: the tapped one unless the list changed meanwhile.
@@ -78,7 +79,7 @@ void QMGiftClaimFlow::claim(QMViewController *screen, const QString &packid, Cla
 {
     if (!screen)
         return;
-    if (!storedLogin()) {
+    if (!loggedIn()) {
         if (QMRootNavigationController *nav = screen->navigationController())
             nav->pushViewController(new QMLoginViewController, true);
         return;

@@ -27,7 +27,6 @@
 #include "QMTapRecognizer.h"
 #include "QMTheme.h"
 #include "QMURLOpener.h"
-#include "QMUserDefaults.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -412,7 +411,7 @@ void QMHomeViewController::headerCycleScrollViewDidSelectItemAtIndex(int index)
 
 void QMHomeViewController::leftMyBarButtonClick()
 {
-    if (QMUserDefaults::standard()->value(kUserLoginStatus).toBool()) {
+    if (QMLoignModel::shareQMLogin()->isLogin()) {
         if (QMRootTabBarController *tabs = tabBarController())
             tabs->setSelectedIndex(QMRootTabBarController::MyTab);
         return;

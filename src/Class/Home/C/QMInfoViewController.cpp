@@ -9,23 +9,66 @@
 #include "QMInfoSctionView.h"
 #include "QMInfoTableViewCell.h"
 #include "QMRootNavigationController.h"
-#include "QMScreen.h"
+#include "QMRootTableViewCell.h"
 #include "QMTableView.h"
 #include "QMTheme.h"
 
-#include <QMouseEvent>
-#include <functional>
+#include <QMap>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
 
 namespace {
 const QString kTitle = QStringLiteral("资讯");
 const char kTagProperty[] = "qmTag";
-// Rows are one point shorter than their slot: the grey under them is the line between rows.
-constexpr int kRowSeparator = 1;
+const QString kHeaderIdentifier = QStringLiteral("infoSectionHeader");
 
 QColor greyColor()
 {
     return QMTheme::lineGrey();
 }
+
+// The page's article row: the news row with the grey line between rows along its bottom.
+class QMInfoPageCell : public QMInfoTableViewCell
+{
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QMInfoTableViewCell::paintEvent(event);
+        QPainter p(this);
+        p.fillRect(0, height() - 1, width(), 1, greyColor());
+    }
+};
+
+// The row of a section's header: it holds the header made for the section now in it.
+class QMInfoHeaderCell : public QMRootTableViewCell
+{
+public:
+    QWidget *header() const { return m_header; }
+    void setHeader(QWidget *header)
+    {
+        // Later: the old header may be the one a press is on.
+        if (m_header) {
+            m_header->hide();
+            m_header->deleteLater();
+        }
+        m_header = header;
+        header->setParent(this);
+        header->setGeometry(rect());
+        header->show();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QMRootTableViewCell::resizeEvent(event);
+        if (m_header)
+            m_header->setGeometry(rect());
+    }
+
+private:
+    QPointer<QWidget> m_header;
+};
 
 } // namespace
 
@@ -80,7 +123,6 @@ QMTableView *QMInfoViewController::makeTableView()
         return m_tableView;
     m_tableView = new QMTableView(this);
     m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setRowHeight(kQMInfoCellHeight);
     m_tableView->setSeparatorColor(QColor());
     m_tableView->setAutoFillBackground(true);
     QPalette pal = m_tableView->palette();
@@ -88,6 +130,11 @@ QMTableView *QMInfoViewController::makeTableView()
     m_tableView->setPalette(pal);
     m_tableView->viewport()->setAutoFillBackground(true);
     m_tableView->viewport()->setPalette(pal);
+    m_tableView->registerCell(kQMInfoCellIdentifier, [] { return new QMInfoPageCell; });
+    m_tableView->registerCell(kHeaderIdentifier, [] { return new QMInfoHeaderCell; });
+    m_tableView->setNumberOfRowsProvider([this] { return m_sectionRows.isEmpty() ? 0 : m_sectionRows.constLast(); });
+    m_tableView->setCellProvider([this](int row) { return cellForRow(row); });
+    connect(m_tableView, &QMTableView::didSelectRowAtIndexPath, this, &QMInfoViewController::tableRowSelected);
     m_tableView->setGeometry(rect());
     m_tableView->show();
     return m_tableView;
@@ -103,43 +150,86 @@ int QMInfoViewController::heightForHeaderInSection(int section) const
     return hasAds(section) ? kInfoSectionHeight : kTableSectionTitleHeight;
 }
 
-// The page has no paging and holds a few sections, so they are laid out once in one view at the
-// list's top, and the list gives them its scrolling.
 void QMInfoViewController::reloadSections()
 {
-    const int width = QMScreen::width();
-    auto *sections = new QWidget;
-    sections->setObjectName(QStringLiteral("infoSections"));
-    m_headers.clear();
-    m_cells.clear();
-    int y = 0;
+    m_sectionRows.clear();
+    m_sectionRows.reserve(m_infoArr.size() + 1);
+    int rows = 0;
     for (int s = 0; s < m_infoArr.size(); ++s) {
-        const QString title = m_infoArr.at(s).categoryname;
-        QWidget *header = hasAds(s) ? createInfoSectionTitleViewWithTitle(title, s, sections)
-                                    : createSectionTitleViewWithTitle(title, s, sections);
-        header->setGeometry(0, y, width, heightForHeaderInSection(s));
-        y += header->height();
-        m_headers << header;
-
-        QList<QMInfoTableViewCell *> rows;
-        const QList<QMInfoListModel> articles = m_listArr.value(s);
-        for (int r = 0; r < articles.size(); ++r) {
-            auto *cell = new QMInfoTableViewCell(sections);
-            cell->setGeometry(0, y, width, kQMInfoCellHeight - kRowSeparator);
-            cell->setInfoCellModel(articles.at(r));
-            QPointer<QMInfoViewController> self(this);
-            new QMTapRecognizer(cell, [self, s, r](QWidget *) {
-                if (self)
-                    self->didSelectRowAtIndexPath(s, r);
-            });
-            rows << cell;
-            y += kQMInfoCellHeight;
-        }
-        m_cells << rows;
-        y += kSectionFooterHeight;
+        m_sectionRows << rows;
+        // The header, the articles, the gap under them.
+        rows += 1 + int(m_listArr.value(s).size()) + 1;
     }
-    sections->resize(width, y);
-    m_tableView->setTableHeaderView(sections);
+    m_sectionRows << rows;
+    m_tableView->setRowHeightProvider([this](int row, int) { return heightOfRow(row); });
+}
+
+QMInfoViewController::RowPlace QMInfoViewController::placeOfRow(int tableRow) const
+{
+    RowPlace place;
+    if (tableRow < 0 || m_sectionRows.size() < 2 || tableRow >= m_sectionRows.constLast())
+        return place;
+    const auto after = std::upper_bound(m_sectionRows.cbegin(), m_sectionRows.cend(), tableRow);
+    place.section = int(after - m_sectionRows.cbegin()) - 1;
+    const int offset = tableRow - m_sectionRows.at(place.section);
+    const int articles = int(m_listArr.value(place.section).size());
+    if (offset == 0) {
+        place.kind = RowPlace::Header;
+    } else if (offset <= articles) {
+        place.kind = RowPlace::Article;
+        place.row = offset - 1;
+    }
+    return place;
+}
+
+int QMInfoViewController::heightOfRow(int tableRow) const
+{
+    const RowPlace place = placeOfRow(tableRow);
+    switch (place.kind) {
+    case RowPlace::Header:
+        return heightForHeaderInSection(place.section);
+    case RowPlace::Article:
+        return kQMInfoCellHeight;
+    default:
+        return kSectionFooterHeight;
+    }
+}
+
+int QMInfoViewController::tableRowForHeader(int section) const
+{
+    return section >= 0 && section < numberOfSections() ? m_sectionRows.at(section) : -1;
+}
+
+int QMInfoViewController::tableRowForArticle(int section, int row) const
+{
+    if (section < 0 || section >= numberOfSections() || row < 0 || row >= m_listArr.value(section).size())
+        return -1;
+    return m_sectionRows.at(section) + 1 + row;
+}
+
+QMRootTableViewCell *QMInfoViewController::cellForRow(int tableRow)
+{
+    const RowPlace place = placeOfRow(tableRow);
+    if (place.kind == RowPlace::Article) {
+        auto *cell = static_cast<QMInfoTableViewCell *>(m_tableView->dequeueReusableCellWithIdentifier(kQMInfoCellIdentifier));
+        cell->setInfoCellModel(m_listArr.at(place.section).at(place.row));
+        return cell;
+    }
+    if (place.kind != RowPlace::Header)
+        return nullptr; // the gap under a section shows the grey behind the rows
+    auto *cell = static_cast<QMInfoHeaderCell *>(m_tableView->dequeueReusableCellWithIdentifier(kHeaderIdentifier));
+    const QString title = m_infoArr.at(place.section).categoryname;
+    cell->setHeader(hasAds(place.section) ? createInfoSectionTitleViewWithTitle(title, place.section, cell)
+                                          : createSectionTitleViewWithTitle(title, place.section, cell));
+    return cell;
+}
+
+void QMInfoViewController::tableRowSelected(int tableRow)
+{
+    // Headers take their taps on their title bars and ads.
+    const RowPlace place = placeOfRow(tableRow);
+    if (place.kind == RowPlace::Article)
+        didSelectRowAtIndexPath(place.section, place.row);
 }
 
 QWidget *QMInfoViewController::createSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent)
@@ -182,12 +272,23 @@ void QMInfoViewController::infoSectionADClick()
 
 QWidget *QMInfoViewController::headerViewForSection(int section) const
 {
-    return section >= 0 && section < m_headers.size() ? m_headers.at(section).data() : nullptr;
+    if (!m_tableView)
+        return nullptr;
+    auto *cell = static_cast<QMInfoHeaderCell *>(m_tableView->cellForRowAtIndexPath(tableRowForHeader(section)));
+    return cell ? cell->header() : nullptr;
 }
 
 QList<QMInfoTableViewCell *> QMInfoViewController::cellsForSection(int section) const
 {
-    return m_cells.value(section);
+    QMap<int, QMInfoTableViewCell *> byRow;
+    if (!m_tableView)
+        return {};
+    for (QMRootTableViewCell *cell : m_tableView->visibleCells()) {
+        const RowPlace place = placeOfRow(m_tableView->indexPathForRowAtPoint(cell->geometry().topLeft()));
+        if (place.kind == RowPlace::Article && place.section == section)
+            byRow.insert(place.row, static_cast<QMInfoTableViewCell *>(cell));
+    }
+    return byRow.values();
 }
 
 void QMInfoViewController::secitonTitleClick(QWidget *titleView)

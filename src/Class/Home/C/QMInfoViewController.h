@@ -10,12 +10,17 @@
 
 class QMInfoSctionView;
 class QMInfoTableViewCell;
+class QMRootTableViewCell;
 class QMTableView;
 
 // The news page ("资讯"): the news home as one grouped list, a section per category headed by its
 // name (and its first two picture ads, when it has ads), a row per article. A section's title bar
 // opens the category's full list, a row or an ad opens the article. It loads once; a failed load
 // offers the retry, an empty one shows the empty view.
+//
+// The sections lie in the rows of one list: per section its header, its articles and the gap
+// under them. Only the rows in sight have widgets (headers are made anew each time one comes into
+// sight), so a news home of any length costs what the window shows.
 class QMInfoViewController : public QMRootViewController
 {
     Q_OBJECT
@@ -37,8 +42,11 @@ public:
     // The ad header made last.
     QMInfoSctionView *infoSectionView() const { return m_infoSectionView; }
 
-    // The sections as shown: each header (tagged kSectionTagBase + section) and its rows.
+    // The sections as shown: the list's row of a section's header and of its articles, the header
+    // in sight (tagged kSectionTagBase + section; null out of sight) and the article rows in sight.
     int numberOfSections() const { return int(m_infoArr.size()); }
+    int tableRowForHeader(int section) const;
+    int tableRowForArticle(int section, int row) const;
     QWidget *headerViewForSection(int section) const;
     QList<QMInfoTableViewCell *> cellsForSection(int section) const;
     int heightForHeaderInSection(int section) const;
@@ -53,8 +61,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What a row of the list shows.
+    struct RowPlace
+    {
+        enum Kind { Header, Article, Footer } kind = Footer;
+        int section = -1;
+        int row = -1;
+    };
+
     QMTableView *makeTableView();
     void reloadSections();
+    RowPlace placeOfRow(int tableRow) const;
+    int heightOfRow(int tableRow) const;
+    QMRootTableViewCell *cellForRow(int tableRow);
+    void tableRowSelected(int tableRow);
     QWidget *createSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent);
     QWidget *createInfoSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent);
     bool hasAds(int section) const;
@@ -65,6 +85,6 @@ private:
     QList<QMInfoHomeModel> m_infoArr;
     QList<QList<QMInfoADModel>> m_adArr;
     QList<QList<QMInfoListModel>> m_listArr;
-    QList<QPointer<QWidget>> m_headers;
-    QList<QList<QMInfoTableViewCell *>> m_cells;
+    // The list's row of each section's header, then the number of rows.
+    QList<int> m_sectionRows;
 };

@@ -33,9 +33,8 @@ void postContentPage(const QMCaller &caller, QVariantMap &form, unsigned long pa
     QMRootAPIManager::setFormPage(form, page);
     const QMCaller call = page == 0 ? caller : caller.without(QMFeedback::Spinner);
     QMLog(title);
-    auto refused = QMRootAPIManager::refusalAsFailure(call, fail);
     QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
-                                      QStringLiteral("content"), std::move(refused));
+                                      QStringLiteral("content"));
 }
 
 // A call whose answer counts with `status` 1: `accepted` maps it for the screen's callback; the
@@ -160,9 +159,8 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QMCaller &caller, c
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    auto refused = refusalAsFailure(caller, fail);
     sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
-                                       key, std::move(refused));
+                                       key);
 }
 
 void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &caller, const QString &orderID,

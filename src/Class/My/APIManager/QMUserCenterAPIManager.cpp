@@ -51,15 +51,17 @@ void QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
     putUid(form);
     form.insert(QStringLiteral("op"), QStringLiteral("data"));
     form.insert(QStringLiteral("sign"), accountSign(QStringLiteral("data")));
+    // A refusal is the call's failure: the screen ends its pull and shows the server's word.
+    auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
-        [caller, ok](const QJsonValue &answer) {
+        [refused, ok](const QJsonValue &answer) {
             QMLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
                 if (ok)
                     ok(QMModelFromJSON<QMUserCenterModel>(QMJson::object(answer, QStringLiteral("content"))));
             } else {
-                caller.refused(answerMsg(answer));
+                refused(answer);
             }
         },
         caller.bind(std::move(fail)));

@@ -106,11 +106,15 @@ void QMSearchAPIManager::searchWithSearchKey(const QMCaller &caller, const QStri
     form.insert(QStringLiteral("keyword"), searchKey.isNull() ? QString(QLatin1String("")) : searchKey);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMLog(QStringLiteral("*** 搜索列表展示接口 ***"));
+    // A refusal is the call's failure: the tab ends its pull and shows the server's word.
+    auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
-        [success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            if (QMJson::status(answer) != 1)
+        [refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
+            if (QMJson::status(answer) != 1) {
+                refused(answer);
                 return;
+            }
             if (!success)
                 return;
             success(QMModelsFromJSON<QMGameModel>(QMJson::array(answer, QStringLiteral("packlist"))),

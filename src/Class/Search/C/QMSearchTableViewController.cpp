@@ -10,6 +10,7 @@
 #include "QMInfoDetailViewController.h"
 #include "QMInfoTableViewCell.h"
 #include "QMRefreshHeader.h"
+#include "QMRefreshTableViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMScreen.h"
 #include "QMSearchAPIManager.h"
@@ -142,7 +143,10 @@ void QMSearchTableViewController::headerRefresh()
             else
                 noContentWarmViews();
         },
-        [this](const QMError &) { searchFailed(); });
+        [this](const QMError &error) {
+            if (!qmEndRefusedRefresh(refreshHeader(), error))
+                searchFailed();
+        });
 }
 
 void QMSearchTableViewController::searchFailed()

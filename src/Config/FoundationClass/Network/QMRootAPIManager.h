@@ -63,21 +63,23 @@ public:
     }
 
     // Sends a paged list call for `caller` and reports its page (records under `key`). An answer
-    // whose status is not 1 reaches nobody, so the caller's pull-down or load-more keeps turning,
-    // as the lists expect; `refused` is handed such an answer (a list that shows the server's
-    // reason). The caller's spinner ends on either outcome.
+    // whose status is not 1 reaches `fail` as a refused error carrying the answer's `msg`, on
+    // which the list base ends the control that asked and shows the message: a spinner left
+    // turning would report the refusal as nothing. A list given its own `refused` handles such
+    // an answer itself. The caller's spinner ends on either outcome.
     template<typename T>
     static void sendListPage(const QMCaller &caller, QMHTTPMethod method, QVariantMap &form, unsigned long page,
                              QMListSuccessBlock<T> success, QMFailureBlock fail,
                              const QString &key = QStringLiteral("list"),
                              std::function<void(const QJsonValue &answer)> refused = {})
     {
+        if (!refused)
+            refused = refusalAsFailure(caller, fail);
         auto onAnswer = [page, key, refused = std::move(refused),
                          success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const auto p = listPageFromAnswer<T>(answer, page, key);
             if (!p) {
-                if (refused)
-                    refused(answer);
+                refused(answer);
                 return;
             }
             if (success)
@@ -86,8 +88,7 @@ public:
         QMHTTPSessionManager::send(method, caller, form, std::move(onAnswer), caller.bind(std::move(fail)));
     }
 
-    // The `refused` of a list whose screen ends its refresh on a refusal: the answer's `msg`
-    // reaches `fail` as a refused error.
+    // A refusal as the failure of the call: the answer's `msg` reaches `fail` as a refused error.
     static std::function<void(const QJsonValue &answer)> refusalAsFailure(const QMCaller &caller, QMFailureBlock fail)
     {
         return [fail = caller.bind(std::move(fail))](const QJsonValue &answer) {

@@ -6,6 +6,17 @@
 #include "QMRootTableViewCell.h"
 #include "QMTableView.h"
 
+bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error)
+{
+    if (!error.refused)
+        return false;
+    if (control)
+        control->endRefreshing();
+    if (!error.message.isEmpty())
+        QMProgressHUD::showMsgWithoutView(error.message);
+    return true;
+}
+
 QMRefreshTableViewController::QMRefreshTableViewController(QWidget *parent) : QMRootTableViewController(parent)
 {
     tableView()->setNumberOfRowsProvider([this] { return numberOfRows(); });
@@ -121,15 +132,10 @@ void QMRefreshTableViewController::pageFailed(const PageRequest &request, const 
             footer->endRefreshing();
         return;
     }
-    if (error.refused) {
-        QMRefreshComponent *control = request.page == 0 ? static_cast<QMRefreshComponent *>(refreshHeader())
-                                                        : refreshFooter();
-        if (control)
-            control->endRefreshing();
-        if (!error.message.isEmpty())
-            QMProgressHUD::showMsgWithoutView(error.message);
+    QMRefreshComponent *control = request.page == 0 ? static_cast<QMRefreshComponent *>(refreshHeader())
+                                                    : refreshFooter();
+    if (qmEndRefusedRefresh(control, error))
         return;
-    }
     if (request.page == 0) {
         setAgainBtnClickBlock([this] {
             if (QMRefreshHeader *header = refreshHeader())

@@ -7,9 +7,15 @@
 #include <QPointer>
 #include <algorithm>
 
+class QMRefreshComponent;
 class QMRefreshFooter;
 class QMRefreshHeader;
 class QMRootTableViewCell;
+
+// A refusal that a list's call reports as its failure: the control that asked ends and the
+// server's message shows (none when it sent none); what the list shows stays. Every list and grid
+// with a pull-down takes a refusal this way. False for any other error, which the screen handles.
+bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
 
 // The paging every long list shares, written once: a pull-down loads the first page and replaces
 // the rows, a pull-up asks the next page while the last one shown is below the reported total,

@@ -74,9 +74,8 @@ void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QMCaller &ca
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
     QMLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
-    auto refused = refusalAsFailure(caller, fail);
     sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
-                                       QStringLiteral("content"), std::move(refused));
+                                       QStringLiteral("content"));
 }
 
 void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QMCaller &caller, const QString &money,

@@ -10,6 +10,7 @@
 #include "QMFont.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
+#include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
 #include "QMMyAttentionViewController.h"
 #include "QMMyHeaderBinder.h"
@@ -23,7 +24,6 @@
 #include "QMTheme.h"
 #include "QMUserCentreViewController.h"
 #include "QMUserAPIManager.h"
-#include "QMUserDefaults.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -93,9 +93,9 @@ QMMyHeaderView *QMMyViewController::viewForHeaderInSection()
     return headerView();
 }
 
-bool QMMyViewController::storedLoginStatus()
+bool QMMyViewController::loggedIn()
 {
-    return QMUserDefaults::standard()->value(kUserLoginStatus, false).toBool();
+    return QMLoignModel::shareQMLogin()->isLogin();
 }
 
 void QMMyViewController::push(QMViewController *vc)
@@ -108,7 +108,7 @@ void QMMyViewController::push(QMViewController *vc)
 
 void QMMyViewController::pushLoggedIn(const std::function<QMViewController *()> &make)
 {
-    push(storedLoginStatus() ? make() : new QMLoginViewController);
+    push(loggedIn() ? make() : new QMLoginViewController);
 }
 
 void QMMyViewController::headerImageBtnClick()
@@ -153,7 +153,7 @@ void QMMyViewController::didSelectRowAtIndexPath(int row)
     case SignIn:
     case Attention:
     case Quit:
-        if (!storedLoginStatus()) {
+        if (!loggedIn()) {
             push(new QMLoginViewController);
             return;
         }

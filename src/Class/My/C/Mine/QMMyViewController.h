@@ -49,9 +49,11 @@ protected:
 
 private:
     void push(QMViewController *vc);
-    // A screen behind the login gate: pushed when the stored flag is set, the login screen otherwise.
+    // A screen behind the login gate: pushed when the session is logged in, the login screen
+    // otherwise. The stored flag stays set from the last run while the start-up login waits, and a
+    // screen opened then would send its user calls without a uid.
     void pushLoggedIn(const std::function<QMViewController *()> &make);
-    static bool storedLoginStatus();
+    static bool loggedIn();
 
     QStringList m_dataArray;
     QStringList m_headerImageArray;

@@ -5,6 +5,7 @@
 #include "QMImageLoader.h"
 #include "QMProgressHUD.h"
 #include "QMRefreshHeader.h"
+#include "QMRefreshTableViewController.h"
 #include "QMRootNavigationController.h"
 #include "QMTableView.h"
 #include "QMTheme.h"
@@ -88,13 +89,15 @@ void QMUserCentreViewController::viewDidAppear(bool animated)
 void QMUserCentreViewController::headerRefresh()
 {
     QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
-        {this, QMFeedback::RefusalToast},
+        this,
         [this](const QMUserCenterModel &model) {
             tableView()->refreshHeader()->endRefreshing();
             m_model = model;
             tableView()->reloadData();
         },
-        [this](const QMError &) {
+        [this](const QMError &error) {
+            if (qmEndRefusedRefresh(tableView()->refreshHeader(), error))
+                return;
             setAgainBtnClickBlock([this] { tableView()->refreshHeader()->beginRefreshing(); });
             tableView()->refreshHeader()->endRefreshing();
             noNetworkWarnView();
