@@ -361,8 +361,10 @@ private slots:
         QSignalSpy received(&running, &QMSingleInstance::urlReceived);
         QProcess second;
         second.start(QStringLiteral(QM_CLIENT_BINARY), {"com.qm.fendix.alipay://safepay/?resultStatus=6001"});
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(kQMTestWaitMs));
         QCOMPARE(second.exitCode(), 0);
+        // A launch from the terminal says where it went.
+        QVERIFY(second.readAllStandardError().contains("this launch was handed over to it"));
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.first().first().toUrl(), QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001"));
     }
