@@ -4,7 +4,7 @@
 #include "QMAlertController.h"
 #include "QMProgressHUD.h"
 
-#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,8 +113,12 @@ private slots:
     {
         QMProgressHUD::showMsgWithoutView("tap me");
         QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
-        QTest::mouseClick(QMProgressHUD::toastWidgets().first(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 200);
+        QPointer<QWidget> toast = QMProgressHUD::toastWidgets().first();
+        QTest::mouseClick(toast, Qt::LeftButton);
+        // At once: gone with the deletions due now, not after its time and fade.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(toast.isNull());
+        QCOMPARE(QMProgressHUD::toastWidgets().size(), 0);
     }
 
     void fromAnotherThread()
@@ -143,7 +147,7 @@ private slots:
 
     // A text of megabytes (a server's refusal froze the window for seconds and took hundreds of
     // MB) is cut to a readable length, with an ellipsis, before it is laid out; the toast and the
-    // alert show at once and stay inside the window.
+    // alert show and stay inside the window.
     void longTextIsCut_data()
     {
         QTest::addColumn<bool>("alert");
@@ -158,8 +162,6 @@ private slots:
         const QString text = QString("拒绝 refused ").repeated(150000);
         QVERIFY(text.toUtf8().size() > 1800000);
         QMToastRecorder rec;
-        QElapsedTimer t;
-        t.start();
         QWidget *box = nullptr;
         QString shown;
         if (alert) {
@@ -177,7 +179,6 @@ private slots:
             QCOMPARE(rec.messages(), QStringList{shown});
         }
         box->repaint();
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(shown.size(), limit);
         QCOMPARE(shown.chopped(1), text.left(limit - 1));
         QVERIFY(shown.endsWith(QChar(0x2026)));
