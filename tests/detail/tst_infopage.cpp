@@ -6,11 +6,13 @@
 #include "QMSampleCatalog.h"
 #include "QMStringExtension.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QUrl>
+#include <climits>
 
 class GameInfoPageTest : public QMServerTest
 {
@@ -166,22 +168,27 @@ private slots:
         QVERIFY2(largeNs < 24 * qMax<qint64>(smallNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(smallNs).arg(largeNs)));
     }
 
-    // A description of 1.2 MB builds the page at a cost in proportion to its size: eight times
-    // the description of an eighth costs about eight times as much.
+    // A description of 1.2 MB builds the page at about the cost of laying its text out once or
+    // twice: reading it and the page's own work add no cost that grows faster than the text.
     void hugeSummaryDoesNotFreezeThePage()
     {
+        const QString html = QString("<a").repeated(600000);
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", html}};
         QMGameDetailInfoViewController *info = nullptr;
-        const auto open = [&](int units) {
-            const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", QString("<a").repeated(units)}};
+        const qint64 pageNs = qmThreadCpuNs([&] {
             qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
             info = openInfo("101");
-        };
-        const qint64 smallNs = qmThreadCpuNs([&] { open(75000); }, 2);
-        QCOMPARE(info->summaryLabel()->text().size(), 150000);
-        const qint64 largeNs = qmThreadCpuNs([&] { open(600000); }, 2);
-        QCOMPARE(info->summaryLabel()->text().size(), 1200000);
+        }, 2);
+        QCOMPARE(info->summaryLabel()->text().size(), html.size());
         QVERIFY(info->summaryLabel()->text().startsWith("<a<a"));
-        QVERIFY2(largeNs < 24 * qMax<qint64>(smallNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(smallNs).arg(largeNs)));
+        // The floor: the text laid out once at the label's width, as the page measures it.
+        const QString text = info->summaryLabel()->text();
+        const QFont font = info->summaryLabel()->font();
+        const int width = info->summaryLabel()->width();
+        const qint64 layoutNs = qmThreadCpuNs([&] {
+            QFontMetrics(font).boundingRect(QRect(0, 0, width, INT_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        }, 2);
+        QVERIFY2(pageNs < 8 * qMax<qint64>(layoutNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(layoutNs).arg(pageNs)));
     }
 
     // Screenshots are made and load as they come into sight: a game may list thousands of them,

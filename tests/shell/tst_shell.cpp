@@ -5,6 +5,7 @@
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
 #include "QMCredentialStore.h"
+#include "QMHTTPSessionManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMMyViewController.h"
@@ -24,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -267,8 +270,16 @@ private slots:
         a.httpStatus = http;
         (*server)->setCannedAnswer("iosversion", "", a);
         QMToastRecorder toasts;
+        // The check's answer has come and been handled, however long the machine takes for it.
+        bool answered = false;
+        const QMetaObject::Connection seen = connect(
+            QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished, this,
+            [&answered](QNetworkReply *reply) { answered = answered || reply->url().query().contains("ac=iosversion"); });
         launch();
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("iosversion").isEmpty(); }));
+        QVERIFY(qmWaitUntil([&] { return answered; }));
+        disconnect(seen);
+        if (!toast.isEmpty())
+            QVERIFY(toasts.waitFor(toast));
         qmSettle(300);
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
