@@ -1,17 +1,57 @@
 #!/usr/bin/env bash
 # Builds the client and the sample server, starts the server on 127.0.0.1:8650 (QM_PORT to choose
 # another port) and opens the client against it (under a virtual display when there is none).
+# The client started is made this user's handler of payment returns (scripts/scheme-handler.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 TARGETS="zento sample-server" "$root/scripts/build.sh"
 build_dir="${BUILD_DIR:-$root/build}"
+client="$build_dir/src/zento"
 
 port="${QM_PORT:-8650}"
-"$build_dir/tools/sample-server/sample-server" --port "$port" &
-server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
-sleep 0.5
+endpoint="http://127.0.0.1:$port/api.php"
+
+# Whether anything takes connections on the port, and whether it answers as the sample server.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+sample_server() {
+  python3 - "$endpoint" <<'EOF'
+import json, sys, urllib.request
+try:
+    with urllib.request.urlopen(sys.argv[1] + "?ac=ping", timeout=5) as answer:
+        sys.exit(0 if "status" in json.load(answer) else 1)
+except Exception:
+    sys.exit(1)
+EOF
+}
+
+if listening; then
+  if ! sample_server; then
+    echo "run: port $port is taken by another program; choose a free port with QM_PORT=<port> $0" >&2
+    exit 1
+  fi
+  # An earlier run's server: its client is the one running (one per user), and this launch
+  # goes to it.
+  echo "run: a sample server already runs on port $port (of an earlier scripts/run.sh, or started by hand); this run uses it and starts none"
+else
+  "$build_dir/tools/sample-server/sample-server" --port "$port" &
+  server=$!
+  trap 'kill $server 2>/dev/null || true' EXIT
+  until listening; do
+    if ! kill -0 "$server" 2>/dev/null; then
+      echo "run: the sample server did not start on port $port (see above); choose another with QM_PORT=<port>" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+fi
+
+if "$root/scripts/scheme-handler.sh" "$client" "$endpoint"; then
+  echo "run: payment returns (com.qm.fendix.alipay://) now open this client, through" \
+    "${XDG_DATA_HOME:-$HOME/.local/share}/applications/zento-dev.desktop; scripts/scheme-handler.sh --remove undoes it"
+else
+  echo "run: payment returns could not be registered; a return link can be handed over by hand: $client '<link>'" >&2
+fi
 
 # The web engine of the articles refuses to start its sandbox as root (setup machines and CI run
 # as root); there it runs without.
@@ -20,9 +60,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 # The client asks the server it was started with; an --endpoint among the arguments comes last and wins.
-endpoint="http://127.0.0.1:$port/api.php"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/src/zento" --endpoint "$endpoint" "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$client" --endpoint "$endpoint" "$@"
 else
-  "$build_dir/src/zento" --endpoint "$endpoint" "$@"
+  "$client" --endpoint "$endpoint" "$@"
 fi

@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6svg6 qt6-translations-l10n
   gnome-keyring dbus dbus-x11 libsecret-1-0
   xvfb xauth
-  desktop-file-utils
+  desktop-file-utils xdg-utils
   fonts-noto-cjk fonts-dejavu-core
 )
 

@@ -6,6 +6,7 @@
 #include "QMSingleInstance.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -17,8 +18,12 @@ int main(int argc, char *argv[])
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
     QMSingleInstance instance;
-    if (!instance.start(options.urls))
-        return instance.handedOver() ? 0 : 1; // handed to the running client, or it hangs
+    if (!instance.start(options.urls)) {
+        if (!instance.handedOver())
+            return 1; // the running client hangs
+        std::fputs("zento: the client already runs for this user; this launch was handed over to it\n", stderr);
+        return 0;
+    }
 
     QMFont::installApplicationFont();
     QMAppStyle::installApplicationStyle();

@@ -7,6 +7,7 @@
 #include "QMRootAPIManager.h"
 
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace {
@@ -158,13 +159,12 @@ private slots:
         slow.body = R"({"status":1})";
         (*server)->setCannedAnswer("slow", "", slow);
         QMHTTPSessionManager::setTimeoutInterval(300);
-        QElapsedTimer t;
-        t.start();
         params = {{"ac", "slow"}};
         out = qmSend(QMHTTPMethod::GET, params);
         QVERIFY(out.finished);
+        // Given up at the time-out, not answered after the server's three seconds.
         QVERIFY(!out.succeeded);
-        QVERIFY(t.elapsed() < 2500);
+        QCOMPARE(out.errorCode, int(QNetworkReply::OperationCanceledError));
 
         // A closed port.
         QMSetDomainName("http://127.0.0.1:1/api.php");
@@ -271,7 +271,7 @@ private slots:
         QMHTTPSessionManager::setTimeoutInterval(dripMs > 0 ? 500 : 30000);
         QVariantMap params{{"ac", "ping"}};
         QMRequestOutcome out;
-        const QString log = qmCaptureStderr([&] { out = qmSend(QMHTTPMethod::GET, params, 20000); });
+        const QString log = qmCaptureStderr([&] { out = qmSend(QMHTTPMethod::GET, params); });
         QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(out.finished);
         QCOMPARE(out.succeeded, failure.isEmpty());

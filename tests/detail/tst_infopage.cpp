@@ -1,17 +1,19 @@
 #include "QMDetailTestSupport.h"
 
+#include "QMImageLoader.h"
 #include "QMLoginViewController.h"
 #include "QMPhotoBrowser.h"
 #include "QMSampleCatalog.h"
 #include "QMStringExtension.h"
 
-#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QUrl>
+#include <climits>
 
 class GameInfoPageTest : public QMServerTest
 {
@@ -178,8 +180,9 @@ private slots:
         QCOMPARE(plainTextFromHTML(html), text);
     }
 
-    // The reading is linear: a huge description of unfinished tags or bare ampersands takes
-    // moments, not the many seconds a search to the end for every "<" or "&" takes.
+    // The reading is linear: eight times the description of unfinished tags or bare ampersands
+    // costs about eight times as much, not the 64 times a search to the end for every "<" or "&"
+    // costs.
     void hugeSummaryReadsInLinearTime_data()
     {
         QTest::addColumn<QString>("unit");
@@ -189,29 +192,41 @@ private slots:
     void hugeSummaryReadsInLinearTime()
     {
         QFETCH(QString, unit);
-        const QString html = unit.repeated(600000);
-        QElapsedTimer t;
-        t.start();
-        const QString text = plainTextFromHTML(html);
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        const QString small = unit.repeated(75000);
+        const QString large = unit.repeated(600000);
+        QString text;
+        const qint64 smallNs = qmThreadCpuNs([&] { text = plainTextFromHTML(small); });
+        const qint64 largeNs = qmThreadCpuNs([&] { text = plainTextFromHTML(large); });
         QVERIFY(!text.isEmpty());
+        QVERIFY2(largeNs < 24 * qMax<qint64>(smallNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(smallNs).arg(largeNs)));
     }
 
-    // A description of 1.2 MB builds the page without holding the window for long.
+    // A description of 1.2 MB builds the page at about the cost of laying its text out once or
+    // twice: reading it and the page's own work add no cost that grows faster than the text.
     void hugeSummaryDoesNotFreezeThePage()
     {
-        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", QString("<a").repeated(600000)}};
-        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
-        QElapsedTimer t;
-        t.start();
-        QMGameDetailInfoViewController *info = openInfo("101");
-        QVERIFY(info && info->summaryLabel());
-        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+        const QString html = QString("<a").repeated(600000);
+        const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", html}};
+        QMGameDetailInfoViewController *info = nullptr;
+        const qint64 pageNs = qmThreadCpuNs([&] {
+            qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+            info = openInfo("101");
+        }, 2);
+        QCOMPARE(info->summaryLabel()->text().size(), html.size());
         QVERIFY(info->summaryLabel()->text().startsWith("<a<a"));
+        // The floor: the text laid out once at the label's width, as the page measures it.
+        const QString text = info->summaryLabel()->text();
+        const QFont font = info->summaryLabel()->font();
+        const int width = info->summaryLabel()->width();
+        const qint64 layoutNs = qmThreadCpuNs([&] {
+            QFontMetrics(font).boundingRect(QRect(0, 0, width, INT_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        }, 2);
+        QVERIFY2(pageNs < 8 * qMax<qint64>(layoutNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(layoutNs).arg(pageNs)));
     }
 
     // Screenshots are made and load as they come into sight: a game may list thousands of them,
-    // and what is not in sight costs nothing (20,000 froze the page for seconds as it opened).
+    // and what is not in sight costs nothing (20,000 froze the page for seconds as it opened):
+    // the thumbnails made count, whatever the list's length.
     void screenshotsLoadAsTheyComeIntoSight_data()
     {
         QTest::addColumn<int>("count");
@@ -226,10 +241,7 @@ private slots:
             shots << QString("/images/many-%1.png").arg(i);
         const QJsonObject game{{"id", "101"}, {"name", "A"}, {"imgurl", shots.join("@@@")}};
         qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
-        QElapsedTimer t;
-        t.start();
         QMGameDetailInfoViewController *info = openInfo("101");
-        QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
         const auto made = [&] {
             QList<QLabel *> out;
             for (QLabel *l : info->magnifyImageArray())
@@ -294,6 +306,10 @@ private slots:
         QVERIFY(shots >= 3);
         QMGameDetailInfoViewController *info = openInfo("102");
         QLabel *second = info->magnifyImageArray().at(1);
+        // The thumbnail has its picture before the tap (a picture still on its way replaces the
+        // placeholder the browser was given).
+        const QString url = second->property("qmImageURL").toString();
+        QTRY_VERIFY(!QMImageLoader::shared()->imageFromMemoryCacheForKey(url).isNull());
         qmTap(second);
         QList<QMPhotoBrowser *> shown = QMPhotoBrowser::visibleBrowsers(host->nav);
         QCOMPARE(shown.size(), 1);

@@ -37,9 +37,9 @@ void runCall(Send send, const Calls &calls, bool expectCallback)
 {
     QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
     send();
-    qmWaitUntil([&] { return !answered.isEmpty(); }, 15000);
+    qmWaitUntil([&] { return !answered.isEmpty(); });
     if (expectCallback)
-        qmWaitUntil([&] { return calls.done(); }, 8000);
+        qmWaitUntil([&] { return calls.done(); });
     qmSettle(30);
 }
 

@@ -4,6 +4,7 @@
 #include "QMAlertController.h"
 #include "QMProgressHUD.h"
 
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,8 +115,12 @@ private slots:
     {
         QMProgressHUD::showMsgWithoutView("tap me");
         QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
-        QTest::mouseClick(QMProgressHUD::toastWidgets().first(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(QMProgressHUD::toastWidgets().size(), 0, 200);
+        QPointer<QWidget> toast = QMProgressHUD::toastWidgets().first();
+        QTest::mouseClick(toast, Qt::LeftButton);
+        // At once: gone with the deletions due now, not after its time and fade.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(toast.isNull());
+        QCOMPARE(QMProgressHUD::toastWidgets().size(), 0);
     }
 
     void fromAnotherThread()

@@ -118,8 +118,9 @@ private slots:
         button->setStyleSheet(QString());
         startTime(button, 2, kTitle, kWait);
         QCOMPARE(button->text(), QString("重新发送(01)"));
-        QTest::qWait(500);
-        QCOMPARE(button->text(), QString("重新发送(01)"));
+        QVERIFY(countdownOf(button)->timer()->isActive());
+        QCOMPARE(countdownOf(button)->timer()->interval(), QMCodeCountdown::kTickMs);
+        QCOMPARE(button->text(), QString("重新发送(01)")); // no further tick but the clock's
         QTRY_COMPARE(button->text(), kTitle);
         // A button without a colour of its own gets none back.
         QCOMPARE(button->styleSheet(), QString());

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -76,6 +77,13 @@ class PagerTest : public QObject
 
     QMSegmentPager *pager() { return screen->pager; }
     int requests() { return int((*server)->requestsFor("pagedlist").size()); }
+    // Moves the running slide to `ms` of its time, as the clock would.
+    void slideTo(int ms)
+    {
+        auto *slide = pager()->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(slide && slide->state() == QAbstractAnimation::Running);
+        slide->setCurrentTime(ms);
+    }
     void swipe(int dx)
     {
         QWidget *w = pager();
@@ -123,8 +131,9 @@ private slots:
         QTest::mouseClick(pager()->segmented()->segmentButton(2), Qt::LeftButton);
         QCOMPARE(pager()->segmented()->selectedSegmentIndex(), 2);
         QVERIFY(pager()->isAnimating());
-        QTest::qWait(120);
         // Midway, and the page not made before the slide ends.
+        slideTo(QMSegmentPager::kPageAnimationMs / 2);
+        QVERIFY(pager()->isAnimating());
         QVERIFY(pager()->contentOffsetPages() > 1 && pager()->contentOffsetPages() < 2);
         QCOMPARE(screen->pages.at(2)->loads, 0);
         QTRY_VERIFY(!pager()->isAnimating());
@@ -143,7 +152,8 @@ private slots:
     void cutShortSlideStillLoadsItsPage()
     {
         QTest::mouseClick(pager()->segmented()->segmentButton(0), Qt::LeftButton);
-        QTest::qWait(50);
+        slideTo(QMSegmentPager::kPageAnimationMs / 2);
+        QVERIFY(pager()->isAnimating());
         QTest::mouseClick(pager()->segmented()->segmentButton(2), Qt::LeftButton);
         QCOMPARE(screen->pages.at(0)->loads, 1);
         QTRY_VERIFY(!pager()->isAnimating());
@@ -204,7 +214,9 @@ private slots:
         for (int i = 1; i <= 6; ++i)
             QTest::mouseMove(p, p->mapFromGlobal(start + QPoint(50 * i, 0)), 50);
         QTest::mouseRelease(p, Qt::LeftButton, {}, p->mapFromGlobal(start + QPoint(300, 0)));
-        QTest::qWait(600);
+        // The pages come to rest on their own slide, however long the machine takes for it.
+        QTRY_VERIFY(!p->isAnimating());
+        qmSettle(0);
         QCOMPARE(nav.viewControllers().size(), 2);
         QCOMPARE(p->contentOffsetX(), 0);
         QCOMPARE(p->segmented()->selectedSegmentIndex(), 0);

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -330,12 +331,15 @@ private slots:
     {
         QFETCH(bool, pullDownFirst);
         open(5);
+        QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        // The slow first page is still on its way when the load-more is sent, however loaded the
+        // machine; the late page comes after it.
         QMCannedAnswer latePage;
-        latePage.delayMs = 700;
+        latePage.delayMs = 1500;
         latePage.body = pageBody(2, 5);
         if (pullDownFirst) {
             QMCannedAnswer slowFirst;
-            slowFirst.delayMs = 250;
+            slowFirst.delayMs = 1000;
             slowFirst.body = pageBody(1, 5);
             (*server)->setCannedAnswer("pagedlist", "", slowFirst, 1);
             qmPullDown(table());
@@ -352,7 +356,8 @@ private slots:
         }
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         // Past the late page's arrival.
-        QTest::qWait(latePage.delayMs + 300);
+        QTRY_COMPARE(answered.count(), 2);
+        qmSettle(0);
         QVERIFY(!list->refreshFooter()->isRefreshing());
         QCOMPARE(ids(list->dataArray()), expectedIds(1));
         QCOMPARE(list->prePage(), 1);

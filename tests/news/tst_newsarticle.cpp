@@ -23,24 +23,20 @@ QVariant runJs(QWebEngineView *view, const QString &script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     view->page()->runJavaScript(script, [result](const QVariant &v) { *result = v; });
-    qmWaitUntil([&] { return result->has_value(); }, 10000);
+    qmWaitUntil([&] { return result->has_value(); });
     return result->value_or(QVariant());
 }
 
 // Waits until the article's document (the element `id` marks it) is loaded and drawn.
 bool waitForArticle(QWebEngineView *view, const QString &id)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000) {
-        if (view->page()->url().scheme() == "qmarticle" && view->focusProxy()
-            && runJs(view, QString("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id)).toBool()) {
-            qmSettle(200);
-            return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
+    const bool loaded = qmWaitUntil([&] {
+        return view->page()->url().scheme() == "qmarticle" && view->focusProxy()
+               && runJs(view, QString("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id)).toBool();
+    });
+    if (loaded)
+        qmSettle(200);
+    return loaded;
 }
 
 // Taps the link `id` as a finger would: scrolled into sight, then a click at its place.
@@ -80,7 +76,7 @@ class NewsArticleTest : public QMServerTest
     void open(const QString &newid, const QString &marker = QStringLiteral("link-page"))
     {
         article = host->push(new QMInfoDetailViewController(newid));
-        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
+        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }));
         QVERIFY(web());
         QVERIFY(waitForArticle(web(), marker));
     }
@@ -170,7 +166,7 @@ private slots:
         QMURLRecorder opened;
         open("301");
         tapLink(web(), "link-page");
-        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-301")); }, 10000));
+        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-301")); }));
         QVERIFY(opened.opened().isEmpty());
         // The screen keeps the article's title.
         QVERIFY(article->title().contains("《"));
@@ -299,22 +295,22 @@ private slots:
         QVERIFY(back);
 
         tapLink(web(), "link-page");
-        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-9")); }, 10000));
+        QVERIFY(qmWaitUntil([this] { return web()->page()->url() == QUrl((*server)->imageURL("news-big-9")); }));
         QTest::mouseClick(back, Qt::LeftButton);
-        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }, 10000));
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }));
         QVERIFY(waitForArticle(web(), "marker"));
         QCOMPARE(host->top(), article.data());
 
         tapLink(web(), "link-place");
-        QVERIFY(qmWaitUntil([&] { return web()->page()->url().fragment() == "end"; }, 10000));
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url().fragment() == "end"; }));
         QTest::mouseClick(back, Qt::LeftButton);
-        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }, 10000));
+        QVERIFY(qmWaitUntil([&] { return web()->page()->url() == articleURL; }));
         QCOMPARE(host->top(), article.data());
 
         // Nothing left to go back to in the article: the screen is popped.
-        QVERIFY(qmWaitUntil([this] { return !web()->history()->canGoBack(); }, 10000));
+        QVERIFY(qmWaitUntil([this] { return !web()->history()->canGoBack(); }));
         QTest::mouseClick(back, Qt::LeftButton);
-        QVERIFY(qmWaitUntil([this] { return host->top() != article.data(); }, 10000));
+        QVERIFY(qmWaitUntil([this] { return host->top() != article.data(); }));
     }
 
     // Inside the article: a file link is not followed, script opens no window and reads no file.
@@ -331,7 +327,7 @@ private slots:
         qmCan(**server, "newsdetail", QString(), articleAnswer(html));
         QMURLRecorder opened;
         open("9", "marker");
-        QVERIFY(qmWaitUntil([this] { return runJs(web(), "window.readResult").toString() != "pending"; }, 10000));
+        QVERIFY(qmWaitUntil([this] { return runJs(web(), "window.readResult").toString() != "pending"; }));
         QCOMPARE(runJs(web(), "window.readResult").toString(), QString("blocked"));
         QCOMPARE(runJs(web(), "window.popup").toString(), QString("false"));
 
@@ -361,7 +357,7 @@ private slots:
         QVERIFY(!article->webView());
         qmSaveScreenshot(host->nav, "news-article-failed");
         QTest::mouseClick(article->againBtn(), Qt::LeftButton);
-        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }, 8000));
+        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }));
         QVERIFY(waitForArticle(web(), "link-page"));
         QVERIFY(!article->noContentView());
         QVERIFY(article->isGameInfo());
@@ -410,7 +406,7 @@ private slots:
         env.insert("LD_TRACE_LOADED_OBJECTS", "1");
         loader.setProcessEnvironment(env);
         loader.start(QStringLiteral(QM_CLIENT_BINARY));
-        QVERIFY(loader.waitForFinished(30000));
+        QVERIFY(loader.waitForFinished(kQMTestWaitMs));
         const QString libraries = QString::fromLocal8Bit(loader.readAllStandardOutput());
         QVERIFY2(libraries.contains("libQt6Widgets"), qPrintable(libraries));
         QVERIFY2(!libraries.contains("WebEngine"), qPrintable(libraries));

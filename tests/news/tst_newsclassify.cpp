@@ -23,7 +23,7 @@ class NewsClassifyTest : public QMServerTest
     {
         list = host->push(new QMInfoClassifyViewController(cid, title));
         if (waitForRows)
-            QVERIFY(qmWaitUntil([this] { return !list->refreshHeader()->isRefreshing(); }, 8000));
+            QVERIFY(qmWaitUntil([this] { return !list->refreshHeader()->isRefreshing(); }));
     }
     QStringList ids()
     {

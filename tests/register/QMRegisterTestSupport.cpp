@@ -16,7 +16,7 @@ bool qmSetRealNameSwitch(QMSampleServer &server, bool on)
     auto done = std::make_shared<bool>(false);
     QMUserAPIManager::checkUpdateisAuto(QMCaller(QMFeedback::RefusalToast), true,
                                         [done](bool, const QString &, const QString &) { *done = true; }, nullptr);
-    return qmWaitUntil([done] { return *done; }, 8000);
+    return qmWaitUntil([done] { return *done; });
 }
 
 void qmType(QWidget *field, const QString &text)

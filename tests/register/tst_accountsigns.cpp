@@ -41,8 +41,8 @@ class AccountSignsTest : public QMServerTest
     {
         const qsizetype before = (*server)->requestsFor(ac).size();
         send(call);
-        qmWaitUntil([&] { return (*server)->requestsFor(ac).size() > before; }, 8000);
-        qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }, 8000);
+        qmWaitUntil([&] { return (*server)->requestsFor(ac).size() > before; });
+        qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); });
         return (*server)->requestsFor(ac).last();
     }
 

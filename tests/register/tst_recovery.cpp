@@ -206,7 +206,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(atReset ? static_cast<QMResetViewController *>(screen)->savePswButton() : vc->nextButton());
         if (!toast.isEmpty())
-            QVERIFY(toasts.waitFor(toast, 8000));
+            QVERIFY(toasts.waitFor(toast));
         qmSettle(400);
         QCOMPARE(host->top(), screen);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());

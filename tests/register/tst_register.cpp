@@ -56,7 +56,7 @@ class RegisterScreensTest : public QMServerTest
     // Ends logged in at the tab root, with the stored keys of `name` written.
     void checkLoggedInAtRoot(const QString &storedName, const QString &password)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(host->depth(), 1, 8000);
+        QTRY_COMPARE(host->depth(), 1);
         QTRY_VERIFY(login.isNull()); // the login and registration screens left together
         QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QCOMPARE(QMLoignModel::shareQMLogin()->username(), storedName);
@@ -179,7 +179,7 @@ private slots:
         qmSaveScreenshot(host->nav, realName ? "register-phone-typed-realname" : "register-phone-typed");
         QMToastRecorder toasts;
         qmTap(vc->registerBtn());
-        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QVERIFY(toasts.waitFor("登录成功!"));
         QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(phone, "secret1");
 
@@ -230,7 +230,7 @@ private slots:
         }
         QMToastRecorder toasts;
         qmTap(vc->registerBtn());
-        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QVERIFY(toasts.waitFor("登录成功!"));
         QCOMPARE((*server)->requestsFor("register").size(), 1);
         checkLoggedInAtRoot(name, "secret1");
         const auto sent = (*server)->requestsFor("register").last();
@@ -350,7 +350,7 @@ private slots:
         qmCan(**server, failing, QString(), answer); // a dropped request is sent again once
         QMToastRecorder toasts;
         qmTap(vc->registerBtn());
-        QVERIFY(toasts.waitFor(toast, 8000));
+        QVERIFY(toasts.waitFor(toast));
         qmSettle(300);
         QVERIFY(!toasts.messages().contains("登录成功!"));
         QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
@@ -377,7 +377,7 @@ private slots:
         qmType(vc->pswAffirmTextField(), "secret1");
         QMToastRecorder toasts;
         qmDoubleTap(vc->registerBtn());
-        QVERIFY(toasts.waitFor("登录成功!", 8000));
+        QVERIFY(toasts.waitFor("登录成功!"));
         checkLoggedInAtRoot("quickhand", "secret1");
         qmSettle(300);
         QCOMPARE((*server)->requestsFor("register").size(), 1);

@@ -5,6 +5,7 @@
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
 #include "QMCredentialStore.h"
+#include "QMHTTPSessionManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
 #include "QMMyHeaderView.h"
@@ -26,6 +27,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -357,8 +360,16 @@ private slots:
         a.httpStatus = http;
         (*server)->setCannedAnswer("iosversion", "", a);
         QMToastRecorder toasts;
+        // The check's answer has come and been handled, however long the machine takes for it.
+        bool answered = false;
+        const QMetaObject::Connection seen = connect(
+            QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished, this,
+            [&answered](QNetworkReply *reply) { answered = answered || reply->url().query().contains("ac=iosversion"); });
         launch();
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("iosversion").isEmpty(); }));
+        QVERIFY(qmWaitUntil([&] { return answered; }));
+        disconnect(seen);
+        if (!toast.isEmpty())
+            QVERIFY(toasts.waitFor(toast));
         qmSettle(300);
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
@@ -451,8 +462,10 @@ private slots:
         QSignalSpy received(&running, &QMSingleInstance::urlReceived);
         QProcess second;
         second.start(QStringLiteral(QM_CLIENT_BINARY), {"com.qm.fendix.alipay://safepay/?resultStatus=6001"});
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(kQMTestWaitMs));
         QCOMPARE(second.exitCode(), 0);
+        // A launch from the terminal says where it went.
+        QVERIFY(second.readAllStandardError().contains("this launch was handed over to it"));
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.first().first().toUrl(), QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001"));
     }

@@ -23,9 +23,9 @@ void qmDisarmBadAnswers(QMSampleServer &server)
 
 bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished)
 {
-    if (!qmWaitUntil([&] { return !server.requestsFor(ac, op).isEmpty(); }, 8000))
+    if (!qmWaitUntil([&] { return !server.requestsFor(ac, op).isEmpty(); }))
         return false;
-    if (!qmWaitUntil([&] { return finished.count() > 0; }, 8000))
+    if (!qmWaitUntil([&] { return finished.count() > 0; }))
         return false;
     qmSettle(100);
     return true;

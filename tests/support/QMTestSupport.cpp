@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <ctime>
 
 QMTestServer::QMTestServer() : m_server(std::make_unique<QMSampleServer>())
 {
@@ -60,7 +61,7 @@ void waitForCallback(Start start)
         loop.quit();
     });
     if (!done) {
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kQMTestWaitMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
 }
@@ -357,6 +358,24 @@ bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
     while (!condition() && t.elapsed() < timeoutMs)
         QTest::qWait(5);
     return condition();
+}
+
+qint64 qmThreadCpuNs(const std::function<void()> &work, int runs)
+{
+    const auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
+    qint64 least = -1;
+    for (int i = 0; i < runs; ++i) {
+        const qint64 start = now();
+        work();
+        const qint64 spent = now() - start;
+        if (least < 0 || spent < least)
+            least = spent;
+    }
+    return least;
 }
 
 void qmSaveScreenshot(QWidget *widget, const QString &name)

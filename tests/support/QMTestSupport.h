@@ -135,6 +135,11 @@ QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms,
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);
 
+// The processor time this thread spends on `work`, the least of `runs` runs, in nanoseconds:
+// what the work costs, however busy the machine is. A growth in cost is asserted as the ratio
+// of two inputs' costs, never as a time.
+qint64 qmThreadCpuNs(const std::function<void()> &work, int runs = 3);
+
 // Saves a picture of `widget` as NAME.png in $QM_SCREENSHOT_DIR, when that is set (for a look by
 // eye; nothing is compared).
 void qmSaveScreenshot(QWidget *widget, const QString &name);
