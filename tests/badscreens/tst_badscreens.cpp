@@ -579,7 +579,10 @@ private slots:
         QFETCH(bool, firstLoad);
         const RefusedList c = refusedLists().at(list);
         const QString word = QStringLiteral("服务器维护中,请稍后再试");
-        const BadAnswer refusal{"refused", answerBody(QJsonDocument(QJsonObject{{"status", 0}, {"msg", word}}).toJson()), false};
+        // With pages, so that no list reads it as an empty one (the category's games take `status` 0
+        // without pages for an empty category).
+        const QJsonObject refused{{"status", 0}, {"msg", word}, {"totalpage", 1}};
+        const BadAnswer refusal{"refused", answerBody(QJsonDocument(refused).toJson()), false};
         if (c.player)
             QVERIFY(qmLogIn());
         QStringList before;

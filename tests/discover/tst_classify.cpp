@@ -8,7 +8,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollArea>
+#include <QScrollBar>
 
 class ClassifyTest : public QMServerTest
 {
@@ -169,6 +173,46 @@ private slots:
         QTRY_VERIFY(!grid->refreshHeader()->isRefreshing());
         QVERIFY(!grid->noContentView());
         QCOMPARE(grid->numberOfItems(), 0);
+    }
+
+    // 36,000 categories (about 100 s and 2 GB with a cell per item) give cells only to the items
+    // in sight, at the top, at the end and back; a tap far down opens its own category.
+    void manyCategoriesMakeOnlyTheCellsInSight()
+    {
+        const int count = 36000;
+        QJsonArray list;
+        for (int i = 0; i < count; ++i)
+            list.append(QJsonObject{{"id", QString::number(i)}, {"tagname", QString("分类%1").arg(i)},
+                                    {"engname", QString("c%1").arg(i)}, {"nums", "1"}, {"logo", ""}});
+        qmCan(**server, "cate", "catelist",
+              QJsonDocument(QJsonObject{{"status", 1}, {"totalpage", 1}, {"list", list}}).toJson(QJsonDocument::Compact));
+        host = std::make_unique<QMScreenHost>();
+        grid = host->push(new QMClassifyViewController);
+        QTRY_COMPARE(grid->numberOfItems(), count);
+        QTRY_VERIFY(!grid->refreshHeader()->isRefreshing());
+        // Two columns of rows 90 apart: what fits in the window, a row more at each edge.
+        const int fit = (viewport()->height() / 90 + 2) * 2;
+        QVERIFY2(grid->numberOfCellsMade() <= fit, qPrintable(QString::number(grid->numberOfCellsMade())));
+        QCOMPARE(grid->cellForItemAtIndex(0)->nameLabel()->text(), QString("分类0"));
+        QVERIFY(!grid->cellForItemAtIndex(count - 1));
+
+        QScrollBar *bar = grid->collectionView()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QMClassifyCollectionViewCell *last = grid->cellForItemAtIndex(count - 1);
+        QVERIFY(last && last->isVisible());
+        QCOMPARE(last->nameLabel()->text(), QString("分类%1").arg(count - 1));
+        QCOMPARE(last->geometry(), grid->frameForItemAtIndex(count - 1));
+        QVERIFY(!grid->cellForItemAtIndex(0));
+        bar->setValue(0);
+        QCOMPARE(grid->cellForItemAtIndex(1)->nameLabel()->text(), QString("分类1"));
+        QVERIFY2(grid->numberOfCellsMade() <= fit, qPrintable(QString::number(grid->numberOfCellsMade())));
+
+        bar->setValue(bar->maximum());
+        qmTap(grid->cellForItemAtIndex(count - 2)->nameLabel());
+        QTRY_COMPARE(host->depth(), 3);
+        auto *games = qobject_cast<QMClassifyGameViewController *>(host->top());
+        QVERIFY(games);
+        QCOMPARE(games->gameID(), QString("c%1").arg(count - 2));
     }
 
     // A screen closed before its answer came is left alone by it.

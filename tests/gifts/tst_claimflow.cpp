@@ -147,24 +147,19 @@ private slots:
     void refusedClaimChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("body");   // empty: the real server
-        QTest::addColumn<bool>("storedOnly");   // the stored flag says logged in, the session is empty
         QTest::addColumn<QStringList>("toasts");
-        QTest::newRow("server: not the user's token") << QByteArray() << true << QStringList{"请先登录"};
-        QTest::newRow("expired") << QByteArray(R"({"status":0,"msg":"礼包已过期"})") << false << QStringList{"礼包已过期"};
-        QTest::newRow("markup in msg") << QByteArray(R"({"status":0,"msg":"<b>没有了</b>"})") << false << QStringList{"<b>没有了</b>"};
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"content":{"card":"X"}})") << false << QStringList();
-        QTest::newRow("http 500") << QByteArray("http 500") << false << QStringList();
+        QTest::newRow("expired") << QByteArray(R"({"status":0,"msg":"礼包已过期"})") << QStringList{"礼包已过期"};
+        QTest::newRow("markup in msg") << QByteArray(R"({"status":0,"msg":"<b>没有了</b>"})") << QStringList{"<b>没有了</b>"};
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"content":{"card":"X"}})") << QStringList();
+        QTest::newRow("http 500") << QByteArray("http 500") << QStringList();
         // Qt itself sends a request again once when the connection closes before any answer.
-        QTest::newRow("dropped") << QByteArray("drop") << false << QStringList();
+        QTest::newRow("dropped") << QByteArray("drop") << QStringList();
     }
     void refusedClaimChangesNothing()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, storedOnly);
         QFETCH(QStringList, toasts);
-        if (storedOnly)
-            qmStoreCredentials("player1", "123456");
-        open(!storedOnly);
+        open(true);
         qmCan(**server, "getcard", "", body);
         QMToastRecorder recorder;
         const QList<QMGameModel> before = list->dataArray();
@@ -180,6 +175,18 @@ private slots:
         QCOMPARE(list->dataArray().at(0).isget, before.at(0).isget);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
         QCOMPARE(nav->viewControllers().size(), 1);
+    }
+
+    // The stored flag of the last run without a session (the start-up login still waiting) is no
+    // login: the claim opens the login screen and sends nothing; it once sent a claim without uid.
+    void storedFlagAloneIsNoLogin()
+    {
+        qmStoreCredentials("player1", "123456");
+        open(false);
+        QVERIFY(qmTapGiftButton(table(), 0));
+        QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
+        qmSettle(100);
+        QVERIFY(claims().isEmpty());
     }
 
     // The row scrolls away while the claim is out: its record still reads "查 看" when it is back.

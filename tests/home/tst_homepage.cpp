@@ -188,8 +188,8 @@ private slots:
         QTRY_COMPARE(homeNav()->viewControllers().size(), 2);
         QVERIFY(qobject_cast<QMLoginViewController *>(homeNav()->topViewController()));
         homeNav()->popViewControllerAnimated(false);
-        // Logged in: the "我的" tab.
-        QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
+        // Logged in (the session, whatever the stored flag says): the "我的" tab.
+        QMLoignModel::shareQMLogin()->setIsLogin(true);
         qmTap(home()->userImgView());
         QCOMPARE(tabs->selectedIndex(), 3);
         tabs->setSelectedIndex(0);

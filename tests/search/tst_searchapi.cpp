@@ -227,7 +227,8 @@ private slots:
         QMToastRecorder toasts;
         const SearchOutcome out = search("x", calls ? 5000 : 500);
         QCOMPARE(out.calls, calls);
-        QVERIFY(!out.failed);
+        // A refusal is the call's failure, which shows nothing by itself.
+        QCOMPARE(out.failed, calls == 0);
         QCOMPARE(out.packs.size(), packs);
         QCOMPARE(out.games.size(), games);
         QCOMPARE(out.news.size(), news);
