@@ -27,9 +27,28 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
+constexpr Qt::WindowStates kLargerStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// A window manager may maximise a window whatever its fixed size; it is put back at once.
+class QMKeepsNormalState : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window && event->type() == QEvent::WindowStateChange && (window->windowState() & kLargerStates))
+            QTimer::singleShot(0, window, [window] { window->setWindowState(window->windowState() & ~kLargerStates); });
+        return false;
+    }
+};
+
 AppDelegate *g_shared = nullptr;
 const QString kChannel = QStringLiteral("App Store");
 const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
@@ -139,6 +158,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     m_rootTabBarC = makeRootTabBarController();
     m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
     m_rootTabBarC->setFixedSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    m_rootTabBarC->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_rootTabBarC->installEventFilter(new QMKeepsNormalState(m_rootTabBarC));
     QMProgressHUD::setHostWindow(m_rootTabBarC);
     m_rootTabBarC->loadViewIfNeeded();
     m_rootTabBarC->show();

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -44,6 +46,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Qt also names a focus Tab's when it moves on from a control that went out of
+            // sight: only a focus that comes while a Tab key is handled is the keyboard's.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_tabPressed) {
+                m_tabPressed = true;
+                QTimer::singleShot(0, this, [this] { m_tabPressed = false; });
+            }
+            break;
+        }
         case QEvent::FocusIn:
             if (auto *w = qobject_cast<QWidget *>(watched))
                 focusIn(w, static_cast<QFocusEvent *>(event)->reason());
@@ -74,7 +86,7 @@ private:
     {
         if (keptAcross(reason) && w == m_target)
             return;
-        const bool fromKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        const bool fromKeyboard = ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && m_tabPressed)
                                   || reason == Qt::ShortcutFocusReason;
         // A view over the whole window (an alert, a sheet) holds the focus for its keys; it is
         // no control to mark.
@@ -101,6 +113,7 @@ private:
     // The frame is the child of the control it marks, so it moves, clips and goes with it.
     QPointer<QWidget> m_frame;
     QPointer<QWidget> m_target;
+    bool m_tabPressed = false;
 };
 
 QMFocusVisible *focusVisible()

@@ -265,8 +265,13 @@ private slots:
         QTRY_COMPARE(nav->viewControllers().size(), 1);
         QVERIFY(!QMAppStyle::shownFocusFrame());
         QVERIFY(!qmShowsFocusFrame(all));
-        QVERIFY(qmTabTo(all));
+        // Tab on to the next control, and back.
+        if (all->hasFocus())
+            QTest::keyClick(all, Qt::Key_Tab);
+        QVERIFY(!all->hasFocus());
+        QVERIFY(qmTabTo(all, true));
         QVERIFY(qmShowsFocusFrame(all));
+        qmSaveScreenshot(all->window(), "games-tab-all-from-keyboard");
     }
 };
 QM_TEST(GamesTabTest)

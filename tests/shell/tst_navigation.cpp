@@ -446,6 +446,14 @@ private slots:
             QVERIFY2(!QMAppStyle::shownFocusFrame(), clicked->metaObject()->className());
             QVERIFY2(!qmShowsFocusFrame(clicked), clicked->metaObject()->className());
         }
+        // A focused control that goes out of sight hands the focus on, which Qt names Tab's too:
+        // still no frame.
+        button->hide();
+        QVERIFY(!button->hasFocus());
+        QVERIFY(!QMAppStyle::shownFocusFrame());
+        button->show();
+        qmTap(field);
+        QTRY_VERIFY(field->hasFocus());
         QVERIFY(qmTabTo(back));
         QVERIFY(QMAppStyle::shownFocusFrame());
         QVERIFY(qmShowsFocusFrame(back));

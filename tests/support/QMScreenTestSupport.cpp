@@ -10,6 +10,7 @@
 #include "QMUserAPIManager.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
 
