@@ -2,6 +2,7 @@
 #include "QMAppStyle.h"
 #include "QMArticleWebModule.h"
 #include "QMFont.h"
+#include "QMLog.h"
 #include "QMSingleInstance.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
+    if (options.logRequests)
+        QMSetRequestLogShown(true);
     QMSingleInstance instance;
     if (!instance.start(options.urls))
         return instance.handedOver() ? 0 : 1; // handed to the running client, or it hangs

@@ -5,6 +5,7 @@
 #include "QMArticleWebModule.h"
 #include "QMCredentialStore.h"
 #include "QMFont.h"
+#include "QMLog.h"
 #include "QMUserDefaults.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     // Screens are measured with the same default font as the client.
     QMFont::installApplicationFont();
     QMAppStyle::installApplicationStyle();
+    // Tests read the request log (that it never holds a secret, among others): it is on here.
+    QMSetRequestLogShown(true);
     // The lower layers get what start-up hands them: the token, the link toast, the balance refresh.
     AppDelegate::connectLayers();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.

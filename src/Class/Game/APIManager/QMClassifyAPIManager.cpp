@@ -44,11 +44,11 @@ void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(const QMCal
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
     form.insert(QStringLiteral("op"), QStringLiteral("catelist"));
-    QMLog(QStringLiteral("*** 游戏分类接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏分类接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
             const auto categories = categoriesFromAnswer(answer);
             if (categories && success)
                 success(categories->state, categories->records);
@@ -78,7 +78,7 @@ void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QMCaller &caller,
     form.insert(QStringLiteral("op"), QStringLiteral("cateinfo"));
     setFormValue(form, QStringLiteral("cname"), gameID);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [page, success = caller.bind(std::move(success))](const QJsonValue &answer) {
