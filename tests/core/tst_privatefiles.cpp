@@ -86,7 +86,8 @@ private slots:
         loader->setCacheDirectory(images);
         loader->setCacheDirectory(before);
         QCOMPARE(modeOf(images), 0700);
-        QCOMPARE(modeOf(dir.filePath("cache")), 0700);
+        if (!existing) // made on the way, by the loader
+            QCOMPARE(modeOf(dir.filePath("cache")), 0700);
     }
 
     void privateFolder_data()
@@ -106,7 +107,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a/b");
         const QByteArray native = QFile::encodeName(path);
-        QVERIFY(QDir().mkpath(dir.filePath("a")));
+        if (standing != "nothing")
+            QVERIFY(QDir().mkpath(dir.filePath("a")));
         if (standing == "open") {
             QVERIFY(QDir().mkpath(path));
             QVERIFY(::chmod(native.constData(), 0777) == 0);

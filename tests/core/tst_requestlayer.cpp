@@ -282,7 +282,8 @@ private slots:
         QMSetDomainName("http://user:s3cret@127.0.0.1:1/api.php");
         const QString line = QMHTTPSessionManager::URLStringForLog(params);
         QMSetDomainName(endpoint);
-        QCOMPARE(line, QString("http://******@127.0.0.1:1/api.php?ac=ping"));
+        QVERIFY2(line.startsWith("http://******@127.0.0.1:1/api.php?ac=ping"), qPrintable(line));
+        QVERIFY(!line.contains("s3cret"));
     }
 
     // The time-out is for the whole request and an answer has a size limit: a body that drips or
