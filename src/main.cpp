@@ -3,6 +3,7 @@
 #include "QMArticleWebModule.h"
 #include "QMFont.h"
 #include "QMLanguage.h"
+#include "QMLog.h"
 #include "QMSingleInstance.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
+    if (options.logRequests)
+        QMSetRequestLogShown(true);
     QMSingleInstance instance;
     if (!instance.start(options.urls)) {
         if (!instance.handedOver())

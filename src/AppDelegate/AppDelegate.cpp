@@ -53,6 +53,7 @@ AppDelegate *g_shared = nullptr;
 const QString kChannel = QStringLiteral("App Store");
 const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
 const QString kEndpointOption = QStringLiteral("endpoint");
+const QString kLogRequestsOption = QStringLiteral("log-requests");
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
@@ -108,9 +109,12 @@ AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &argumen
     QCommandLineParser parser;
     const QCommandLineOption endpoint(kEndpointOption, QString(), QStringLiteral("URL"));
     parser.addOption(endpoint);
+    const QCommandLineOption logRequests(kLogRequestsOption);
+    parser.addOption(logRequests);
     // Options the client does not know are no reason to refuse a payment return.
     parser.parse(arguments);
     LaunchOptions options;
+    options.logRequests = parser.isSet(logRequests);
     for (const QString &a : parser.positionalArguments()) {
         if (a.contains(QLatin1Char(':')))
             options.urls.append(a);
@@ -137,14 +141,26 @@ void AppDelegate::chooseEndpoint(const std::optional<QString> &commandLine)
             chosen = value;
             break;
         }
-        refused.append(QStringLiteral("%1 \"%2\"").arg(source, value));
+        // Credentials in it stay out of the log.
+        const QString shown = QStringLiteral("%1 \"%2\"").arg(source, QMLogEndpoint(value));
+        refused.append(QStringLiteral("Endpoint %1 is refused: %2")
+                           .arg(shown, QMEndpointHasUserInfo(value)
+                                           ? QStringLiteral("it holds a user name or password")
+                                           : QStringLiteral("not an http or https URL ending with /api.php")));
     }
     QMSetDomainName(chosen);
-    m_endpointWarning.clear();
+    QStringList warnings;
     for (const QString &r : refused)
-        QMLog(QStringLiteral("Endpoint %1 is not an http or https URL ending with /api.php; using %2").arg(r, chosen));
+        QMLog(QStringLiteral("%1; using %2").arg(r, chosen));
     if (!refused.isEmpty())
-        m_endpointWarning = QStringLiteral("服务器地址无效,已改用 %1").arg(chosen);
+        warnings.append(QStringLiteral("服务器地址无效,已改用 %1").arg(chosen));
+    if (QMEndpointIsPlainRemote(chosen)) {
+        QMLog(QStringLiteral("Endpoint %1 is plain http to another machine: the login and everything else go "
+                             "over the network unencrypted")
+                  .arg(chosen));
+        warnings.append(QStringLiteral("服务器连接未加密(http),密码等信息可能被他人看到"));
+    }
+    m_endpointWarning = warnings.join(QLatin1Char('\n'));
 }
 
 bool AppDelegate::didFinishLaunching(const QStringList &arguments)
@@ -251,7 +267,7 @@ void AppDelegate::autoLogin(bool autoLogin)
     // login runs.
     QMCredentialStore::readPassword([autoLogin, storedName](bool found, const QString &password) {
         const QString name = storedName.isValid() ? storedName.toString() : QString();
-        QMLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
+        QMRequestLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
                                                          found ? kQMLogMask : QStringLiteral("(null)")));
         if (found && storedName.isValid()) {
             // No screen waits for the answer: the manager fills or clears the session by itself.

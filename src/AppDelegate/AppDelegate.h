@@ -29,17 +29,20 @@ public:
     static QMRootTabBarController *makeRootTabBarController(QWidget *parent = nullptr);
 
     // What the command line hands this run: the URLs other applications hand back (arguments
-    // with a scheme), and `--endpoint URL`, the server of this run only.
+    // with a scheme), `--endpoint URL`, the server of this run only, and `--log-requests`, which
+    // turns the request log on.
     struct LaunchOptions
     {
         QStringList urls;
         std::optional<QString> endpoint;
+        bool logRequests = false;
     };
     static LaunchOptions launchOptions(const QStringList &arguments);
 
     // Sets the endpoint of this run, before launching: `commandLine` when given, else the setting
-    // "Config/Endpoint", else the built-in one. A bad value is logged and passed over; the user
-    // is told once the window shows.
+    // "Config/Endpoint", else the built-in one. A bad value is logged (without a user name or
+    // password it holds) and passed over, and plain http to another machine is logged; the user is
+    // told of either once the window shows.
     void chooseEndpoint(const std::optional<QString> &commandLine);
 
     bool didFinishLaunching(const QStringList &arguments);

@@ -1,8 +1,10 @@
 #include "QMConst.h"
 
+#include "QMLog.h"
 #include "QMURLOpener.h"
 #include "QMUserDefaults.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -23,7 +25,27 @@ bool QMIsValidEndpoint(const QString &endpoint)
 {
     const QUrl url(endpoint, QUrl::StrictMode);
     return QMURLOpener::isWebURL(url) && endpoint.endsWith(QLatin1String("/api.php"))
-           && url.path().endsWith(QLatin1String("/api.php")) && !url.hasQuery() && !url.hasFragment();
+           && url.path().endsWith(QLatin1String("/api.php")) && !url.hasQuery() && !url.hasFragment()
+           && !QMEndpointHasUserInfo(endpoint);
+}
+
+bool QMEndpointHasUserInfo(const QString &endpoint)
+{
+    // An '@' in the authority, even with nothing before it, is refused as it stands.
+    return !QUrl(endpoint).userInfo().isEmpty() || QMLogEndpoint(endpoint) != endpoint;
+}
+
+bool QMEndpointIsPlainRemote(const QString &endpoint)
+{
+    const QUrl url(endpoint);
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString host = url.host();
+    const QHostAddress address(host);
+    const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                          || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
+                          || (!address.isNull() && address.isLoopback());
+    return !loopback;
 }
 
 void QMSetDomainName(const QString &endpoint)

@@ -15,8 +15,13 @@ QString kQMDomainName();
 // The endpoint the client was configured with: the default of the setting "Config/Endpoint".
 inline const QString kQMDefaultDomainName = QStringLiteral(QM_DOMAIN_NAME);
 // Whether `endpoint` can be the endpoint: an http or https URL with a host whose text ends with
-// "/api.php" (image paths hang off what comes before it).
+// "/api.php" (image paths hang off what comes before it), and no user name or password in it
+// (they would go out with every request and into the log).
 bool QMIsValidEndpoint(const QString &endpoint);
+bool QMEndpointHasUserInfo(const QString &endpoint);
+// Whether requests to `endpoint` go unencrypted beyond this machine: plain http to a host that is
+// not loopback.
+bool QMEndpointIsPlainRemote(const QString &endpoint);
 // Sets the endpoint of this run: the start-up's choice (command line or setting), and the test
 // fixtures and the benchmarks, which start the sample server on a free port.
 void QMSetDomainName(const QString &endpoint);

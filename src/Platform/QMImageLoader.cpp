@@ -1,5 +1,7 @@
 #include "QMImageLoader.h"
 
+#include "QMPrivateFolder.h"
+
 #include "QMImage.h"
 #include "QMLog.h"
 #include "QMReplyLimit.h"
@@ -88,7 +90,9 @@ QMImageLoader::QMImageLoader()
     : m_disk(new QNetworkDiskCache(this)), m_memory(kMemoryLimitKB)
 {
     m_disk->setMaximumCacheSize(kDiskLimitBytes);
-    setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QMMakePrivateFolder(cache);
+    setCacheDirectory(cache + QStringLiteral("/images"));
 }
 
 QString QMImageLoader::cacheDirectory() const
@@ -98,6 +102,8 @@ QString QMImageLoader::cacheDirectory() const
 
 void QMImageLoader::setCacheDirectory(const QString &path)
 {
+    // The pictures a user looked at are the user's own business.
+    QMMakePrivateFolder(path);
     m_disk->setCacheDirectory(path);
 }
 

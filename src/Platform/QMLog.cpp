@@ -8,6 +8,38 @@
 #include <cstdio>
 #include <cstring>
 
+Q_LOGGING_CATEGORY(qmRequestLog, "zento.requests", QtInfoMsg)
+
+namespace {
+bool g_requestLogForced = false;
+} // namespace
+
+bool QMRequestLogShown()
+{
+    return g_requestLogForced || qmRequestLog().isDebugEnabled();
+}
+
+void QMSetRequestLogShown(bool shown)
+{
+    g_requestLogForced = shown;
+}
+
+QString QMLogEndpoint(const QString &endpoint)
+{
+    // The authority runs from after "//" (or the start) to the first '/', '?' or '#'; what it holds
+    // before its last '@' is a user name and maybe a password.
+    const qsizetype slashes = endpoint.indexOf(QLatin1String("//"));
+    const qsizetype from = slashes < 0 ? 0 : slashes + 2;
+    qsizetype to = from;
+    while (to < endpoint.size() && endpoint.at(to) != QLatin1Char('/') && endpoint.at(to) != QLatin1Char('?')
+           && endpoint.at(to) != QLatin1Char('#'))
+        ++to;
+    const qsizetype at = endpoint.lastIndexOf(QLatin1Char('@'), to - 1);
+    if (at < from || to == from)
+        return endpoint;
+    return endpoint.left(from) + kQMLogMask + endpoint.mid(at);
+}
+
 QString QMLogTimestamp(const QDateTime &when)
 {
     const QDate d = when.date();
@@ -59,6 +91,20 @@ bool readsAsMobile(const QString &value)
     return value.size() >= 11 && mobile.match(value).hasMatch();
 }
 
+// One address: no white space inside, one '@' with text on both sides.
+bool readsAsEmail(const QString &value)
+{
+    static const QRegularExpression email(QStringLiteral("^\\s*[^\\s@]+@[^\\s@]+\\s*$"));
+    return email.match(value).hasMatch();
+}
+
+// "v***@example.org": the first letter and the domain.
+QString emailMasked(const QString &email)
+{
+    const QString trimmed = email.trimmed();
+    return trimmed.left(1) + QStringLiteral("***") + trimmed.mid(trimmed.lastIndexOf(QLatin1Char('@')));
+}
+
 QString partlyMasked(const QString &phone)
 {
     constexpr int kShownHead = 3;
@@ -76,6 +122,9 @@ QString QMLogValue(const QString &key, const QString &value)
         return kQMLogMask;
     static const QRegularExpression digit(QStringLiteral("\\d"));
     constexpr int kFewestPhoneDigits = 7;
+    // An address goes first: a phone key carries one where an address is bound.
+    if (readsAsEmail(value))
+        return emailMasked(value);
     if ((isPhoneKey(key) && value.count(digit) >= kFewestPhoneDigits) || readsAsMobile(value))
         return partlyMasked(value);
     return value;
@@ -83,24 +132,30 @@ QString QMLogValue(const QString &key, const QString &value)
 
 QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form)
 {
-    bool carriesSecret = false;
     bool carriesIDNumber = false;
     for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
         const QString k = it.key().toLower();
-        carriesSecret = carriesSecret || (QMLogIsSecretKey(k) && k != QLatin1String("token"));
         carriesIDNumber = carriesIDNumber || k == QLatin1String("sfz") || k == QLatin1String("idnum");
     }
     QList<QPair<QString, QString>> pairs;
+    bool masksAValue = false; // the token is never signed
+    qsizetype signAt = -1;
     for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
         const QString k = it.key().toLower();
-        const bool hidden = (carriesSecret && k == QLatin1String("sign")) || (carriesIDNumber && k == QLatin1String("name"));
-        QString value = hidden ? kQMLogMask : QMLogValue(it.key(), it.value().toString());
+        const QString raw = it.value().toString();
+        QString value = carriesIDNumber && k == QLatin1String("name") ? kQMLogMask : QMLogValue(it.key(), raw);
+        if (k == QLatin1String("sign"))
+            signAt = pairs.size();
+        else if (k != QLatin1String("token") && value != raw)
+            masksAValue = true;
         // An uploaded picture is megabytes of Base64: the line keeps its start and its length.
         constexpr int kLongest = 200;
         if (value.size() > kLongest)
             value = QStringLiteral("%1...(%2 chars)").arg(value.left(40)).arg(value.size());
         pairs.append({it.key(), value});
     }
+    if (masksAValue && signAt >= 0)
+        pairs[signAt].second = kQMLogMask;
     return pairs;
 }
 

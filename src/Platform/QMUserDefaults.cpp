@@ -1,5 +1,7 @@
 #include "QMUserDefaults.h"
 
+#include "QMPrivateFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,8 +35,14 @@ QString QMUserDefaults::filePath()
 QSettings *QMUserDefaults::standard()
 {
     auto &s = instance();
-    if (!s)
-        s = std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+    if (!s) {
+        // It holds the account name: the user's alone, 0600 in a 0700 folder. QSettings keeps the
+        // mode of the file it replaces.
+        const QString path = filePath();
+        QMMakePrivateFolder(QFileInfo(path).absolutePath());
+        QMMakePrivateFile(path);
+        s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
     return s.get();
 }
 

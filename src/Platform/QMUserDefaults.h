@@ -2,7 +2,8 @@
 
 #include <QSettings>
 
-// The application's key-value store: one INI file of its own under the user's config folder.
+// The application's key-value store: one INI file of its own under the user's config folder, mode
+// 0600 in a folder of mode 0700.
 // Tests turn on QStandardPaths' test mode, which moves the file out of the user's way.
 class QMUserDefaults
 {

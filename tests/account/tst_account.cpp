@@ -447,6 +447,7 @@ private slots:
         QVERIFY(login("quietplayer", "secret1").succeeded);
         const QString recoveryPhone = "13800138000";
         const QString newPhone = "13712345678";
+        const QString newAddress = "quiet.player@example.org";
         const QString realName = "林晓梅";
         const QString idNumber = "11010519491231002X";
         QStringList codes;
@@ -477,6 +478,17 @@ private slots:
             });
             QVERIFY(bound.succeeded);
 
+            runCall(**server, [&](auto ok, auto fail) {
+                QMUserCenterAPIManager::userGetCodeWithCodeType(QMCaller(QMAccountForm::kUserCentreCallFeedback), "2",
+                                                                newAddress, ok, fail);
+            });
+            codes << (*server)->codeFor(newAddress, "2");
+            const auto boundAddress = runCall(**server, [&](auto ok, auto fail) {
+                QMUserCenterAPIManager::userBindingWithPhone(QMCaller(QMAccountForm::kUserCentreCallFeedback),
+                                                             newAddress, codes.last(), "checknew", ok, fail);
+            });
+            QVERIFY(boundAddress.succeeded);
+
             const auto checked = runCall(**server, [&](auto ok, auto fail) {
                 QMUserCenterAPIManager::userBindingShiMingWithName(QMCaller(QMAccountForm::kUserCentreCallFeedback),
                                                                    realName, idNumber, ok, fail);
@@ -492,12 +504,23 @@ private slots:
         QVERIFY(!codes.contains(QString()));
         for (const QString &code : codes)
             QVERIFY2(!log.contains(code), qPrintable(code));
-        for (const QString &hidden : {idNumber, realName, recoveryPhone, newPhone})
+        for (const QString &hidden : {idNumber, realName, recoveryPhone, newPhone, QString("quiet.player")})
             QVERIFY2(!log.contains(hidden), qPrintable(hidden));
         for (const QString &shown : {QString("verify_code=******"), QString("sfz=******"), QString("name=******"),
                                      QString("mobile=138****8000"), QString("mobile=137****5678"),
-                                     QString("\"tell\": \"137****5678\"")})
+                                     QString("\"tell\": \"137****5678\""), QString("email=q***@example.org"),
+                                     QString("mobile=q***@example.org")})
             QVERIFY2(log.contains(shown), qPrintable(shown));
+        // A sign over a masked value gives it back by trying (the key ships in the client): every
+        // code request and binding shows its sign masked.
+        int signedLines = 0;
+        for (const QString &line : log.split('\n')) {
+            if (!line.contains("URLString") || !(line.contains("ac=getcode") || line.contains("op=bangding")))
+                continue;
+            ++signedLines;
+            QVERIFY2(line.contains("sign=******"), qPrintable(line));
+        }
+        QCOMPARE(signedLines, 5);
     }
 };
 

@@ -217,30 +217,73 @@ private slots:
         QCOMPARE((*server)->requests().last().value("avatar"), picture);
     }
 
-    // A sign made from a password lets anyone with the log test passwords offline: beside a
-    // password it is masked like the password; elsewhere it stays readable.
-    void signBesideAPassword_data()
+    // A sign made from a masked value lets anyone with the log find the value by trying (the key
+    // ships in the client: a phone number falls in 10,000 tries): beside any masked value it is
+    // masked too; elsewhere it stays readable. Addresses keep their first letter and domain.
+    void signOverAMaskedValue_data()
     {
-        QTest::addColumn<QString>("passwordKey");
+        QTest::addColumn<QVariantMap>("form");
         QTest::addColumn<bool>("masked");
-        QTest::newRow("login") << "password" << true;
-        QTest::newRow("registration") << "psw" << true;
-        QTest::newRow("no password") << "" << false;
+        QTest::addColumn<QString>("shown");  // in the line as it stands
+        QTest::addColumn<QString>("hidden"); // nowhere in the log
+        QTest::newRow("login") << QVariantMap{{"ac", "login"}, {"password", "hunter2"}} << true << "password=******"
+                               << "hunter2";
+        QTest::newRow("registration") << QVariantMap{{"ac", "register"}, {"psw", "hunter2"}} << true << "psw=******"
+                                      << "hunter2";
+        QTest::newRow("code to a phone") << QVariantMap{{"ac", "getcode"}, {"type", "3"}, {"email", "13912345678"}}
+                                         << true << "email=139****5678" << "13912345678";
+        QTest::newRow("code to an address")
+            << QVariantMap{{"ac", "getcode"}, {"type", "2"}, {"uid", "7"}, {"email", "VIcTIm.usEr@eXamPLe.org"}} << true
+            << "email=V***@eXamPLe.org" << "VIcTIm.usEr";
+        QTest::newRow("address bound under the phone key")
+            << QVariantMap{{"ac", "userdata"}, {"op", "bangding"}, {"mobile", "victim.user123456@example.org"},
+                           {"verify_code", "482913"}}
+            << true << "mobile=v***@example.org" << "victim.user";
+        QTest::newRow("ID number") << QVariantMap{{"ac", "shiming"}, {"sfz", "11010519491231002X"}, {"name", "林晓梅"}}
+                                   << true << "name=******" << "林晓梅";
+        QTest::newRow("nothing masked") << QVariantMap{{"ac", "userdata"}, {"uid", "42"}, {"username", "player1"}}
+                                        << false << "username=player1" << "";
     }
-    void signBesideAPassword()
+    void signOverAMaskedValue()
     {
-        QFETCH(QString, passwordKey);
+        QFETCH(QVariantMap, form);
         QFETCH(bool, masked);
+        QFETCH(QString, shown);
+        QFETCH(QString, hidden);
+        // The token is masked in every line but signed by none: it leaves the sign alone.
         QMLoignModel::shareQMLogin()->setToken("secret-token");
-        QVariantMap params{{"ac", "login"}, {"sign", "0123456789abcdef0123456789abcdef"}};
-        if (!passwordKey.isEmpty())
-            params.insert(passwordKey, "hunter2");
-        const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::POST, params); });
-        QVERIFY(log.contains("POST URLString"));
-        QCOMPARE(log.contains("0123456789abcdef0123456789abcdef"), !masked);
+        const QString sign = "0123456789abcdef0123456789abcdef";
+        form.insert("sign", sign);
+        const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::POST, form); });
+        QVERIFY2(log.contains("POST URLString"), qPrintable(log));
+        QCOMPARE(log.contains(sign), !masked);
         QCOMPARE(log.contains("sign=******"), masked);
-        QVERIFY(!log.contains("hunter2"));
+        QVERIFY2(log.contains(shown), qPrintable(log));
+        if (!hidden.isEmpty())
+            QVERIFY2(!log.contains(hidden), qPrintable(log));
         QVERIFY(!log.contains("secret-token"));
+    }
+
+    // The request log is off unless asked for (the option, or the logging rules); a user name or
+    // password in the endpoint never reaches it.
+    void requestLogOnlyWhenAsked()
+    {
+        QVariantMap params{{"ac", "ping"}};
+        QMSetRequestLogShown(false);
+        QString log = qmCaptureStderr([&] { QVERIFY(qmSend(QMHTTPMethod::GET, params).succeeded); });
+        QVERIFY2(!log.contains("URLString"), qPrintable(log));
+        QLoggingCategory::setFilterRules("zento.requests.debug=true");
+        log = qmCaptureStderr([&] { QVERIFY(qmSend(QMHTTPMethod::GET, params).succeeded); });
+        QLoggingCategory::setFilterRules(QString());
+        QMSetRequestLogShown(true);
+        QVERIFY2(log.contains("GET URLString " + kQMDomainName() + "?ac=ping"), qPrintable(log));
+
+        const QString endpoint = kQMDomainName();
+        QMSetDomainName("http://user:s3cret@127.0.0.1:1/api.php");
+        const QString line = QMHTTPSessionManager::URLStringForLog(params);
+        QMSetDomainName(endpoint);
+        QVERIFY2(line.startsWith("http://******@127.0.0.1:1/api.php?ac=ping"), qPrintable(line));
+        QVERIFY(!line.contains("s3cret"));
     }
 
     // The time-out is for the whole request and an answer has a size limit: a body that drips or

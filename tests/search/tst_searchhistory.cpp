@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +138,40 @@ private slots:
         QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files), filesBefore);
         QCOMPARE(history.entries(), QStringList({longText, "乙", "甲"}));
         QCOMPARE(QMSearchHistory().entries(), QStringList({"乙", "甲"}));
+    }
+
+    // A link planted at the history's path (to a file of the user's, such as .bashrc) is
+    // replaced by the save, never written through; the file is the user's alone (0600 in 0700).
+    void saveReplacesALinkAtItsPath()
+    {
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(".bashrc");
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("export PATH\n");
+        }
+        const QString path = QMSearchHistory::filePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(QFile::link(target, path));
+
+        QMSearchHistory history;
+        history.addSearchText("三国");
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("export PATH\n"));
+        const QFileInfo saved(path);
+        QVERIFY(!saved.isSymLink());
+        QVERIFY(saved.isFile());
+        QCOMPARE(QMSearchHistory().entries(), QStringList({"三国"}));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
     }
 
     void unreadableFileGivesEmptyHistory()

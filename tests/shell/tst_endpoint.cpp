@@ -18,7 +18,9 @@ namespace {
 // Table cells: "-" is a value that is not there at all; "SERVER" is the sample server's endpoint.
 const QString kAbsent = QStringLiteral("-");
 const QString kServer = QStringLiteral("SERVER");
-const QString kRefusedLog = QStringLiteral("is not an http or https URL ending with /api.php");
+const QString kRefusedLog = QStringLiteral("is refused: ");
+const QString kPlainLog = QStringLiteral("is plain http to another machine");
+const QString kPlainToast = QStringLiteral("服务器连接未加密(http),密码等信息可能被他人看到");
 
 QString filled(const QString &cell, QMSampleServer &server)
 {
@@ -42,22 +44,34 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected"); // "default", "setting" or "commandLine"
         QTest::addColumn<int>("refused");      // values logged and passed over
+        QTest::addColumn<bool>("plain");       // plain http to another machine: said once
 
-        QTest::newRow("nothing set") << kAbsent << kAbsent << "default" << 0;
-        QTest::newRow("setting") << kAbsent << "https://store.example.com:8443/v2/api.php" << "setting" << 0;
+        QTest::newRow("nothing set") << kAbsent << kAbsent << "default" << 0 << false;
+        QTest::newRow("setting") << kAbsent << "https://store.example.com:8443/v2/api.php" << "setting" << 0 << false;
         QTest::newRow("command line over setting")
-            << "http://10.0.0.2/api.php" << "https://store.example.com/api.php" << "commandLine" << 0;
-        QTest::newRow("command line, no setting") << "HTTP://10.0.0.2:81/api.php" << kAbsent << "commandLine" << 0;
+            << "http://10.0.0.2/api.php" << "https://store.example.com/api.php" << "commandLine" << 0 << true;
+        QTest::newRow("command line, no setting") << "HTTP://10.0.0.2:81/api.php" << kAbsent << "commandLine" << 0 << true;
         QTest::newRow("bad command line, setting") << "ftp://10.0.0.2/api.php" << "http://h.example/api.php"
-                                                   << "setting" << 1;
-        QTest::newRow("command line without value") << "" << kAbsent << "default" << 1;
-        QTest::newRow("setting not api.php") << kAbsent << "http://h.example/index.php" << "default" << 1;
-        QTest::newRow("setting without scheme") << kAbsent << "h.example/api.php" << "default" << 1;
-        QTest::newRow("setting without host") << kAbsent << "http:///api.php" << "default" << 1;
-        QTest::newRow("setting with a query") << kAbsent << "http://h.example/api.php?x=/api.php" << "default" << 1;
-        QTest::newRow("setting with a fragment") << kAbsent << "http://h.example/a#/api.php" << "default" << 1;
-        QTest::newRow("empty setting") << kAbsent << "" << "default" << 1;
-        QTest::newRow("both bad") << "javascript:/api.php" << "file:///tmp/api.php" << "default" << 2;
+                                                   << "setting" << 1 << true;
+        QTest::newRow("command line without value") << "" << kAbsent << "default" << 1 << false;
+        QTest::newRow("setting not api.php") << kAbsent << "http://h.example/index.php" << "default" << 1 << false;
+        QTest::newRow("setting without scheme") << kAbsent << "h.example/api.php" << "default" << 1 << false;
+        QTest::newRow("setting without host") << kAbsent << "http:///api.php" << "default" << 1 << false;
+        QTest::newRow("setting with a query") << kAbsent << "http://h.example/api.php?x=/api.php" << "default" << 1 << false;
+        QTest::newRow("setting with a fragment") << kAbsent << "http://h.example/a#/api.php" << "default" << 1 << false;
+        QTest::newRow("empty setting") << kAbsent << "" << "default" << 1 << false;
+        QTest::newRow("both bad") << "javascript:/api.php" << "file:///tmp/api.php" << "default" << 2 << false;
+        // Credentials would go out as Basic authentication with every request, and into the log.
+        QTest::newRow("credentials on the command line")
+            << "http://user:s3cret@127.0.0.1/api.php" << "https://store.example.com/api.php" << "setting" << 1 << false;
+        QTest::newRow("credentials in the setting") << kAbsent << "https://admin:s3cret@store.example.com/api.php"
+                                                    << "default" << 1 << false;
+        QTest::newRow("user name only") << "https://s3cret@store.example.com/api.php" << kAbsent << "default" << 1 << false;
+        QTest::newRow("empty user information") << "https://:s3cret@store.example.com/api.php" << kAbsent << "default"
+                                                << 1 << false;
+        QTest::newRow("loopback by name") << "http://localhost:8650/api.php" << kAbsent << "commandLine" << 0 << false;
+        QTest::newRow("loopback, IPv6") << "http://[::1]:8650/api.php" << kAbsent << "commandLine" << 0 << false;
+        QTest::newRow("loopback, 127/8") << "http://127.1.2.3/api.php" << kAbsent << "commandLine" << 0 << false;
     }
     void choice()
     {
@@ -65,6 +79,7 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(QString, expected);
         QFETCH(int, refused);
+        QFETCH(bool, plain);
         if (setting != kAbsent)
             QMUserDefaults::standard()->setValue("Config/Endpoint", setting);
         const std::optional<QString> given =
@@ -79,6 +94,8 @@ private slots:
         QCOMPARE(int(log.count(kRefusedLog)), refused);
         if (refused)
             QVERIFY2(log.contains("using " + want), qPrintable(log));
+        QCOMPARE(int(log.count(kPlainLog)), plain ? 1 : 0);
+        QVERIFY2(!log.contains("s3cret"), qPrintable(log));
     }
 
     // `--endpoint URL`, `--endpoint=URL` and the URLs handed back, as main reads them.
@@ -131,19 +148,35 @@ private slots:
         QCOMPARE((*server)->requestsFor("index").size(), 1);
     }
 
-    // A bad value is shown to the user once the window is up; the run uses the next one.
-    void badEndpointToldAtStartUp()
+    // A bad value, and plain http to another machine, are shown to the user once the window is
+    // up; the run uses the next good value.
+    void endpointToldAtStartUp_data()
     {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("bad value") << "127.0.0.1:8650/api.php" << "服务器地址无效,已改用 SERVER";
+        QTest::newRow("credentials") << "http://user:s3cret@127.0.0.1:8650/api.php" << "服务器地址无效,已改用 SERVER";
+        // Nothing listens on port 1: the run's requests fail at once.
+        QTest::newRow("plain http") << "http://0.0.0.0:1/api.php" << kPlainToast;
+    }
+    void endpointToldAtStartUp()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, toast);
         QMUserDefaults::standard()->setValue("Config/Endpoint", (*server)->endpoint());
         QMToastRecorder toasts;
         AppDelegate delegate;
         const QString log = qmCaptureStderr([&] {
-            delegate.chooseEndpoint(QString("127.0.0.1:8650/api.php"));
+            delegate.chooseEndpoint(commandLine);
             QVERIFY(delegate.didFinishLaunching({}));
         });
-        QVERIFY(log.contains(kRefusedLog));
-        QVERIFY(toasts.waitFor("服务器地址无效,已改用 " + (*server)->endpoint()));
-        QTRY_VERIFY(!(*server)->requestsFor("index").isEmpty());
+        QVERIFY2(log.contains(kRefusedLog) || log.contains(kPlainLog), qPrintable(log));
+        QVERIFY(!log.contains("s3cret"));
+        QVERIFY(toasts.waitFor(filled(toast, **server)));
+        QCOMPARE(int(toasts.messages().count(filled(toast, **server))), 1);
+        if (toast != kPlainToast)
+            QTRY_VERIFY(!(*server)->requestsFor("index").isEmpty());
+        QVERIFY(!toasts.messages().contains(kPlainToast) || toast == kPlainToast);
     }
 };
 
@@ -154,6 +187,51 @@ class ClientEndpointTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
+
+    // Runs the client until the server has its home feed request (or, with `atServer` false,
+    // until its log names the built-in endpoint) and hands back its log; `seen` says whether it
+    // got there still running.
+    QString runClient(QStringList arguments, const QString &setting, bool atServer, bool *seen,
+                      const QString &loggingRules = QString())
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        // Its own runtime directory: no running client (or test) takes its launch over.
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!loggingRules.isNull())
+            env.insert("QT_LOGGING_RULES", loggingRules);
+        if (setting != kAbsent) {
+            QSettings stored(home.filePath(".config/zento/defaults.ini"), QSettings::IniFormat);
+            stored.setValue("Config/Endpoint", filled(setting, **server));
+        }
+        for (QString &a : arguments)
+            a = filled(a, **server);
+
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QM_CLIENT_BINARY), arguments);
+        if (!client.waitForStarted(kQMTestWaitMs))
+            return QString();
+        QString log;
+        const QString defaultLine = "GET URLString " + QStringLiteral(QM_DOMAIN_NAME) + "?";
+        *seen = qmWaitUntil([&] {
+            log += QString::fromUtf8(client.readAllStandardError());
+            if (client.state() == QProcess::NotRunning)
+                return true;
+            return atServer ? !(*server)->requestsFor("index").isEmpty() : log.contains(defaultLine);
+        });
+        *seen = *seen && client.state() == QProcess::Running;
+        // What it wrote before it was killed is still read.
+        client.kill();
+        client.waitForFinished(kQMTestWaitMs);
+        log += QString::fromUtf8(client.readAllStandardError());
+        return log;
+    }
 
 private slots:
     void initTestCase() { server = std::make_unique<QMTestServer>(); }
@@ -180,42 +258,9 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(bool, atServer);
         QFETCH(bool, refused);
-
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        // Its own runtime directory: no running client (or test) takes its launch over.
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        if (setting != kAbsent) {
-            QSettings stored(home.filePath(".config/zento/defaults.ini"), QSettings::IniFormat);
-            stored.setValue("Config/Endpoint", filled(setting, **server));
-        }
-        for (QString &a : arguments)
-            a = filled(a, **server);
-
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(QM_CLIENT_BINARY), arguments);
-        QVERIFY(client.waitForStarted(kQMTestWaitMs));
-        QString log;
-        const QString defaultLine = "GET URLString " + QStringLiteral(QM_DOMAIN_NAME) + "?";
-        const bool seen = qmWaitUntil([&] {
-            log += QString::fromUtf8(client.readAllStandardError());
-            if (client.state() == QProcess::NotRunning)
-                return true;
-            return atServer ? !(*server)->requestsFor("index").isEmpty() : log.contains(defaultLine);
-        });
-        const bool stillRunning = client.state() == QProcess::Running;
-        client.kill();
-        client.waitForFinished(kQMTestWaitMs);
-        log += QString::fromUtf8(client.readAllStandardError());
-        QVERIFY2(seen && stillRunning, qPrintable(log));
-
+        bool seen = false;
+        const QString log = runClient(arguments << "--log-requests", setting, atServer, &seen);
+        QVERIFY2(seen, qPrintable(log));
         if (atServer) {
             QCOMPARE((*server)->requestsFor("index").size(), 1);
             QVERIFY2(log.contains("GET URLString " + (*server)->endpoint() + "?"), qPrintable(log));
@@ -223,6 +268,32 @@ private slots:
             QVERIFY((*server)->requestsFor("index").isEmpty());
         }
         QCOMPARE(log.contains(kRefusedLog), refused);
+    }
+
+    // The log of every request is quiet unless asked for: with the option, or with the logging
+    // rules Qt reads. A bad endpoint is said either way.
+    void requestLogOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES; null leaves the test's own
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("not asked") << QStringList{} << QString() << false;
+        QTest::newRow("--log-requests") << QStringList{"--log-requests"} << QString() << true;
+        QTest::newRow("logging rules") << QStringList{} << "zento.requests.debug=true" << true;
+        QTest::newRow("other rules") << QStringList{} << "*.debug=false;qt.qpa.*=false" << false;
+    }
+    void requestLogOnlyWhenAsked()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, rules);
+        QFETCH(bool, shown);
+        bool seen = false;
+        const QString log =
+            runClient(arguments << "--endpoint" << "http://127.0.0.1:1/index.php", kServer, true, &seen, rules);
+        QVERIFY2(seen, qPrintable(log));
+        QCOMPARE(log.contains("GET URLString " + (*server)->endpoint() + "?"), shown);
+        QCOMPARE(log.contains("*** HomeInfo HTTPRequest ***"), shown);
+        QVERIFY2(log.contains(kRefusedLog), qPrintable(log));
     }
 };
 

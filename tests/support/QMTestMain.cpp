@@ -6,6 +6,7 @@
 #include "QMCredentialStore.h"
 #include "QMFont.h"
 #include "QMLanguage.h"
+#include "QMLog.h"
 #include "QMUserDefaults.h"
 
 #include <QApplication>
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     // Qt's dialogs speak Chinese, as in the client on a machine whose language Qt has no texts
     // for; the same on every machine the tests run on.
     QMLanguage::installQtTranslations(QLocale::c());
+    // Tests read the request log (that it never holds a secret, among others): it is on here.
+    QMSetRequestLogShown(true);
     // The lower layers get what start-up hands them: the token, the link toast, the balance refresh.
     AppDelegate::connectLayers();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.

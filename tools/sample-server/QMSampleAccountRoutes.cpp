@@ -3,7 +3,6 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QUuid>
 
 // The binding codes of the user centre (types 1, 2, 4 and 5) are its own.
@@ -110,7 +109,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         const QString code = server.issueCode(phone, type);
         if (code.isEmpty())
             return QMSampleServer::tooManyCodes();
-        QTextStream(stdout) << "sample-server: code " << code << " sent to " << phone << Qt::endl;
+        QMSampleServer::announceCode(phone, code);
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证码已发送")}};
     });
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTextStream>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -499,4 +500,16 @@ void QMSampleServer::pruneCodes()
     m_codesSent.removeIf([t](const auto &entry) {
         return entry.value().isEmpty() || t - entry.value().last() >= kCodeWindowMs;
     });
+}
+
+QString QMSampleServer::codeNotice(const QString &target, const QString &code)
+{
+    return QStringLiteral(">>> 验证码 for %1: %2 <<<").arg(target, code);
+}
+
+void QMSampleServer::announceCode(const QString &target, const QString &code)
+{
+    // A blank line on each side sets it apart from the lines around it.
+    QTextStream out(stdout);
+    out << Qt::endl << codeNotice(target, code) << Qt::endl << Qt::endl;
 }

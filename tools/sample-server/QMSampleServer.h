@@ -137,6 +137,10 @@ public:
     static QJsonObject codeRefusal(CodeCheck check);
     static QJsonObject tooManyCodes();
     QString codeFor(const QString &target, const QString &type) const;
+    // The text message of a code as the server prints it on its standard output for whoever runs
+    // it, framed to stand out of everything else on the terminal: ">>> 验证码 for TARGET: CODE <<<".
+    static QString codeNotice(const QString &target, const QString &code);
+    static void announceCode(const QString &target, const QString &code);
     static constexpr qint64 kCodeLifetimeMs = 10 * 60 * 1000;
     static constexpr int kCodeTries = 5;
     static constexpr int kCodesPerTarget = 5;

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <optional>
 
 namespace {
@@ -105,7 +104,7 @@ QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
     const QString code = server.issueCode(target, type);
     if (code.isEmpty())
         return QMSampleServer::tooManyCodes();
-    QTextStream(stdout) << "sample-server: code " << code << " sent to " << target << Qt::endl;
+    QMSampleServer::announceCode(target, code);
     return accepted(QStringLiteral("验证码已发送"));
 }
 

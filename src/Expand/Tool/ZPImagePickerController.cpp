@@ -1,5 +1,6 @@
 #include "ZPImagePickerController.h"
 
+#include "QMPrivateFolder.h"
 #include "QMSafeWrite.h"
 
 #include <QBuffer>
@@ -151,12 +152,10 @@ bool ZPImagePickerController::saveImageToCaches(const QImage &image, const QStri
     if (image.isNull())
         return false;
     const QString folder = cachesFolder();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder)) {
-            qCWarning(lcPicker, "create cache dir error: %s   path: %s", "mkpath failed", qPrintable(folder));
-            return false;
-        }
-        qCInfo(lcPicker, "creat cache dir success :%s", qPrintable(folder));
+    QString folderError;
+    if (!QMMakePrivateFolder(folder, &folderError)) {
+        qCWarning(lcPicker, "create cache dir error: %s   path: %s", qPrintable(folderError), qPrintable(folder));
+        return false;
     }
     if (!isPlainFileName(identifier))
         return false;

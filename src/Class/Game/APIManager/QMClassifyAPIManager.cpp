@@ -44,13 +44,13 @@ void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(const QMCal
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("cate"));
     form.insert(QStringLiteral("op"), QStringLiteral("catelist"));
-    QMLog(QStringLiteral("*** 游戏分类接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏分类接口 ***"));
     // A refusal is the call's failure: the grid ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
             const auto categories = categoriesFromAnswer(answer);
             if (!categories)
                 refused(answer);
@@ -82,7 +82,7 @@ void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QMCaller &caller,
     form.insert(QStringLiteral("op"), QStringLiteral("cateinfo"));
     setFormValue(form, QStringLiteral("cname"), gameID);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 分类游戏列表展示接口 ***"));
     // Any other answer is a refusal, as on every paged list.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(

@@ -22,6 +22,6 @@ void QMGameAPIManager::fetchPublicGameDataWithOrder(const QMCaller &caller, cons
     form.insert(QStringLiteral("op"), QStringLiteral("cateinfo"));
     setFormValue(form, QStringLiteral("order"), order);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏列表展示接口 ***"));
     sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }

@@ -50,7 +50,7 @@ void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QMCaller &caller, c
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("appdetail"));
     setFormValue(form, QStringLiteral("appid"), gameID);
-    QMLog(QStringLiteral("*** 游戏详情展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏详情展示接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
@@ -78,11 +78,11 @@ void QMGameDetailAPIManager::isCollectGameWithGameID(const QMCaller &caller, con
     setFormValue(form, QStringLiteral("uid"), uid);
     setFormValue(form, QStringLiteral("appid"), gameID);
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
-    QMLog(QStringLiteral("*** 是否关注游戏接口 ***"));
+    QMRequestLog(QStringLiteral("*** 是否关注游戏接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("returen 是否关注游戏 %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("returen 是否关注游戏 %1").arg(QMLogDescription(answer)));
             if (success)
                 success(followedFromAnswer(answer));
         },
@@ -99,11 +99,11 @@ void QMGameDetailAPIManager::collectGameWithGameID(const QMCaller &caller, const
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormValue(form, QStringLiteral("uid"), uid);
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
-    QMLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
+    QMRequestLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
                 if (success)
                     success(true);
@@ -136,7 +136,7 @@ void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QMCaller
     form.insert(QStringLiteral("ac"), QStringLiteral("comment"));
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 游戏评论列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏评论列表展示接口 ***"));
     // The one list whose refusal reaches its caller, with no error.
     auto refused = [caller, refusedFail = caller.bind(fail)](const QJsonValue &answer) {
         caller.refused(QMJson::message(answer, QStringLiteral("msg")));
@@ -158,11 +158,11 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, con
     setFormValue(form, QStringLiteral("appid"), gameID);
     setFormValue(form, QStringLiteral("message"), message);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-    QMLog(QStringLiteral("*** 提交游戏评论接口 ***"));
+    QMRequestLog(QStringLiteral("*** 提交游戏评论接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1) {
                 caller.succeeded(kCommentAcceptedMsg);

@@ -40,7 +40,7 @@ void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QMCaller &caller, cons
     }
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 礼包列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 礼包列表展示接口 ***"));
     sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
@@ -51,7 +51,7 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QMCaller &caller, const Q
     form.insert(QStringLiteral("ac"), QStringLiteral("packdetail"));
     setFormValue(form, QStringLiteral("packid"), giftID);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-    QMLog(QStringLiteral("*** 礼包详情展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 礼包详情展示接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
@@ -80,7 +80,7 @@ QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QMCaller &caller, const
     form.insert(QStringLiteral("ac"), QStringLiteral("getcard"));
     setFormValue(form, QStringLiteral("packid"), giftID);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-    QMLog(QStringLiteral("*** 领取礼包接口 ***"));
+    QMRequestLog(QStringLiteral("*** 领取礼包接口 ***"));
     return QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {

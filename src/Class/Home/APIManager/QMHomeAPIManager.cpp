@@ -32,7 +32,7 @@ void QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(const QMCaller &cal
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("index"));
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-    QMLog(QStringLiteral("*** HomeInfo HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** HomeInfo HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {

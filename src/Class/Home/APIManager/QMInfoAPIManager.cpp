@@ -61,7 +61,7 @@ void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(const QMCaller &caller,
 {
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("news"));
-    QMLog(QStringLiteral("*** Info资讯 HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** Info资讯 HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
@@ -113,7 +113,7 @@ void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QMCaller &caller, c
     form.insert(QStringLiteral("ac"), QStringLiteral("news"));
     form.insert(QStringLiteral("cid"), classify);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 游戏列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 游戏列表展示接口 ***"));
     sendListPage<QMInfoListModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
@@ -123,7 +123,7 @@ void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QMCaller &caller, const Q
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("newsdetail"));
     setFormValue(form, QStringLiteral("newid"), infoID);
-    QMLog(QStringLiteral("*** Info资讯详情 HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** Info资讯详情 HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {

@@ -20,6 +20,6 @@ void QMOpenAPIManager::fetchPublicGameDataWithAC(const QMCaller &caller, const Q
     QVariantMap form;
     form.insert(QStringLiteral("ac"), ac);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
     sendListPage<QMOpenModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }

@@ -32,7 +32,7 @@ void postContentPage(const QMCaller &caller, QVariantMap &form, unsigned long pa
 {
     QMRootAPIManager::setFormPage(form, page);
     const QMCaller call = page == 0 ? caller : caller.without(QMFeedback::Spinner);
-    QMLog(title);
+    QMRequestLog(title);
     QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
                                       QStringLiteral("content"));
 }
@@ -157,7 +157,7 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QMCaller &caller, c
     form.insert(QStringLiteral("sign"), stringToMD5(detailListSignText(ac)));
     putUid(form);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
     sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
                                        key);
@@ -173,7 +173,7 @@ void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &calle
     setFormValue(form, QStringLiteral("orderid"), orderID);
     form.insert(QStringLiteral("sign"), stringToMD5(orderDetailSignText()));
     putUid(form);
-    QMLog(QStringLiteral("*** Behavior明细详情接口 ***"));
+    QMRequestLog(QStringLiteral("*** Behavior明细详情接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
@@ -230,11 +230,11 @@ void QMBehaviorAPIManager::fetchPayOrderDataWithAC(const QMCaller &caller, const
         setFormValue(form, payTypeKey, payType);
     form.insert(QStringLiteral("sign"), stringToMD5(payOrderSignText(op)));
     putUid(form);
-    QMLog(QStringLiteral("*** 第三方充值接口 ***"));
+    QMRequestLog(QStringLiteral("*** 第三方充值接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("*** 第三方充值接口 return %1 ***").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("*** 第三方充值接口 return %1 ***").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {
                 caller.refused(answerMsg(answer));
                 return;
@@ -259,7 +259,7 @@ void QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(const QMCaller &call
     form.insert(QStringLiteral("paytype"), QStringLiteral("wx"));
     form.insert(QStringLiteral("sign"), stringToMD5(discountPaySignText()));
     putUid(form);
-    QMLog(QStringLiteral("*** 折扣充值接口 ***"));
+    QMRequestLog(QStringLiteral("*** 折扣充值接口 ***"));
     postAction(caller, form, std::move(success), std::move(fail));
 }
 

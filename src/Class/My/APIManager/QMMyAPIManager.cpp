@@ -33,11 +33,11 @@ void QMMyAPIManager::aboutCompanyWithOP(const QMCaller &caller, const QString &o
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("contact"));
     setFormValue(form, QStringLiteral("op"), op);
-    QMLog(QStringLiteral("*** AboutCompany HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** AboutCompany HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" AboutCompany return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" AboutCompany return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1) {
                 if (ok)
@@ -59,11 +59,11 @@ void QMMyAPIManager::userSignCompletionHandlerSuccess(const QMCaller &caller, st
     form.insert(QStringLiteral("op"), QStringLiteral("qiandao"));
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + signPart(uid)));
-    QMLog(QStringLiteral("*** userSign HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** userSign HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1) {
                 // An `info` that is not an object reads as one without keys: nothing is added.
@@ -90,11 +90,11 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(const QMCaller &caller, 
     form.insert(QStringLiteral("op"), QStringLiteral("recache"));
     putUid(form);
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid)));
-    QMLog(QStringLiteral("*** userUpdata HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** userUpdata HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, caller, form,
         [caller, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" userUpdata return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" userUpdata return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             const QJsonObject c = QMJson::object(answer, QStringLiteral("content"));
             // An accepted answer without a single balance would blank them all: no answer.
@@ -142,7 +142,7 @@ void QMMyAPIManager::fetchPublicWithPage(const QMCaller &caller, unsigned long p
     form.insert(QStringLiteral("ac"), QStringLiteral("myremind"));
     putUid(form);
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** 我的关注展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 我的关注展示接口 ***"));
     sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
 }
 
@@ -158,7 +158,7 @@ void QMMyAPIManager::cancelAttentionWithAppID(const QMCaller &caller, const QStr
     setFormValue(form, QStringLiteral("appid"), appID);
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid) +
                                                     QLatin1Char('@') + signPart(appID)));
-    QMLog(QStringLiteral("*** 取消关注接口 ***"));
+    QMRequestLog(QStringLiteral("*** 取消关注接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok](const QJsonValue &answer) {

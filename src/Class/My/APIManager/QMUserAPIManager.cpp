@@ -86,11 +86,11 @@ void clearSessionAfterLogin(bool emptyToken)
 void postAccountCall(const QMCaller &caller, QVariantMap form, const QString &title, const QString &answerTitle,
                      std::function<void(const QJsonValue &)> onAnswer, QMFailureBlock fail)
 {
-    QMLog(title);
+    QMRequestLog(title);
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [answerTitle, onAnswer = std::move(onAnswer)](const QJsonValue &answer) {
-            QMLog(answerTitle.arg(QMLogDescription(answer)));
+            QMRequestLog(answerTitle.arg(QMLogDescription(answer)));
             onAnswer(answer);
         },
         caller.bind(std::move(fail)));
@@ -211,11 +211,11 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
     setFormValue(form, QStringLiteral("username"), name);
     setFormValue(form, QStringLiteral("password"), psw);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(psw) + kQMSignKey()));
-    QMLog(QStringLiteral("*** Login HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** Login HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, call, form,
         [call, psw, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             if (status == 1 && answerHasUser(answer)) {
                 fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
@@ -346,11 +346,11 @@ void QMUserAPIManager::checkUpdateisAuto(const QMCaller &caller, bool autoCheck,
     QVariantMap form;
     form.insert(QStringLiteral("ac"), QStringLiteral("iosversion"));
     form.insert(QStringLiteral("time"), currentDate());
-    QMLog(QStringLiteral("*** checkUpdate HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** checkUpdate HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::GET, call, form,
         [call, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" checkUpdate return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" checkUpdate return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {
                 call.refused(answerMsg(answer));
                 return;
@@ -361,7 +361,7 @@ void QMUserAPIManager::checkUpdateisAuto(const QMCaller &caller, bool autoCheck,
             const bool realName = static_cast<long long>(floatValue(QMJson::text(content.value(QStringLiteral("shimingrenzheng"))))) != 0;
             QMLoignModel::shareQMLogin()->setIsShiMingRenZheng(realName);
             const bool update = serverVersion > appVersion;
-            QMLog(QStringLiteral("app_version %1, version %2, isupdata %3")
+            QMRequestLog(QStringLiteral("app_version %1, version %2, isupdata %3")
                       .arg(appVersion, 0, 'f', 6)
                       .arg(serverVersion, 0, 'f', 6)
                       .arg(int(update)));

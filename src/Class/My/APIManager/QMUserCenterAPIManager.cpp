@@ -31,11 +31,11 @@ void sendShowingMsg(const QMCaller &caller, QVariantMap &form, const QString &na
                     QMUserCenterAPIManager::VoidBlock success, QMFailureBlock fail)
 {
     auto ok = caller.bind(std::move(success));
-    QMLog(QStringLiteral("*** %1 HTTPRequest ***").arg(name));
+    QMRequestLog(QStringLiteral("*** %1 HTTPRequest ***").arg(name));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, name, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" %1 return Parameter %2").arg(name, QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" %1 return Parameter %2").arg(name, QMLogDescription(answer)));
             QMMyAPISupport::showingMsg(caller, answer, ok);
         },
         caller.bind(std::move(fail)));
@@ -56,7 +56,7 @@ void QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [refused, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
                 if (ok)
                     ok(QMModelFromJSON<QMUserCenterModel>(QMJson::object(answer, QStringLiteral("content"))));
@@ -77,11 +77,11 @@ void QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(const QMCaller &calle
     putUid(form);
     form.insert(QStringLiteral("uploadedfile"), img);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(uid) + kQMSignKey()));
-    QMLog(QStringLiteral("*** UploadLogo HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** UploadLogo HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" UploadLogo return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" UploadLogo return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
             if (status == 1) {
@@ -119,11 +119,11 @@ void QMUserCenterAPIManager::userGetCodeWithCodeType(const QMCaller &caller, con
     putUid(form);
     setFormValue(form, QStringLiteral("email"), phone);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + signPart(codeType)));
-    QMLog(QStringLiteral("*** userGetCode HTTPRequest ***"));
+    QMRequestLog(QStringLiteral("*** userGetCode HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok](const QJsonValue &answer) {
-            QMLog(QStringLiteral(" userGetCode return Parameter %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral(" userGetCode return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
                 caller.succeeded(kCodeSentMsg);
                 if (ok)

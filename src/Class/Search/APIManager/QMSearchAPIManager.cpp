@@ -66,7 +66,7 @@ void QMSearchAPIManager::searchHotWithCompletionHandlerSuccess(HotWordsBlock suc
     const QString urlString = hotWordsURLString();
     QNetworkRequest request{QUrl(urlString)};
     request.setTransferTimeout(g_hotWordsTimeoutMs);
-    QMLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));
+    QMRequestLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));
     QNetworkReply *reply = hotWordsSession()->get(request);
     QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_hotWordsTimeoutMs);
     QObject::connect(reply, &QNetworkReply::finished, reply,
@@ -105,7 +105,7 @@ void QMSearchAPIManager::searchWithSearchKey(const QMCaller &caller, const QStri
     // Sent as typed: the request layer's form encoding is the only escaping.
     form.insert(QStringLiteral("keyword"), searchKey.isNull() ? QString(QLatin1String("")) : searchKey);
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
-    QMLog(QStringLiteral("*** 搜索列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** 搜索列表展示接口 ***"));
     // A refusal is the call's failure: the tab ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(

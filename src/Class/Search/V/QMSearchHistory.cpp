@@ -1,6 +1,7 @@
 #include "QMSearchHistory.h"
 
 #include "QMLog.h"
+#include "QMPrivateFolder.h"
 #include "QMSafeWrite.h"
 
 #include <QDir>
@@ -58,8 +59,7 @@ void QMSearchHistory::addSearchText(const QString &text)
 void QMSearchHistory::save() const
 {
     const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!QMSafeWrite(path, QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Compact), &error))
+    if (!QMMakePrivateFolder(QFileInfo(path).absolutePath(), &error) || !QMSafeWrite(path, QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Compact), &error))
         QMLog(QStringLiteral("search history not saved: %1").arg(error));
 }

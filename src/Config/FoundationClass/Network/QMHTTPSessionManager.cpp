@@ -180,7 +180,7 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
     }
     if (failure)
         failure(error);
-    QMLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
+    QMRequestLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
 }
 
 // The endpoint parsed once, and again only when a test or the settings point it elsewhere.
@@ -249,7 +249,7 @@ QByteArray QMHTTPSessionManager::formEncode(const QVariantMap &parameters)
 
 QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 {
-    QString url = kQMDomainName();
+    QString url = QMLogEndpoint(kQMDomainName());
     QChar separator = QLatin1Char('?');
     for (const auto &[key, value] : QMLogFormPairs(parameters)) {
         url += separator + key + QLatin1Char('=') + value;
@@ -261,9 +261,9 @@ QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters)
 {
     if (method == QMHTTPMethod::GET)
-        QMLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
+        QMRequestLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
     else
-        QMLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));
+        QMRequestLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));
 }
 
 QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)

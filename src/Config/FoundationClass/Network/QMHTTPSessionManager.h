@@ -43,7 +43,7 @@ public:
     static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
                                QMSuccessBlock answer, QMFailureBlock failure);
 
-    // Writes the debug line of a request; secrets are masked.
+    // Writes the request log's line of a request (when the log is on); secrets are masked.
     static void sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters);
     // The debug line's URL text: endpoint, "?", the pairs joined by "&".
     static QString URLStringForLog(const QVariantMap &parameters);

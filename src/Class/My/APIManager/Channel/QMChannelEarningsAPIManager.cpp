@@ -73,7 +73,7 @@ void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QMCaller &ca
 {
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
-    QMLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
+    QMRequestLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
     sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
                                        QStringLiteral("content"));
 }
@@ -82,7 +82,7 @@ void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QMCaller &call
                                                             std::function<void()> success, QMFailureBlock fail)
 {
     QVariantMap form = earningsForm(QStringLiteral("withdrawalsub"), {{QStringLiteral("money"), money}});
-    QMLog(QStringLiteral("*** 收益提现接口 ***"));
+    QMRequestLog(QStringLiteral("*** 收益提现接口 ***"));
     postSpend(caller, form, std::move(success), std::move(fail));
 }
 
@@ -94,7 +94,7 @@ void QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(const QMCalle
     QVariantMap form = earningsForm(QStringLiteral("exchange"), {{QStringLiteral("changetype"), exchangeType},
                                                                   {QStringLiteral("money"), money},
                                                                   {QStringLiteral("appid"), appID}});
-    QMLog(QStringLiteral("*** 收益兑换接口 ***"));
+    QMRequestLog(QStringLiteral("*** 收益兑换接口 ***"));
     postSpend(caller, form, std::move(success), std::move(fail));
 }
 
@@ -105,11 +105,11 @@ void QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
     QVariantMap form = earningsForm(QStringLiteral("detail"), {{QStringLiteral("orderid"), orderID},
                                                                {QStringLiteral("dtype"), dataType}},
                                     orderID);
-    QMLog(QStringLiteral("*** ChannelEarnings明细详情接口 ***"));
+    QMRequestLog(QStringLiteral("*** ChannelEarnings明细详情接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
-            QMLog(QStringLiteral("-- dic %1").arg(QMLogDescription(answer)));
+            QMRequestLog(QStringLiteral("-- dic %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {
                 caller.refused(QMMyAPISupport::answerMsg(answer));
                 return;

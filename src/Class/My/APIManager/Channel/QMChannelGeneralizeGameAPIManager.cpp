@@ -76,7 +76,7 @@ void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QMCaller &cal
     QVariantMap form = channelForm(QStringLiteral("apply"));
     setFormValue(form, QStringLiteral("cid"), cid);
     setFormValue(form, QStringLiteral("gid"), gid);
-    QMLog(QStringLiteral("*** 申请游戏接口 ***"));
+    QMRequestLog(QStringLiteral("*** 申请游戏接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {

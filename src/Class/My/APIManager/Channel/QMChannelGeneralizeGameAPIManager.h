@@ -57,7 +57,7 @@ void QMChannelGeneralizeGameAPIManager::sendChannelPage(const QMCaller &caller, 
                                                         QMFailureBlock fail)
 {
     QMRootAPIManager::setFormPage(form, page);
-    QMLog(title);
+    QMRequestLog(title);
     sendListPage<T>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
                     QStringLiteral("content"), [caller](const QJsonValue &answer) {
                         const QString msg = QMJson::message(answer, QStringLiteral("msg"));

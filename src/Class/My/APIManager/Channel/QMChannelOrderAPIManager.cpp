@@ -36,7 +36,7 @@ void QMChannelOrderAPIManager::fetchDetailClickWihtOP(const QMCaller &caller, co
     // An id key the caller left empty would send a nameless pair: only a named key goes out.
     if (!idType.isEmpty())
         setFormValue(form, idType, ID);
-    QMLog(QStringLiteral("*** channel订单详情接口 ***"));
+    QMRequestLog(QStringLiteral("*** channel订单详情接口 ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {

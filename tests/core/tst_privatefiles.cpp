@@ -1,0 +1,142 @@
+#include "QMTestSupport.h"
+
+#include "QMImageLoader.h"
+#include "QMPrivateFolder.h"
+#include "QMUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Mode bits of a path itself (a link is not followed); -1 when nothing is there.
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Another user's uid: the tests run as root, which can hand a folder over to "nobody".
+constexpr uid_t kOtherUser = 65534;
+} // namespace
+
+// What the client keeps of the user (the account name, the pictures and searches seen) is the
+// user's alone: files 0600 in folders 0700, and a folder that is not the user's own is refused.
+class PrivateFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QMUserDefaults::reset(); }
+
+    void settingsFile_data()
+    {
+        QTest::addColumn<bool>("existing"); // a file and folder left 0644 and 0755 by an older run
+        QTest::newRow("first run") << false;
+        QTest::newRow("older run") << true;
+    }
+    void settingsFile()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config/zento");
+        const QString path = folder + "/defaults.ini";
+        if (existing) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General]\nuserName=player1\n");
+            f.close();
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        }
+        const QString before = QMUserDefaults::filePath();
+        QMUserDefaults::setFilePath(path);
+        QMUserDefaults::standard()->setValue("userName", "player2");
+        QVERIFY(QMUserDefaults::synchronize());
+        QMUserDefaults::setFilePath(before);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(folder), 0700);
+        QSettings written(path, QSettings::IniFormat);
+        QCOMPARE(written.value("userName").toString(), QString("player2"));
+    }
+
+    // The picture cache's folder, new or left open by an older run.
+    void pictureCache_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new") << false;
+        QTest::newRow("left 0755") << true;
+    }
+    void pictureCache()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString images = dir.filePath("cache/images");
+        if (existing) {
+            QVERIFY(QDir().mkpath(images));
+            QVERIFY(::chmod(QFile::encodeName(images).constData(), 0755) == 0);
+        }
+        QMImageLoader *loader = QMImageLoader::shared();
+        const QString before = loader->cacheDirectory();
+        loader->setCacheDirectory(images);
+        loader->setCacheDirectory(before);
+        QCOMPARE(modeOf(images), 0700);
+        if (!existing) // made on the way, by the loader
+            QCOMPARE(modeOf(dir.filePath("cache")), 0700);
+    }
+
+    void privateFolder_data()
+    {
+        QTest::addColumn<QString>("standing"); // what stands at the path before
+        QTest::addColumn<bool>("made");
+        QTest::newRow("nothing, two levels") << "nothing" << true;
+        QTest::newRow("own folder, 0777") << "open" << true;
+        QTest::newRow("another user's folder") << "other" << false;
+        QTest::newRow("link to an own folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+    }
+    void privateFolder()
+    {
+        QFETCH(QString, standing);
+        QFETCH(bool, made);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a/b");
+        const QByteArray native = QFile::encodeName(path);
+        if (standing != "nothing")
+            QVERIFY(QDir().mkpath(dir.filePath("a")));
+        if (standing == "open") {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(::chmod(native.constData(), 0777) == 0);
+        } else if (standing == "other") {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(::chmod(native.constData(), 0755) == 0);
+            QVERIFY(::chown(native.constData(), kOtherUser, kOtherUser) == 0);
+        } else if (standing == "link") {
+            QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+            QVERIFY(QFile::link(dir.filePath("elsewhere"), path));
+        } else if (standing == "file") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const int modeBefore = modeOf(path);
+        QString error;
+        QCOMPARE(QMMakePrivateFolder(path, &error), made);
+        if (made) {
+            QCOMPARE(modeOf(path), 0700);
+            QVERIFY(QMIsOwnUnsharedFolder(path));
+        } else {
+            QVERIFY(error.contains(path));
+            QCOMPARE(modeOf(path), modeBefore); // nothing of someone else's is changed
+        }
+        if (standing == "nothing")
+            QCOMPARE(modeOf(dir.filePath("a")), 0700);
+    }
+};
+
+QM_TEST(PrivateFilesTest)
+#include "tst_privatefiles.moc"
