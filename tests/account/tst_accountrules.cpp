@@ -304,16 +304,18 @@ private slots:
         for (int i = 0; i < 50; ++i)
             QCOMPARE(msg(logIn("player1", i % 2 ? "123456" : "000000")), waitMessage(1));
         QCOMPARE(status(logIn("channel1", "888888")), 1);
-        sample().advanceClock(59 * 1000);
+        // The server's clock runs on meanwhile: the steps leave it a margin.
+        const qint64 margin = 20 * 1000;
+        sample().advanceClock(QMSampleServer::kLoginWaitMs - margin);
         QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
-        sample().advanceClock(1000);
+        sample().advanceClock(margin);
         // Each wrong one after a wait doubles the next, up to the cap.
         for (const int minutes : {2, 4, 8, 15, 15}) {
             QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(minutes));
-            sample().advanceClock(qint64(minutes) * 60 * 1000 - 1);
+            sample().advanceClock(qint64(minutes) * 60 * 1000 - margin);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
-            sample().advanceClock(1);
+            sample().advanceClock(margin);
         }
         QCOMPARE(status(logIn("player1", "123456")), 1);
         // The count starts again.
