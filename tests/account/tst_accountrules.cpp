@@ -6,7 +6,8 @@
 
 // The sample server's guard of the accounts, asked over HTTP as anyone could ask it: a text-message
 // code allows a few wrong tries and ten minutes, a number is sent a few codes an hour, a phone or
-// address belongs to one account, and registration takes the real-name check's ID-number rule.
+// address belongs to one account however it is spelled, logins wait after wrong passwords, and
+// registration takes the real-name check's ID-number rule.
 class AccountRulesTest : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,19 @@ class AccountRulesTest : public QObject
         return post({{"ac", "getpassword"}, {"mobile", phone}, {"verify_code", code}, {"password", password},
                      {"sign", QMSampleServer::md5(phone + sample().signKey() + code)}});
     }
-    QJsonObject registerPhone(const QString &number, const QString &code)
+    // The client sends no address with a phone; anyone else may.
+    QJsonObject registerPhone(const QString &number, const QString &code, const QString &email = QString())
     {
-        return post({{"ac", "register"}, {"username", number}, {"password", "secret1"}, {"verify_code", code},
-                     {"realname", ""}, {"idnum", ""}, {"sign", QMSampleServer::md5(number + sample().signKey())}});
+        QVariantMap form{{"ac", "register"}, {"username", number}, {"password", "secret1"}, {"verify_code", code},
+                         {"realname", ""}, {"idnum", ""}, {"sign", QMSampleServer::md5(number + sample().signKey())}};
+        if (!email.isNull())
+            form.insert("email", email);
+        return post(form);
+    }
+    QJsonObject logIn(const QString &name, const QString &password)
+    {
+        return post({{"ac", "login"}, {"username", name}, {"password", password},
+                     {"sign", QMSampleServer::md5(password + sample().signKey())}});
     }
     QJsonObject registerName(const QString &name, const QString &email, const QString &realName = QString(),
                              const QString &idNumber = QString())
@@ -170,6 +180,18 @@ private slots:
         QTest::newRow("registration code, bound phone") << "registration code" << "13955556666" << "holder" << "该手机号已注册";
         QTest::newRow("registration, bound phone") << "registration" << "13955556666" << "holder" << "该手机号已注册";
         QTest::newRow("registration, address") << "registration" << "player1@example.com" << "player1" << "该邮箱已被其他账号绑定";
+        // Another spelling of the same phone or address.
+        QTest::newRow("binding code, phone and a newline") << "binding code" << "13955556666\n" << "holder" << "该手机号已被其他账号绑定";
+        QTest::newRow("binding, address in capitals and spaces") << "binding" << "\u3000CHANNEL1@Example.com\u00A0" << "channel1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("registration code, phone and a newline") << "registration code" << "13955556666\n" << "holder" << "该手机号已注册";
+        QTest::newRow("registration, phone and a tab") << "registration" << "\t13955556666" << "holder" << "该手机号已注册";
+        for (const char *spelling : {"player1@example.com\n", "player1@example.com\u00A0", "player1@example.com\u3000",
+                                     "\u3000player1@example.com", "Player1@EXAMPLE.com"})
+            QTest::addRow("registration, address %s", QByteArray(spelling).toPercentEncoding().constData())
+                << "registration" << spelling << "player1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("phone registration, address") << "phone registration" << "channel1@example.com" << "channel1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("phone registration, address spelled") << "phone registration" << " Channel1@Example.com\r\n" << "channel1" << "该邮箱已被其他账号绑定";
+        QTest::newRow("phone registration, no address") << "phone registration" << "channel1" << "channel1" << "邮箱格式不正确";
     }
     void heldTargets()
     {
@@ -183,13 +205,20 @@ private slots:
         QJsonObject answer;
         if (step == "registration code") {
             answer = askCode(target, "3");
+        } else if (step == "phone registration") {
+            const QString fresh = QStringLiteral("13912345678");
+            QCOMPARE(status(askCode(fresh, "3")), 1);
+            answer = registerPhone(fresh, sample().codeFor(fresh, "3"), target);
+            QVERIFY(!sample().accountByName(fresh));
+            QCOMPARE(sample().codeFor(fresh, "3").isEmpty(), false); // the code was not spent
         } else if (step == "registration") {
             if (isPhone) {
                 // A code sent before the number was bound elsewhere.
+                const QString number = QMSampleServer::normalisedTarget(target);
                 sample().accountByName(holder)->tell.clear();
                 QCOMPARE(status(askCode(target, "3")), 1);
-                sample().accountByName(holder)->tell = target;
-                answer = registerPhone(target, sample().codeFor(target, "3"));
+                sample().accountByName(holder)->tell = number;
+                answer = registerPhone(target, sample().codeFor(number, "3"));
             } else {
                 answer = registerName("newcomer", target);
             }
@@ -198,7 +227,7 @@ private slots:
             if (step == "binding code")
                 answer = askCode(target, isPhone ? "1" : "2");
             else // a code issued as if the target were free
-                answer = bind(target, sample().issueCode(target, isPhone ? "1" : "2"));
+                answer = bind(target, sample().issueCode(QMSampleServer::normalisedTarget(target), isPhone ? "1" : "2"));
         }
         QCOMPARE(msg(answer), message);
         QCOMPARE(status(answer), 0);
@@ -206,6 +235,101 @@ private slots:
         QCOMPARE(sample().accountByName("binder")->tell, QString());
         QCOMPARE(sample().accountByName("binder")->email, QString());
         QCOMPARE(sample().accountHolding(target), sample().accountByName(holder));
+    }
+
+    // Every spelling of a phone or address shares its budget: five codes an hour and five wrong
+    // tries, which a new code does not give back. Neither a registration nor a binding goes
+    // through on a code whose tries are spent.
+    void oneBudgetPerTarget_data()
+    {
+        QTest::addColumn<QString>("type"); // "3" registration by phone, "2" binding an address
+        QTest::addColumn<QStringList>("spellings"); // the first as the server keeps it
+        QTest::newRow("address, its case") << "2" << QStringList{"victim.user@example.org", "VIcTIm.usEr@eXamPLe.org", "Victim.User@Example.ORG"};
+        QTest::newRow("address, white space") << "2" << QStringList{"victim.user@example.org", " victim.user@example.org\r\n",
+                                                                    "\tVICTIM.USER@EXAMPLE.ORG\u3000"};
+        QTest::newRow("phone, trailing newline") << "3" << QStringList{"13900000077", "13900000077\n"};
+        QTest::newRow("phone, no-break space") << "3" << QStringList{"13900000077", "13900000077\u00A0"};
+        QTest::newRow("phone, ideographic space before") << "3" << QStringList{"13900000077", "\u300013900000077"};
+    }
+    void oneBudgetPerTarget()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, spellings);
+        const QString target = spellings.first();
+        const qsizetype n = spellings.size();
+        if (type == "2")
+            QVERIFY(qmLogIn(phone, "654321")); // an account with no address yet
+        // Sends: five in all, whichever spelling asks.
+        for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+            QCOMPARE(status(askCode(spellings.at(i % n), type)), 1);
+        for (const QString &spelling : spellings)
+            QCOMPARE(msg(askCode(spelling, type)), QString("验证码发送过于频繁,请稍后再试"));
+
+        // Tries: four wrong over the spellings, a new code, a fifth wrong; then the new code is void.
+        sample().advanceClock(QMSampleServer::kCodeWindowMs);
+        auto attempt = [&](const QString &spelling, const QString &code) {
+            return type == "3" ? registerPhone(spelling, code) : bind(spelling, code);
+        };
+        QCOMPARE(status(askCode(spellings.at(0), type)), 1);
+        const QString first = sample().codeFor(target, type);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(msg(attempt(spellings.at(i % n), wrong(first, i))), QString("验证码错误"));
+        QCOMPARE(status(askCode(spellings.at(n - 1), type)), 1);
+        const QString second = sample().codeFor(target, type);
+        QCOMPARE(msg(attempt(spellings.at(1), wrong(second, 7))), QString("验证码错误"));
+        QCOMPARE(msg(attempt(spellings.at(0), second)), QString("验证码已失效,请重新获取"));
+        // No third code this hour: it could not be used.
+        QCOMPARE(msg(askCode(spellings.at(1), type)), QString("验证码发送过于频繁,请稍后再试"));
+        QVERIFY(!sample().accountHolding(target));
+
+        // The next hour, a code and the right one go through, and the account keeps one spelling.
+        sample().advanceClock(QMSampleServer::kCodeWindowMs);
+        QCOMPARE(status(askCode(spellings.at(n - 1), type)), 1);
+        QCOMPARE(status(attempt(spellings.at(n - 1), sample().codeFor(target, type))), 1);
+        const QMSampleAccount *holder = sample().accountHolding(spellings.at(1));
+        QVERIFY(holder);
+        QCOMPARE(type == "3" ? holder->tell : holder->email, target);
+    }
+
+    // After five wrong passwords an account's logins wait, a minute and then twice as long after
+    // each further wrong one, at most fifteen minutes; while it waits even the right password is
+    // refused, and the many tries of a guesser change nothing. A login that goes through, or a
+    // password reset by its code, ends the wait; other accounts never wait.
+    void loginsWait()
+    {
+        const QString refusedWrong = QStringLiteral("用户名或密码错误");
+        auto waitMessage = [](int minutes) { return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes); };
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(msg(logIn("player1", i % 2 ? "123456" : "000000")), waitMessage(1));
+        QCOMPARE(status(logIn("channel1", "888888")), 1);
+        // The server's clock runs on meanwhile: the steps leave it a margin.
+        const qint64 margin = 20 * 1000;
+        sample().advanceClock(QMSampleServer::kLoginWaitMs - margin);
+        QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
+        sample().advanceClock(margin);
+        // Each wrong one after a wait doubles the next, up to the cap.
+        for (const int minutes : {2, 4, 8, 15, 15}) {
+            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+            QCOMPARE(msg(logIn("player1", "123456")), waitMessage(minutes));
+            sample().advanceClock(qint64(minutes) * 60 * 1000 - margin);
+            QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
+            sample().advanceClock(margin);
+        }
+        QCOMPARE(status(logIn("player1", "123456")), 1);
+        // The count starts again.
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries - 1; ++i)
+            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+        QCOMPARE(status(logIn("player1", "123456")), 1);
+
+        // The owner of a phone account resets the password with a code and logs in at once.
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries + 3; ++i)
+            logIn(phone, "000000");
+        QCOMPARE(msg(logIn(phone, "654321")), waitMessage(1));
+        QCOMPARE(status(askCode(phone, "7")), 1);
+        QCOMPARE(status(reset(sample().codeFor(phone, "7"), "fresh-secret")), 1);
+        QCOMPARE(status(logIn(phone, "fresh-secret")), 1);
     }
 
     // Registration takes an ID number only as the real-name check takes it, and an account

@@ -251,6 +251,40 @@ private slots:
         QCOMPARE(submissions().first().value("message"), text);
     }
 
+    // The server keeps a comment of up to 500 characters; a longer one is refused with its message,
+    // and the form keeps the text.
+    void longestComment_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("500") << QString(500, QChar(u'好')) << "评论成功,已提交后台审核!";
+        QTest::newRow("501") << QString(501, QChar(u'好')) << "评论内容不能超过500字";
+    }
+    void longestComment()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, toast);
+        QVERIFY(qmLogIn());
+        QPointer<QMGameCommentSubmitsViewController> form = openForm("103");
+        form->textView()->setPlainText(text);
+        QMToastRecorder toasts;
+        qmTap(form->sendButton());
+        QVERIFY(toasts.waitFor(toast));
+        QTRY_COMPARE(submissions().size(), 1);
+        const bool kept = text.size() <= 500;
+        QVariantMap listForm{{"ac", "comment"}, {"appid", "103"}};
+        const QJsonArray list = qmSend(QMHTTPMethod::GET, listForm).answer.toObject().value("list").toArray();
+        const bool listed = std::any_of(list.begin(), list.end(), [&](const QJsonValue &c) {
+            return c.toObject().value("message").toString() == text;
+        });
+        QCOMPARE(listed, kept);
+        if (!kept) {
+            qmSettle(100);
+            QCOMPARE(host->top(), form.data());
+            QCOMPARE(form->textView()->toPlainText().size(), text.size());
+        }
+    }
+
     void acceptedCommentPopsAndReloadsTheList()
     {
         QVERIFY(qmLogIn());

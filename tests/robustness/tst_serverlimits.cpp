@@ -3,10 +3,12 @@
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 // The sample server's limits, met with plain HTTP as anyone could send it: a body or head over
-// its caps is refused before it is read, the record of requests stays within its bounds, and the
-// record never holds a password.
+// its caps, or framed so that two readers could read it two ways, is refused before it is read; a
+// connection has a time limit for each request and for its idle time, and closes when asked; the
+// record of requests stays within its bounds, and the record never holds a password.
 class ServerLimitsTest : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,26 @@ class ServerLimitsTest : public QObject
         socket.write(request);
         qmWaitUntil([&] { return reply.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState; });
         return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0;
+    }
+    // A connection of the test's own to the server, and all it has received.
+    struct RawConnection
+    {
+        QTcpSocket socket;
+        QByteArray reply;
+        explicit RawConnection(quint16 port)
+        {
+            QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            qmWaitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+        }
+        bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+        int status() const { return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0; }
+        // Whether a whole answer with a JSON body has come.
+        bool answered() const { return reply.contains("\r\n\r\n{") && reply.endsWith('}'); }
+    };
+    static QByteArray get(const QByteArray &extraHeaders = QByteArray())
+    {
+        return "GET /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
     }
     static QByteArray post(const QByteArray &body, const QByteArray &extraHeaders = QByteArray())
     {
@@ -42,7 +64,7 @@ private slots:
     }
     void cleanup() { server.reset(); }
 
-    void oversizedRequests_data()
+    void refusedRequests_data()
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("httpStatus");
@@ -59,8 +81,18 @@ private slots:
                                                              " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 431;
         QTest::newRow("chunked body") << QByteArray("POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                     "5\r\nac=pi\r\n0\r\n\r\n") << 411;
+        // Framed so that the guard and the HTTP server could read it two ways. Only the head is
+        // sent: the refusal comes before any body.
+        const QByteArray head = "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+        QTest::newRow("50 MB, then 8 bytes long") << head + "Content-Length: 52428800\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("8 bytes, then 50 MB long") << head + "Content-Length: 8\r\nContent-Length: 52428800\r\n\r\n" << 400;
+        QTest::newRow("8 bytes long twice") << head + "Content-Length: 8\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("identity transfer-encoding") << head + "Transfer-Encoding: identity\r\nContent-Length: 8\r\n\r\n" << 411;
+        QTest::newRow("transfer-encoding folded into chunked") << head + "Transfer-Encoding: identity,\r\n chunked\r\n\r\n" << 411;
+        QTest::newRow("header folded with a space") << head + "X-Note: one\r\n two\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("header folded with a tab") << head + "Content-Length: 8\r\nX-Note: one\r\n\ttwo\r\n\r\n" << 400;
     }
-    void oversizedRequests()
+    void refusedRequests()
     {
         QFETCH(QByteArray, request);
         QFETCH(int, httpStatus);
@@ -68,6 +100,82 @@ private slots:
         // A refused request never reached the calls; the server serves on.
         QCOMPARE((*server)->requests().size(), httpStatus == 200 ? 1 : 0);
         QCOMPARE(ping(1), 1);
+    }
+
+    // A request must come whole within its time, however its bytes trickle in; a connection that
+    // sends nothing, or nothing more after its answer, is closed once idle for its time. The
+    // server serves on.
+    void timeLimits_data()
+    {
+        QTest::addColumn<QByteArray>("start");   // sent at once
+        QTest::addColumn<QByteArray>("trickle"); // then a byte every 20 ms, over and over
+        QTest::addColumn<bool>("idle");          // the idle limit is the one met
+        QTest::addColumn<int>("httpStatus");     // of the last answer, 0 for none
+        QTest::newRow("nothing sent") << QByteArray() << QByteArray() << true << 0;
+        QTest::newRow("half a request line") << QByteArray("GET /api.php?ac=pi") << QByteArray() << false << 408;
+        QTest::newRow("head a byte at a time") << QByteArray("GET /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                                               << QByteArray("X-Slow: abcdefghijklmnopqrstuvwxyz\r\n") << false << 408;
+        QTest::newRow("body a byte at a time") << post("", "").replace("Content-Length: 0", "Content-Length: 100000")
+                                               << QByteArray("ac=ping&") << false << 408;
+        QTest::newRow("blank lines after an answer") << get() << QByteArray("\r\n") << true << 200;
+        QTest::newRow("silent after an answer") << get() << QByteArray() << true << 200;
+    }
+    void timeLimits()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, trickle);
+        QFETCH(bool, idle);
+        QFETCH(int, httpStatus);
+        // The limit not met is far away: what closes the connection is the one under test.
+        const int shortMs = 300;
+        const int longMs = 10 * 60 * 1000;
+        (*server)->setConnectionLimits(idle ? longMs : shortMs, idle ? shortMs : longMs);
+        RawConnection c((*server)->port());
+        QVERIFY(!c.closed());
+        c.socket.write(start);
+        qsizetype sent = 0;
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, &c.socket, [&] {
+            if (!trickle.isEmpty() && !c.closed())
+                c.socket.write(trickle.mid(sent++ % trickle.size(), 1));
+        });
+        drip.start(20);
+        QVERIFY(qmWaitUntil([&] { return c.closed(); }));
+        QCOMPARE(c.status(), httpStatus);
+        if (httpStatus == 408)
+            QVERIFY(c.reply.endsWith("Request Timeout"));
+        QCOMPARE(ping(1), 1);
+    }
+
+    // `Connection: close` closes the connection once the answer is out; otherwise it stays open
+    // for the next request.
+    void connectionClose_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("close") << QByteArray("Connection: close\r\n") << true;
+        QTest::newRow("close, in capitals among others") << QByteArray("Connection: TE, CLOSE\r\n") << true;
+        QTest::newRow("keep-alive") << QByteArray("Connection: keep-alive\r\n") << false;
+        QTest::newRow("none") << QByteArray() << false;
+    }
+    void connectionClose()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(bool, closes);
+        (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        RawConnection c((*server)->port());
+        c.socket.write(get(headers));
+        QVERIFY(qmWaitUntil([&] { return c.answered(); }));
+        QCOMPARE(c.status(), 200);
+        if (closes) {
+            QVERIFY(qmWaitUntil([&] { return c.closed(); }));
+            return;
+        }
+        QVERIFY(!qmWaitUntil([&] { return c.closed(); }, 300));
+        c.reply.clear();
+        c.socket.write(get());
+        QVERIFY(qmWaitUntil([&] { return c.answered(); }));
+        QCOMPARE(c.status(), 200);
     }
 
     // The record keeps the latest requests within its count and its size, or none at all.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 class LoginScreenTest : public QMServerTest
 {
@@ -136,17 +137,35 @@ private slots:
         }));
     }
 
+    // The server's reason is the toast: a wrong password, or the wait after too many of them.
+    void refusalKeepsTheTexts_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("wrongBefore");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("wrong password") << "wrongpass" << 0 << "用户名或密码错误";
+        QTest::newRow("right one while the account waits") << "123456" << QMSampleServer::kFreeLoginTries
+                                                           << "密码错误次数过多,请1分钟后再试";
+    }
     void refusalKeepsTheTexts()
     {
+        QFETCH(QString, password);
+        QFETCH(int, wrongBefore);
+        QFETCH(QString, toast);
+        QMSampleAccount *account = (*server)->accountByName("player1");
+        const auto waitOver = qScopeGuard([&] { (*server)->noteLogin(*account, true); });
+        for (int i = 0; i < wrongBefore; ++i)
+            (*server)->noteLogin(*account, false);
         QMToastRecorder toasts;
         QTest::keyClicks(login->nameTextField(), "player1");
-        QTest::keyClicks(login->pswTextField(), "wrongpass");
+        QTest::keyClicks(login->pswTextField(), password);
         qmTap(login->loginButton());
-        QVERIFY(toasts.waitFor("用户名或密码错误"));
+        QVERIFY(toasts.waitFor(toast));
         qmSettle(100);
         QVERIFY(!login.isNull());
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
         QCOMPARE(login->nameTextField()->text(), QString("player1"));
-        QCOMPARE(login->pswTextField()->text(), QString("wrongpass"));
+        QCOMPARE(login->pswTextField()->text(), password);
         QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 

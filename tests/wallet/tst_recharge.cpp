@@ -540,6 +540,46 @@ private slots:
         }
     }
 
+    // An account may have 50 orders open at the cashier, coins and vouchers together; a further
+    // one is refused until one of them is settled or cancelled. Other accounts order on.
+    void openOrdersBounded()
+    {
+        const QString name = QStringLiteral("payer%1").arg(++payers);
+        (*server)->addAccount(name, "123456");
+        QVERIFY(qmLogIn(name, "123456"));
+        QMLoignModel *s = QMLoignModel::shareQMLogin();
+        auto orderCoins = [&] {
+            QVariantMap form{{"ac", "order"}, {"op", "pay"}, {"toUserName", name}, {"amount", "1"}, {"type", "alipay-kj"},
+                             {"uid", s->uid()}, {"sign", QMSampleServer::md5(s->uid() + name + "pay")}};
+            return qmSend(QMHTTPMethod::POST, form).answer.toObject();
+        };
+        auto orderVouchers = [&] {
+            QVariantMap form{{"ac", "channel"}, {"op", "daibicharge"}, {"toUserName", "channel1"}, {"amount", "20"},
+                             {"money", "0"}, {"appid", "101"}, {"paytype", "alipay-kj"}, {"uid", s->uid()},
+                             {"sign", QMSampleServer::md5(s->uid() + QMSampleServer::md5(name) + "daibicharge")}};
+            return qmSend(QMHTTPMethod::POST, form).answer.toObject();
+        };
+        QList<QUrl> open;
+        for (int i = 0; i < 49; ++i) {
+            const QJsonObject answer = orderCoins();
+            QCOMPARE(answer.value("status").toInt(), 1);
+            QUrl cashier((*server)->rootURL() + "/cashier");
+            cashier.setQuery("order=" + QString::fromLatin1(QUrl::toPercentEncoding(answer.value("content").toString())));
+            open << cashier;
+        }
+        QCOMPARE(orderVouchers().value("status").toInt(), 1); // the fiftieth
+        const QString refusal = QStringLiteral("未完成的订单过多,请先完成或取消已有订单");
+        QCOMPARE(orderCoins().value("msg").toString(), refusal);
+        QVERIFY(pressAtCashier(**server, open.takeFirst(), "cancel").contains("resultStatus=6001"));
+        QCOMPARE(orderCoins().value("status").toInt(), 1);
+        QCOMPARE(orderCoins().value("msg").toString(), refusal);
+        QVERIFY(pressAtCashier(**server, open.takeFirst(), "pay").contains("resultStatus=9000"));
+        QCOMPARE(orderVouchers().value("status").toInt(), 1);
+        QCOMPARE(orderVouchers().value("msg").toString(), refusal);
+        QVERIFY(qmLogIn());
+        QVERIFY(order("order", "pay", "player1", "1", "", "0", "type").isValid());
+    }
+
     void amountsPrint_data()
     {
         QTest::addColumn<long long>("cents");

@@ -2,7 +2,6 @@
 #include "QMSampleServer.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QUuid>
 
 // The binding codes of the user centre (types 1, 2, 4 and 5) are its own.
@@ -48,18 +47,6 @@ QJsonObject refusedInfo(const QString &info)
     return QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("info"), info}, {QStringLiteral("msg"), info}};
 }
 
-bool isPhone(const QString &s)
-{
-    static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
-    return re.match(s).hasMatch();
-}
-
-bool isEmailAddress(const QString &s)
-{
-    static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return re.match(s).hasMatch();
-}
-
 } // namespace
 
 void QMRegisterAccountRoutes(QMSampleServer &server)
@@ -86,20 +73,28 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         if (!server.signMatches(r, r.value(QStringLiteral("password")) + server.signKey(), &refused))
             return refusedInfo(QStringLiteral("签名错误"));
         QMSampleAccount *a = server.accountByName(r.value(QStringLiteral("username")));
-        if (!a || a->password != r.value(QStringLiteral("password")))
+        if (!a)
+            return refusedInfo(QStringLiteral("用户名或密码错误"));
+        // While the account waits, no password is tried: the answer tells a guesser nothing.
+        if (const QJsonObject wait = server.loginWaitRefusal(*a); !wait.isEmpty())
+            return wait;
+        const bool right = a->password == r.value(QStringLiteral("password"));
+        server.noteLogin(*a, right);
+        if (!right)
             return refusedInfo(QStringLiteral("用户名或密码错误"));
         return loggedIn(server, *a);
     });
 
     server.addHandler(QStringLiteral("getcode"), [&server](const QMRecordedRequest &r) {
-        const QString phone = r.value(QStringLiteral("email"));
+        const QString sent = r.value(QStringLiteral("email"));
         const QString type = r.value(QStringLiteral("type"));
         if (QMIsUserCentreCodeType(type))
             return QMUserCentreCode(server, r);
         QJsonObject refused;
-        if (!server.signMatches(r, phone + server.signKey() + type, &refused))
+        if (!server.signMatches(r, sent + server.signKey() + type, &refused))
             return refused;
-        if (!isPhone(phone))
+        const QString phone = QMSampleServer::normalisedTarget(sent);
+        if (!QMSampleServer::isPhone(phone))
             return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
         // A number bound to an account, as its name or its phone, is taken.
         if (type == QLatin1String("3") && server.accountHolding(phone))
@@ -115,18 +110,22 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
 
     // Registration by phone (with a code of type 3, sent to that number) or by user name and
     // e-mail address; a user name that is a phone number would take the number without its code.
+    // An address given with either is checked alike: one account per address.
     server.addHandler(QStringLiteral("register"), [&server](const QMRecordedRequest &r) {
-        const QString name = r.value(QStringLiteral("username"));
         const bool byPhone = r.has(QStringLiteral("verify_code"));
-        if (!server.signMatches(r, name + server.signKey(), nullptr))
+        if (!server.signMatches(r, r.value(QStringLiteral("username")) + server.signKey(), nullptr))
             return refusedInfo(QStringLiteral("签名错误"));
+        // By phone the name is the number, in its one spelling.
+        const QString name = byPhone ? QMSampleServer::normalisedTarget(r.value(QStringLiteral("username")))
+                                     : r.value(QStringLiteral("username"));
+        const QString email = QMSampleServer::normalisedTarget(r.value(QStringLiteral("email")));
         if (name.trimmed().isEmpty() || r.value(QStringLiteral("password")).size() < 6)
             return refusedInfo(QStringLiteral("用户名或密码不符合要求"));
-        if (byPhone && !isPhone(name))
+        if (byPhone && !QMSampleServer::isPhone(name))
             return refusedInfo(QStringLiteral("手机号码格式不正确"));
-        if (!byPhone && isPhone(name))
+        if (!byPhone && QMSampleServer::isPhone(QMSampleServer::normalisedTarget(name)))
             return refusedInfo(QStringLiteral("请使用手机注册"));
-        if (!byPhone && !isEmailAddress(r.value(QStringLiteral("email"))))
+        if ((!byPhone || !email.isEmpty()) && !QMSampleServer::isAddress(email))
             return refusedInfo(QStringLiteral("邮箱格式不正确"));
         // The real-name rows: both empty (the switch is off, or left blank), or both as the
         // real-name check takes them.
@@ -144,10 +143,9 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         }
         if (server.accountByName(name))
             return refusedInfo(QStringLiteral("用户名已存在"));
-        const QString email = r.value(QStringLiteral("email"));
         if (byPhone && server.accountHolding(name))
             return refusedInfo(QStringLiteral("该手机号已注册"));
-        if (!byPhone && server.accountHolding(email))
+        if (server.accountHolding(email))
             return refusedInfo(QStringLiteral("该邮箱已被其他账号绑定"));
         if (byPhone)
             server.takeCode(name, QStringLiteral("3"), code);
@@ -165,7 +163,8 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
     // Recovery: the check (no sign) and the reset both verify the code of type 7, and a wrong
     // code spends a try at either; only a reset that goes through spends the code.
     server.addHandler(QStringLiteral("getpassword"), [&server](const QMRecordedRequest &r) {
-        const QString phone = r.value(QStringLiteral("mobile"));
+        const QString sent = r.value(QStringLiteral("mobile"));
+        const QString phone = QMSampleServer::normalisedTarget(sent);
         const QString code = r.value(QStringLiteral("verify_code"));
         if (!r.has(QStringLiteral("password"))) {
             const auto check = server.checkCode(phone, QStringLiteral("7"), code);
@@ -174,7 +173,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
             return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("验证通过")}};
         }
         QJsonObject refused;
-        if (!server.signMatches(r, phone + server.signKey() + code, &refused))
+        if (!server.signMatches(r, sent + server.signKey() + code, &refused))
             return refused;
         const auto check = server.checkCode(phone, QStringLiteral("7"), code);
         if (check != QMSampleServer::CodeCheck::Good)
@@ -185,8 +184,7 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         if (r.value(QStringLiteral("password")).size() < 6)
             return QMSampleServer::refusal(QStringLiteral("密码不得少于6位"));
         server.takeCode(phone, QStringLiteral("7"), code);
-        a->password = r.value(QStringLiteral("password"));
-        a->token.clear();
+        a->changePassword(r.value(QStringLiteral("password")));
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};
     });
 

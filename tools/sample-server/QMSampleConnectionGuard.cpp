@@ -36,6 +36,8 @@ public:
                 const qint64 n = qMin<qint64>(m_bodyLeft, size - i);
                 m_bodyLeft -= n;
                 i += qsizetype(n);
+                if (m_bodyLeft == 0)
+                    ++m_requestsEnded;
                 continue;
             }
             const auto *nl = static_cast<const char *>(std::memchr(data + i, '\n', size_t(size - i)));
@@ -53,6 +55,13 @@ public:
         return {};
     }
 
+    // Between two requests: no head or body begun (a blank line between them is none).
+    bool betweenRequests() const { return !m_inHead && m_bodyLeft == 0 && (m_line.isEmpty() || m_line == "\r"); }
+    // How many requests have come whole.
+    int requestsEnded() const { return m_requestsEnded; }
+    // Whether the last request that came whole said `Connection: close`.
+    bool closeAsked() const { return m_closeAsked; }
+
 private:
     int endOfLine()
     {
@@ -69,19 +78,24 @@ private:
         if (!line.isEmpty())
             return headerLine(line);
         // The end of the head.
-        const bool chunked = std::exchange(m_chunked, false);
-        m_declared = std::exchange(m_length, 0);
+        m_declared = std::exchange(m_length, -1);
+        if (m_declared < 0)
+            m_declared = 0;
+        m_closeAsked = std::exchange(m_close, false);
         m_inHead = false;
         m_headBytes = 0;
-        if (chunked)
-            return 411;
         if (m_declared > kQMMaxBodyBytes)
             return 413;
         m_bodyLeft = m_declared;
+        if (m_bodyLeft == 0)
+            ++m_requestsEnded;
         return 0;
     }
     int headerLine(const QByteArray &line)
     {
+        // A line continuing the one before: folded, which the HTTP server may read otherwise.
+        if (line.startsWith(' ') || line.startsWith('\t'))
+            return 400;
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             return 0; // the HTTP server's parser answers a malformed head
@@ -89,11 +103,17 @@ private:
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
             bool ok = false;
-            m_length = value.toLongLong(&ok);
+            m_length = m_length < 0 ? value.toLongLong(&ok) : -1;
+            // One length only: with two, a reader that takes the other frames the body otherwise
+            // (equal ones are refused too, which keeps the rule plain).
             if (!ok || m_length < 0)
                 return 400;
-        } else if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-            m_chunked = true;
+        } else if (name == "transfer-encoding") {
+            // Only bodies of a declared length are taken.
+            return 411;
+        } else if (name == "connection") {
+            for (const QByteArray &option : value.split(','))
+                m_close = m_close || option.trimmed().toLower() == "close";
         }
         return 0;
     }
@@ -101,10 +121,12 @@ private:
     QByteArray m_line;
     qsizetype m_headBytes = 0;
     bool m_inHead = false;
-    bool m_chunked = false;
-    qint64 m_length = 0;
+    bool m_close = false;
+    bool m_closeAsked = false;
+    qint64 m_length = -1; // none declared yet
     qint64 m_declared = 0;
     qint64 m_bodyLeft = 0;
+    int m_requestsEnded = 0;
 };
 
 QByteArray reason(int status)
@@ -114,6 +136,8 @@ QByteArray reason(int status)
         return "Bad Request";
     case 411:
         return "Length Required";
+    case 408:
+        return "Request Timeout";
     case 413:
         return "Payload Too Large";
     default:
@@ -144,19 +168,99 @@ void refuse(QTcpSocket *socket, int status, qint64 bodyLeft)
     QTimer::singleShot(kDrainTimeoutMs, socket, [socket] { socket->abort(); });
 }
 
+// Watches one connection: frames its requests, refuses what it must, and keeps its time limits.
+// Its reading runs before the HTTP server's (connected first).
+class ConnectionWatch : public QObject
+{
+public:
+    ConnectionWatch(QTcpSocket *socket, std::shared_ptr<const QMConnectionLimits> limits)
+        : QObject(socket), m_socket(socket), m_limits(std::move(limits))
+    {
+        m_request.setSingleShot(true);
+        m_idle.setSingleShot(true);
+        connect(&m_request, &QTimer::timeout, this, [this] { refuseWith(408, 0); });
+        connect(&m_idle, &QTimer::timeout, this, [this] {
+            // A peer that reads nothing of its answer is not waited for.
+            if (m_socket->bytesToWrite() > 0)
+                m_socket->abort();
+            else
+                m_socket->disconnectFromHost();
+        });
+        connect(socket, &QIODevice::readyRead, this, &ConnectionWatch::read);
+        connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::written);
+        m_idle.start(m_limits->idleMs);
+    }
+
+    QTcpSocket *socket() const { return m_socket; }
+    // After each read of the HTTP server: what it left unread, so the watch sees every byte once.
+    void noteUnread() { m_unread = m_socket->bytesAvailable(); }
+
+private:
+    void read()
+    {
+        const QByteArray buffered = m_socket->peek(m_socket->bytesAvailable());
+        const qsizetype seen = qsizetype(qMin<qint64>(m_unread, buffered.size()));
+        const int ended = m_framing.requestsEnded();
+        const auto verdict = m_framing.feed(buffered.constData() + seen, buffered.size() - seen);
+        m_unread = buffered.size();
+        if (verdict.status) {
+            refuseWith(verdict.status, verdict.bodyLeft);
+            return;
+        }
+        if (!m_framing.betweenRequests()) {
+            m_idle.stop();
+            if (!m_request.isActive())
+                m_request.start(m_limits->requestMs);
+            return;
+        }
+        // Blank lines between requests start no request and keep nothing alive.
+        if (m_framing.requestsEnded() == ended)
+            return;
+        m_request.stop();
+        m_closing = m_closing || m_framing.closeAsked();
+        m_idle.start(m_limits->idleMs);
+    }
+    void written()
+    {
+        if (m_socket->bytesToWrite() > 0)
+            return;
+        if (m_closing)
+            m_socket->disconnectFromHost();
+        else if (m_framing.betweenRequests())
+            m_idle.start(m_limits->idleMs);
+    }
+    void refuseWith(int status, qint64 bodyLeft)
+    {
+        m_request.stop();
+        m_idle.stop();
+        disconnect(m_socket, nullptr, this, nullptr);
+        refuse(m_socket, status, bodyLeft);
+    }
+
+    QTcpSocket *m_socket;
+    std::shared_ptr<const QMConnectionLimits> m_limits;
+    RequestFraming m_framing;
+    qint64 m_unread = 0;
+    QTimer m_request;
+    QTimer m_idle;
+    bool m_closing = false;
+};
+
 class GuardedTcpServer : public QTcpServer
 {
 public:
-    using QTcpServer::QTcpServer;
+    GuardedTcpServer(std::shared_ptr<const QMConnectionLimits> limits, QObject *parent)
+        : QTcpServer(parent), m_limits(std::move(limits))
+    {
+    }
 
-    // Once the HTTP server has connected to the new sockets: notes after each of its reads what
-    // it left unread, so the guard sees every byte once.
+    // Once the HTTP server has connected to the new sockets: the watches note after each of its
+    // reads what it left unread.
     void followHandedOver()
     {
-        for (const auto &[socket, unread] : std::as_const(m_handedOver)) {
-            if (socket)
-                connect(socket, &QIODevice::readyRead, socket,
-                        [s = socket.data(), unread] { *unread = s->bytesAvailable(); });
+        for (const QPointer<ConnectionWatch> &watch : std::as_const(m_handedOver)) {
+            if (watch)
+                connect(watch->socket(), &QIODevice::readyRead, watch, [w = watch.data()] { w->noteUnread(); });
         }
         m_handedOver.clear();
     }
@@ -169,30 +273,21 @@ protected:
             delete socket;
             return;
         }
-        auto framing = std::make_shared<RequestFraming>();
-        auto unread = std::make_shared<qint64>(0);
-        // Connected before the HTTP server's own reading, so it runs first.
-        connect(socket, &QIODevice::readyRead, socket, [socket, framing, unread] {
-            const QByteArray buffered = socket->peek(socket->bytesAvailable());
-            const qsizetype seen = qsizetype(qMin<qint64>(*unread, buffered.size()));
-            const auto verdict = framing->feed(buffered.constData() + seen, buffered.size() - seen);
-            *unread = buffered.size();
-            if (verdict.status)
-                refuse(socket, verdict.status, verdict.bodyLeft);
-        });
-        m_handedOver.append({QPointer<QTcpSocket>(socket), unread});
+        m_handedOver.append(new ConnectionWatch(socket, m_limits));
         addPendingConnection(socket);
     }
 
 private:
-    QList<std::pair<QPointer<QTcpSocket>, std::shared_ptr<qint64>>> m_handedOver;
+    std::shared_ptr<const QMConnectionLimits> m_limits;
+    QList<QPointer<ConnectionWatch>> m_handedOver;
 };
 
 } // namespace
 
-QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &address, quint16 port)
+QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &address, quint16 port,
+                            std::shared_ptr<const QMConnectionLimits> limits)
 {
-    auto *tcp = new GuardedTcpServer(&http);
+    auto *tcp = new GuardedTcpServer(std::move(limits), &http);
     if (!tcp->listen(address, port)) {
         delete tcp;
         return nullptr;

@@ -5,6 +5,8 @@
 namespace {
 
 const QString kLoginFirst = QStringLiteral("请先登录");
+// The longest comment taken, in UTF-16 units as the comment form counts.
+constexpr qsizetype kMaxCommentLength = 500;
 
 QString valueOrNull(const QMRecordedRequest &r, const QString &key)
 {
@@ -72,6 +74,8 @@ QJsonObject submitComment(QMSampleServer &server, const QMRecordedRequest &r)
     const QString message = r.value(QStringLiteral("message"));
     if (message.trimmed().isEmpty())
         return QMSampleServer::refusal(QStringLiteral("评论内容不能为空"));
+    if (message.size() > kMaxCommentLength)
+        return QMSampleServer::refusal(QStringLiteral("评论内容不能超过%1字").arg(kMaxCommentLength));
     catalog.addComment(appid, *a, message);
     return QMSampleCatalog::success(QStringLiteral("评论已提交,等待审核"));
 }

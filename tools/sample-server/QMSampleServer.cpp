@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -165,7 +166,8 @@ void streamAnswer(QObject *context, std::shared_ptr<QHttpServerResponder> keep, 
 } // namespace
 
 QMSampleServer::QMSampleServer(QObject *parent)
-    : QObject(parent), m_http(std::make_unique<QHttpServer>()), m_signKey(QStringLiteral("618273"))
+    : QObject(parent), m_http(std::make_unique<QHttpServer>()), m_limits(std::make_shared<QMConnectionLimits>()),
+      m_signKey(QStringLiteral("618273"))
 {
     m_http->route(QStringLiteral("/api.php"), [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
         const QMRecordedRequest r = recordedRequest(req);
@@ -225,9 +227,15 @@ QMSampleServer::~QMSampleServer() = default;
 
 quint16 QMSampleServer::listen(quint16 port)
 {
-    const QTcpServer *tcp = QMListenGuarded(*m_http, QHostAddress::LocalHost, port);
+    const QTcpServer *tcp = QMListenGuarded(*m_http, QHostAddress::LocalHost, port, m_limits);
     m_port = tcp ? tcp->serverPort() : 0;
     return m_port;
+}
+
+void QMSampleServer::setConnectionLimits(int requestMs, int idleMs)
+{
+    m_limits->requestMs = requestMs;
+    m_limits->idleMs = idleMs;
 }
 
 void QMSampleServer::setRecordLimit(int count, qsizetype bytes)
@@ -407,14 +415,64 @@ QMSampleAccount *QMSampleServer::authorisedAccount(const QMRecordedRequest &requ
 
 QMSampleAccount *QMSampleServer::accountHolding(const QString &phoneOrEmail)
 {
-    if (phoneOrEmail.isEmpty())
+    const QString target = normalisedTarget(phoneOrEmail);
+    if (target.isEmpty())
         return nullptr;
     for (auto &a : m_accounts) {
-        if (a->username == phoneOrEmail || a->tell == phoneOrEmail
-            || a->email.compare(phoneOrEmail, Qt::CaseInsensitive) == 0)
+        if (a->username == target || a->tell == target || a->email == target)
             return a.get();
     }
     return nullptr;
+}
+
+QString QMSampleServer::normalisedTarget(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.contains(QLatin1Char('@')) ? trimmed.toCaseFolded() : trimmed;
+}
+
+// Anchored at both ends of the whole text: `$` would let a trailing newline through.
+bool QMSampleServer::isPhone(const QString &target)
+{
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("1[0-9]{10}")));
+    return re.match(target).hasMatch();
+}
+
+bool QMSampleServer::isAddress(const QString &target)
+{
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+@[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
+    return re.match(target).hasMatch();
+}
+
+void QMSampleAccount::changePassword(const QString &newPassword)
+{
+    password = newPassword;
+    token.clear();
+    wrongLogins = 0;
+    loginWaitUntil = 0;
+}
+
+QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account) const
+{
+    const qint64 left = account.loginWaitUntil - now();
+    if (left <= 0)
+        return {};
+    const qint64 minutes = (left + 59999) / 60000;
+    return refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+}
+
+void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight)
+{
+    if (passwordRight) {
+        account.wrongLogins = 0;
+        account.loginWaitUntil = 0;
+        return;
+    }
+    if (++account.wrongLogins < kFreeLoginTries)
+        return;
+    const int doublings = qMin(account.wrongLogins - kFreeLoginTries, 16);
+    account.loginWaitUntil = now() + qMin(kLoginWaitMs << doublings, kMaxLoginWaitMs);
 }
 
 qint64 QMSampleServer::now() const
@@ -438,6 +496,13 @@ bool sameInConstantTime(const QString &a, const QString &b)
         diff |= unsigned(uchar(x[i]) ^ uchar(i < y.size() ? y[i] : 0));
     return diff == 0;
 }
+
+// The times of `times` within the window that ends at `t`, the older ones dropped.
+qsizetype inWindow(QList<qint64> &times, qint64 t)
+{
+    times.removeIf([t](qint64 at) { return t - at >= QMSampleServer::kCodeWindowMs; });
+    return times.size();
+}
 } // namespace
 
 QString QMSampleServer::issueCode(const QString &target, const QString &type)
@@ -446,12 +511,11 @@ QString QMSampleServer::issueCode(const QString &target, const QString &type)
         pruneCodes();
     const qint64 t = now();
     QList<qint64> &sent = m_codesSent[target];
-    sent.removeIf([t](qint64 at) { return t - at >= kCodeWindowMs; });
-    if (sent.size() >= kCodesPerTarget)
+    if (inWindow(sent, t) >= kCodesPerTarget || inWindow(m_wrongTries[target], t) >= kCodeTries)
         return QString();
     sent.append(t);
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
-    m_codes.insert(codeKey(target, type), Code{code, t, 0});
+    m_codes.insert(codeKey(target, type), Code{code, t});
     return code;
 }
 
@@ -460,11 +524,13 @@ QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const
     auto it = m_codes.find(codeKey(target, type));
     if (it == m_codes.end())
         return CodeCheck::Wrong;
-    if (now() - it->issuedAt >= kCodeLifetimeMs || it->wrongTries >= kCodeTries)
+    const qint64 t = now();
+    QList<qint64> &wrong = m_wrongTries[target];
+    if (t - it->issuedAt >= kCodeLifetimeMs || inWindow(wrong, t) >= kCodeTries)
         return CodeCheck::Void;
     if (!code.isEmpty() && sameInConstantTime(it->code, code))
         return CodeCheck::Good;
-    ++it->wrongTries;
+    wrong.append(t);
     return CodeCheck::Wrong;
 }
 
@@ -497,9 +563,11 @@ void QMSampleServer::pruneCodes()
     m_issuedSincePrune = 0;
     const qint64 t = now();
     m_codes.removeIf([t](const auto &entry) { return t - entry.value().issuedAt >= kCodeLifetimeMs; });
-    m_codesSent.removeIf([t](const auto &entry) {
-        return entry.value().isEmpty() || t - entry.value().last() >= kCodeWindowMs;
-    });
+    for (auto *times : {&m_codesSent, &m_wrongTries}) {
+        times->removeIf([t](const auto &entry) {
+            return entry.value().isEmpty() || t - entry.value().last() >= kCodeWindowMs;
+        });
+    }
 }
 
 QString QMSampleServer::codeNotice(const QString &target, const QString &code)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QHttpServer;
+struct QMConnectionLimits;
 
 // One request as it reached the server; in the record, passwords are masked (see maskedSecret).
 struct QMRecordedRequest
@@ -63,6 +64,11 @@ struct QMSampleAccount
     QString idNumber;   // empty until the real name is verified
     QString provedOld;  // "tell" or "email": the bound target last proved with a code
     qint64 provedOldAt = 0; // when, in ms since the epoch
+    int wrongLogins = 0;        // wrong passwords since the last login that went through
+    qint64 loginWaitUntil = 0;  // no login is taken before this time, in ms since the epoch
+
+    // A new password: the session and the wait of the wrong logins end with the old one.
+    void changePassword(const QString &newPassword);
 };
 
 // The sample web API: serves every call the client makes from seeded data, checks signs, and
@@ -119,18 +125,26 @@ public:
     QMSampleAccount *accountByUid(const QString &uid);
     QMSampleAccount *accountByToken(const QString &token);
     QMSampleAccount &addAccount(const QString &username, const QString &password);
-    // The account a phone number (its name or its bound phone) or an e-mail address belongs to.
+    // The account a phone number (its name or its bound phone) or an e-mail address belongs to,
+    // however it is spelled.
     QMSampleAccount *accountHolding(const QString &phoneOrEmail);
+    // A phone number or e-mail address in the one spelling the server keeps: white space around it
+    // trimmed (Unicode's too), an address's case folded. Every target is taken through this where
+    // it enters, so the code budgets, the lookups and the one-account rule see one spelling.
+    static QString normalisedTarget(const QString &text);
+    // Whole-string patterns, for normalised targets.
+    static bool isPhone(const QString &target);
+    static bool isAddress(const QString &target);
     // The account whose token the request carries, when it is the one `uid` names.
     QMSampleAccount *authorisedAccount(const QMRecordedRequest &request);
-    // Text-message codes, one live code per target (phone or address) and type. A code is good
-    // for kCodeLifetimeMs and kCodeTries wrong tries, then void; a target is sent at most
-    // kCodesPerTarget codes in kCodeWindowMs. issueCode answers "" when the target has asked too
-    // often.
+    // Text-message codes, one live code per target (phone or address, normalised) and type. A
+    // code is good for kCodeLifetimeMs; a target is sent at most kCodesPerTarget codes and takes
+    // kCodeTries wrong tries in kCodeWindowMs, whatever its codes: once they are spent its codes
+    // are void and no new one is sent. issueCode answers "" when the target has asked too often.
     enum class CodeCheck { Good, Wrong, Void };
     QString issueCode(const QString &target, const QString &type);
-    // A wrong code spends one try of the live code; checkCode leaves a good code live, takeCode
-    // spends it.
+    // A wrong code spends one try of the target's hour; checkCode leaves a good code live,
+    // takeCode spends it.
     CodeCheck checkCode(const QString &target, const QString &type, const QString &code);
     CodeCheck takeCode(const QString &target, const QString &type, const QString &code);
     // The refusals of a code that is not good, and of a target that asked too often.
@@ -145,6 +159,20 @@ public:
     static constexpr int kCodeTries = 5;
     static constexpr int kCodesPerTarget = 5;
     static constexpr qint64 kCodeWindowMs = 60 * 60 * 1000;
+
+    // Logins: kFreeLoginTries wrong passwords, then the account's logins wait kLoginWaitMs, twice
+    // as long after each further wrong one, at most kMaxLoginWaitMs. A login that goes through, or
+    // a new password, ends the wait. The refusal of a login that comes too soon, or none.
+    QJsonObject loginWaitRefusal(const QMSampleAccount &account) const;
+    // Counts a wrong password against the account, or ends its wait on the right one.
+    void noteLogin(QMSampleAccount &account, bool passwordRight);
+    static constexpr int kFreeLoginTries = 5;
+    static constexpr qint64 kLoginWaitMs = 60 * 1000;
+    static constexpr qint64 kMaxLoginWaitMs = 15 * 60 * 1000;
+
+    // How long a connection may take to send a request (10 s), and stay idle between requests
+    // (10 s); tests shorten them.
+    void setConnectionLimits(int requestMs, int idleMs);
 
     // The server's clock in ms since the epoch; tests move it on instead of waiting.
     qint64 now() const;
@@ -171,13 +199,13 @@ private:
     {
         QString code;
         qint64 issuedAt = 0;
-        int wrongTries = 0;
     };
     QJsonObject dispatch(const QMRecordedRequest &request);
     void record(const QMRecordedRequest &request);
     void pruneCodes();
 
     std::unique_ptr<QHttpServer> m_http;
+    std::shared_ptr<QMConnectionLimits> m_limits;
     quint16 m_port = 0;
     QString m_signKey;
     QHash<QString, Handler> m_handlers;
@@ -189,6 +217,7 @@ private:
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
     QHash<QString, Code> m_codes;             // target/type -> the live code
     QHash<QString, QList<qint64>> m_codesSent; // target -> when its codes went out, in the window
+    QHash<QString, QList<qint64>> m_wrongTries; // target -> when wrong codes came, in the window
     int m_issuedSincePrune = 0;
     qint64 m_clockOffset = 0;
     QHash<QString, QByteArray> m_images;

@@ -14,18 +14,6 @@ constexpr qsizetype kMaxAvatarBytes = 1024 * 1024;
 // How long a proved old target lets the new one be bound.
 constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
 
-bool isPhone(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^1\\d{10}$"));
-    return re.match(text).hasMatch();
-}
-
-bool isEmail(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.-]+@[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
-    return re.match(text).hasMatch();
-}
-
 QJsonObject accepted(const QString &msg, const QJsonValue &content = QJsonValue())
 {
     QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), msg}};
@@ -68,7 +56,7 @@ bool QMIsUserCentreCodeType(const QString &type)
 // digits and a check character (a digit or X). "" when both pass, else the refusal.
 QString QMRealNameRefusal(const QString &name, const QString &number)
 {
-    static const QRegularExpression idRe(QStringLiteral("^\\d{17}[\\dXx]$"));
+    static const QRegularExpression idRe(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{17}[0-9Xx]")));
     if (name.isEmpty())
         return QStringLiteral("请输入真实姓名");
     if (!idRe.match(number).hasMatch())
@@ -80,18 +68,19 @@ QString QMRealNameRefusal(const QString &name, const QString &number)
 // bound phone number. Sent (printed) only to the signed-in account's own targets.
 QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
 {
-    const QString target = r.value(QStringLiteral("email"));
+    const QString sent = r.value(QStringLiteral("email"));
     const QString type = r.value(QStringLiteral("type"));
     QJsonObject refused;
-    if (!server.signMatches(r, target + server.signKey() + type, &refused))
+    if (!server.signMatches(r, sent + server.signKey() + type, &refused))
         return refused;
+    const QString target = QMSampleServer::normalisedTarget(sent);
     QMSampleAccount *a = server.authorisedAccount(r);
     if (!a)
         return QMSampleServer::refusal(kLoginFirst);
     const bool phoneKind = type == QLatin1String("1") || type == QLatin1String("5");
-    if (phoneKind && !isPhone(target))
+    if (phoneKind && !QMSampleServer::isPhone(target))
         return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
-    if (!phoneKind && !isEmail(target))
+    if (!phoneKind && !QMSampleServer::isAddress(target))
         return QMSampleServer::refusal(QStringLiteral("邮箱格式不正确"));
     if (type == QLatin1String("5") && target != a->tell)
         return QMSampleServer::refusal(QStringLiteral("原手机号不正确"));
@@ -168,8 +157,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("原密码错误"));
         if (r.value(QStringLiteral("newpassword")).size() < 6)
             return QMSampleServer::refusal(QStringLiteral("新密码不得少于6位"));
-        a->password = r.value(QStringLiteral("newpassword"));
-        a->token.clear();
+        a->changePassword(r.value(QStringLiteral("newpassword")));
         return accepted(QStringLiteral("密码修改成功,请重新登录"));
     });
 
@@ -182,7 +170,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(kLoginFirst);
         if (!accountSignMatches(server, r, *a, QStringLiteral("bangding")))
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
-        const QString target = r.value(QStringLiteral("mobile"));
+        const QString target = QMSampleServer::normalisedTarget(r.value(QStringLiteral("mobile")));
         const QString code = r.value(QStringLiteral("verify_code"));
         const QString step = r.value(QStringLiteral("cz"));
         const qint64 now = server.now();
@@ -200,8 +188,8 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         }
         if (step != QLatin1String("checknew"))
             return QMSampleServer::refusal(QStringLiteral("参数错误"));
-        const bool phone = isPhone(target);
-        if (!phone && !isEmail(target))
+        const bool phone = QMSampleServer::isPhone(target);
+        if (!phone && !QMSampleServer::isAddress(target))
             return QMSampleServer::refusal(QStringLiteral("手机号或邮箱格式不正确"));
         const QString kind = phone ? QStringLiteral("tell") : QStringLiteral("email");
         const bool bound = !(phone ? a->tell : a->email).isEmpty();

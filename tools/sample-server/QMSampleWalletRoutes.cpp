@@ -20,6 +20,8 @@ const QString kLoginFirst = QStringLiteral("请先登录");
 const QString kReturnURL = QStringLiteral("com.qm.fendix.alipay://safepay/");
 // The most one order may credit: 50000.00.
 constexpr long long kMaxOrderCents = 5000000;
+// The most orders one account may have open at the cashier.
+constexpr int kMaxOpenOrders = 50;
 
 struct WalletGame
 {
@@ -84,6 +86,15 @@ public:
             if (o.state == QLatin1String("open") && o.uid == uid && o.appid == appid)
                 cents += o.heldUsedCents;
         return cents;
+    }
+    // Whether the account may open one more order at the cashier.
+    bool mayOpenOrder(const QString &uid) const
+    {
+        int open = 0;
+        for (const Order &o : orders)
+            if (o.state == QLatin1String("open") && o.uid == uid)
+                ++open;
+        return open < kMaxOpenOrders;
     }
     // What a new order may take of the held vouchers of a game.
     long long spendable(const QString &uid, const QString &appid)
@@ -357,6 +368,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         return q.toString(QUrl::FullyEncoded);
     };
     const QString tooMuch = QStringLiteral("单笔充值金额不能超过%1元").arg(money(kMaxOrderCents));
+    const QString tooManyOpen = QStringLiteral("未完成的订单过多,请先完成或取消已有订单");
 
     // Records of points and experience: none are kept by the sample.
     server.addHandler(QStringLiteral("userdata"), [&server, &w, hashedName](const QMRecordedRequest &r) {
@@ -451,7 +463,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
 
     // A coin order: one coin for one yuan.
     server.addHandler(QStringLiteral("order"), QStringLiteral("pay"),
-                      [&server, openOrder, orderText, tooMuch](const QMRecordedRequest &r) {
+                      [&server, &w, openOrder, orderText, tooMuch, tooManyOpen](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -468,13 +480,15 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const QString to = r.value(QStringLiteral("toUserName"));
         if (!server.accountByName(to))
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
+        if (!w.mayOpenOrder(a->uid))
+            return QMSampleServer::refusal(tooManyOpen);
         return ok(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
     });
 
     // A voucher recharge: paid through the cashier, or settled at once ("wx") when the held
     // vouchers cover it. The payable is the server's own.
     server.addHandler(QStringLiteral("channel"), QStringLiteral("daibicharge"),
-                      [&server, &w, hashedName, openOrder, orderText, tooMuch](const QMRecordedRequest &r) {
+                      [&server, &w, hashedName, openOrder, orderText, tooMuch, tooManyOpen](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -510,6 +524,8 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("还需支付%1元").arg(money(payable)));
         if (payType != QLatin1String("alipay-kj"))
             return QMSampleServer::refusal(QStringLiteral("不支持的支付方式"));
+        if (!w.mayOpenOrder(a->uid))
+            return QMSampleServer::refusal(tooManyOpen);
         return ok(orderText(openOrder(*a, to, g->id, *cents, payable, used)));
     });
 
