@@ -1,5 +1,7 @@
 #include "QMAppStyle.h"
 
+#include "QMDoubleClickFilter.h"
+
 #include <QApplication>
 
 namespace {
@@ -14,6 +16,8 @@ namespace QMAppStyle {
 void installApplicationStyle()
 {
     qApp->setStyleSheet(kFocusFrame);
+    // Not a look but as application-wide: a double click is one click.
+    QMDoubleClickFilter::install();
 }
 
 } // namespace QMAppStyle

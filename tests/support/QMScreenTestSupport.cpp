@@ -1,6 +1,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMAccountFormStyle.h"
+#include "QMHTTPSessionManager.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
@@ -9,6 +10,8 @@
 #include "QMUserAPIManager.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -125,6 +128,34 @@ void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
     // press makes the pair a double click.
     QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
     qmTapAt(window, at);
+}
+
+bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
+{
+    bool came = false;
+    qmDoubleTap(widget, [&] { came = qmWaitUntil(answered); });
+    return came;
+}
+
+namespace {
+bool clientBusy()
+{
+    const auto replies = QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>();
+    return QMProgressHUD::isSpinnerVisible()
+           || std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
+}
+} // namespace
+
+bool qmWaitUntilQuiet(int timeoutMs)
+{
+    return qmWaitUntil(
+        [] {
+            if (clientBusy())
+                return false;
+            QCoreApplication::sendPostedEvents();
+            return !clientBusy();
+        },
+        timeoutMs);
 }
 
 bool qmLogIn(const QString &name, const QString &password)
