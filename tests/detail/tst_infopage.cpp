@@ -326,7 +326,8 @@ private slots:
     {
         QFETCH(bool, answerBetween);
         QVERIFY(qmLogIn());
-        QMGameDetailInfoViewController *info = openInfo("107");
+        // A game of its own per row: the server keeps the follows of the class.
+        QMGameDetailInfoViewController *info = openInfo(answerBetween ? "108" : "107");
         QTRY_COMPARE(follows("chkremind").size(), 1);
         QVERIFY(qmWaitUntilQuiet());
         QMToastRecorder toasts;
