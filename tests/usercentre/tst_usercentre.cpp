@@ -675,10 +675,11 @@ private slots:
             auto *form = top<QMUserBindingViewController>();
             QVERIFY(form);
             if (action == "code") {
-                QTest::keyClicks(form->phoneTextField(), "13900005555");
+                // A number of its own per row: the server keeps what the class's cases bound.
+                QTest::keyClicks(form->phoneTextField(), answerBetween ? "13900005556" : "13900005555");
                 button = form->getCodeButton();
             } else {
-                typeTargetAndCode(form, action == "next" ? "13800004444" : "13900006666");
+                typeTargetAndCode(form, action == "next" ? "13800004444" : answerBetween ? "13900006667" : "13900006666");
                 button = form->enterButton();
             }
         } else if (action == "password") {
