@@ -1,5 +1,7 @@
 #include "QMAppStyle.h"
 
+#include "QMDoubleClickFilter.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -133,6 +135,8 @@ void installApplicationStyle()
 {
     qApp->setStyleSheet(kNoPlatformFocusRect);
     qApp->installEventFilter(focusVisible());
+    // Not a look but as application-wide: a double click is one click.
+    QMDoubleClickFilter::install();
 }
 
 QColor focusFrameColour()

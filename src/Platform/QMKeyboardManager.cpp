@@ -7,8 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
-bool isTextInput(const QWidget *w)
+bool QMKeyboardManager::isTextInput(const QWidget *w)
 {
     for (; w; w = w->parentWidget()) {
         if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
@@ -17,7 +16,6 @@ bool isTextInput(const QWidget *w)
     }
     return false;
 }
-} // namespace
 
 QMKeyboardManager *QMKeyboardManager::sharedManager()
 {

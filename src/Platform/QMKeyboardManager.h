@@ -9,6 +9,8 @@ class QMKeyboardManager : public QObject
     Q_OBJECT
 public:
     static QMKeyboardManager *sharedManager();
+    // Whether `widget` is a text field or lies in one.
+    static bool isTextInput(const QWidget *widget);
 
     void setEnable(bool enable);
     bool enable() const { return m_enable; }

@@ -198,7 +198,6 @@ void QMTableView::setCellProvider(std::function<QMRootTableViewCell *(int row)> 
 
 void QMTableView::reloadData()
 {
-    ++m_rowsGeneration;
     for (int row : m_visible.keys())
         recycle(row);
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
@@ -501,12 +500,6 @@ bool QMTableView::touchIsOnList(QWidget *target) const
 bool QMTableView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonDblClick) {
-        // The second click of a double click, after the rows changed under the pointer (an
-        // accepted row left the list): it would land on whatever row moved there, and is dropped.
-        return watched->isWidgetType() && m_pressGeneration != m_rowsGeneration
-               && touchIsOnList(static_cast<QWidget *>(watched));
-    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event); // it follows the content's size there
     if (!watched->isWidgetType())
@@ -525,7 +518,6 @@ bool QMTableView::eventFilter(QObject *watched, QEvent *event)
         m_pressGlobal = global;
         m_pressValue = verticalScrollBar()->value();
         m_pressTarget = static_cast<QWidget *>(watched);
-        m_pressGeneration = m_rowsGeneration;
         m_lastTouch = m_content->mapFromGlobal(global);
         // Only a press on a row's own cell can select it: overlays, header and footer share the
         // content widget and lie over or between the rows.

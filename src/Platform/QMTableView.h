@@ -22,8 +22,8 @@ class QTimer;
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
 // the list's top or end, never a change of the scroll position that a relayout makes.
 //
-// The second click of a double click is dropped when the rows were reloaded after its first
-// (a row left the list): it would act on whatever row moved under the pointer.
+// The second click of a double click reaches no row nor a row's button (QMDoubleClickFilter): it
+// would act again, or on whatever row moved under the pointer.
 class QMTableView : public QScrollArea
 {
     Q_OBJECT
@@ -146,9 +146,6 @@ private:
     QPointer<QWidget> m_pressTarget;
     int m_pressRow = -1;
     QPoint m_lastTouch;
-    // Counts the reloads of the rows, and the count at the last press.
-    quint64 m_rowsGeneration = 0;
-    quint64 m_pressGeneration = 0;
     int m_pullDown = 0;
     int m_pullUp = 0;
     QTimer *m_wheelIdle;

@@ -12,12 +12,13 @@ QMTapRecognizer::QMTapRecognizer(QWidget *view, std::function<void(QWidget *view
 bool QMTapRecognizer::eventFilter(QObject *, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+    // A double click never comes here: it counts as the click before it (QMDoubleClickFilter).
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     if (me->button() != Qt::LeftButton)
         return false;
-    if (type != QEvent::MouseButtonRelease) {
+    if (type == QEvent::MouseButtonPress) {
         m_pressed = true;
         return true;
     }

@@ -320,6 +320,33 @@ private slots:
         QVERIFY(!reload.first().has("page"));
     }
 
+    void doubleClickPostsOnce_data()
+    {
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("both clicks before the answer") << false;
+        QTest::newRow("answered between the clicks") << true;
+    }
+    // A double click on "评论" posts the comment once, whether its second click comes before the
+    // answer or while the form slides away.
+    void doubleClickPostsOnce()
+    {
+        QFETCH(bool, answerBetween);
+        QVERIFY(qmLogIn());
+        QMViewController *under = host->top();
+        QPointer<QMGameCommentSubmitsViewController> form = openForm("103");
+        type(form, "双击也只评论一次");
+        QMToastRecorder toasts;
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(form->sendButton(), [&] { return host->top() == under; }));
+        else
+            qmDoubleTap(form->sendButton());
+        QVERIFY(toasts.waitFor("评论成功,已提交后台审核!"));
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(submissions().size(), 1);
+        QCOMPARE(toasts.messages().count("评论成功,已提交后台审核!"), 1);
+    }
+
     void refusedCommentKeepsTheForm()
     {
         QVERIFY(qmLogIn());

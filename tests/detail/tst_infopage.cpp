@@ -2,6 +2,7 @@
 
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
+#include "QMOnePress.h"
 #include "QMPhotoBrowser.h"
 #include "QMSampleCatalog.h"
 #include "QMStringExtension.h"
@@ -352,6 +353,7 @@ private slots:
                  QVariantMap({{"ac", "common"}, {"op", "remind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
         qmSaveScreenshot(host->nav, "detail-followed");
 
+        // A second tap further apart than a double click: it unfollows.
         qmTap(info->collectBtn());
         QVERIFY(toasts.waitFor("已取消关注!"));
         QVERIFY(!info->isCollect());
@@ -359,6 +361,36 @@ private slots:
         QCOMPARE(qmOwnForm(follows("delremind").first()),
                  QVariantMap({{"ac", "common"}, {"op", "delremind"}, {"uid", uid}, {"appid", "105"}, {"sign", sign}}));
         QCOMPARE(toasts.messages(), QStringList({"关注成功!", "已取消关注!"}));
+    }
+
+    void doubleClickFollowsOnce_data()
+    {
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("both clicks before the answer") << false;
+        QTest::newRow("answered between the clicks") << true;
+    }
+    // A double click on the heart follows once: its second click, even on a heart free again,
+    // does not unfollow.
+    void doubleClickFollowsOnce()
+    {
+        QFETCH(bool, answerBetween);
+        QVERIFY(qmLogIn());
+        // A game of its own per row: the server keeps the follows of the class.
+        QMGameDetailInfoViewController *info = openInfo(answerBetween ? "108" : "107");
+        QTRY_COMPARE(follows("chkremind").size(), 1);
+        QVERIFY(qmWaitUntilQuiet());
+        QMToastRecorder toasts;
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(info->collectBtn(), [&] { return info->isCollect() && !qmIsHeld(info->collectBtn()); }));
+        else
+            qmDoubleTap(info->collectBtn());
+        QVERIFY(toasts.waitFor("关注成功!"));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(follows("remind").size(), 1);
+        QVERIFY(follows("delremind").isEmpty());
+        QVERIFY(info->isCollect());
+        QVERIFY(info->isCollectButtonSelected());
+        QCOMPARE(toasts.messages(), QStringList({"关注成功!"}));
     }
 
     // A page opened on a followed game shows it so.

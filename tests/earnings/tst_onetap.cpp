@@ -1,6 +1,7 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMChannelEarningsExchangeViewController.h"
+#include "QMChannelEarningsViewController.h"
 #include "QMChannelEarningsWithdrawViewController.h"
 #include "QMOnePress.h"
 #include "QMRootNavigationController.h"
@@ -18,9 +19,11 @@ class EarningsOneTapTest : public QMServerTest
     // What a press holds: the exchange form holds itself, as its two buttons make one exchange.
     QPointer<QObject> held;
 
-    // The form of `action` with 20 typed, and its button.
+    // The form of `action` with 20 typed, opened from the earnings page as the user opens it, and
+    // its button.
     QPushButton *open(const QString &action)
     {
+        host->push(new QMChannelEarningsViewController);
         if (action == "withdrawalsub") {
             auto *form = host->push(new QMChannelEarningsWithdrawViewController);
             QTest::keyClicks(form->moneyTextField(), "20");
@@ -47,20 +50,30 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("提现") << "withdrawalsub" << "提现申请已提交";
-        QTest::newRow("确认兑换") << "exchange" << "兑换成功";
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("提现") << "withdrawalsub" << "提现申请已提交" << false;
+        QTest::newRow("提现, answered between the clicks") << "withdrawalsub" << "提现申请已提交" << true;
+        QTest::newRow("确认兑换") << "exchange" << "兑换成功" << false;
+        QTest::newRow("确认兑换, answered between the clicks") << "exchange" << "兑换成功" << true;
     }
+    // A double click spends once, whether its second click comes before the answer or after it
+    // has taken the form back to the earnings page.
     void doubleClickSendsOnce()
     {
         QFETCH(QString, op);
         QFETCH(QString, toast);
+        QFETCH(bool, answerBetween);
         QPushButton *button = open(op);
         QMToastRecorder toasts;
-        qmDoubleTap(button);
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(button, [&] { return toasts.messages().contains(toast) && host->depth() == 2; }));
+        else
+            qmDoubleTap(button);
         QVERIFY(toasts.waitFor(toast));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(op), 1);
         QCOMPARE((*server)->accountByName("channel1")->earnings, QString("300.00"));
+        QVERIFY(host->waitForTop<QMChannelEarningsViewController>());
     }
 
     void failureGivesTheButtonBack_data()
@@ -83,8 +96,11 @@ private slots:
         qmTap(button);
         qmDoubleTap(button);
         QVERIFY(qmWaitUntil([&] { return sent(op) == 1; }));
-        QTRY_VERIFY(!qmIsHeld(held));
+        // The answer and what it leaves on screen (the blocking spinner) gone, the button is the
+        // user's again.
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(op), 1);
+        QTRY_VERIFY(!qmIsHeld(held));
         (*server)->clearCannedAnswers();
         qmTap(button);
         QVERIFY(qmWaitUntil([&] { return sent(op) == 2; }));

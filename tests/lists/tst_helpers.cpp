@@ -1,7 +1,9 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMButtonExtension.h"
 #include "QMOnePress.h"
+#include "QMRootNavigationController.h"
+#include "QMTapRecognizer.h"
 #include "QMTextFieldExtension.h"
 #include "QMViewExtension.h"
 #include "ZPImagePickerController.h"
@@ -241,6 +243,83 @@ private slots:
         hold.reset();
         QVERIFY(!qmHoldPress(nullptr));
         QVERIFY(!qmOnePress(nullptr, [](const QMHold &) {}));
+    }
+
+    void holdFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the screen stays on top") << "stays";
+        QTest::newRow("the screen closed") << "closed";
+        QTest::newRow("another screen opened over it") << "covered";
+    }
+    // A trigger on a screen is let go once its request has ended while the screen stays on top;
+    // when the answer closed the screen it stays held until the screen has gone, and when the
+    // answer opened another over it, until that one has gone.
+    void holdFollowsTheScreen()
+    {
+        QFETCH(QString, after);
+        QMScreenHost host;
+        auto *screen = host.push(new QMViewController, false);
+        QPointer<QPushButton> button = new QPushButton(QStringLiteral("go"), screen);
+        QMHold hold = qmHoldPress(button);
+        QPointer<QMViewController> over;
+        if (after == "closed") {
+            host.nav->popViewControllerAnimated(false);
+        } else if (after == "covered") {
+            over = host.push(new QMViewController, false);
+        }
+        hold.reset();
+        // The queued calls run, not the deletions: a closed screen is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (after == "stays") {
+            QVERIFY(!qmIsHeld(button));
+            return;
+        }
+        QVERIFY(button);
+        QVERIFY(qmIsHeld(button));
+        if (after == "closed") {
+            QTRY_VERIFY(button.isNull());
+            return;
+        }
+        host.nav->popViewControllerAnimated(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(qmIsHeld(button));
+        QTRY_VERIFY(over.isNull());
+        QVERIFY(!qmIsHeld(button));
+    }
+
+    void doubleClickIsOneClick_data()
+    {
+        QTest::addColumn<bool>("button"); // or a view with a tap recogniser
+        QTest::newRow("button") << true;
+        QTest::newRow("tapped view") << false;
+    }
+    // A double click acts as one click, also when the first click's work is done before the
+    // second comes; a click further apart acts again.
+    void doubleClickIsOneClick()
+    {
+        QFETCH(bool, button);
+        QWidget window;
+        window.resize(200, 200);
+        int acted = 0;
+        QWidget *target = nullptr;
+        if (button) {
+            auto *b = new QPushButton(QStringLiteral("go"), &window);
+            QObject::connect(b, &QPushButton::clicked, [&] { ++acted; });
+            target = b;
+        } else {
+            target = new QWidget(&window);
+            new QMTapRecognizer(target, [&](QWidget *) { ++acted; });
+        }
+        target->setGeometry(50, 50, 100, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        qmDoubleTap(target);
+        QCOMPARE(acted, 1);
+        qmDoubleTap(target, [] { qmSettle(0); });
+        QCOMPARE(acted, 2);
+        qmTap(target);
+        QCOMPARE(acted, 3);
     }
 };
 QM_TEST(OnePressTest)

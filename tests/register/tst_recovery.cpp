@@ -214,6 +214,54 @@ private slots:
         QVERIFY(qmLogIn(phone, "654321")); // nothing was reset
     }
 
+    void doubleClickActsOnce_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("下一步") << false << false;
+        QTest::newRow("下一步, answered between the clicks") << false << true;
+        QTest::newRow("保存") << true << false;
+        QTest::newRow("保存, answered between the clicks") << true << true;
+    }
+    // A double click on "下一步" checks the code once and opens one reset screen; on "保存" it
+    // resets once and goes back to the login screen once. Its second click comes before the
+    // answer or while the next screen slides in; no "验证码错误" follows the success.
+    void doubleClickActsOnce()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, answerBetween);
+        QMFindPswViewController *vc = openRecovery();
+        QVERIFY(vc);
+        const QString code = requestCode(vc);
+        QVERIFY(!code.isEmpty());
+        QPushButton *button = vc->nextButton();
+        int depth = 4;
+        if (save) {
+            QMResetViewController *reset = check(vc, code);
+            QVERIFY(reset);
+            qmType(reset->onceNewPswTextField(), "newpass1");
+            qmType(reset->twicePswTextField(), "newpass1");
+            button = reset->savePswButton();
+            depth = 2;
+        } else {
+            qmType(vc->userCodeTextField(), code);
+        }
+        QMToastRecorder toasts;
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(button, [&] { return host->depth() == depth; }));
+        else
+            qmDoubleTap(button);
+        QVERIFY(qmWaitUntil([&] { return host->depth() == depth; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("getpassword").size(), save ? 2 : 1);
+        QCOMPARE(host->depth(), depth);
+        if (save)
+            QCOMPARE(host->waitForTop<QMLoginViewController>(), login.data());
+        else
+            QVERIFY(host->waitForTop<QMResetViewController>());
+        QVERIFY(!toasts.messages().contains("验证码错误"));
+    }
+
     // The whole flow: a wrong code is refused, the good one opens the reset screen, the reset
     // returns to the login screen, the old password fails and the new one works, and the code
     // once spent is refused.

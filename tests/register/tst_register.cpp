@@ -366,46 +366,89 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("register").size() == sent + 1; }));
     }
 
-    // A double click on "注册" registers once and logs in once; the server never answers
-    // "用户名已存在" to a second registration of the same name.
+    void doubleClickRegistersOnce_data()
+    {
+        QTest::addColumn<bool>("byPhone");
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("by name") << false << false;
+        QTest::newRow("by name, answered between the clicks") << false << true;
+        QTest::newRow("by phone") << true << false;
+        QTest::newRow("by phone, answered between the clicks") << true << true;
+    }
+    // A double click on "注册" registers once and logs in once, whether its second click comes
+    // before the answer or while the screens slide back to the root; the server never answers
+    // "用户名已存在" or "验证码错误" to a second registration.
     void doubleClickRegistersOnce()
     {
-        QPointer<QMNormalRegisterViewController> vc = openNormal();
-        qmType(vc->userNameTextField(), "quickhand");
-        qmType(vc->emailTextField(), "q@example.com");
-        qmType(vc->pswTextField(), "secret1");
-        qmType(vc->pswAffirmTextField(), "secret1");
+        QFETCH(bool, byPhone);
+        QFETCH(bool, answerBetween);
+        QVERIFY(qmSetRealNameSwitch(**server, false));
+        const QString name = QString(byPhone ? "1375555666%1" : "quickhand%1").arg(answerBetween ? 2 : 1);
+        QPointer<QMRegisterFormViewController> vc;
+        if (byPhone) {
+            QMPhoneNumRegisterViewController *phone = openPhone();
+            QVERIFY(phone);
+            const QString code = requestCode(phone, name);
+            QVERIFY(!code.isEmpty());
+            qmType(phone->codeTextField(), code);
+            qmType(phone->pswTextField(), "secret1");
+            vc = phone;
+        } else {
+            QMNormalRegisterViewController *normal = openNormal();
+            QVERIFY(normal);
+            qmType(normal->userNameTextField(), name);
+            qmType(normal->emailTextField(), name + "@example.com");
+            qmType(normal->pswTextField(), "secret1");
+            qmType(normal->pswAffirmTextField(), "secret1");
+            vc = normal;
+        }
         QMToastRecorder toasts;
-        qmDoubleTap(vc->registerBtn());
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(vc->registerBtn(), [&] { return toasts.messages().contains("登录成功!") && host->depth() == 1; }));
+        else
+            qmDoubleTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("登录成功!"));
-        checkLoggedInAtRoot("quickhand", "secret1");
-        qmSettle(300);
+        checkLoggedInAtRoot(name, "secret1");
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("register").size(), 1);
         QCOMPARE((*server)->requestsFor("login").size(), 1);
         QVERIFY(!toasts.messages().contains("用户名已存在"));
+        QVERIFY(!toasts.messages().contains("验证码错误"));
     }
 
-    // A double click on the code button asks one code and starts one countdown, which ends with
-    // the button's own look; a refused code leaves the button usable.
+    void codeButtonDoubleClick_data()
+    {
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("both clicks before the refusal") << false;
+        QTest::newRow("refused between the clicks") << true;
+    }
+    // A double click on the code button asks one code, also when the first is refused and the
+    // button is free again before the second click; a later double click asks one code and
+    // starts one countdown, which ends with the button's own look.
     void codeButtonDoubleClick()
     {
+        QFETCH(bool, answerBetween);
         QPointer<QMPhoneNumRegisterViewController> vc = openPhone();
         QVERIFY(vc);
         QPushButton *code = vc->codeBtn();
         const QString ownSheet = code->styleSheet();
-        qmType(vc->phoneTextField(), "13733334444");
+        qmType(vc->phoneTextField(), answerBetween ? "13733334445" : "13733334444");
         QMCannedAnswer refused = qmCanned(R"({"status":0,"msg":"发送过于频繁"})");
-        refused.delayMs = 300;
+        refused.delayMs = answerBetween ? 0 : 300;
         (*server)->setCannedAnswer("getcode", QString(), refused, 1);
         QMToastRecorder toasts;
-        qmDoubleTap(code);
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(code, [&] { return toasts.messages().contains("发送过于频繁") && !qmIsHeld(code); }));
+        else
+            qmDoubleTap(code);
         QVERIFY(toasts.waitFor("发送过于频繁"));
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("getcode").size(), 1);
         QCOMPARE(code->text(), QString("发送验证码"));
         QTRY_VERIFY(!qmIsHeld(code));
         qmDoubleTap(code);
         QVERIFY(toasts.waitFor("验证码已发送,请您注意查收!"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("getcode").size(), 2);
         const auto countdowns = code->findChildren<QMCodeCountdown *>();
         QCOMPARE(countdowns.size(), 1);

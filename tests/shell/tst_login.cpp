@@ -7,6 +7,7 @@
 #include "QMLoignModel.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
+#include "QMRootViewController.h"
 #include "QMUserDefaults.h"
 
 #include <QImage>
@@ -237,6 +238,41 @@ private slots:
         host->nav->popViewControllerAnimated(false);
         qmTap(login->forgetPswButton());
         QCOMPARE(host->nav->topViewController()->title(), QString("找回密码"));
+    }
+
+    void doubleClickLogsInOnce_data()
+    {
+        QTest::addColumn<bool>("answerBetween");
+        QTest::newRow("both clicks before the answer") << false;
+        QTest::newRow("answered between the clicks") << true;
+    }
+    // A double click on "登录" logs in once and closes the login screen only, whether its second
+    // click comes before the answer or while the screen slides away; a double click in a field
+    // still selects a word.
+    void doubleClickLogsInOnce()
+    {
+        QFETCH(bool, answerBetween);
+        // A screen under the login, which a second pop would close too.
+        host->nav->popViewControllerAnimated(false);
+        QTRY_VERIFY(login.isNull());
+        QMViewController *under = host->push(new QMRootViewController, false);
+        login = host->push(new QMLoginViewController, false);
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClicks(login->pswTextField(), "123456");
+        qmDoubleTap(login->nameTextField());
+        QCOMPARE(login->nameTextField()->selectedText(), QString("player1"));
+        QMToastRecorder toasts;
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(login->loginButton(), [&] { return toasts.messages().contains("登录成功!") && host->depth() == 2; }));
+        else
+            qmDoubleTap(login->loginButton());
+        QVERIFY(toasts.waitFor("登录成功!"));
+        QTRY_VERIFY(login.isNull());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QCOMPARE(host->top(), under);
+        QCOMPARE(host->depth(), 2);
+        QCOMPARE(toasts.messages().count("登录成功!"), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "QMAccountFormStyle.h"
 #include "QMAppStyle.h"
+#include "QMHTTPSessionManager.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -198,6 +201,34 @@ bool qmShowsFocusFrame(QWidget *widget)
         }
     }
     return false;
+}
+
+bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
+{
+    bool came = false;
+    qmDoubleTap(widget, [&] { came = qmWaitUntil(answered); });
+    return came;
+}
+
+namespace {
+bool clientBusy()
+{
+    const auto replies = QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>();
+    return QMProgressHUD::isSpinnerVisible()
+           || std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
+}
+} // namespace
+
+bool qmWaitUntilQuiet(int timeoutMs)
+{
+    return qmWaitUntil(
+        [] {
+            if (clientBusy())
+                return false;
+            QCoreApplication::sendPostedEvents();
+            return !clientBusy();
+        },
+        timeoutMs);
 }
 
 bool qmLogIn(const QString &name, const QString &password)

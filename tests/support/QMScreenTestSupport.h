@@ -73,6 +73,13 @@ void qmTapAt(QWidget *window, QPoint windowPos);
 // first click has been handled (a wait for its answer, say), and the second click still comes
 // within the double-click time.
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between = {});
+// A double click whose first click has had its answer, and the client has dealt with it, before
+// the second click comes (within the double-click time), as from a quick hand and a quick server:
+// `answered` is waited for in between. Whether it came.
+bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered);
+// Waits until the client has nothing on its way: no request out, no spinner, and what the last
+// answers queued has run (it could have sent again). Whether that came.
+bool qmWaitUntilQuiet(int timeoutMs = kQMTestWaitMs);
 
 // The colour `item` is drawn in as its window shows it (any effect on it included): of its
 // pixels, the one farthest from the colour at its top-left corner, which is what lies behind it.

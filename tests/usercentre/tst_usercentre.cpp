@@ -676,21 +676,28 @@ private slots:
         QTest::addColumn<QString>("ac");
         QTest::addColumn<QString>("op");
         QTest::addColumn<int>("depth"); // of the stack once the action is done
-        QTest::newRow("code") << "code" << "getcode" << "" << 3;
-        QTest::newRow("下一步") << "next" << "userdata" << "bangding" << 4;
-        QTest::newRow("确认") << "confirm" << "userdata" << "bangding" << 2;
-        QTest::newRow("password change") << "password" << "userdata" << "resetpwd" << 1;
-        QTest::newRow("real-name check") << "realname" << "shiming" << "" << 2;
-        QTest::newRow("preset avatar 保存") << "avatar" << "uploadlogo" << "" << 2;
+        QTest::addColumn<bool>("answerBetween");
+        for (bool between : {false, true}) {
+            const char *when = between ? ", answered between the clicks" : "";
+            QTest::addRow("code%s", when) << "code" << "getcode" << "" << 3 << between;
+            QTest::addRow("下一步%s", when) << "next" << "userdata" << "bangding" << 4 << between;
+            QTest::addRow("确认%s", when) << "confirm" << "userdata" << "bangding" << 2 << between;
+            QTest::addRow("password change%s", when) << "password" << "userdata" << "resetpwd" << 1 << between;
+            QTest::addRow("real-name check%s", when) << "realname" << "shiming" << "" << 2 << between;
+            QTest::addRow("preset avatar 保存%s", when) << "avatar" << "uploadlogo" << "" << 2 << between;
+        }
     }
     // A double click on an action of the user centre's screens sends it once: one code and one
-    // countdown, one pushed second step, one binding, one change, one check, one upload.
+    // countdown, one pushed second step, one binding, one change, one check, one upload. Its
+    // second click comes before the answer, or after the answer has started the countdown or
+    // the slide to the next screen; no refusal of a second request shows.
     void doubleClickSendsOnce()
     {
         QFETCH(QString, action);
         QFETCH(QString, ac);
         QFETCH(QString, op);
         QFETCH(int, depth);
+        QFETCH(bool, answerBetween);
         openCentre(action == "next" ? "13800004444" : QString());
         QPushButton *button = nullptr;
         if (action == "code" || action == "next" || action == "confirm") {
@@ -698,10 +705,11 @@ private slots:
             auto *form = top<QMUserBindingViewController>();
             QVERIFY(form);
             if (action == "code") {
-                QTest::keyClicks(form->phoneTextField(), "13900005555");
+                // A number of its own per row: the server keeps what the class's cases bound.
+                QTest::keyClicks(form->phoneTextField(), answerBetween ? "13900005556" : "13900005555");
                 button = form->getCodeButton();
             } else {
-                typeTargetAndCode(form, action == "next" ? "13800004444" : "13900006666");
+                typeTargetAndCode(form, action == "next" ? "13800004444" : answerBetween ? "13900006667" : "13900006666");
                 button = form->enterButton();
             }
         } else if (action == "password") {
@@ -728,11 +736,22 @@ private slots:
             button = presets->saveButton();
         }
         (*server)->clearRequests();
-        qmDoubleTap(button);
+        QMToastRecorder toasts;
+        const auto done = [&] {
+            if (action == "code")
+                return button->text() == QString("重新发送(59)");
+            return int(nav->viewControllers().size()) == depth;
+        };
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(button, done));
+        else
+            qmDoubleTap(button);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(ac, op).isEmpty(); }));
         QVERIFY(qmWaitUntil([&] { return int(nav->viewControllers().size()) == depth && !nav->isTransitioning(); }));
-        qmSettle(500);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor(ac, op).size(), 1);
+        for (const char *refusal : {"请先验证原手机号", "验证码错误", "请先登录"})
+            QVERIFY2(!toasts.messages().contains(refusal), refusal);
         QCOMPARE(int(nav->viewControllers().size()), depth);
         if (action == "code") {
             QCOMPARE(button->findChildren<QMCodeCountdown *>().size(), 1);

@@ -1,5 +1,7 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMBechaviorGameTicketRechargeViewController.h"
+#include "QMBehaviorAPIManager.h"
 #include "QMBehaviorChoicePayTypeViewController.h"
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMOnePress.h"
@@ -9,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// "去支付" and "确认兑换": one order or exchange per tap, however quick the hand, and a failure
-// gives the button back.
+// "去支付", "确认兑换" and a voucher recharge: one order, exchange or settlement per tap, however
+// quick the hand, and a failure gives the button back.
 class WalletOneTapTest : public QMServerTest
 {
     Q_OBJECT
@@ -28,6 +30,21 @@ class WalletOneTapTest : public QMServerTest
         if (action == "pay") {
             auto *payType = host->push(new QMBehaviorChoicePayTypeViewController(0, "player1", "50", "", false));
             return {payType->payButton(), "order", "pay"};
+        }
+        if (action == "voucher") {
+            // 15 for a game whose 15.00 vouchers the user holds: settled at once.
+            bool held = false;
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "15", "101", [&] { held = true; }, nullptr);
+            qmWaitUntil([&] { return held; });
+            qmCan(**server, "unionapp", "",
+                  R"({"status":1,"content":{"list":[{"id":"101","name":"游戏101","percent":"0.8","daibi":"15"}]}})");
+            auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+            qmWaitUntil([form] { return form->model().has_value(); });
+            QTest::keyClicks(form->rechargeNameTextField(), "player1");
+            QTest::keyClicks(form->okNameTextField(), "player1");
+            QTest::keyClicks(form->rechargeMoneyTextField(), "15");
+            qmTap(form->isDeductionButton());
+            return {form->rechargeButton(), "channel", "daibicharge"};
         }
         auto *exchange = host->push(new QMBehaviorCoinExchangeTicketViewController);
         qmWaitUntil([exchange] { return exchange->exchangeMoneyTFd() != nullptr; });
@@ -48,27 +65,43 @@ private slots:
     void doubleClickSendsOnce_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::newRow("去支付") << "pay";
-        QTest::newRow("确认兑换") << "exchange";
+        QTest::addColumn<bool>("answerBetween");
+        for (bool between : {false, true}) {
+            const char *when = between ? ", answered between the clicks" : "";
+            QTest::addRow("去支付%s", when) << "pay" << between;
+            QTest::addRow("兑换代金券%s", when) << "exchange" << between;
+            QTest::addRow("立即充值 with vouchers%s", when) << "voucher" << between;
+        }
     }
-    // A double click makes one order (one cashier opened) or one exchange.
+    // A double click makes one order (one cashier opened), one exchange or one settlement, whether
+    // its second click comes before the answer or after it was dealt with (the form on its way
+    // back to the root).
     void doubleClickSendsOnce()
     {
         QFETCH(QString, action);
+        QFETCH(bool, answerBetween);
         const Action a = open(action);
         QVERIFY(a.button);
         QMURLRecorder browser;
         QMToastRecorder toasts;
-        qmDoubleTap(a.button);
-        if (action == "pay")
-            QVERIFY(qmWaitUntil([&] { return !browser.opened().isEmpty(); }));
+        const QString toast = action == "exchange" ? "兑换成功!" : "支付成功!";
+        const auto done = [&] {
+            if (action == "pay")
+                return !browser.opened().isEmpty();
+            return toasts.messages().contains(toast) && host->depth() == 1;
+        };
+        if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(a.button, done));
         else
-            QVERIFY(toasts.waitFor("兑换成功!"));
-        qmSettle(300);
+            qmDoubleTap(a.button);
+        QVERIFY(qmWaitUntil(done));
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(a), 1);
         QCOMPARE(browser.opened().size(), action == "pay" ? 1 : 0);
         if (action == "exchange")
             QCOMPARE((*server)->accountByName("player1")->money, QString("92.00"));
+        if (action != "pay")
+            QCOMPARE(toasts.messages().count(toast), 1);
     }
 
     void failureGivesTheButtonBack_data()

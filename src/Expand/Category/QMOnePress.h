@@ -15,6 +15,11 @@ class QObject;
 // the API manager; those are dropped once the request layer has answered, whichever of them ran
 // (or none, where a manager only toasts a refusal), also after a time-out or with no network, so
 // no failure path keeps the trigger held. A trigger deleted meanwhile takes its hold with it.
+//
+// A trigger on a screen of a navigation stack is let go a turn after its last copy went, and only
+// while its screen is on top: once the answer closed the screen, the trigger stays held until the
+// screen has gone, and once it opened another screen over it, until that one has gone. A tap
+// while the screen slides away, or on the way back, sends nothing.
 class QMPressHold
 {
 public:
@@ -23,7 +28,7 @@ public:
     QMPressHold(const QMPressHold &) = delete;
     QMPressHold &operator=(const QMPressHold &) = delete;
 
-    // Lets the trigger go at once.
+    // Lets the trigger go at once, wherever its screen stands.
     void release();
 
 private:
