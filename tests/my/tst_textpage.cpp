@@ -78,6 +78,7 @@ private slots:
     qint64 showAndScroll(const QString &html)
     {
         const QByteArray body = QJsonDocument(QJsonObject{{"status", 1}, {"content", html}}).toJson();
+        (*server)->clearRequests();
         qmCan(**server, "contact", "", body, 1);
         const qint64 before = QMAboutCompanyViewController::laidOutLineCount();
         open("关于我们", "copyright");
@@ -130,7 +131,7 @@ private slots:
 
     // A page of 750,000 short lines costs no more layout than one long run of a tenth of its
     // length: a line that surely fits is counted, not laid out, until it comes into sight. It is
-    // as tall as its lines and shows its last ones.
+    // as tall as its lines and shows text at its end.
     void manyShortLinesCostLikeOneLongRun()
     {
         const qint64 longRun = showAndScroll("<p>" + QString("服务条款与说明文字,").repeated(15000) + "</p>");
@@ -139,7 +140,8 @@ private slots:
         QVERIFY(page->contentLab()->text().count('\n') >= 749999);
         QVERIFY2(shortLines > 0 && shortLines < longRun,
                  qPrintable(QString("%1 lines laid out, one long run %2").arg(shortLines).arg(longRun)));
-        QVERIFY(page->contentLab()->height() >= 750000 * (page->contentLab()->fontMetrics().height() - 1));
+        // As tall as its lines, up to the tallest a widget can be.
+        QVERIFY(page->contentLab()->height() >= qMin(750000 * (page->contentLab()->fontMetrics().height() - 1), QWIDGETSIZE_MAX));
         QVERIFY(showsText());
     }
 
