@@ -2,6 +2,7 @@
 
 #include "QMImage.h"
 #include "QMImageLoader.h"
+#include "QMScreen.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,6 +38,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {
+            if (!rect().intersects(m_banner->dotRect(i)))
+                continue; // thousands of pages: only the dots in the banner
             p.setBrush(i == m_banner->currentIndex() ? m_banner->currentPageDotColor() : QColor(255, 255, 255, 110));
             p.drawEllipse(m_banner->dotRect(i));
         }
@@ -66,21 +69,29 @@ void QMCycleScrollView::setImageURLStringsGroup(const QStringList &urls)
     qDeleteAll(m_pages);
     m_pages.clear();
     m_urls = urls;
-    for (int i = 0; i < urls.size(); ++i) {
+    for (int i = 0; i < qMin(3, pageCount()); ++i) {
         auto *page = new QLabel(this);
-        page->setObjectName(QStringLiteral("bannerPage%1").arg(i));
         page->setScaledContents(true);
         page->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QMImageLoader::shared()->setImageWithURL(page, urls.at(i), m_placeholder);
+        page->setProperty("qmPageIndex", -1);
         page->show();
         m_pages << page;
     }
     m_pageControl->raise();
     m_current = 0;
     layoutPages(0);
-    if (m_pages.size() > 1 && isVisible())
+    if (pageCount() > 1 && isVisible())
         m_timer.start();
     update();
+}
+
+QLabel *QMCycleScrollView::pageLabel(int index) const
+{
+    for (QLabel *page : m_pages) {
+        if (page->property("qmPageIndex").toInt() == index)
+            return page;
+    }
+    return nullptr;
 }
 
 void QMCycleScrollView::setAutoScrollTimeInterval(int ms)
@@ -91,17 +102,23 @@ void QMCycleScrollView::setAutoScrollTimeInterval(int ms)
 void QMCycleScrollView::layoutPages(double offset)
 {
     m_offset = offset;
-    const int n = int(m_pages.size());
-    for (int i = 0; i < n; ++i) {
-        // Endless: the neighbours of the current page wrap around.
-        int rel = i - m_current;
-        if (n > 2) {
-            if (rel > n / 2)
-                rel -= n;
-            else if (rel < -(n - 1) / 2)
-                rel += n;
+    const int n = pageCount();
+    // Endless: the neighbours of the current page wrap around. A view handed another page drops
+    // its picture for that page's, from the loader's memory when it is still there.
+    for (int slot = 0; slot < int(m_pages.size()); ++slot) {
+        const int rel = slot == 0 ? 0 : (slot == 1 ? 1 : -1);
+        const int index = ((m_current + rel) % n + n) % n;
+        QLabel *page = m_pages.at(slot);
+        if (page->property("qmPageIndex").toInt() != index) {
+            page->setProperty("qmPageIndex", index);
+            page->setObjectName(QStringLiteral("bannerPage%1").arg(index));
+            // Shown at the banner's size; before it has one, at most the window's.
+            const QSize shown = size().isEmpty() ? QSize(QMScreen::width(), QMScreen::height()) : size();
+            QMImageLoader::shared()->setImageWithURL(page, m_urls.at(index), m_placeholder, shown);
         }
-        m_pages.at(i)->setGeometry(int(rel * width() - offset), 0, width(), height());
+        // Two pages: the other one is both neighbours, on the side a drag or a turn goes to.
+        const int side = n == 2 && offset < 0 ? -1 : rel;
+        page->setGeometry(int(side * width() - offset), 0, width(), height());
     }
     m_pageControl->setGeometry(rect());
     m_pageControl->update();
@@ -110,7 +127,7 @@ void QMCycleScrollView::layoutPages(double offset)
 
 void QMCycleScrollView::scrollToIndex(int index, bool animated)
 {
-    const int n = int(m_pages.size());
+    const int n = pageCount();
     if (n == 0)
         return;
     int target = ((index % n) + n) % n;
@@ -145,7 +162,7 @@ void QMCycleScrollView::scrollToIndex(int index, bool animated)
 
 void QMCycleScrollView::turn()
 {
-    if (m_pages.size() > 1 && !m_pressed)
+    if (pageCount() > 1 && !m_pressed)
         scrollToIndex(m_current + 1);
 }
 
@@ -156,7 +173,7 @@ void QMCycleScrollView::resizeEvent(QResizeEvent *)
 
 void QMCycleScrollView::showEvent(QShowEvent *)
 {
-    if (m_pages.size() > 1)
+    if (pageCount() > 1)
         m_timer.start();
 }
 
@@ -202,7 +219,7 @@ void QMCycleScrollView::mousePressEvent(QMouseEvent *event)
 
 void QMCycleScrollView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed || m_pages.size() < 2)
+    if (!m_pressed || pageCount() < 2)
         return;
     const int dx = event->position().toPoint().x() - m_pressPos.x();
     if (!m_dragging && qAbs(dx) > kDragSlop)
@@ -229,6 +246,6 @@ void QMCycleScrollView::mouseReleaseEvent(QMouseEvent *event)
         scrollToIndex(m_current - 1);
     else
         scrollToIndex(m_current); // back into place
-    if (m_pages.size() > 1)
+    if (pageCount() > 1)
         m_timer.start(); // a fresh interval after the user's turn
 }

@@ -9,7 +9,8 @@ class QLabel;
 class QVariantAnimation;
 
 // The picture banner: pages that turn by themselves and by a sideways drag, with page dots; a
-// tap reports the index of the picture it landed on.
+// tap reports the index of the picture it landed on. Only the current page and its two neighbours
+// have a view (and a picture); the others cost their URL.
 class QMCycleScrollView : public QWidget
 {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     void setCurrentPageDotColor(const QColor &color);
     void setAutoScrollTimeInterval(int ms);
     int autoScrollTimeInterval() const { return m_timer.interval(); }
-    // The label showing page `index`.
-    QLabel *pageLabel(int index) const { return m_pages.value(index); }
+    // The label showing page `index`; null while that page is out of sight.
+    QLabel *pageLabel(int index) const;
     // The page dots, drawn over the pages.
     QWidget *pageControl() const { return m_pageControl; }
     QColor currentPageDotColor() const { return m_dotColor; }
@@ -48,9 +49,11 @@ protected:
 private:
     void layoutPages(double offset);
     void turn();
+    int pageCount() const { return int(m_urls.size()); }
 
     QString m_placeholder;
     QStringList m_urls;
+    // The views of the pages in sight: the current one, the next and the previous.
     QList<QLabel *> m_pages;
     int m_current = 0;
     int m_pendingTarget = -1; // where a running turn lands

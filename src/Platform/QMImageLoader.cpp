@@ -11,15 +11,19 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 #include <QtMath>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -34,6 +38,7 @@ constexpr int kConnectionsPerHost = 6;
 constexpr int kStuckMs = 4000;
 constexpr int kMaximumLanes = 4;
 const char kURLProperty[] = "qmImageURL";
+std::atomic<int> windowThreadDecodeCount{0};
 
 int costKB(const QImage &image)
 {
@@ -57,6 +62,32 @@ QSize coveringSize(const QSize &source, const QSize &bound)
     if (s.width() >= source.width() || s.height() >= source.height())
         return source;
     return s.expandedTo(QSize(1, 1));
+}
+
+// Whether the JPEG's frame is progressive: its decoder keeps the coefficients of the whole picture
+// whatever size it is read at. Read from the markers before the first frame header.
+bool isProgressiveJPEG(const QByteArray &bytes)
+{
+    const auto byte = [&bytes](qsizetype i) { return quint8(bytes.at(i)); };
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    qsizetype i = 2;
+    while (i + 3 < bytes.size()) {
+        if (byte(i) != 0xFF)
+            return false;
+        const quint8 marker = byte(i + 1);
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC): a frame header; C2, C6, CA, CE progressive.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+        i += 2 + ((qsizetype(byte(i + 2)) << 8) | byte(i + 3));
+    }
+    return false;
 }
 
 // QImageReader's allocation limit is the whole process's: held low only while a downloaded picture
@@ -89,6 +120,7 @@ QMImageLoader *QMImageLoader::shared()
 QMImageLoader::QMImageLoader()
     : m_disk(new QNetworkDiskCache(this)), m_memory(kMemoryLimitKB)
 {
+    m_decoders.setMaxThreadCount(1);
     m_disk->setMaximumCacheSize(kDiskLimitBytes);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QMMakePrivateFolder(cache);
@@ -152,15 +184,23 @@ QImage QMImageLoader::decode(const QByteArray &bytes, const QSize &bound, QSize 
         *sourceSize = source;
     if (!source.isValid())
         return QImage();
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++windowThreadDecodeCount;
     const QSize target = coveringSize(source, bound);
     // A format that cannot scale while it reads holds the whole picture first.
-    const bool scalesWhileReading = reader.supportsOption(QImageIOHandler::ScaledSize);
+    const bool scalesWhileReading = reader.supportsOption(QImageIOHandler::ScaledSize)
+                                    && !(reader.format() == "jpeg" && isProgressiveJPEG(bytes));
     if ((target == source || !scalesWhileReading) && pixels(source) > kMaximumDecodePixels)
         return QImage();
     if (target != source)
         reader.setScaledSize(target);
     const DecodeAllocationLimit limit;
     return reader.read();
+}
+
+int QMImageLoader::windowThreadDecodes()
+{
+    return windowThreadDecodeCount;
 }
 
 void QMImageLoader::show(QWidget *view, const QImage &image)
@@ -202,14 +242,6 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
         showPlaceholder(view, placeholder);
     if (!isWebURL(url))
         return;
-    const QByteArray stored = diskBytes(url);
-    if (!stored.isNull()) {
-        const QImage image = decodeAndKeep(url, stored, bound);
-        if (!image.isNull()) {
-            show(view, image);
-            return;
-        }
-    }
     auto waiting = m_waiting.find(url);
     if (waiting != m_waiting.end()) {
         waiting->views.append(view);
@@ -217,6 +249,11 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
         return;
     }
     m_waiting.insert(url, {{view}, bound});
+    const QByteArray stored = diskBytes(url);
+    if (!stored.isNull()) {
+        startDecode(url, stored, false);
+        return;
+    }
     m_queue.append(url);
     startDownloads();
 }
@@ -306,40 +343,63 @@ void QMImageLoader::startDownload(const QString &url)
     });
 }
 
-QImage QMImageLoader::decodeAndKeep(const QString &url, const QByteArray &bytes, const QSize &bound)
-{
-    QSize source;
-    const QImage image = decode(bytes, bound, &source);
-    if (image.isNull()) {
-        if (source.isValid())
-            QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)").arg(url).arg(source.width()).arg(source.height()));
-        return image;
-    }
-    m_memory.insert(url, new Decoded{image, source}, costKB(image));
-    return image;
-}
-
 void QMImageLoader::finished(QNetworkReply *reply, const QString &url)
 {
     reply->deleteLater();
-    const Download download = m_waiting.take(url);
-    QImage image;
-    QByteArray bytes;
-    if (reply->error() == QNetworkReply::NoError) {
-        bytes = reply->readAll();
-        image = decodeAndKeep(url, bytes, download.bound);
-    }
-    if (image.isNull()) {
+    if (reply->error() != QNetworkReply::NoError) {
+        m_waiting.remove(url);
         emit imageLoaded(url, false);
         return; // the placeholders stay
     }
-    storeOnDisk(url, bytes);
+    startDecode(url, reply->readAll(), true);
+}
+
+void QMImageLoader::startDecode(const QString &url, const QByteArray &bytes, bool downloaded)
+{
+    const QSize bound = m_waiting.value(url).bound;
+    // The watcher is the loader's: what is decoded comes back to the window's thread only while the
+    // loader lives, and lands only on the views that still live and still show this URL.
+    auto *watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, url, bytes, downloaded] {
+        watcher->deleteLater();
+        decoded(url, watcher->result(), bytes, downloaded);
+    });
+    watcher->setFuture(QtConcurrent::run(&m_decoders, [bytes, bound] {
+        Decoded result;
+        result.image = decode(bytes, bound, &result.source);
+        return result;
+    }));
+}
+
+void QMImageLoader::decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded)
+{
+    if (result.image.isNull()) {
+        if (result.source.isValid())
+            QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)")
+                      .arg(url)
+                      .arg(result.source.width())
+                      .arg(result.source.height()));
+        if (!downloaded && m_waiting.contains(url)) {
+            // The disk copy is no picture: fetch it anew.
+            m_queue.append(url);
+            startDownloads();
+            return;
+        }
+        m_waiting.remove(url);
+        emit imageLoaded(url, false);
+        return; // the placeholders stay
+    }
+    const Download download = m_waiting.take(url);
+    m_memory.insert(url, new Decoded(result), costKB(result.image));
+    if (downloaded)
+        storeOnDisk(url, bytes);
     for (const QPointer<QWidget> &view : download.views) {
         // A view that was handed another URL meanwhile keeps that one.
         if (view && view->property(kURLProperty).toString() == url)
-            show(view, image);
+            show(view, result.image);
     }
-    emit imageLoaded(url, true);
+    if (downloaded)
+        emit imageLoaded(url, true);
 }
 
 QByteArray QMImageLoader::diskBytes(const QString &url)

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 class QAbstractButton;
 class QLabel;
@@ -25,9 +26,10 @@ inline const QString kQMDefaultPlaceholderImage = QStringLiteral("icon_default_r
 // until the picture arrives, and keeps it when the picture cannot be had. Only http and https
 // URLs are fetched; anything else leaves the placeholder. When a view is given a new URL before
 // the old picture arrives, the old one no longer lands on it.
-// A picture is decoded at most at the size it is shown (the view's size, a button's icon size, the
-// window when the view has no size yet, or `shownSize` when a caller shows it larger elsewhere);
-// one whose decoding would take more than kMaximumDecodePixels before it can be scaled is refused.
+// A picture is decoded off the window's thread, at most at the size it is shown (the view's size, a
+// button's icon size, the window when the view has no size yet, or `shownSize` when a caller shows
+// it larger elsewhere); one whose decoding would hold more than kMaximumDecodePixels before it can
+// be scaled (a progressive JPEG keeps the whole picture's coefficients) is refused from its header.
 // A download ends at its size cap or after a minute; one still running after a few seconds no
 // longer holds back the next pictures of its host.
 class QMImageLoader : public QObject
@@ -60,6 +62,8 @@ public:
     // The picture in `bytes`, decoded to cover `bound` (device pixels) at most; null when the bytes
     // are no picture or the picture is too large to decode. `sourceSize` gets its full size.
     static QImage decode(const QByteArray &bytes, const QSize &bound, QSize *sourceSize = nullptr);
+    // How many pictures were decoded on the window's thread (tests: none should be).
+    static int windowThreadDecodes();
 
 signals:
     // A download ended; `ok` when a picture came and was decoded.
@@ -95,15 +99,20 @@ private:
     QNetworkAccessManager *laneFor(const QString &host);
     Lane *lane(QNetworkAccessManager *network);
     void finished(QNetworkReply *reply, const QString &url);
-    QImage decodeAndKeep(const QString &url, const QByteArray &bytes, const QSize &bound);
+    void startDecode(const QString &url, const QByteArray &bytes, bool downloaded);
+    void decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded);
     QByteArray diskBytes(const QString &url);
     void storeOnDisk(const QString &url, const QByteArray &bytes);
 
     QList<Lane> m_lanes;
     QNetworkDiskCache *m_disk;
     QCache<QString, Decoded> m_memory;
-    // Downloads under way, with the views that wait for each and the largest size they show.
+    // Downloads and decodes under way, with the views that wait for each and the largest size they
+    // show.
     QHash<QString, Download> m_waiting;
+    // One decoding thread: a large picture at a time, and the reader's allocation limit, which is
+    // the whole process's, is only changed there.
+    QThreadPool m_decoders;
     // Downloads not started yet, oldest first, and by host the started ones that are not stuck.
     QStringList m_queue;
     QHash<QString, int> m_fresh;

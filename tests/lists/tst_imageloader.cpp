@@ -7,10 +7,11 @@
 
 #include <QBuffer>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
+#include <QImageWriter>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +27,28 @@ QByteArray png(const QColor &color)
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
+    return bytes;
+}
+
+// A JPEG of noise (so that it compresses as a photo does), red on the left half and blue on the
+// right: progressive when asked, read in several scans that together cover the whole picture.
+QByteArray noisyJPEG(int side, bool progressive)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(side);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        random.fillRange(line, side);
+        for (int x = 0; x < side; ++x)
+            line[x] = (x < side / 2 ? 0xffc81e1eu : 0xff1e1ec8u) ^ (line[x] & 0x0f0f0fu);
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(60);
+    writer.write(img);
     return bytes;
 }
 
@@ -150,7 +173,7 @@ private slots:
         loader->clearMemory();
         QLabel again;
         loader->setImageWithURL(&again, url);
-        QCOMPARE(shown(again), QColor(Qt::blue));
+        QTRY_COMPARE(shown(again), QColor(Qt::blue));
         QCOMPARE(server->total(), 1);
 
         // Removing the one entry fetches it anew.
@@ -265,7 +288,7 @@ private slots:
     }
 
     // A picture of 5600 × 5600 (120 MB decoded in full) as four banners and an avatar is decoded
-    // at the size it is shown: a few MB in all, and one download.
+    // at the size it is shown, off the window's thread: a few MB in all, and one download.
     void hugePictureDecodedAtShownSize()
     {
         QMSampleServer sample;
@@ -281,9 +304,11 @@ private slots:
         avatar->setFixedSize(30, 30);
         avatar->setScaledContents(true);
         loader->setImageWithURL(avatar, url, "icon_centeruser");
+        const int decodesBefore = QMImageLoader::windowThreadDecodes();
         window.show();
+        // The current banner and its two neighbours.
         QList<QLabel *> views = banner->findChildren<QLabel *>(QRegularExpression("^bannerPage"));
-        QCOMPARE(views.size(), 4);
+        QCOMPARE(views.size(), 3);
         views << avatar;
         QTRY_VERIFY(std::all_of(views.begin(), views.end(), [](QLabel *v) { return shown(*v) == QColor(200, 30, 30); }));
         qint64 bytes = loader->imageFromMemoryCacheForKey(url).sizeInBytes();
@@ -299,8 +324,107 @@ private slots:
         QLabel large;
         large.resize(1000, 1000);
         loader->setImageWithURL(&large, url);
-        QCOMPARE(large.pixmap().size(), QSize(1000, 1000));
+        QTRY_COMPARE(large.pixmap().size(), QSize(1000, 1000));
         QCOMPARE(sample.imageRequests("huge"), 1);
+        QCOMPARE(QMImageLoader::windowThreadDecodes(), decodesBefore);
+    }
+
+    // Large pictures are decoded off the window's thread, at the size shown. A progressive JPEG is
+    // read whole whatever the size asked (its decoder keeps every coefficient: 124 MB for 5600 ×
+    // 5600), so one too large is refused from its header; a smaller one shows. The window's thread
+    // decodes none of them, and stays free to turn a page meanwhile.
+    void largePicturesDecodeOffTheWindowThread_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("progressive jpeg of 5600 x 5600") << noisyJPEG(5600, true) << false;
+        QTest::newRow("progressive jpeg of 2000 x 2000") << noisyJPEG(2000, true) << true;
+        QTest::newRow("baseline jpeg of 5600 x 5600") << noisyJPEG(5600, false) << true;
+        QTest::newRow("png of 5600 x 5600") << qmHugePNG(5600, QColor(200, 30, 30)) << true;
+    }
+    void largePicturesDecodeOffTheWindowThread()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        QMSampleServer sample;
+        QVERIFY(sample.listen(0));
+        sample.storeImage("large", bytes);
+        const QString url = sample.imageURL("large");
+        const int decodesBefore = QMImageLoader::windowThreadDecodes();
+        QLabel label;
+        label.resize(120, 120);
+        QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+        loader->setImageWithURL(&label, url, "adapps_placeholderImage");
+        QVERIFY(loaded.wait(kQMTestWaitMs));
+        QCOMPARE(loaded.last().at(1).toBool(), shown);
+        QCOMPARE(QMImageLoader::windowThreadDecodes(), decodesBefore);
+        if (!shown) {
+            QVERIFY(showsPlaceholder(label, "adapps_placeholderImage"));
+            QVERIFY(loader->imageFromMemoryCacheForKey(url).isNull());
+            return;
+        }
+        QCOMPARE(QColor(label.pixmap().toImage().pixel(10, 60)).red() > 150, true);
+        const QImage kept = loader->imageFromMemoryCacheForKey(url);
+        QVERIFY2(kept.width() <= 240 && kept.height() <= 240, qPrintable(QString("%1 x %2").arg(kept.width()).arg(kept.height())));
+        // Shown again from the disk copy: decoded off the window's thread too.
+        loader->clearMemory();
+        QLabel again;
+        again.resize(120, 120);
+        loader->setImageWithURL(&again, url, "adapps_placeholderImage");
+        QVERIFY(showsPlaceholder(again, "adapps_placeholderImage"));
+        QTRY_VERIFY(!showsPlaceholder(again, "adapps_placeholderImage"));
+        QCOMPARE(QMImageLoader::windowThreadDecodes(), decodesBefore);
+        QCOMPARE(sample.imageRequests("large"), 1);
+    }
+
+    // Thousands of banners: only the current page and its neighbours hold a view and a picture;
+    // the others are not fetched or decoded until they come into sight, and turning the pages
+    // keeps it so.
+    void bannersOutOfSightKeepNoPicture()
+    {
+        QMSampleServer sample;
+        QVERIFY(sample.listen(0));
+        constexpr int kBanners = 2000;
+        QStringList urls;
+        const auto colorOf = [](int i) { return QColor(i % 256, (i / 256) * 20, 100); };
+        for (int i = 0; i < kBanners; ++i) {
+            sample.storeImage("banner" + QString::number(i), png(colorOf(i)));
+            urls << sample.imageURL("banner" + QString::number(i));
+        }
+        const auto fetched = [&] {
+            int n = 0;
+            for (int i = 0; i < kBanners; ++i)
+                n += sample.imageRequests("banner" + QString::number(i));
+            return n;
+        };
+        QWidget window;
+        window.resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        auto *banner = new QMCycleScrollView("adapps_placeholderImage", &window);
+        banner->setGeometry(0, 0, kQMDefaultWindowWidth, 180);
+        banner->setAutoScrollTimeInterval(60000);
+        banner->setImageURLStringsGroup(urls);
+        window.show();
+        const auto pictures = [&] {
+            int n = 0;
+            for (QLabel *l : banner->findChildren<QLabel *>())
+                n += !l->pixmap().isNull() && !showsPlaceholder(*l, "adapps_placeholderImage");
+            return n;
+        };
+        for (int index : {0, 1, 2, 3, 1000, kBanners - 1}) {
+            banner->scrollToIndex(index, false);
+            QCOMPARE(banner->currentIndex(), index);
+            QLabel *page = banner->pageLabel(index);
+            QVERIFY(page);
+            QTRY_COMPARE(shown(*page), colorOf(index));
+            QVERIFY(banner->pageLabel((index + 1) % kBanners));
+            QVERIFY(banner->pageLabel((index + kBanners - 1) % kBanners));
+            QVERIFY(!banner->pageLabel((index + 2) % kBanners));
+            QVERIFY(banner->findChildren<QLabel *>().size() <= 3);
+            QVERIFY(pictures() <= 3);
+        }
+        qmSettle(100);
+        // Each page fetched once as it came into sight, neighbours included: 3 + 1 + 1 + 1 + 3 + 1.
+        QVERIFY2(fetched() <= 10, qPrintable(QString::number(fetched())));
     }
 
     // The header decides: a picture too large to decode piece by piece is refused before anything
@@ -352,8 +476,6 @@ private slots:
         std::vector<std::unique_ptr<QLabel>> labels;
         QHash<QString, bool> ended;
         connect(loader, &QMImageLoader::imageLoaded, this, [&](const QString &url, bool ok) { ended.insert(url, ok); });
-        QElapsedTimer clock;
-        clock.start();
         for (const QString &url : endless + dripping + plain) {
             labels.push_back(std::make_unique<QLabel>());
             labels.back()->resize(60, 60);
@@ -363,7 +485,11 @@ private slots:
             return std::all_of(urls.begin(), urls.end(), [&](const QString &u) { return ended.contains(u); });
         };
         QTRY_VERIFY_WITH_TIMEOUT(allEnded(plain), kQMTestWaitMs);
-        QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
+        // Ended while every dripping one still held its connection: they kept nothing waiting.
+        const auto anyEnded = [&](const QStringList &urls) {
+            return std::any_of(urls.begin(), urls.end(), [&](const QString &u) { return ended.contains(u); });
+        };
+        QVERIFY(!anyEnded(dripping));
         for (const QString &url : plain)
             QVERIFY(ended.value(url));
         QTRY_VERIFY_WITH_TIMEOUT(allEnded(endless), kQMTestWaitMs);

@@ -3,7 +3,6 @@
 #include "QMAboutCompanyViewController.h"
 #include "QMRootNavigationController.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -75,31 +74,75 @@ private slots:
         QTRY_VERIFY(page->contentScrollV()->verticalScrollBar()->maximum() > 0);
     }
 
-    // One paragraph of a million and a half characters (a page under the answer cap) shows
-    // within a couple of seconds, laid out once: resizing the window does not lay it out again,
-    // and it scrolls to its end.
+    // A page shown and scrolled to its end: the lines of page text laid out meanwhile.
+    qint64 showAndScroll(const QString &html)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{"status", 1}, {"content", html}}).toJson();
+        (*server)->clearRequests();
+        qmCan(**server, "contact", "", body, 1);
+        const qint64 before = QMAboutCompanyViewController::laidOutLineCount();
+        open("关于我们", "copyright");
+        if (!qmWaitUntil([this] { return page->contentLab()->height() > 0; }))
+            return -1;
+        QScrollBar *bar = page->contentScrollV()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        page->contentScrollV()->viewport()->repaint();
+        return QMAboutCompanyViewController::laidOutLineCount() - before;
+    }
+
+    // Whether the viewport shows text (dark pixels on the white page).
+    bool showsText()
+    {
+        const QImage shot = page->contentScrollV()->viewport()->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 200)
+                    return true;
+        return false;
+    }
+
+    // One paragraph of a million and a half characters (a page under the answer cap) is laid out
+    // once, each line once: resizing the window does not lay it out again, and it scrolls to its
+    // end.
     void hugePageShowsAtOnce()
     {
         const QString paragraph = QString("关于我们的服务条款与说明文字,").repeated(100000);
         QCOMPARE(paragraph.size(), 1500000);
-        const QByteArray body = QJsonDocument(QJsonObject{{"status", 1}, {"content", "<p>" + paragraph + "</p>"}}).toJson();
-        qmCan(**server, "contact", "", body, 1);
-        QElapsedTimer t;
-        t.start();
-        open("关于我们", "copyright");
-        QTRY_COMPARE(page->contentLab()->text().size(), paragraph.size());
+        const qint64 work = showAndScroll("<p>" + paragraph + "</p>");
+        QCOMPARE(page->contentLab()->text().size(), paragraph.size());
         QScrollBar *bar = page->contentScrollV()->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->maximum() > 0);
+        const qint64 before = QMAboutCompanyViewController::laidOutLineCount();
         for (int height : {600, 700, kQMDefaultWindowHeight}) {
             host->nav->resize(kQMDefaultWindowWidth, height);
             qmSettle(20);
         }
+        QCOMPARE(QMAboutCompanyViewController::laidOutLineCount(), before);
         QCOMPARE(bar->maximum(), page->contentLab()->height() - page->contentScrollV()->viewport()->height());
         bar->setValue(bar->maximum());
         page->contentScrollV()->viewport()->repaint();
-        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
-        // Thousands of lines, about a line for every 22 characters of the width.
-        QVERIFY(page->contentLab()->height() > 1500000 / 30 * 16);
+        QVERIFY(showsText());
+        // Thousands of lines, about a line for every 22 characters of the width, each laid out once.
+        const int lines = page->contentLab()->height() / page->contentLab()->fontMetrics().height();
+        QVERIFY(lines > 1500000 / 30);
+        QVERIFY2(work <= lines + lines / 10, qPrintable(QString("%1 lines laid out for %2").arg(work).arg(lines)));
+        QCOMPARE(QMAboutCompanyViewController::laidOutLineCount(), before);
+    }
+
+    // A page of 750,000 short lines costs no more layout than one long run of a tenth of its
+    // length: a line that surely fits is counted, not laid out, until it comes into sight. It is
+    // as tall as its lines and shows text at its end.
+    void manyShortLinesCostLikeOneLongRun()
+    {
+        const qint64 longRun = showAndScroll("<p>" + QString("服务条款与说明文字,").repeated(15000) + "</p>");
+        QVERIFY(longRun > 1000);
+        const qint64 shortLines = showAndScroll("<pre>" + QString("x\n").repeated(750000) + "</pre>");
+        QVERIFY(page->contentLab()->text().count('\n') >= 749999);
+        QVERIFY2(shortLines > 0 && shortLines < longRun,
+                 qPrintable(QString("%1 lines laid out, one long run %2").arg(shortLines).arg(longRun)));
+        // As tall as its lines, up to the tallest a widget can be.
+        QVERIFY(page->contentLab()->height() >= qMin(750000 * (page->contentLab()->fontMetrics().height() - 1), QWIDGETSIZE_MAX));
+        QVERIFY(showsText());
     }
 
     // A page that cannot be had stays empty under the logo and is not asked again.

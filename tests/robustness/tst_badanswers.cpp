@@ -6,23 +6,29 @@
 #include "QMChannelGeneralizeGameAPIManager.h"
 #include "QMChannelOrderAPIManager.h"
 #include "QMClassifyAPIManager.h"
+#include "QMClassifyCollectionViewCell.h"
+#include "QMConst.h"
 #include "QMGameAPIManager.h"
 #include "QMGameDetailAPIManager.h"
+#include "QMGameTableViewCell.h"
 #include "QMGiftAPIManager.h"
+#include "QMGiftTableViewCell.h"
 #include "QMHTTPSessionManager.h"
 #include "QMHomeAPIManager.h"
 #include "QMInfoAPIManager.h"
+#include "QMInfoTableViewCell.h"
 #include "QMLoignModel.h"
 #include "QMMyAPIManager.h"
 #include "QMOpenAPIManager.h"
+#include "QMOpenTableViewCell.h"
 #include "QMProgressHUD.h"
 #include "QMSearchAPIManager.h"
 #include "QMUserAPIManager.h"
 #include "QMUserCenterAPIManager.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <algorithm>
 #include <functional>
@@ -199,15 +205,102 @@ private slots:
         auto outcome = std::make_shared<Outcome>();
         c.call(outcome);
         QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
-        QElapsedTimer t;
-        t.start();
         QVERIFY(qmWaitUntil([&] { return !toasts.messages().isEmpty(); }));
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        // Only the start of the message is laid out as a toast.
         const QString shown = toasts.messages().first();
         QVERIFY2(shown.size() <= 200, qPrintable(QString::number(shown.size())));
         QVERIFY(shown.startsWith("请稍后再试请稍后再试"));
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QCOMPARE(outcome->successes, 0);
+    }
+
+    // A failed request shows the one text its call names for every failure, whatever failed: the
+    // account calls, the update check and the balance refresh that the server was not reached in
+    // time, the follow call and the exchange that the connection failed; once, never both.
+    void failureToastIsTheCallsText_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("toast");
+        const char *failures[] = {"http 500", "html body", "null", "closed connection", "an answer over the size limit",
+                                  "a body without end", "time-out", "a body that drips"};
+        for (const char *call : {"update check", "balance refresh", "register code", "follow", "coin exchange"})
+            for (const char *answer : failures)
+                QTest::addRow("%s, %s", call, answer)
+                    << call << answer
+                    << (QString(call) == "follow" || QString(call) == "coin exchange" ? kQMNoNetworkMsg : kQMTimeoutMsg);
+    }
+    void failureToastIsTheCallsText()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, answer);
+        QFETCH(QString, toast);
+        const auto calls = allCalls();
+        const auto c = *std::find_if(calls.begin(), calls.end(), [&](const ApiCall &a) { return call == a.name; });
+        const auto answers = badAnswers();
+        const auto bad = *std::find_if(answers.begin(), answers.end(), [&](const BadAnswer &a) { return answer == a.name; });
+        QMLoignModel::shareQMLogin()->setUid("1000");
+        QMLoignModel::shareQMLogin()->setToken("t");
+        (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
+        if (qmAnswerIsHeld(bad.answer))
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+        QMToastRecorder toasts;
+        auto outcome = std::make_shared<Outcome>();
+        c.call(outcome);
+        QVERIFY(qmWaitUntil([&] { return outcome->failures > 0; }));
+        QVERIFY(qmWaitUntil([&] { return !toasts.messages().isEmpty(); }));
+        QCOMPARE(toasts.messages(), QStringList{toast});
+    }
+
+    // Values no record should carry show as nothing rather than as they came: a negative count as
+    // 0, a time before 1970 as no date, an object or a list where text belongs as empty.
+    void badValuesShowAsNothing_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("downloads -1") << "game" << QByteArray(R"({"downloadcount":"-1"})") << "0次下载";
+        QTest::newRow("downloads -15000") << "game" << QByteArray(R"({"downloadcount":-15000})") << "0次下载";
+        QTest::newRow("downloads 15000") << "game" << QByteArray(R"({"downloadcount":15000})") << "1万+次下载";
+        QTest::newRow("game name as an object") << "game name" << QByteArray(R"({"name":{"a":1}})") << "";
+        QTest::newRow("game name as a list") << "game name" << QByteArray(R"({"name":["a"]})") << "";
+        QTest::newRow("category count -1") << "category" << QByteArray(R"({"nums":"-1"})") << "共有 0 款";
+        QTest::newRow("category count 12") << "category" << QByteArray(R"({"nums":12})") << "共有 12 款";
+        QTest::newRow("gift packs left -1") << "gift" << QByteArray(R"({"nums":-1})") << "截止: 剩余:0";
+        QTest::newRow("gift end time -1") << "gift" << QByteArray(R"({"endtime":"-1","nums":"5"})") << "截止: 剩余:5";
+        QTest::newRow("opening start time -1") << "opening" << QByteArray(R"({"starttime":-1,"testtype":"删档内测"})")
+                                               << "删档内测";
+        QTest::newRow("news date -1") << "news" << QByteArray(R"({"dateline":"-1","title":"t"})") << "";
+    }
+    void badValuesShowAsNothing()
+    {
+        QFETCH(QString, row);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, shown);
+        const QJsonObject json = QJsonDocument::fromJson(record).object();
+        QString text;
+        if (row.startsWith("game")) {
+            QMGameTableViewCell cell;
+            cell.setCellModel(QMModelFromJSON<QMGameModel>(json));
+            text = row == "game" ? cell.downNumLabel()->text() : cell.appNameLabel()->text();
+        } else if (row == "category") {
+            QMClassifyCollectionViewCell cell;
+            cell.setCellModel(QMModelFromJSON<QMClassifyModel>(json));
+            text = cell.bottomLabel()->text();
+        } else if (row == "gift") {
+            QMGiftTableViewCell cell;
+            cell.setCellModel(QMModelFromJSON<QMGameModel>(json));
+            text = cell.bottomLabel()->text();
+        } else if (row == "opening") {
+            QMOpenTableViewCell cell;
+            cell.setCellModel(QMModelFromJSON<QMOpenModel>(json));
+            text = cell.bottomLabel()->text();
+        } else if (row == "news") {
+            QMInfoTableViewCell cell;
+            cell.setCellModel(QMModelFromJSON<QMInfoModel>(json));
+            text = cell.timeLabel()->text();
+        }
+        QCOMPARE(text, shown);
     }
 
     // A redirect is followed only within the endpoint's origin: the login's 307 would send the

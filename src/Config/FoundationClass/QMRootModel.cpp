@@ -204,6 +204,9 @@ QString storedValue(QJsonValueConstRef value)
         const QString s = value.toString();
         return s.isNull() ? QStringLiteral("") : s;
     }
+    // A record's fields are text: an object or a list where one is expected is no value to show.
+    if (value.type() == QJsonValue::Object || value.type() == QJsonValue::Array)
+        return QStringLiteral("");
     return QMJson::stored(QJsonValue(value));
 }
 

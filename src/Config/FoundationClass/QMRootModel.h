@@ -44,7 +44,8 @@ long long integer(const QJsonValue &answer, const QString &key);
 
 } // namespace QMJson
 
-// Fills every QString property of a gadget from a JSON object.
+// Fills every QString property of a gadget from a JSON object; an object or a list where text is
+// expected fills it with "".
 void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json);
 
 template<typename T>

@@ -59,7 +59,10 @@ QString currentDate()
 
 QString timestampChangeTimeType(const QString &timestamp, int type)
 {
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(integerValue(timestamp));
+    const long long seconds = integerValue(timestamp);
+    if (seconds < 0)
+        return QString();
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds);
     switch (type) {
     case 0:
         return when.toString(QStringLiteral("MM-dd"));
@@ -71,6 +74,11 @@ QString timestampChangeTimeType(const QString &timestamp, int type)
         return QLocale().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                + QLocale().toString(when.time(), QLocale::ShortFormat);
     }
+}
+
+QString countText(const QString &count)
+{
+    return integerValue(count) < 0 ? QStringLiteral("0") : count;
 }
 
 QString imgNameIsDomainName(const QString &path)

@@ -15,7 +15,7 @@ bool checkIdCard(const QString &text);
 // Current Unix time in whole seconds as decimal text.
 QString currentDate();
 // A Unix time (text) formatted: 0 "MM-dd", 1 "yyyy-MM-dd", 2 "yyyy-MM-dd HH:mm:ss", else the
-// locale's medium date and short time.
+// locale's medium date and short time; a time before 1970 is no date ("").
 QString timestampChangeTimeType(const QString &timestamp, int type);
 // A server image path as a URL under the endpoint's root; full http(s) URLs are kept as they are.
 QString imgNameIsDomainName(const QString &path);
@@ -23,6 +23,9 @@ QString imgNameIsDomainName(const QString &path);
 QString getHomeDirectoryFileWithFileName(const QString &fileName);
 // Parameters with `ac`, sorted by key with numeric comparison, joined as "k=v&k=v".
 QString stringToSignWithAC(const QString &ac, const QVariantMap &parameters);
+
+// A count of things as shown: one that reads negative shows as "0", any other as it is.
+QString countText(const QString &count);
 
 // The reads of a text's leading number that the server's values need: "35.9" gives 35,
 // "3元" gives 3, "abc" gives 0; floatValue("1.2.3") gives 1.2.

@@ -109,7 +109,7 @@ int QMGameTableViewCell::litStarCount(const QString &star)
 
 QString QMGameTableViewCell::downloadText(const QString &downloadcount, const QString &size)
 {
-    const long long count = integerValue(downloadcount);
+    const long long count = qMax(0LL, integerValue(downloadcount));
     const long long tenThousands = count / kTenThousand;
     QString text = tenThousands < 1 ? QStringLiteral("%1次下载").arg(count) : QStringLiteral("%1万+次下载").arg(tenThousands);
     if (!size.isEmpty())

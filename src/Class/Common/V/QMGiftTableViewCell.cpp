@@ -71,7 +71,7 @@ QString QMGiftTableViewCell::bottomText(const QString &endtime, const QString &n
     const QString date = endtime.isNull() ? QString() : timestampChangeTimeType(endtime, kDateType);
     if (nums.isNull())
         return QStringLiteral("截止:%1").arg(date);
-    return QStringLiteral("截止:%1 剩余:%2").arg(date, nums);
+    return QStringLiteral("截止:%1 剩余:%2").arg(date, countText(nums));
 }
 
 void QMGiftTableViewCell::setCellModel(const QVariant &model)

@@ -3,6 +3,7 @@
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImageLoader.h"
+#include "QMStringExtension.h"
 #include "QMTheme.h"
 
 #include <QLabel>
@@ -42,7 +43,7 @@ void QMClassifyCollectionViewCell::setCellModel(const QMClassifyModel &model)
 {
     QMImageLoader::shared()->setImageWithURL(m_headerImageView, model.logo);
     m_nameLabel->setText(model.tagname);
-    m_bottomLabel->setText(QStringLiteral("共有 %1 款").arg(model.nums));
+    m_bottomLabel->setText(QStringLiteral("共有 %1 款").arg(countText(model.nums)));
     // Sized to their text, as far as the cell allows.
     resizeEvent(nullptr);
 }

@@ -73,7 +73,7 @@ void QMGiftDetailViewController::setupViewsData()
     m_giftHeaderView = new QMGiftDetailHeaderView(QRect(0, 0, width(), QMGiftDetailHeaderView::giftHeaderViewHeight), this);
     m_giftHeaderView->timeLab()->setText(
         QStringLiteral("截止时间:%1 剩余:%2")
-            .arg(gift.endtime.isNull() ? QString() : timestampChangeTimeType(gift.endtime, kDateType), gift.nums));
+            .arg(gift.endtime.isNull() ? QString() : timestampChangeTimeType(gift.endtime, kDateType), countText(gift.nums)));
     m_giftHeaderView->nameLab()->setText(gift.packname);
     QMImageLoader::shared()->setImageWithURL(m_giftHeaderView->headerImgV(), imgNameIsDomainName(gift.logo),
                                              kPlaceholderImage);

@@ -9,6 +9,7 @@
 #include "QMRootModel.h"
 #include "QMTheme.h"
 
+#include <QCache>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,72 +17,145 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The page text, laid out once for its width. A word-wrapped label lays the whole text out again
+// Lines of page text laid out so far, by every page (tests read the work done).
+qint64 laidOutLines = 0;
+
+// The page text, measured once for its width. A word-wrapped label lays the whole text out again
 // for every size question and every paint, and the scroll area asks on every resize: a page of a
-// million characters froze the window. Here a paint draws only the lines in sight.
+// million characters froze the window. Every line is one pitch tall; a paragraph that surely fits
+// on a line (the sum of its characters' advances is well within the width) is counted as one line
+// without being laid out, so a page of a million short lines costs about what one long run does.
+// Longer paragraphs are laid out once and kept; short ones are laid out when they come into sight.
+// A paint draws only the lines in sight.
 class QMPageTextLabel : public QLabel
 {
 public:
+    QMPageTextLabel() : m_inSight(kShortLayoutsKept) {}
+
     QSize sizeHint() const override { return QSize(width(), heightForWidth(width())); }
     QSize minimumSizeHint() const override { return sizeHint(); }
     int heightForWidth(int w) const override
     {
-        layOut(w);
+        measure(w);
         return m_height;
     }
 
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::FontChange)
+        if (event->type() == QEvent::FontChange) {
             m_width = -1;
+            m_advances.clear();
+        }
         QLabel::changeEvent(event);
     }
     void paintEvent(QPaintEvent *event) override
     {
-        layOut(width());
+        measure(width());
+        if (m_paragraphs.empty())
+            return;
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
-        const int top = event->rect().top();
-        const int bottom = event->rect().bottom();
-        for (const Paragraph &paragraph : m_paragraphs) {
-            if (paragraph.bottom < top)
-                continue;
-            if (paragraph.top > bottom)
+        const int firstLine = qMax(0, int(event->rect().top() / m_pitch));
+        const int lastLine = int(event->rect().bottom() / m_pitch);
+        // The paragraph holding the first line in sight.
+        auto it = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), firstLine,
+                                   [](int line, const Paragraph &p) { return line < p.firstLine; });
+        for (int p = int(it - m_paragraphs.begin()) - 1; p < int(m_paragraphs.size()); ++p) {
+            const int top = m_paragraphs[p].firstLine;
+            if (top > lastLine)
                 break;
-            const QTextLayout &layout = *paragraph.layout;
-            // The first line in sight; a paragraph may hold tens of thousands.
-            int first = 0;
-            for (int last = layout.lineCount() - 1; first < last;) {
-                const int mid = (first + last) / 2;
-                if (layout.lineAt(mid).rect().bottom() < top)
-                    first = mid + 1;
-                else
-                    last = mid;
-            }
-            for (int i = first; i < layout.lineCount(); ++i) {
-                const QTextLine line = layout.lineAt(i);
-                if (line.y() > bottom)
-                    break;
-                line.draw(&painter, QPointF());
-            }
+            const QTextLayout *layout = layoutOf(p);
+            const int lines = qMin(layout->lineCount(), lineCountOf(p));
+            for (int i = qMax(0, firstLine - top); i < lines && top + i <= lastLine; ++i)
+                layout->lineAt(i).draw(&painter, QPointF(0, top * m_pitch));
         }
     }
 
 private:
+    static constexpr int kShortLayoutsKept = 512;
+    // What is laid out as if it might wrap: the sum of advances is an estimate (kerning and
+    // shaping move it a little), so only what is well within the width counts as one line.
+    static constexpr qreal kSureFit = 0.75;
+
     struct Paragraph
     {
-        std::unique_ptr<QTextLayout> layout;
-        qreal top = 0;
-        qreal bottom = 0;
+        qsizetype start = 0;
+        int length = 0;
+        int firstLine = 0;
     };
 
-    void layOut(int w) const
+    int lineCountOf(int p) const
+    {
+        const int next = p + 1 < int(m_paragraphs.size()) ? m_paragraphs[p + 1].firstLine : m_lineCount;
+        return next - m_paragraphs[p].firstLine;
+    }
+
+    // Lines of the paragraph, each at its pitch below the paragraph's top.
+    std::unique_ptr<QTextLayout> layOut(int p) const
+    {
+        const Paragraph &paragraph = m_paragraphs[p];
+        auto layout = std::make_unique<QTextLayout>(m_text.mid(paragraph.start, paragraph.length), font());
+        // A run without a break point wraps anywhere.
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        int i = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine(), ++i) {
+            line.setLineWidth(m_width);
+            line.setPosition(QPointF(0, i * m_pitch + m_leading));
+            ++laidOutLines;
+        }
+        layout->endLayout();
+        return layout;
+    }
+
+    const QTextLayout *layoutOf(int p) const
+    {
+        const auto kept = m_long.find(p);
+        if (kept != m_long.end())
+            return kept->second.get();
+        if (QTextLayout *shown = m_inSight.object(p))
+            return shown;
+        QTextLayout *layout = layOut(p).release();
+        m_inSight.insert(p, layout);
+        return layout;
+    }
+
+    // Whether the paragraph surely fits on one line, from its characters' advances.
+    bool surelyOneLine(QStringView piece) const
+    {
+        if (piece.size() * m_narrowest > kSureFit * m_width)
+            return false;
+        if (m_advances.isEmpty())
+            m_advances.fill(-1, 0x10000);
+        const QFontMetricsF metrics(font());
+        qreal sum = 0;
+        for (const QChar c : piece) {
+            // Tabs go to tab stops, separators break the line; a pair of surrogates is one
+            // character of an unknown width.
+            if (c.unicode() < 0x20 || c.isSurrogate() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+            float &advance = m_advances[c.unicode()];
+            if (advance < 0)
+                advance = float(metrics.horizontalAdvance(c));
+            sum += advance;
+            if (sum > kSureFit * m_width)
+                return false;
+        }
+        return true;
+    }
+
+    void measure(int w) const
     {
         const QString shown = text();
         if (w == m_width && shown.constData() == m_text.constData() && shown.size() == m_text.size())
@@ -89,42 +163,55 @@ private:
         m_width = w;
         m_text = shown;
         m_paragraphs.clear();
+        m_long.clear();
+        m_inSight.clear();
+        m_lineCount = 0;
         m_height = 0;
         if (w <= 0 || shown.isEmpty())
             return;
-        // Spaced as the label spaces its lines; a run without a break point wraps anywhere.
-        const qreal leading = QFontMetricsF(font()).leading();
-        QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        qreal y = 0;
+        // Spaced as the label spaces its lines.
+        const QFontMetricsF metrics(font());
+        m_leading = metrics.leading();
+        m_pitch = qMax<qreal>(1, m_leading + metrics.ascent() + metrics.descent());
+        m_narrowest = qMax<qreal>(0.5, metrics.horizontalAdvance(QLatin1Char('.')) / 2);
+        qsizetype start = 0;
         for (const QStringView piece : QStringView(shown).split(QLatin1Char('\n'))) {
-            Paragraph paragraph;
-            paragraph.layout = std::make_unique<QTextLayout>(piece.toString(), font());
-            paragraph.layout->setTextOption(option);
-            paragraph.layout->setCacheEnabled(true);
-            paragraph.top = y;
-            paragraph.layout->beginLayout();
-            for (QTextLine line = paragraph.layout->createLine(); line.isValid();
-                 line = paragraph.layout->createLine()) {
-                line.setLineWidth(w);
-                y += leading;
-                line.setPosition(QPointF(0, y));
-                y += line.height();
+            Paragraph paragraph{start, int(piece.size()), m_lineCount};
+            start += piece.size() + 1;
+            m_paragraphs.push_back(paragraph);
+            if (piece.isEmpty() || surelyOneLine(piece)) {
+                m_lineCount += 1;
+                continue;
             }
-            paragraph.layout->endLayout();
-            paragraph.bottom = y;
-            m_paragraphs.push_back(std::move(paragraph));
+            const int p = int(m_paragraphs.size()) - 1;
+            auto layout = layOut(p);
+            m_lineCount += qMax(1, layout->lineCount());
+            m_long.emplace(p, std::move(layout));
         }
-        m_height = qCeil(y);
+        m_height = qCeil(m_lineCount * m_pitch);
     }
 
     mutable int m_width = -1;
     mutable QString m_text;
     mutable std::vector<Paragraph> m_paragraphs;
+    // Paragraphs that may wrap, laid out when measured; the short ones in sight.
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> m_long;
+    mutable QCache<int, QTextLayout> m_inSight;
+    // The advance of each character met so far (-1: not asked yet).
+    mutable QList<float> m_advances;
+    mutable int m_lineCount = 0;
+    mutable qreal m_pitch = 1;
+    mutable qreal m_leading = 0;
+    mutable qreal m_narrowest = 1;
     mutable int m_height = 0;
 };
 
 } // namespace
+
+qint64 QMAboutCompanyViewController::laidOutLineCount()
+{
+    return laidOutLines;
+}
 
 QMAboutCompanyViewController::QMAboutCompanyViewController(const QString &title, const QString &op, QWidget *parent)
     : QMRootViewController(parent), m_OP(op)

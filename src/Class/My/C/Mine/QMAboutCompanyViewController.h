@@ -19,6 +19,9 @@ public:
     QScrollArea *contentScrollV() const { return m_contentScrollV; }
     QLabel *contentLab() const { return m_contentLab; }
 
+    // Lines of page text laid out so far, by every page: the work a page's text cost.
+    static qint64 laidOutLineCount();
+
     static constexpr int kIconHeight = 60;
     static constexpr int kTextFontSize = 16;
 
