@@ -207,7 +207,7 @@ QList<ScreenCase> pulledScreens()
 }
 
 // The lists whose pull-down a refusal once left turning for good, with no word: how each is made,
-// its call, and whether a user must be logged in.
+// its call, and whether a player or a channel member must be logged in.
 struct RefusedList
 {
     const char *name;
@@ -215,6 +215,7 @@ struct RefusedList
     const char *op;
     std::function<QMViewController *()> make;
     bool player = false;
+    bool member = false;
 };
 
 QList<RefusedList> refusedLists()
@@ -233,6 +234,11 @@ QList<RefusedList> refusedLists()
         {"search: news", "searchall", "", [] { return new QMSearchTableViewController(2, "星"); }},
         {"followed games", "myremind", "", [] { return new QMMyAttentionViewController; }, true},
         {"user centre", "userdata", "data", [] { return new QMUserCentreViewController; }, true},
+        {"promotion channels", "channel", "list", [] { return new QMChannelGeneralizeGameViewController; }, false, true},
+        {"games open to application", "channel", "applygame",
+         [] { return new QMChannelApplyGameViewController(QStringLiteral("301")); }, false, true},
+        {"channel orders", "channel", "charge",
+         [] { return new QMChannelOrderViewController(QMChannelOrderViewController::Order); }, false, true},
     };
 }
 
@@ -585,6 +591,8 @@ private slots:
         const BadAnswer refusal{"refused", answerBody(QJsonDocument(refused).toJson()), false};
         if (c.player)
             QVERIFY(qmLogIn());
+        if (c.member)
+            QVERIFY(qmLogIn("channel1", "888888"));
         QStringList before;
         if (!firstLoad) {
             screen = host->push(c.make());

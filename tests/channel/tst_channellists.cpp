@@ -85,8 +85,8 @@ private slots:
         for (const char *k : {"channels", "applygame", "charge", "user", "char"})
             QTest::newRow(k) << k;
     }
-    // A further page the server refuses shows its message; the rows stay and the footer keeps
-    // turning, as nobody is told.
+    // A further page the server refuses shows its message; the rows stay and the footer stops
+    // turning (it kept turning for good when nobody was told).
     void refusedPageShowsTheMessage()
     {
         QFETCH(QString, kind);
@@ -98,7 +98,7 @@ private slots:
         qmPullUp(list->tableView());
         QVERIFY(toasts.waitFor("渠道数据维护中"));
         QCOMPARE(list->tableView()->numberOfRows(), 10);
-        QVERIFY(list->refreshFooter()->isRefreshing());
+        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
     }
 
     // A channel row's first two buttons open the channel's games with its own id, also on a

@@ -4,6 +4,8 @@
 #include "QMChannelOrderAPIManager.h"
 #include "QMStringExtension.h"
 
+#include <optional>
+
 // The channel calls as the server takes them: only members, only their own records, every sign
 // checked.
 class ChannelRequestsTest : public QMServerTest
@@ -68,19 +70,21 @@ private slots:
         }
     }
 
-    // The client side of a refusal: the server's message shows and the list hears nothing.
+    // The client side of a refusal: the list's failure hears it as refused, with the server's
+    // message for the list to show; no page arrives.
     void nonMemberSeesTheMessage()
     {
         QVERIFY(qmLogIn());
-        QMToastRecorder toasts;
-        bool called = false;
+        bool paged = false;
+        std::optional<QMError> failed;
         QMChannelGeneralizeGameAPIManager::fetchGameDataWithCompletionHandlerSuccess(
             QMCaller(QMFeedback::RefusalToast),
-            [&](int, const QList<QMChannelGeneralizeGameModel> &, int, int) { called = true; },
-            [&](const QMError &) { called = true; });
-        QVERIFY(toasts.waitFor("您还不是渠道商,无权查看"));
-        qmSettle(100);
-        QVERIFY(!called);
+            [&](int, const QList<QMChannelGeneralizeGameModel> &, int, int) { paged = true; },
+            [&](const QMError &e) { failed = e; });
+        QTRY_VERIFY(failed.has_value());
+        QVERIFY(failed->refused);
+        QCOMPARE(failed->message, QString("您还不是渠道商,无权查看"));
+        QVERIFY(!paged);
     }
 
     // With nobody logged in no `uid` goes out, and the sign stands "(null)" for each missing value.

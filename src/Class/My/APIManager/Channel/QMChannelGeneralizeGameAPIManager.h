@@ -59,9 +59,5 @@ void QMChannelGeneralizeGameAPIManager::sendChannelPage(const QMCaller &caller, 
     QMRootAPIManager::setFormPage(form, page);
     QMRequestLog(title);
     sendListPage<T>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
-                    QStringLiteral("content"), [caller](const QJsonValue &answer) {
-                        const QString msg = QMJson::message(answer, QStringLiteral("msg"));
-                        if (!msg.isEmpty())
-                            caller.refused(msg);
-                    });
+                    QStringLiteral("content"));
 }
