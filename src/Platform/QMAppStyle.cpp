@@ -1,6 +1,7 @@
 #include "QMAppStyle.h"
 
 #include "QMDoubleClickFilter.h"
+#include "QMWidgetCast.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -59,7 +60,7 @@ protected:
             break;
         }
         case QEvent::FocusIn:
-            if (auto *w = qobject_cast<QWidget *>(watched))
+            if (QWidget *w = qmWidgetCast(watched))
                 focusIn(w, static_cast<QFocusEvent *>(event)->reason());
             break;
         case QEvent::FocusOut:

@@ -1,6 +1,7 @@
 #include "QMDoubleClickFilter.h"
 
 #include "QMKeyboardManager.h"
+#include "QMWidgetCast.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,11 +37,12 @@ bool QMDoubleClickFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     // The window hands each mouse event on to the widget under it (or to the one that took the
     // press): that widget's is the one to judge.
-    if (!watched->isWidgetType())
+    QWidget *widget = qmWidgetCast(watched);
+    if (!widget)
         return false;
     bool swallow = false;
     if (type == QEvent::MouseButtonDblClick)
-        swallow = m_releaseToSwallow = !keepsDoubleClick(static_cast<QWidget *>(watched));
+        swallow = m_releaseToSwallow = !keepsDoubleClick(widget);
     else if (type == QEvent::MouseButtonRelease)
         swallow = std::exchange(m_releaseToSwallow, false);
     else

@@ -104,6 +104,10 @@ void qmSwipe(QWidget *pager, int dx)
 
 void qmTap(QWidget *widget, QPoint at)
 {
+    // A finger's tap reaches the window after what the window has queued already (a hold let go
+    // a turn after its answer, among others); the sample server answers nothing meanwhile, as
+    // it only reads its sockets in the event loop.
+    QCoreApplication::sendPostedEvents();
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget *window = widget->window();
