@@ -82,6 +82,8 @@ private slots:
         QFETCH(bool, answerBetween);
         const Action a = open(action);
         QVERIFY(a.button);
+        // The screen's own first requests (and their spinner) end before the taps.
+        QVERIFY(qmWaitUntilQuiet());
         QMURLRecorder browser;
         QMToastRecorder toasts;
         const QString toast = action == "exchange" ? "兑换成功!" : "支付成功!";
