@@ -175,6 +175,71 @@ private slots:
         QVERIFY(!out.succeeded);
     }
 
+    // The senders with a response-cache callback send and answer as the plain ones; nothing is
+    // cached, so the callback never runs, and the same request asked again goes to the server.
+    void responseCacheTwins_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<bool>("answered"); // else the server's answer is no JSON
+        QTest::newRow("GET") << QMHTTPMethod::GET << true;
+        QTest::newRow("POST") << QMHTTPMethod::POST << true;
+        QTest::newRow("GET, failed") << QMHTTPMethod::GET << false;
+        QTest::newRow("POST, failed") << QMHTTPMethod::POST << false;
+    }
+    void responseCacheTwins()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(bool, answered);
+        const bool post = method == QMHTTPMethod::POST;
+        QMCannedAnswer canned;
+        canned.body = R"({"status":1,"msg":"pong"})";
+        if (!answered) {
+            canned.contentType = "text/html";
+            canned.body = "<html><body>busy</body></html>";
+        }
+        (*server)->setCannedAnswer("ping", "", canned);
+        QMLoignModel::shareQMLogin()->setToken("tok-2");
+        int cached = 0;
+        int succeeded = 0;
+        int failed = 0;
+        QJsonValue answer;
+        for (int round = 1; round <= 2; ++round) {
+            QVariantMap params{{"ac", "ping"}, {"from", "x"}};
+            auto cache = [&](const QJsonValue &) { ++cached; };
+            auto ok = [&](const QJsonValue &a) {
+                ++succeeded;
+                answer = a;
+            };
+            auto fail = [&](const QMError &) { ++failed; };
+            const QString log = qmCaptureStderr([&] {
+                if (post)
+                    QVERIFY(QMHTTPSessionManager::POSTWithParameters(params, cache, ok, fail));
+                else
+                    QVERIFY(QMHTTPSessionManager::GETWithParameters(params, cache, ok, fail));
+                QVERIFY(qmWaitUntil([&] { return succeeded + failed == round; }));
+            });
+            QVERIFY2(log.contains((post ? " POST URLString " : " GET URLString ") + kQMDomainName() + "?"),
+                     qPrintable(log));
+            QCOMPARE(log.contains("** HTTPRequest Error"), !answered);
+            // The common keys went into the caller's form, as with the plain senders.
+            QCOMPARE(params.value("from").toString(), QString("ios"));
+            QCOMPARE(params.value("token").toString(), QString("tok-2"));
+        }
+        QCOMPARE(succeeded, answered ? 2 : 0);
+        QCOMPARE(failed, answered ? 0 : 2);
+        QCOMPARE(cached, 0);
+        if (answered)
+            QCOMPARE(answer.toObject().value("msg").toString(), QString("pong"));
+        const auto sent = (*server)->requestsFor("ping");
+        QCOMPARE(sent.size(), 2);
+        for (const auto &r : sent) {
+            QCOMPARE(r.method, post ? QString("POST") : QString("GET"));
+            QCOMPARE(r.value("token"), QString("tok-2"));
+            QCOMPARE(r.value("from"), QString("ios"));
+            QCOMPARE(r.value("version"), QString("210"));
+        }
+    }
+
     void missingCallbacksAreSkipped()
     {
         QVariantMap params{{"ac", "ping"}};
