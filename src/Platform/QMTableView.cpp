@@ -3,6 +3,7 @@
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRootTableViewCell.h"
+#include "QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -502,7 +503,7 @@ bool QMTableView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event); // it follows the content's size there
-    if (!watched->isWidgetType())
+    if (!qmWidgetCast(watched))
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();

@@ -5,6 +5,7 @@
 #include "QMFont.h"
 #include "QMScreen.h"
 #include "QMTheme.h"
+#include "QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -569,7 +570,7 @@ void QMRootNavigationController::endDrag(int dx)
 
 bool QMRootNavigationController::isBackGesture(QObject *watched, QEvent *event) const
 {
-    auto *target = qobject_cast<QWidget *>(watched);
+    auto *target = qmWidgetCast(watched);
     if (!target || m_stack.size() < 2 || m_transitioning || m_drag == DragState::Dragging || !isVisible())
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
@@ -608,7 +609,7 @@ bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
-        auto *target = qobject_cast<QWidget *>(watched);
+        auto *target = qmWidgetCast(watched);
         if (me->button() == Qt::LeftButton && m_drag == DragState::Idle && dragCanStartAt(target)) {
             m_drag = DragState::Candidate;
             m_dragStart = me->globalPosition().toPoint();
