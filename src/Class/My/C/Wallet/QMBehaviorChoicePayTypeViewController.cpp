@@ -1,6 +1,7 @@
 #include "QMBehaviorChoicePayTypeViewController.h"
 
 #include "QMBehaviorAPIManager.h"
+#include "QMBehaviorFormSupport.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
@@ -145,20 +146,24 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
     if (m_payType < 0 || m_payType >= kPayTypes.size())
         return;
     const int payType = m_payType;
+    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
     // One order per tap: a second tap while the first order is on its way opens none.
     qmOnePress(m_payButton, [&](const QMHold &hold) {
+        // No context: a failure's balance refresh comes even when the screen has closed meanwhile.
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            {this, QMFeedback::BlockingSpinner | QMFeedback::RefusalToast}, ac, op, m_account, m_monye, m_appid,
-            QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-            [this, payType, hold](const QJsonValue &content) {
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ac, op,
+            m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [self, payType, hold](const QJsonValue &content) {
+                if (!self)
+                    return;
                 if (payType == 0)
-                    alipayWithOrderID(content.toString());
+                    self->alipayWithOrderID(content.toString());
                 else if (payType == 1)
-                    wechatWithOrderID(content.toObject().toVariantMap());
+                    self->wechatWithOrderID(content.toObject().toVariantMap());
                 else
-                    heepayWithOrderID(content.toVariant());
+                    self->heepayWithOrderID(content.toVariant());
             },
-            nullptr);
+            QMBehaviorForm::refreshAfterMoneyFailure(hold));
     });
 }
 
