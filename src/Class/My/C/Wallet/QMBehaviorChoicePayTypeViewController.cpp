@@ -156,12 +156,18 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
             [self, payType, hold](const QJsonValue &content) {
                 if (!self)
                     return;
-                if (payType == 0)
-                    self->alipayWithOrderID(content.toString());
-                else if (payType == 1)
+                if (payType == 0) {
+                    const QString order = content.toString();
+                    self->alipayWithOrderID(order);
+                    // The cashier is a page in the browser, not a screen over this one: a tap
+                    // meanwhile would open a second order, so the button waits for the user to
+                    // come back from it, or for the order's result.
+                    AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, qmHoldWhileAway(hold));
+                } else if (payType == 1) {
                     self->wechatWithOrderID(content.toObject().toVariantMap());
-                else
+                } else {
                     self->heepayWithOrderID(content.toVariant());
+                }
             },
             QMBehaviorForm::refreshAfterMoneyFailure(hold));
     });
