@@ -123,7 +123,7 @@ private slots:
         QVERIFY(qmLogIn());
         QTRY_COMPARE(header()->loginBtn()->text(), QString("player1"));
         QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
-        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "80", "240"}));
+        QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "80", "240"}));
         QVERIFY(header()->updataBtn()->isVisible());
         QVERIFY(!header()->channelBtn()->isVisible());
         session()->setIsChannel("1");
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
         QCOMPARE(alert->title(), QString("签到成功!"));
         QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
-        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+        QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
         // Return presses the only action.
         QTRY_VERIFY(alert->hasFocus());
         QTest::keyClick(nav->windowHandle(), Qt::Key_Return);
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(toasts.waitFor("今天已经签到过了"));
         qmSettle(200);
         QVERIFY(!shownAlert(nav->window()));
-        QCOMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+        QCOMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
     }
 
     // Escape closes the sign-in notice, whose only action is "确定".
@@ -258,13 +258,13 @@ private slots:
     {
         open();
         QVERIFY(qmLogIn());
-        QTRY_COMPARE(balances().first(), QString("120"));
+        QTRY_COMPARE(balances().first(), QString("120.00"));
         QMSampleAccount *account = (*server)->accountByName("player1");
         account->money = "500";
         QMToastRecorder toasts;
         qmTap(header()->updataBtn());
         QVERIFY(toasts.waitFor("数据更新成功!"));
-        QTRY_COMPARE(balances(), QStringList({"500", "35.5", account->credit, account->experience}));
+        QTRY_COMPARE(balances(), QStringList({"500.00", "35.50", account->credit, account->experience}));
         (*server)->accountByName("player1")->money = "120";
 
         qmCan(**server, "common", "recache", R"({"status":1,"content":{"quanmoney":"7","credit":null,"groupName":"白银玩家"}})", 1);

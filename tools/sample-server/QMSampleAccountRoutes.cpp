@@ -3,14 +3,23 @@
 
 #include <QJsonArray>
 #include <QUuid>
+#include <cmath>
 
 // The binding codes of the user centre (types 1, 2, 4 and 5) are its own.
 bool QMIsUserCentreCodeType(const QString &type);
 QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &request);
 // The real-name rule, shared with the real-name check ("" when the name and number pass).
 QString QMRealNameRefusal(const QString &name, const QString &number);
+// How the wallet writes an amount (QMSampleWalletRoutes.cpp).
+QString QMSampleWalletMoney(long long cents);
 
 namespace {
+
+// A balance as every answer gives it, in the wallet's one spelling ("120.00"), however it was set.
+QString balance(const QString &stored)
+{
+    return QMSampleWalletMoney(std::llround(stored.toDouble() * 100));
+}
 
 QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &a)
 {
@@ -24,13 +33,13 @@ QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &
         // The avatar as the real API gives it: an absolute http URL, never a bare path.
         {QStringLiteral("logo"), a.logo.startsWith(QLatin1Char('/')) ? server.rootURL() + a.logo : a.logo},
         {QStringLiteral("groupImg"), QStringLiteral("/images/group-bronze.png")},
-        {QStringLiteral("money"), a.money},
-        {QStringLiteral("quanmoney"), a.quanmoney},
+        {QStringLiteral("money"), balance(a.money)},
+        {QStringLiteral("quanmoney"), balance(a.quanmoney)},
         {QStringLiteral("count_credit"), a.credit},
         {QStringLiteral("count_experience"), a.experience},
         {QStringLiteral("isunion"), a.isunion},
         {QStringLiteral("ordernum"), a.ordernum},
-        {QStringLiteral("profit"), a.earnings},
+        {QStringLiteral("profit"), balance(a.earnings)},
         {QStringLiteral("token"), a.token},
     };
 }
@@ -211,12 +220,12 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
                 return QMSampleServer::refusal(QStringLiteral("请先登录"));
             return QJsonObject{{QStringLiteral("status"), 1},
                                {QStringLiteral("content"),
-                                QJsonObject{{QStringLiteral("money"), a->money},
-                                            {QStringLiteral("quanmoney"), a->quanmoney},
+                                QJsonObject{{QStringLiteral("money"), balance(a->money)},
+                                            {QStringLiteral("quanmoney"), balance(a->quanmoney)},
                                             {QStringLiteral("credit"), a->credit},
                                             {QStringLiteral("experience"), a->experience},
                                             {QStringLiteral("ordernum"), a->ordernum},
-                                            {QStringLiteral("profit"), a->earnings},
+                                            {QStringLiteral("profit"), balance(a->earnings)},
                                             {QStringLiteral("groupName"), QStringLiteral("青铜玩家")}}}};
         }
     });
