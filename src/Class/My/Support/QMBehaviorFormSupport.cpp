@@ -50,7 +50,7 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
         });
 }
 
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, std::function<void()> refreshed)
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRefreshedBlock refreshed)
 {
     return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &) {
         // A form closed meanwhile is shown nothing; the session still gets the new figures.
@@ -60,7 +60,7 @@ QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, std::
             form ? QMCaller(form.data(), QMFeedback::RefusalToast) : QMCaller(QMFeedback::RefusalToast),
             [hold, refreshed = formGone ? nullptr : refreshed] {
                 if (refreshed)
-                    refreshed();
+                    refreshed(hold);
             },
             nullptr);
     };

@@ -32,13 +32,15 @@ QString accountsProblem(const QString &account, const QString &again, const QStr
 using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &games)>;
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 
-// The failure callback of a request that may move money (a payment order, a withdrawal, an
-// exchange): with no answer, or a bad one, the server may have done it all the same, so the
-// balances are asked again, and `refreshed` then runs through `form` (a form that shows a balance
-// shows the new one). `hold` keeps the action's trigger until they are back, so a next tap meets
-// them. The request's caller says kQMTimeoutMsg itself (QMFeedback::FailureToast).
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr,
-                                        std::function<void()> refreshed = {});
+// The failure callback of a request that may move money (a payment order, a recharge settled
+// with held vouchers, a withdrawal, an exchange): with no answer, or a bad one, the server may
+// have done it all the same, so the balances are asked again, and `refreshed` then runs through
+// `form` (a form that shows a balance shows the new one; one that shows more asks it, keeping the
+// hold it is given in that request). `hold` keeps the action's trigger until they are back, so a
+// next tap meets them. The request's caller says the failure itself (QMFeedback::FailureToast,
+// or the call's own message).
+using QMRefreshedBlock = std::function<void(const QMHold &hold)>;
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr, QMRefreshedBlock refreshed = {});
 
 // A captioned row of a form grid.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);

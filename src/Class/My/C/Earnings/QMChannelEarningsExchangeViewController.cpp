@@ -253,6 +253,6 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
             },
             // Without an answer the earnings may be spent all the same: the form shows what is left.
             QMBehaviorForm::refreshAfterMoneyFailure(
-                hold, this, [this] { m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
+                hold, this, [this](const QMHold &) { m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
     });
 }

@@ -72,6 +72,6 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
             },
             // Without an answer the withdrawal may have gone through: the form shows what is left.
             QMBehaviorForm::refreshAfterMoneyFailure(
-                hold, this, [this] { m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
+                hold, this, [this](const QMHold &) { m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
     });
 }
