@@ -41,6 +41,8 @@ constexpr int kMemoryLimitKB = 64 * 1024;
 constexpr int kConnectionsPerHost = 6;
 constexpr int kStuckMs = 4000;
 constexpr int kMaximumLanes = 4;
+// The URL a view was last given, on the view.
+const char kURLProperty[] = "qmImageURL";
 std::atomic<int> windowThreadDecodeCount{0};
 
 int costKB(const QImage &image)
@@ -656,6 +658,7 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
 {
     if (!view)
         return;
+    view->setProperty(kURLProperty, url);
     const QSize bound = boundFor(view, shownSize);
     const Decoded *cached = m_memory.object(url);
     if (cached && covers(*cached, bound)) {
