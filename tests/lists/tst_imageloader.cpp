@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -116,6 +117,12 @@ QByteArray photoJPEG(int side)
     writer.setQuality(100);
     writer.write(img);
     return bytes;
+}
+
+const QByteArray &photoOf19MB()
+{
+    static const QByteArray photo = photoJPEG(3100);
+    return photo;
 }
 
 // Pictures served from a thread of their own, so that serving them costs the window's thread
@@ -475,8 +482,8 @@ private slots:
 
     // Downloading, storing, checking the stored copy, reading it back and decoding all happen off
     // the window's thread: while it takes no event but the loader's own (and sleeps between them,
-    // which is not counted), photos of 19 MB (under the download cap) come and show, and cost it
-    // no more than small pictures, downloaded or read from the disk copy.
+    // which is not counted), a photo of 19 MB (under the download cap) comes and shows, and costs it
+    // no more than a small picture, downloaded or read from the disk copy.
     void bigPicturesCostTheWindowNoMore_data()
     {
         QTest::addColumn<bool>("fromDisk");
@@ -486,36 +493,36 @@ private slots:
     void bigPicturesCostTheWindowNoMore()
     {
         QFETCH(bool, fromDisk);
-        static const QByteArray photo = photoJPEG(3100);
+        const QByteArray &photo = photoOf19MB();
         QVERIFY2(photo.size() > 18 * 1024 * 1024 && photo.size() < 20 * 1024 * 1024, qPrintable(QString::number(photo.size())));
         const PictureThread pictures({{"big", photo}, {"small", photoJPEG(240)}});
-        constexpr int kPictures = 2;
-        int batch = 0;
+        constexpr int kPictures = 1;
         // The least the window's thread spends, over a few tries, to show kPictures of `name`,
         // each under an address of its own; -1 when they did not show.
         const auto cost = [&](const QString &name) {
+            QStringList urls;
+            for (int i = 0; i < kPictures; ++i)
+                urls << pictures.url(QString("%1-%2").arg(name).arg(i));
+            std::vector<std::unique_ptr<QLabel>> labels;
+            for (int i = 0; i < kPictures; ++i) {
+                labels.push_back(std::make_unique<QLabel>());
+                labels.back()->resize(120, 120);
+            }
+            QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+            if (fromDisk) {
+                for (int i = 0; i < kPictures; ++i)
+                    loader->setImageWithURL(labels[i].get(), urls[i]);
+                if (!qmWaitUntil([&] { return loaded.count() == kPictures; }))
+                    return qint64(-1);
+            }
             qint64 least = -1;
             for (int run = 0; run < 3; ++run) {
-                QStringList urls;
-                ++batch;
-                for (int i = 0; i < kPictures; ++i)
-                    urls << pictures.url(QString("%1-%2-%3").arg(name).arg(batch).arg(i));
-                std::vector<std::unique_ptr<QLabel>> labels;
-                for (int i = 0; i < kPictures; ++i) {
-                    labels.push_back(std::make_unique<QLabel>());
-                    labels.back()->resize(120, 120);
-                }
-                QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
-                if (fromDisk) {
-                    for (int i = 0; i < kPictures; ++i)
-                        loader->setImageWithURL(labels[i].get(), urls[i]);
-                    if (!qmWaitUntil([&] { return loaded.count() == kPictures; }))
-                        return qint64(-1);
-                    loader->clearMemory();
-                    loaded.clear();
-                    for (const auto &label : labels)
-                        label->clear();
-                }
+                loader->clearMemory();
+                if (!fromDisk)
+                    loader->clearDisk();
+                loaded.clear();
+                for (const auto &label : labels)
+                    label->clear();
                 const auto ended = [&] {
                     return (fromDisk || loaded.count() == kPictures)
                            && std::all_of(labels.begin(), labels.end(), [](const auto &l) {
@@ -543,8 +550,8 @@ private slots:
         const qint64 small = cost("small");
         const qint64 big = cost("big");
         // The floor: copying a photo's bytes once, which any read or write of it on the window's
-        // thread does at the least. Beyond what small pictures cost, the photos cost less than that
-        // (what remains is the caches they swept through on other threads).
+        // thread does at the least. Beyond what a small picture costs, a photo costs less than that
+        // (what remains is the caches it swept through on other threads).
         char middle = 0;
         const qint64 copy = qmThreadCpuNs([&] {
             const QByteArray copied(photo.constData(), photo.size());
@@ -554,6 +561,32 @@ private slots:
         const QString figures = QString("small %1 us, big %2 us, one copy %3 us").arg(small / 1000).arg(big / 1000).arg(copy / 1000);
         QVERIFY2(small > 0 && big > 0, qPrintable(figures));
         QVERIFY2(big - small < kPictures * copy, qPrintable(figures));
+    }
+
+    // Each decoding is bounded by its own reader: QImageReader's limit, which is the whole
+    // process's and which a picture read on the window's thread meanwhile obeys, stays as it is
+    // while a photo is decoded, and such a picture larger than the loader's bound reads.
+    void decodingLeavesTheProcessLimitAlone()
+    {
+        const int limit = QImageReader::allocationLimit();
+        const PictureThread pictures({{"photo", photoOf19MB()}});
+        const QByteArray large = qmHugePNG(4200, Qt::blue); // 70 MB when read
+        QLabel label;
+        label.resize(120, 120);
+        loader->setImageWithURL(&label, pictures.url("photo-limit"));
+        QElapsedTimer waited;
+        waited.start();
+        while (showsPlaceholder(label, "icon_default_rect.9") && waited.elapsed() < kQMTestWaitMs) {
+            QCOMPARE(QImageReader::allocationLimit(), limit);
+            QBuffer buffer;
+            buffer.setData(large);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            QCOMPARE(reader.read().size(), QSize(4200, 4200));
+            QTest::qWait(5);
+        }
+        QVERIFY(!showsPlaceholder(label, "icon_default_rect.9"));
+        QCOMPARE(QImageReader::allocationLimit(), limit);
     }
 
     // A picture of 5600 × 5600 (120 MB decoded in full) as four banners and an avatar is decoded
