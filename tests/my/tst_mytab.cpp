@@ -20,7 +20,7 @@
 #include <QTextDocument>
 
 namespace {
-QMLoignModel *session()
+QMLoignModel *tabSession()
 {
     return QMLoignModel::shareQMLogin();
 }
@@ -122,11 +122,11 @@ private slots:
         open();
         QVERIFY(qmLogIn());
         QTRY_COMPARE(header()->loginBtn()->text(), QString("player1"));
-        QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
+        QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + tabSession()->uid());
         QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "80", "240"}));
         QVERIFY(header()->updataBtn()->isVisible());
         QVERIFY(!header()->channelBtn()->isVisible());
-        session()->setIsChannel("1");
+        tabSession()->setIsChannel("1");
         QTRY_VERIFY(header()->channelBtn()->isVisible());
         QCOMPARE(header()->channelBtn()->text(), QString("渠道商"));
         qmSaveScreenshot(nav, "my-logged-in");
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) && shownAlert(nav->window())->hasFocus(); }));
         QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
-        QVERIFY(session()->isLogin());
+        QVERIFY(tabSession()->isLogin());
         QCOMPARE(nav->viewControllers().size(), 1);
         tapRow(4);
         QMAlertController *alert = shownAlert(nav->window());
@@ -153,8 +153,8 @@ private slots:
         QSettings *defaults = QMUserDefaults::standard();
         for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
             QVERIFY2(!defaults->contains(key), qPrintable(key));
-        QVERIFY(session()->token().isEmpty());
-        QVERIFY(session()->uid().isEmpty());
+        QVERIFY(tabSession()->token().isEmpty());
+        QVERIFY(tabSession()->uid().isEmpty());
         if (qmKeychainAvailable()) {
             bool found = true;
             qmStoredPassword(&found);
@@ -236,8 +236,8 @@ private slots:
     {
         open();
         QVERIFY(qmLogIn());
-        const QString credit = QString::number(session()->integral().toInt() + 10);
-        const QString experience = QString::number(session()->experience().toInt() + 5);
+        const QString credit = QString::number(tabSession()->integral().toInt() + 10);
+        const QString experience = QString::number(tabSession()->experience().toInt() + 5);
         QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"签到成功","info":{"experience":5,"credit":10}})");
         slow.delayMs = 400;
         (*server)->setCannedAnswer("common", "qiandao", slow);
@@ -249,7 +249,7 @@ private slots:
         qmSettle(800);
         QCOMPARE((*server)->requestsFor("common", "qiandao").size(), 1);
         QCOMPARE(balances().mid(2), QStringList({credit, experience}));
-        QCOMPARE(session()->integral(), credit);
+        QCOMPARE(tabSession()->integral(), credit);
         QCOMPARE(QMAlertController::visibleAlerts(nav->window()).size(), 1);
     }
 
@@ -270,7 +270,7 @@ private slots:
         qmCan(**server, "common", "recache", R"({"status":1,"content":{"quanmoney":"7","credit":null,"groupName":"白银玩家"}})", 1);
         qmTap(header()->updataBtn());
         QTRY_COMPARE(balances(), QStringList({"0", "7", "0", "0"}));
-        QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
+        QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + tabSession()->uid());
     }
 
     // The question carries the size in decimal megabytes; "清理" empties both stores.
@@ -310,7 +310,7 @@ private slots:
         QTRY_VERIFY(!loader->diskImageExistsForKey(url));
         QVERIFY(loader->imageFromMemoryCacheForKey(url).isNull());
         // Nothing else is forgotten.
-        QVERIFY(!session()->isLogin());
+        QVERIFY(!tabSession()->isLogin());
     }
 
     // Logged out, the rows and buttons that need an account open the login screen; the others
@@ -368,7 +368,7 @@ private slots:
     void channelButton()
     {
         open();
-        session()->setIsChannel("1");
+        tabSession()->setIsChannel("1");
         QTRY_VERIFY(header()->channelBtn()->isVisible());
         qmTap(header()->channelBtn());
         QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
@@ -380,14 +380,14 @@ private slots:
     void observerSkipsEmptyTexts()
     {
         open();
-        session()->setUid("42");
-        session()->setUsername("小明");
-        session()->setGroupName("黄金玩家");
+        tabSession()->setUid("42");
+        tabSession()->setUsername("小明");
+        tabSession()->setGroupName("黄金玩家");
         QTRY_COMPARE(header()->loginBtn()->text(), QString("小明"));
         QTRY_COMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));
-        session()->setUsername("");
-        session()->setGroupName("<null>");
-        session()->setUsername(QString());
+        tabSession()->setUsername("");
+        tabSession()->setGroupName("<null>");
+        tabSession()->setUsername(QString());
         qmSettle(50);
         QCOMPARE(header()->loginBtn()->text(), QString("小明"));
         QCOMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));

@@ -21,7 +21,7 @@
 #include <QTimer>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
+const QString kPayTypeCellIdentifier = QStringLiteral("cell");
 constexpr int kRowHeight = 80;
 constexpr int kPayViewHeight = 65;
 
@@ -79,10 +79,10 @@ void QMBehaviorChoicePayTypeViewController::viewDidLoad()
     QMTableView *table = tableView();
     table->setSeparatorColor(QMTheme::lineGrey());
     table->setRowHeight(kRowHeight);
-    table->registerCell(kCellIdentifier, [] { return new PayTypeCell; });
+    table->registerCell(kPayTypeCellIdentifier, [] { return new PayTypeCell; });
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
     table->setCellProvider([this](int row) -> QMRootTableViewCell * {
-        auto *cell = static_cast<PayTypeCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        auto *cell = static_cast<PayTypeCell *>(tableView()->dequeueReusableCellWithIdentifier(kPayTypeCellIdentifier));
         cell->fill(m_imgArray.value(row), m_dataArray.value(row), checkImageOfRow(row));
         return cell;
     });
