@@ -1,7 +1,9 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
 #include "QMAlertController.h"
+#include "QMConst.h"
+#include "QMCaller.h"
+#include "QMMyAPIManager.h"
 #include "QMProgressHUD.h"
 
 #include <QPointer>
@@ -10,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDeadlineTimer>
+#include <QNetworkReply>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -94,6 +98,44 @@ private slots:
         QMProgressHUD::hideHUD(); // nothing to hide
         QTest::qWait(30);
         QCOMPARE(hidden.count(), 0);
+    }
+
+    // A hide called after a show runs after it, whichever spinner, whichever thread showed it, and
+    // through a call's caller however soon its answer comes: nothing is left turning.
+    void hideAfterShowRunsAfterIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("blocking") << "blocking";
+        QTest::newRow("pass-through") << "pass-through";
+        QTest::newRow("shown from a worker") << "worker";
+        QTest::newRow("a call's blocking spinner, ended at once") << "call blocking";
+        QTest::newRow("a call's pass-through spinner, ended at once") << "call pass-through";
+    }
+    void hideAfterShowRunsAfterIt()
+    {
+        QFETCH(QString, how);
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
+        if (how == "blocking") {
+            QMProgressHUD::showProgressCircleHUD();
+            QMProgressHUD::hideHUD();
+        } else if (how == "pass-through") {
+            QMProgressHUD::showAnimationHUD();
+            QMProgressHUD::hideHUD();
+        } else if (how == "worker") {
+            std::unique_ptr<QThread> t(QThread::create([] { QMProgressHUD::showAnimationHUD(); }));
+            t->start();
+            t->wait();
+            QMProgressHUD::hideHUD();
+        } else {
+            const QMCaller caller(how == "call blocking" ? QMFeedback::BlockingSpinner : QMFeedback::Spinner);
+            caller.began();
+            caller.ended();
+        }
+        QTRY_COMPARE(hidden.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        QVERIFY(!QMProgressHUD::isSpinnerBlocking());
     }
 
     void toasts()
@@ -218,4 +260,104 @@ private slots:
 };
 
 QM_TEST(HUDTest)
+
+namespace {
+// The sample server on a thread of its own: it answers while the window's thread is held.
+class ThreadedSampleServer
+{
+public:
+    ThreadedSampleServer()
+    {
+        m_thread.start();
+        auto *anchor = new QObject;
+        anchor->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, anchor, &QObject::deleteLater);
+        m_anchor = anchor;
+        QMetaObject::invokeMethod(
+            anchor,
+            [this] {
+                m_server = new QMSampleServer;
+                m_server->listen(0);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ThreadedSampleServer()
+    {
+        QMetaObject::invokeMethod(m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString endpoint() const { return m_server->endpoint(); }
+
+private:
+    QThread m_thread;
+    QObject *m_anchor = nullptr;
+    QMSampleServer *m_server = nullptr;
+};
+
+// The one request of the client that is out; null when there is not exactly one.
+QNetworkReply *requestOut()
+{
+    QNetworkReply *out = nullptr;
+    for (QNetworkReply *r : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>()) {
+        if (r->isFinished())
+            continue;
+        if (out)
+            return nullptr;
+        out = r;
+    }
+    return out;
+}
+} // namespace
+
+// The daily sign-in's answer comes and is handled before anything else the call queued has run,
+// as on a loaded machine whose window's thread is held while a quick server answers: the spinner
+// it asked for still ends.
+class HUDAnswerFirstTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ThreadedSampleServer> server;
+
+private slots:
+    void initTestCase()
+    {
+        qmTestWindow();
+        server = std::make_unique<ThreadedSampleServer>();
+        QMSetDomainName(server->endpoint());
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void spinnerEndsWhenTheAnswerIsHandledFirst()
+    {
+        qmResetClientState();
+        QVERIFY(qmLogIn());
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible() && !requestOut(); }));
+        QMToastRecorder toasts;
+        // Accepted, then refused: once a day.
+        for (int i = 0; i < 2; ++i) {
+            QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+            QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
+            bool signedIn = false;
+            QMMyAPIManager::userSignCompletionHandlerSuccess(
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                [&signedIn] { signedIn = true; }, nullptr);
+            QPointer<QNetworkReply> reply = requestOut();
+            QVERIFY(reply);
+            // Only the request's own events run until its answer has been handled.
+            QDeadlineTimer limit(kQMTestWaitMs);
+            while (reply && !reply->isFinished() && !limit.hasExpired()) {
+                QCoreApplication::sendPostedEvents(reply, 0);
+                QThread::msleep(1);
+            }
+            QVERIFY(!reply || reply->isFinished());
+            QCOMPARE(signedIn, i == 0);
+            QCOMPARE(shown.count(), 0);
+            QVERIFY(qmWaitUntil([&] { return shown.count() == 1 && hidden.count() == 1; }));
+            QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        }
+        QVERIFY(toasts.waitFor("今天已经签到过了"));
+    }
+};
+
+QM_TEST(HUDAnswerFirstTest)
 #include "tst_hud.moc"
