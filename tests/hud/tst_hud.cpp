@@ -1,19 +1,19 @@
 #include "QMScreenTestSupport.h"
 
 #include "QMAlertController.h"
-#include "QMConst.h"
 #include "QMCaller.h"
+#include "QMConst.h"
 #include "QMMyAPIManager.h"
 #include "QMProgressHUD.h"
 
-#include <QPointer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QDeadlineTimer>
-#include <QNetworkReply>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -189,14 +189,64 @@ private slots:
         QVERIFY(t->height() > 60);
     }
 
+    // A toast takes as many lines as its text needs within its width: three times the text, about
+    // three times the lines, and all of the text is the toast's. A word wider than the toast is
+    // broken rather than run past its edge; a line break in the text starts a new line.
+    void toastTakesTheLinesItNeeds()
+    {
+        const auto toast = [](const QString &text) -> QLabel * {
+            QMProgressHUD::showMsgWithoutView(text);
+            if (!qmWaitUntil([] { return QMProgressHUD::toastWidgets().size() == 1; }))
+                return nullptr;
+            return static_cast<QLabel *>(QMProgressHUD::toastWidgets().first());
+        };
+        const auto tapAway = [](QWidget *t) {
+            QTest::mouseClick(t, Qt::LeftButton);
+            return qmWaitUntil([] { return QMProgressHUD::toastWidgets().isEmpty(); });
+        };
+        const QString words = QString("网络连接失败 connection lost, ").repeated(6);
+        QLabel *t = toast(words);
+        QVERIFY(t);
+        QCOMPARE(t->text(), words);
+        const int once = t->height() - 20;
+        QVERIFY(t->width() <= 290);
+        QVERIFY(tapAway(t));
+
+        QMToastRecorder rec;
+        t = toast(words.repeated(3));
+        QVERIFY(t);
+        QCOMPARE(t->text(), words.repeated(3));
+        QCOMPARE(rec.messages(), QStringList{words.repeated(3)});
+        const int thrice = t->height() - 20;
+        QVERIFY2(thrice > 2.5 * once && thrice < 3.5 * once, qPrintable(QString("%1 then %2").arg(once).arg(thrice)));
+        QVERIFY(window->rect().contains(t->geometry()));
+        QVERIFY(tapAway(t));
+
+        t = toast("http://example.com/" + QString(120, 'w'));
+        QVERIFY(t);
+        QVERIFY(t->width() <= 290);
+        QVERIFY(t->height() > 60);
+        QVERIFY(tapAway(t));
+
+        t = toast("密码错误");
+        QVERIFY(t);
+        const int oneLine = t->height() - 20;
+        QVERIFY(tapAway(t));
+        t = toast("密码错误\n请重试");
+        QVERIFY(t);
+        QVERIFY2(qAbs(t->height() - 20 - 2 * oneLine) <= 1, qPrintable(QString::number(t->height())));
+        QVERIFY(tapAway(t));
+    }
+
     // A text of megabytes (a server's refusal froze the window for seconds and took hundreds of
-    // MB) is cut, with an ellipsis, before it is laid out: a toast to a readable length, an
-    // alert's message, which scrolls, to 20,000 characters. Both stay inside the window.
+    // MB) is cut, with an ellipsis, to 20,000 characters before it is laid out: an alert's
+    // message, which scrolls, and a toast, which shows what fits in the window. Both stay inside
+    // the window.
     void longTextIsCut_data()
     {
         QTest::addColumn<bool>("alert");
         QTest::addColumn<int>("limit");
-        QTest::newRow("toast") << false << 200;
+        QTest::newRow("toast") << false << 20000;
         QTest::newRow("alert") << true << 20000;
     }
     void longTextIsCut()
@@ -221,6 +271,8 @@ private slots:
             box = QMProgressHUD::toastWidgets().first();
             shown = static_cast<QLabel *>(box)->text();
             QCOMPARE(rec.messages(), QStringList{shown});
+            // As tall as the window lets it be.
+            QVERIFY(box->height() > window->height() - 100);
         }
         box->repaint();
         QCOMPARE(shown.size(), limit);
