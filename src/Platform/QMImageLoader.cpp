@@ -354,15 +354,15 @@ void QMImageLoader::finished(QNetworkReply *reply, const QString &url)
     startDecode(url, reply->readAll(), true);
 }
 
-void QMImageLoader::startDecode(const QString &url, const QByteArray &bytes, bool downloaded)
+void QMImageLoader::startDecode(const QString &url, const QByteArray &bytes, bool downloaded, bool again)
 {
     const QSize bound = m_waiting.value(url).bound;
     // The watcher is the loader's: what is decoded comes back to the window's thread only while the
     // loader lives, and lands only on the views that still live and still show this URL.
     auto *watcher = new QFutureWatcher<Decoded>(this);
-    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, url, bytes, downloaded] {
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, url, bytes, downloaded, again] {
         watcher->deleteLater();
-        decoded(url, watcher->result(), bytes, downloaded);
+        decoded(url, watcher->result(), bytes, downloaded, again);
     });
     watcher->setFuture(QtConcurrent::run(&m_decoders, [bytes, bound] {
         Decoded result;
@@ -371,8 +371,16 @@ void QMImageLoader::startDecode(const QString &url, const QByteArray &bytes, boo
     }));
 }
 
-void QMImageLoader::decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded)
+void QMImageLoader::decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded,
+                            bool again)
 {
+    if (result.image.isNull() && again) {
+        // The views keep the smaller picture they have.
+        m_waiting.remove(url);
+        if (downloaded)
+            emit imageLoaded(url, true);
+        return;
+    }
     if (result.image.isNull()) {
         if (result.source.isValid())
             QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)")
@@ -391,12 +399,21 @@ void QMImageLoader::decoded(const QString &url, const Decoded &result, const QBy
     }
     const Download download = m_waiting.take(url);
     m_memory.insert(url, new Decoded(result), costKB(result.image));
-    if (downloaded)
+    if (downloaded && !again)
         storeOnDisk(url, bytes);
     for (const QPointer<QWidget> &view : download.views) {
         // A view that was handed another URL meanwhile keeps that one.
         if (view && view->property(kURLProperty).toString() == url)
             show(view, result.image);
+    }
+    // A view that joined once the decoding had begun (a larger one set in the same turn as a small
+    // one, the disk copy decoding at once) shows this picture larger than it was decoded for: it
+    // is decoded again at that size, and shows this one meanwhile.
+    const QSize wanted = download.bound.isValid() ? coveringSize(result.source, download.bound) : QSize();
+    if (wanted.width() > result.image.width() || wanted.height() > result.image.height()) {
+        m_waiting.insert(url, download);
+        startDecode(url, bytes, downloaded, true);
+        return;
     }
     if (downloaded)
         emit imageLoaded(url, true);

@@ -28,8 +28,9 @@ inline const QString kQMDefaultPlaceholderImage = QStringLiteral("icon_default_r
 // the old picture arrives, the old one no longer lands on it.
 // A picture is decoded off the window's thread, at most at the size it is shown (the view's size, a
 // button's icon size, the window when the view has no size yet, or `shownSize` when a caller shows
-// it larger elsewhere); one whose decoding would hold more than kMaximumDecodePixels before it can
-// be scaled (a progressive JPEG keeps the whole picture's coefficients) is refused from its header.
+// it larger elsewhere), and again for a view that asks for it larger while it decodes; one whose
+// decoding would hold more than kMaximumDecodePixels before it can be scaled (a progressive JPEG
+// keeps the whole picture's coefficients) is refused from its header.
 // A download ends at its size cap or after a minute; one still running after a few seconds no
 // longer holds back the next pictures of its host.
 class QMImageLoader : public QObject
@@ -99,8 +100,9 @@ private:
     QNetworkAccessManager *laneFor(const QString &host);
     Lane *lane(QNetworkAccessManager *network);
     void finished(QNetworkReply *reply, const QString &url);
-    void startDecode(const QString &url, const QByteArray &bytes, bool downloaded);
-    void decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded);
+    // `again`: the picture was decoded already, smaller than a view that joined since shows it.
+    void startDecode(const QString &url, const QByteArray &bytes, bool downloaded, bool again = false);
+    void decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded, bool again);
     QByteArray diskBytes(const QString &url);
     void storeOnDisk(const QString &url, const QByteArray &bytes);
 
