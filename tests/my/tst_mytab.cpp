@@ -1,8 +1,10 @@
 #include "QMScreenTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMButtonExtension.h"
+#include "QMHomeViewController.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
@@ -10,13 +12,19 @@
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
 #include "QMMyViewController.h"
+#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
+#include "QMRootTabBarController.h"
+#include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMUserCenterAPIManager.h"
 #include "QMUserDefaults.h"
 
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 namespace {
@@ -162,6 +170,94 @@ private slots:
         }
         // No request went out for the logout.
         QVERIFY((*server)->requestsFor("logout").isEmpty());
+    }
+
+    // The header draws the avatar of the account logged in last at its full 70 points, round, after
+    // a logout and logins as another account and back: also when the home page's 30-point avatar
+    // asks for the same picture in the same turn and it comes from the disk only (as after a
+    // restart). Two accounts of the server, one given its avatar through the user centre's call.
+    void avatarFullSizeAfterAnotherLogin()
+    {
+        const QString name = QStringLiteral("avatar1");
+        if (!(*server)->accountByName(name))
+            (*server)->addAccount(name, "secret1");
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        std::unique_ptr<QMRootTabBarController> tabs(AppDelegate::makeRootTabBarController());
+        tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        QMProgressHUD::setHostWindow(tabs.get());
+        auto restoreHUD = qScopeGuard([] { QMProgressHUD::setHostWindow(qmTestWindow()); });
+        tabs->loadViewIfNeeded();
+        tabs->show();
+        tabs->beginAppearance(false);
+        tabs->endAppearance(false);
+        QVERIFY(QTest::qWaitForWindowExposed(tabs.get()));
+        auto *home = qobject_cast<QMHomeViewController *>(tabs->viewControllers().at(0)->viewControllers().first());
+        QVERIFY(qmWaitUntil([&] { return home->isViewLoaded(); }));
+        tabs->setSelectedIndex(3);
+        nav = tabs->viewControllers().at(3);
+        my = qobject_cast<QMMyViewController *>(nav->viewControllers().first());
+        QVERIFY(qmWaitUntil([&] { return my->isViewLoaded() && my->headerView(); }));
+        QVERIFY(qmWaitUntilQuiet());
+
+        QPushButton *avatar = header()->headerImageBtn();
+        const auto shownSide = [avatar] { return avatar->icon().actualSize(avatar->size()).width(); };
+        const auto centre = [](const QPixmap &pm) { return pm.toImage().pixelColor(pm.width() / 2, pm.height() / 2); };
+        const auto logInOnScreen = [&](const QString &user, const QString &password) {
+            qmTap(avatar);
+            QVERIFY(pushed("QMLoginViewController"));
+            auto *login = qobject_cast<QMLoginViewController *>(nav->topViewController());
+            QTest::keyClicks(login->nameTextField(), user);
+            QTest::keyClicks(login->pswTextField(), password);
+            qmTap(login->loginButton());
+            QTRY_COMPARE(nav->topViewController(), static_cast<QMViewController *>(my.data()));
+            QTRY_VERIFY(!nav->isTransitioning());
+            QTRY_COMPARE(header()->loginBtn()->text(), user);
+            // The rows' login gate reads the stored flag, written once the keychain has the login.
+            QVERIFY(qmWaitUntil([] { return QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
+            QVERIFY(qmWaitUntilQuiet());
+        };
+        const auto logOut = [&] {
+            tapRow(4);
+            tapAlert("退出");
+            QTRY_COMPARE(header()->loginBtn()->text(), QString("立即登录"));
+            QVERIFY(qmWaitUntilQuiet());
+        };
+
+        logInOnScreen(name, "secret1");
+        if (QTest::currentTestFailed())
+            return;
+        QImage picture(200, 200, QImage::Format_RGB32);
+        picture.fill(QColor(220, 20, 20));
+        bool uploaded = false;
+        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
+            QMCaller(), QMUserCenterAPIManager::uploadTextForImage(picture), [&uploaded] { uploaded = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return uploaded; }));
+        QTRY_COMPARE(centre(avatar->icon().pixmap(avatar->size())), QColor(220, 20, 20));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+
+        logOut();
+        logInOnScreen("player1", "123456");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(centre(avatar->icon().pixmap(avatar->size())) != QColor(220, 20, 20));
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+
+        // As after a restart: the pictures are on the disk, none in memory.
+        QMImageLoader::shared()->clearMemory();
+        logOut();
+        logInOnScreen(name, "secret1");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(centre(avatar->icon().pixmap(avatar->size())), QColor(220, 20, 20));
+        QTRY_COMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+        // Round: the corners are the header's own background, not the picture.
+        const QImage drawn = avatar->window()->grab(QRect(avatar->mapTo(avatar->window(), QPoint(0, 0)), avatar->size())).toImage();
+        QVERIFY(qmNearColour(drawn.pixelColor(35, 35), QColor(220, 20, 20)));
+        QVERIFY(!qmNearColour(drawn.pixelColor(3, 3), QColor(220, 20, 20)));
+        QTRY_COMPARE(centre(home->userImgView()->pixmap()), QColor(220, 20, 20));
     }
 
     // A refused login leaves no trace of the last account in the header.

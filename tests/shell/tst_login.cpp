@@ -39,6 +39,27 @@ private slots:
         QVERIFY(!login->nameTextField()->actions().isEmpty()); // the left icon
     }
 
+    // A field shows its clear button while it is being edited, and only then.
+    void clearButtonWhileEditing()
+    {
+        QLineEdit *name = login->nameTextField();
+        QLineEdit *psw = login->pswTextField();
+        if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        QTest::keyClicks(name, "player1");
+        name->clearFocus();
+        QVERIFY(!name->isClearButtonEnabled());
+        QVERIFY(!psw->isClearButtonEnabled());
+        qmTap(name);
+        QTRY_VERIFY(name->hasFocus());
+        QVERIFY(name->isClearButtonEnabled());
+        QVERIFY(!psw->isClearButtonEnabled());
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(psw->hasFocus());
+        QVERIFY(!name->isClearButtonEnabled());
+        QVERIFY(psw->isClearButtonEnabled());
+    }
+
     void checksBeforeSending_data()
     {
         QTest::addColumn<QString>("name");

@@ -320,6 +320,24 @@ private slots:
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 
+    // "拍照" is listed, but with no camera on this machine it does nothing: the sheet closes and no
+    // dialog, message or upload follows.
+    void cameraDoesNothing()
+    {
+        openCentre();
+        QVERIFY(qmWaitUntilQuiet());
+        QMToastRecorder toasts;
+        tapRow(QMUserCentreViewController::Avatar);
+        tapSheet("拍照");
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+        QVERIFY(qmWaitUntilQuiet());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QFileDialog *>(w) && w->isVisible()));
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+
     // A 12-megapixel photo is read at the avatar's size and encoded off the window's thread: the
     // upload is a square of a few hundred pixels, far under the server's 1 MB, and becomes the avatar.
     void largePhotoBecomesAvatar()

@@ -96,7 +96,7 @@ void QMLoginViewController::setupXIBControlsAttribute()
 
 void QMLoginViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
-    field->setClearButtonEnabled(true);
+    QMAccountForm::showClearButtonWhileEditing(field);
     field->addAction(QMImage::icon(leftImageName), QLineEdit::LeadingPosition);
 }
 
