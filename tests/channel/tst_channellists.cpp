@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(applies.first().value("cid"), QString("302"));
         QCOMPARE(applies.first().value("gid"), gameID);
         QCOMPARE(applies.first().value("sign"), qmChannelSign("apply"));
-        QVERIFY(!list->isApplying());
+        QVERIFY(!list->isApplying(gameID));
         // Pulled again, the game stays away: the server holds the application.
         qmPullDown(list->tableView());
         QTRY_COMPARE(asked("applygame").size(), 2);
@@ -184,7 +184,8 @@ private slots:
     }
 
     // An acceptance that lands after a pull-down moved the rows removes the game it was sent for;
-    // taps while it is on its way send nothing.
+    // taps on its row while it is on its way send nothing, and a tap on another row meanwhile
+    // applies for that row's game.
     void applyAfterReorderRemovesByID()
     {
         auto *list = open(new QMChannelApplyGameViewController("301"), "applygame");
@@ -194,24 +195,27 @@ private slots:
         slow.delayMs = 4000;
         (*server)->setCannedAnswer("channel", "apply", slow, 1);
         qmTap(gameCell(list, 2)->applyButton());
-        QVERIFY(list->isApplying());
+        QVERIFY(list->isApplying(before.at(2)));
         qmTap(gameCell(list, 2)->applyButton());
-        qmTap(gameCell(list, 3)->applyButton());
         QVERIFY(qmWaitUntil([&] { return asked("apply").size() == 1; }));
         QCOMPARE(asked("apply").first().value("gid"), before.at(2));
+        qmTap(gameCell(list, 3)->applyButton());
+        QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(3)));
+        QCOMPARE(asked("apply").size(), 2);
+        QCOMPARE(asked("apply").last().value("gid"), before.at(3));
+        QVERIFY(list->isApplying(before.at(2)));
         // Meanwhile the first game is promoted elsewhere and the list is pulled down: the tapped
         // game now stands in row 1.
         promote(before.at(0));
         qmPullDown(list->tableView());
         QTRY_COMPARE(asked("applygame").size(), 2);
         QTRY_COMPARE(list->dataArray().value(1).ID, before.at(2));
-        QTRY_VERIFY(!list->isApplying());
+        QTRY_VERIFY(!list->isApplying(before.at(2)));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(2)));
-        QVERIFY(gameIDs(list->dataArray()).contains(before.at(3)));
         QCOMPARE(gameIDs(list->dataArray()).first(), before.at(1));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         // The taps' requests, besides the application made elsewhere.
-        QCOMPARE(asked("apply").size(), 2);
+        QCOMPARE(asked("apply").size(), 3);
         QCOMPARE(asked("apply").last().value("gid"), before.at(0));
     }
 
@@ -234,7 +238,7 @@ private slots:
         QMToastRecorder toasts;
         qmCan(**server, "channel", "apply", answer, 1);
         qmTap(gameCell(list, 0)->applyButton());
-        QTRY_VERIFY(!list->isApplying());
+        QTRY_VERIFY(!list->isApplying(before.at(0)));
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
         qmSettle(200);
@@ -263,7 +267,7 @@ private slots:
         qmDoubleTap(gameCell(list, 1)->applyButton(), [&] {
             if (!answerBetween)
                 return;
-            qmWaitUntil([&] { return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(); });
+            qmWaitUntil([&] { return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(before.at(1)); });
             // The next game's button now lies under the pointer.
             QCOMPARE(list->dataArray().value(1).ID, before.at(2));
         });
