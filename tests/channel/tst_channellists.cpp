@@ -251,26 +251,38 @@ private slots:
 
     void applyDoubleClick_data()
     {
+        QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("answerBetween");
-        QTest::newRow("both clicks before the answer") << false;
-        QTest::newRow("second click after the row left") << true;
+        QTest::newRow("both clicks before the answer") << 2 << false;
+        QTest::newRow("second click after the row left") << 2 << true;
+        QTest::newRow("triple click, the row gone after the first") << 3 << true;
     }
-    // A double click on "申请" applies for its game once: the second click never reaches the game
-    // that moves up into the row, whether the first click's answer comes before it or after.
+    // A double or triple click on "申请" applies for its game once: the further clicks never
+    // reach the game that moves up into the row, whether the first click's answer comes before
+    // them or after.
     void applyDoubleClick()
     {
+        QFETCH(int, clicks);
         QFETCH(bool, answerBetween);
         auto *list = open(new QMChannelApplyGameViewController("302"), "applygame");
         QTRY_VERIFY(list->dataArray().size() >= 3);
         const QStringList before = gameIDs(list->dataArray());
         QMToastRecorder toasts;
-        qmDoubleTap(gameCell(list, 1)->applyButton(), [&] {
-            if (!answerBetween)
-                return;
-            qmWaitUntil([&] { return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(before.at(1)); });
-            // The next game's button now lies under the pointer.
-            QCOMPARE(list->dataArray().value(1).ID, before.at(2));
-        });
+        const auto rowLeft = [&] {
+            return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(before.at(1));
+        };
+        QPushButton *button = gameCell(list, 1)->applyButton();
+        if (clicks == 3) {
+            QVERIFY(qmTripleTapAnswered(button, rowLeft));
+        } else {
+            qmDoubleTap(button, [&] {
+                if (!answerBetween)
+                    return;
+                qmWaitUntil(rowLeft);
+                // The next game's button now lies under the pointer.
+                QCOMPARE(list->dataArray().value(1).ID, before.at(2));
+            });
+        }
         QVERIFY(toasts.waitFor("申请成功!"));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(1)));
         qmSettle(300);

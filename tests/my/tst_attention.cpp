@@ -130,6 +130,21 @@ private slots:
         QVERIFY(!catalog().isFollowing(uid(), "103"));
     }
 
+    // A triple click on "取消关注" unfollows its game once: the further clicks, which come once the
+    // row has gone, never reach the game that moved up into its place.
+    void tripleClickUnfollowsOnce()
+    {
+        QVERIFY(qmLogIn());
+        follow({"101", "102", "103"});
+        open();
+        QVERIFY(qmTripleTapAnswered(rowCell(0)->downButton(),
+                                    [this] { return appids(list->dataArray()) == QStringList({"102", "103"}); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(unfollows().size(), 1);
+        QCOMPARE(appids(list->dataArray()), QStringList({"102", "103"}));
+        QVERIFY(catalog().isFollowing(uid(), "102"));
+    }
+
     // Unfollowing the only game removes its row and shows the empty view; the server forgets it.
     void unfollowTheOnlyGame()
     {
