@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyleHints>
 #include <QWindow>
 #include <algorithm>
@@ -65,11 +66,15 @@ void QMDoubleClickFilter::noteChange(QWidget *area, const QRect &rect)
 {
     if (!area || !area->isVisible())
         return;
-    QMDoubleClickFilter *self = instance();
-    const qint64 now = self->m_clock.elapsed();
-    self->m_changes.removeIf([now](const Change &c) { return now - c.at >= interval(); });
     const QRect local = rect.isEmpty() ? area->rect() : rect;
-    self->m_changes.append({now, QRect(area->mapToGlobal(local.topLeft()), local.size())});
+    instance()->noteChangeAt(QRect(area->mapToGlobal(local.topLeft()), local.size()));
+}
+
+void QMDoubleClickFilter::noteChangeAt(const QRect &globalRect)
+{
+    const qint64 now = m_clock.elapsed();
+    m_changes.removeIf([now](const Change &c) { return now - c.at >= interval(); });
+    m_changes.append({now, globalRect});
 }
 
 void QMDoubleClickFilter::keepOwnClicks(QWidget *view)
@@ -143,8 +148,9 @@ bool QMDoubleClickFilter::eventFilter(QObject *watched, QEvent *event)
             return keyEvent(static_cast<QKeyEvent *>(event));
         return false;
     case QEvent::Show:
-        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
-            noteChange(dialog);
+        // A dialog is placed once it shows: all of its screen counts as changed.
+        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog->screen())
+            noteChangeAt(dialog->screen()->geometry());
         return false;
     default:
         return false;

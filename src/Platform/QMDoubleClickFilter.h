@@ -55,6 +55,7 @@ private:
     bool isForeign(QWidget *target) const;
     bool keepsOwnClicks(QWidget *target) const;
     bool keepsKey(QWidget *target, int key) const;
+    void noteChangeAt(const QRect &globalRect);
     bool changedLately(const QPoint &globalPos) const;
     bool mouseEvent(QWindow *window, QMouseEvent *event);
     bool keyEvent(QKeyEvent *event);

@@ -14,6 +14,7 @@
 #include "ZPPlaceholderTextView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -358,6 +359,7 @@ private slots:
         QTest::newRow("a screen popped") << "pop";
         QTest::newRow("rows removed") << "rows";
         QTest::newRow("an alert opened") << "alert";
+        QTest::newRow("a dialog opened") << "dialog";
     }
     // A click that starts right after what lies under the pointer changed reaches nothing, long
     // after the last click though it comes; once that has stood still for the double-click
@@ -401,6 +403,13 @@ private slots:
             rows = 4;
             table->reloadData();
             target = table->cellForRowAtIndexPath(0);
+        } else if (change == "dialog") {
+            auto *dialog = new QDialog(host.nav);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->resize(300, 300);
+            target = makeButton(dialog);
+            dialog->open();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
         } else {
             auto *alert = new QMAlertController(QStringLiteral("提示"), QString());
             alert->addAction(QStringLiteral("确定"), QMAlertController::Default, [&] { ++acted; });
