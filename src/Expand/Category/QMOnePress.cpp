@@ -140,7 +140,12 @@ QMHold qmHoldPress(QObject *trigger, const QString &what)
 
 bool qmOnePress(QObject *trigger, const std::function<void(const QMHold &hold)> &send)
 {
-    QMHold hold = qmHoldPress(trigger);
+    return qmOnePress(trigger, QString(), send);
+}
+
+bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(const QMHold &hold)> &send)
+{
+    QMHold hold = qmHoldPress(trigger, what);
     if (!hold)
         return false;
     if (send)

@@ -8,8 +8,8 @@
 class QObject;
 
 // One tap, one request: an action that changes something on the server holds its trigger (a
-// button, a list, a screen) from the tap until its request has ended, and a tap on a held
-// trigger does nothing.
+// button, a screen, or one record of a list: the list with the record's id as `what`) from the
+// tap until its request has ended, and a tap on a held trigger does nothing.
 //
 // A hold is let go when its last copy goes. The screen captures it in the callbacks it hands to
 // the API manager; those are dropped once the request layer has answered, whichever of them ran
@@ -45,6 +45,7 @@ QMHold qmHoldPress(QObject *trigger, const QString &what = QString());
 bool qmIsHeld(const QObject *trigger, const QString &what = QString());
 // Runs `send` with the hold of `trigger` unless an earlier press holds it; whether it ran.
 bool qmOnePress(QObject *trigger, const std::function<void(const QMHold &hold)> &send);
+bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(const QMHold &hold)> &send);
 
 // Keeps `hold` past its request while what the answer opened outside the window (a page in the
 // browser) has the user: until the trigger's window is active again after it lost activation, or

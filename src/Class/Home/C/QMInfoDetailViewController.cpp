@@ -3,6 +3,7 @@
 #include "QMArticleWebEngine.h"
 #include "QMArticleWebModule.h"
 #include "QMConst.h"
+#include "QMDoubleClickFilter.h"
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailViewController.h"
 #include "QMInfoAPIManager.h"
@@ -120,6 +121,8 @@ QWidget *QMInfoDetailViewController::makeWebView()
     m_webView = m_webEngine->createArticleView(this, [self](const QUrl &url, bool hasTargetFrame) {
         return self && self->decidePolicyForNavigationAction(url, hasTargetFrame);
     });
+    // The page's own double click selects a word.
+    QMDoubleClickFilter::keepOwnClicks(m_webView);
     return m_webView;
 }
 

@@ -2,6 +2,7 @@
 
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMDoubleClickFilter.h"
 #include "QMFont.h"
 #include "QMScreen.h"
 #include "QMTheme.h"
@@ -443,6 +444,8 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
+    // Another screen comes under the pointer: a click aimed at the one before reaches nothing.
+    QMDoubleClickFilter::noteChange(this);
     if (!forward) {
         // Popped screens leave the stack at once, so the bar and the tab shell read the new top:
         // the screen coming back is measured with the tab bar it will have, and keeps its place.
