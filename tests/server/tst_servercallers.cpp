@@ -668,6 +668,20 @@ private slots:
         QCOMPARE(latest("pay").value("amount").toString(), QString("%1.00").arg(amount));
         QCOMPARE(payer->quanmoney, QString("%1.00").arg(15 + amount.toInt() - given.toDouble(), 0, 'f', 0));
     }
+
+    // The games a channel may apply for name their category as the category list does.
+    void applyGameCategories()
+    {
+        QVERIFY(qmLogIn("channel1", "888888"));
+        const QJsonArray games = post({{"ac", "channel"}, {"op", "applygame"}, {"cid", "301"}, {"page", 1},
+                                       {"sign", QMSampleServer::md5(uid() + hashedName() + "applygame")}})
+                                     .value("content")
+                                     .toArray();
+        QVERIFY(!games.isEmpty());
+        const QStringList names{"动作", "角色扮演", "策略", "休闲", "赛车", "益智"};
+        for (const QJsonValue &game : games)
+            QVERIFY2(names.contains(game.toObject().value("type").toString()), qPrintable(game.toObject().value("type").toString()));
+    }
 };
 
 QM_TEST(ServerCallersTest)
