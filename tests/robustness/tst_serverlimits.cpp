@@ -228,8 +228,9 @@ private slots:
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<int>("bodyBytes");
         QTest::addColumn<int>("readEveryMs"); // 0 at once, -1 never
-        QTest::newRow("slow to make") << 900 << 100 << 0;
-        QTest::newRow("read slowly") << 0 << 12 * 1024 * 1024 << 20;
+        // Read in small steps, far apart from the limit, but for longer in all.
+        QTest::newRow("slow to make") << 2500 << 100 << 0;
+        QTest::newRow("read slowly") << 0 << 12 * 1024 * 1024 << 10;
         QTest::newRow("never read") << 0 << 12 * 1024 * 1024 << -1;
     }
     void busyIsNotIdle()
@@ -237,7 +238,7 @@ private slots:
         QFETCH(int, delayMs);
         QFETCH(int, bodyBytes);
         QFETCH(int, readEveryMs);
-        (*server)->setConnectionLimits(10 * 60 * 1000, 300);
+        (*server)->setConnectionLimits(10 * 60 * 1000, 1000);
         QMCannedAnswer slow;
         slow.contentType = "text/plain";
         slow.body = QByteArray(bodyBytes, 'b') + "end";
@@ -245,10 +246,10 @@ private slots:
         (*server)->setCannedAnswer("ping", "", slow);
         const QHostAddress from("127.0.0.2");
         QTcpSocket socket;
-        socket.setReadBufferSize(256 * 1024);
+        socket.setReadBufferSize(32 * 1024);
         QByteArray reply;
         QTimer reader;
-        connect(&reader, &QTimer::timeout, &socket, [&] { reply += socket.read(256 * 1024); });
+        connect(&reader, &QTimer::timeout, &socket, [&] { reply += socket.read(32 * 1024); });
         if (readEveryMs >= 0)
             reader.start(readEveryMs);
         socket.bind(from, 0);

@@ -337,6 +337,8 @@ void QMSampleCatalog::addComment(const QString &appid, const QMSampleAccount &au
     c.uid = author.uid;
     c.username = author.username;
     c.message = message;
+    // Read from UTF-8, a text keeps room for three bytes a character: kept, it takes its own size.
+    c.message.squeeze();
     c.dateline = QDateTime::currentSecsSinceEpoch();
     c.approved = false;
     comments << c;

@@ -20,10 +20,10 @@ namespace {
 // still sending; past it the connection is closed at once.
 constexpr qint64 kMaxDrainBytes = 16 * 1024 * 1024;
 constexpr int kDrainTimeoutMs = 10000;
-// What a socket holds unread at most: the HTTP server keeps the bytes of a request until it has
-// read all of it, so one whole request fits, with room for the next head; the rest waits in the
-// kernel.
-constexpr qint64 kReadBufferBytes = kQMMaxBodyBytes + 2 * kQMMaxHead;
+// What a socket reads ahead at most while a head comes: the HTTP server keeps the bytes of a
+// request until it has read all of it, so a whole head fits (and the body once it is reserved);
+// the rest waits in the kernel.
+constexpr qint64 kHeadBufferBytes = kQMMaxHead + 16 * 1024;
 
 bool isTokenChar(char c)
 {
@@ -402,15 +402,16 @@ public:
 
     QTcpSocket *socket() const { return m_socket; }
     // After each read of the HTTP server: what it left unread, so the watch sees every byte once. It
-    // takes one request a read: a request already whole behind it is handed on at once.
+    // takes one request a read: a request already whole behind it is handed on at once, unless the
+    // answers before it still wait to be read, and then once they have gone.
     void noteUnread()
     {
         const qint64 left = m_socket->bytesAvailable();
         const bool tookSome = left < m_unread;
         m_unread = left;
         if (tookSome && left > 0) {
-            QMetaObject::invokeMethod(
-                m_socket, [s = QPointer<QTcpSocket>(m_socket)] { if (s) emit s->readyRead(); }, Qt::QueuedConnection);
+            m_waiting = true;
+            handOnWaiting();
         }
         settle();
     }
@@ -468,7 +469,18 @@ private:
         // Each byte that leaves starts the wait for the next one anew.
         if (m_socket->bytesToWrite() > 0)
             m_stall.start(m_limits->idleMs);
+        handOnWaiting();
         settle();
+    }
+    // Hands the HTTP server the next request already read, once the answers before it are out of
+    // the way: a peer that asks without reading gets no more answers than it reads.
+    void handOnWaiting()
+    {
+        if (!m_waiting || m_done || m_socket->bytesToWrite() > kQMMaxUnsent)
+            return;
+        m_waiting = false;
+        QMetaObject::invokeMethod(
+            m_socket, [s = QPointer<QTcpSocket>(m_socket)] { if (s) emit s->readyRead(); }, Qt::QueuedConnection);
     }
     // Runs the one limit that fits what the connection is doing: the request's while a request is
     // being read; the idle limit only while nothing is read, worked on or written; while an answer
@@ -488,6 +500,9 @@ private:
             m_stall.stop();
         else if (!m_stall.isActive())
             m_stall.start(m_limits->idleMs);
+        // While a request waits for its answer nothing more is read; else a head, and the body
+        // reserved for it.
+        m_socket->setReadBufferSize(working ? qMax<qint64>(1, m_socket->bytesAvailable()) : kHeadBufferBytes + m_reserved);
         if (reading || working || writing) {
             m_idle.stop();
             return;
@@ -553,6 +568,7 @@ private:
     QTimer m_idle;
     QTimer m_stall;
     bool m_closing = false;
+    bool m_waiting = false; // a request read and not yet handed on
     bool m_done = false;
     bool m_left = false;
 };
@@ -593,7 +609,7 @@ protected:
             turnAway(socket);
             return;
         }
-        socket->setReadBufferSize(kReadBufferBytes);
+        socket->setReadBufferSize(kHeadBufferBytes);
         m_handedOver.append(new ConnectionWatch(socket, m_book, m_limits, caller));
         addPendingConnection(socket);
     }

@@ -476,6 +476,7 @@ QMSampleAccount &QMSampleServer::addAccount(const QString &username, const QStri
     a->password = password;
     a->logo = QStringLiteral("/images/avatar-%1.png").arg(a->uid);
     m_accounts.append(a);
+    m_looks.insert(nameLook(username), a.get());
     return *a;
 }
 
@@ -563,12 +564,7 @@ QString QMSampleServer::nameLook(const QString &name)
 
 QMSampleAccount *QMSampleServer::accountLookingLike(const QString &name)
 {
-    const QString look = nameLook(name);
-    for (auto &a : m_accounts) {
-        if (nameLook(a->username) == look)
-            return a.get();
-    }
-    return nullptr;
+    return m_looks.value(nameLook(name));
 }
 
 QString QMSampleServer::registrationRefusal(const QString &caller)

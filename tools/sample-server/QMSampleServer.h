@@ -291,6 +291,7 @@ private:
     qsizetype m_recordBytes = kDefaultRecordBytes;
     QMap<QString, Canned> m_canned;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
+    QHash<QString, QMSampleAccount *> m_looks; // the look of each name, to its account
     QHash<QString, QList<Code>> m_codes; // target/type -> its live codes, oldest first
     qsizetype m_liveCodes = 0;
     int m_issuedSincePrune = 0;
