@@ -27,10 +27,13 @@ struct QMConnectionLimits
 // Transfer-Encoding 411, a method other than GET and POST 405, a body that would take the bodies
 // being read over kQMMaxBodiesInFlight 503, a request not whole within the limit 408, and the
 // connection is closed. A connection over the caps closes the caller's (or else the busiest
-// caller's) longest idle one, or is answered 503. An idle connection is closed, and so is one
-// whose request said `Connection: close`, once its answer is out; one whose peer reads nothing of
-// its answers while sending more, or whose unsent answers take all of them over
-// kQMMaxUnsentInAll, is cut. The listener belongs to `http`; null when it cannot listen.
+// caller's) longest idle one, or is answered 503. A connection reads ahead a head (and the body
+// reserved for it) and nothing while a request waits for its answer, and hands the HTTP server a
+// request already read only once the answers before it are within kQMMaxUnsent. An idle
+// connection is closed, and so is one whose request said `Connection: close`, once its answer is
+// out; one whose peer reads nothing of its answers while sending more, or whose unsent answers
+// take all of them over kQMMaxUnsentInAll, is cut. The listener belongs to `http`; null when it
+// cannot listen.
 QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &address, quint16 port,
                             std::shared_ptr<const QMConnectionLimits> limits);
 
