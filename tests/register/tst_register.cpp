@@ -70,6 +70,9 @@ class RegisterScreensTest : public QMServerTest
 
     void setUpCase() override
     {
+        // The server opens so many accounts a caller an hour: each case registers in an hour of
+        // its own.
+        (*server)->advanceClock(QMSampleServer::kCodeWindowMs);
         host = std::make_unique<QMScreenHost>();
         login = host->push(new QMLoginViewController, false);
     }
