@@ -10,18 +10,14 @@ bool QMIsUserCentreCodeType(const QString &type);
 QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &request);
 // The real-name rule, shared with the real-name check ("" when the name and number pass).
 QString QMRealNameRefusal(const QString &name, const QString &number);
-// How the wallet writes an amount (QMSampleWalletRoutes.cpp).
-QString QMSampleWalletMoney(long long cents);
 
 namespace {
 
-// The longest password kept.
-constexpr qsizetype kMaxPasswordLength = 64;
 
 // A balance as every answer gives it, in the wallet's one spelling ("120.00"), however it was set.
 QString balance(const QString &stored)
 {
-    return QMSampleWalletMoney(std::llround(stored.toDouble() * 100));
+    return QMSampleWalletMoney(QMSampleCentsFromMoney(stored));
 }
 
 QJsonObject accountContent(const QMSampleServer &server, const QMSampleAccount &a)
@@ -139,8 +135,8 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         const QString password = r.value(QStringLiteral("password"));
         if (name.isEmpty() || password.size() < 6)
             return refusedInfo(QStringLiteral("用户名或密码不符合要求"));
-        if (password.size() > kMaxPasswordLength)
-            return refusedInfo(QStringLiteral("密码不得多于%1位").arg(kMaxPasswordLength));
+        if (password.size() > kQMSampleMaxPasswordLength)
+            return refusedInfo(QStringLiteral("密码不得多于%1位").arg(kQMSampleMaxPasswordLength));
         if (byPhone && !QMSampleServer::isPhone(name))
             return refusedInfo(QStringLiteral("手机号码格式不正确"));
         if (!byPhone && QMSampleServer::isPhone(name))
@@ -214,8 +210,8 @@ void QMRegisterAccountRoutes(QMSampleServer &server)
         const QString password = r.value(QStringLiteral("password"));
         if (password.size() < 6)
             return QMSampleServer::refusal(QStringLiteral("密码不得少于6位"));
-        if (password.size() > kMaxPasswordLength)
-            return QMSampleServer::refusal(QStringLiteral("密码不得多于%1位").arg(kMaxPasswordLength));
+        if (password.size() > kQMSampleMaxPasswordLength)
+            return QMSampleServer::refusal(QStringLiteral("密码不得多于%1位").arg(kQMSampleMaxPasswordLength));
         server.takeCode(phone, QStringLiteral("7"), code, r.caller);
         server.changePassword(*a, password);
         return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("密码重置成功")}};

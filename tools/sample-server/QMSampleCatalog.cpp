@@ -68,11 +68,6 @@ QString code(const QString &packid, int n)
     return QStringLiteral("ZT%1-%2").arg(packid, QString::fromLatin1(h.left(8)));
 }
 
-QString text(qint64 n)
-{
-    return QString::number(n);
-}
-
 } // namespace
 
 QMSampleCatalog::QMSampleCatalog(QMSampleServer &server) : QObject(&server), m_server(server)
@@ -119,13 +114,13 @@ void QMSampleCatalog::seed()
     const int gameCount = int(kGameNames.size());
     for (int i = 0; i < gameCount; ++i) {
         QMSampleGame g;
-        g.id = text(101 + i);
+        g.id = QString::number(101 + i);
         g.name = kGameNames.at(i);
         g.category = kCategories.at(i % kCategories.size()).engname;
         g.star = kStars.at(i);
         // The download line's edge counts first: 12万+, 9999 and exactly 1万+.
         g.downloadcount = i == 0 ? QStringLiteral("123456") : i == 1 ? QStringLiteral("9999")
-                        : i == 2 ? QStringLiteral("10000") : text((i * 7919) % 900000 + 500);
+                        : i == 2 ? QStringLiteral("10000") : QString::number((i * 7919) % 900000 + 500);
         g.size = i == 5 ? QStringLiteral("") : QStringLiteral("%1.%2MB").arg(20 + (i * 11) % 480).arg(i % 10);
         g.briefsummary = QStringLiteral("%1:一款%2手游,随时随地开玩。").arg(g.name, kCategories.at(i % kCategories.size()).tagname);
         g.summary = QStringLiteral("<p>《%1》是一款%2类手机游戏。</p><p><b>游戏特色</b></p>"
@@ -139,8 +134,8 @@ void QMSampleCatalog::seed()
         if (i != gameCount - 2) {
             // Same category first (every sixth game), then the next game.
             for (int k = 1; k <= 3; ++k)
-                g.related << text(101 + (i + 6 * k) % gameCount);
-            g.related << text(101 + (i + 1) % gameCount);
+                g.related << QString::number(101 + (i + 6 * k) % gameCount);
+            g.related << QString::number(101 + (i + 1) % gameCount);
         }
         // The casual games also list the first 22 games, so that category runs to three pages.
         if (i < 22 && g.category != QLatin1String("casual"))
@@ -154,7 +149,7 @@ void QMSampleCatalog::seed()
     for (int i = 0; i < 20; ++i) {
         const QMSampleGame &g = games.at(i);
         QMSampleGiftPack p;
-        p.packid = text(201 + i);
+        p.packid = QString::number(201 + i);
         p.appid = g.id;
         p.packname = g.name + kPackKinds.at(i % kPackKinds.size());
         p.packcontent = QStringLiteral("金币x%1、体力x50、稀有宝箱x1").arg(1000 * (1 + i % 5));
@@ -174,7 +169,7 @@ void QMSampleCatalog::seed()
         for (int n = 0; n < count; ++n) {
             QMSampleComment c;
             c.appid = games.at(i).id;
-            c.uid = text(500 + n % kCommenters.size());
+            c.uid = QString::number(500 + n % kCommenters.size());
             c.username = kCommenters.at(n % kCommenters.size());
             c.message = kCommentTexts.at((n + i) % kCommentTexts.size());
             c.dateline = kSeedTime - n * 5400 - i * 60;
@@ -187,7 +182,7 @@ void QMSampleCatalog::seed()
     for (int c = 0; c < newsCategories.size(); ++c) {
         for (int n = 0; n < perCategory[c]; ++n, ++k) {
             QMSampleNewsArticle a;
-            a.newid = text(301 + k);
+            a.newid = QString::number(301 + k);
             a.categoryid = newsCategories.at(c).id;
             const QMSampleGame &g = games.at((k * 7) % gameCount);
             a.title = kNewsTitles.at(c).arg(g.name);
@@ -412,7 +407,7 @@ QJsonObject QMSampleCatalog::categoryItem(const QMSampleGameCategory &c) const
     return QJsonObject{
         {QStringLiteral("id"), c.id},
         {QStringLiteral("logo"), m_server.imageURL(QStringLiteral("cate-") + c.engname)},
-        {QStringLiteral("nums"), text(gamesInCategory(c.engname).size())},
+        {QStringLiteral("nums"), QString::number(gamesInCategory(c.engname).size())},
         {QStringLiteral("tagname"), c.tagname},
         {QStringLiteral("engname"), c.engname},
     };
@@ -425,8 +420,8 @@ QJsonObject QMSampleCatalog::packListItem(const QMSampleGiftPack &p, const QStri
         {QStringLiteral("appid"), p.appid},
         {QStringLiteral("packname"), p.packname},
         {QStringLiteral("logo"), gameLogo(p.appid)},
-        {QStringLiteral("endtime"), text(p.endtime)},
-        {QStringLiteral("nums"), text(p.stock.size())},
+        {QStringLiteral("endtime"), QString::number(p.endtime)},
+        {QStringLiteral("nums"), QString::number(p.stock.size())},
         {QStringLiteral("addressnum"), QStringLiteral("共%1个").arg(p.total)},
         {QStringLiteral("isget"), !uid.isEmpty() && p.claimed.contains(uid) ? QStringLiteral("1") : QStringLiteral("0")},
     };
@@ -448,7 +443,7 @@ QJsonObject QMSampleCatalog::commentItem(const QMSampleComment &c) const
     return QJsonObject{
         {QStringLiteral("message"), c.message},
         {QStringLiteral("username"), c.username},
-        {QStringLiteral("dateline"), text(c.dateline)},
+        {QStringLiteral("dateline"), QString::number(c.dateline)},
     };
 }
 
@@ -457,8 +452,8 @@ QJsonObject QMSampleCatalog::newsItem(const QMSampleNewsArticle &a) const
     return QJsonObject{
         {QStringLiteral("newid"), a.newid},
         {QStringLiteral("title"), a.title},
-        {QStringLiteral("dateline"), text(a.dateline)},
-        {QStringLiteral("viewnum"), text(a.viewnum)},
+        {QStringLiteral("dateline"), QString::number(a.dateline)},
+        {QStringLiteral("viewnum"), QString::number(a.viewnum)},
         {QStringLiteral("description"), a.description},
         {QStringLiteral("logo"), m_server.imageURL(QStringLiteral("news-") + a.newid)},
         {QStringLiteral("appid"), a.appid},

@@ -56,8 +56,6 @@ public:
     }
 };
 
-QString text(long long n) { return QString::number(n); }
-QString money(long long cents) { return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')); }
 QString day(int n) { return QStringLiteral("2026-11-%1 1%2:%3").arg(1 + n % 28, 2, 10, QLatin1Char('0')).arg(n % 10).arg(10 + n % 50); }
 QString ip(int n) { return QStringLiteral("10.%1.%2.%3").arg(n % 7).arg(20 + n).arg(100 + n); }
 
@@ -70,7 +68,7 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
                                 QStringLiteral("已下架")};
     for (int i = 0; i < 12; ++i) {
         Channel c;
-        c.id = text(301 + i);
+        c.id = QString::number(301 + i);
         c.owner = owner;
         c.name = QStringLiteral("推广渠道%1号").arg(i + 1);
         c.checkType = i % 2 ? QStringLiteral("CPA") : QStringLiteral("CPS");
@@ -91,25 +89,25 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
         o.owner = owner;
         o.gameID = g.id;
         o.row = QJsonObject{{QStringLiteral("orderid"), o.id},
-                            {QStringLiteral("amount"), money(amount)},
+                            {QStringLiteral("amount"), QMSampleWalletMoney(amount)},
                             {QStringLiteral("appName"), g.name},
-                            {QStringLiteral("brokerage"), money(brokerage)},
+                            {QStringLiteral("brokerage"), QMSampleWalletMoney(brokerage)},
                             {QStringLiteral("channelName"), c.name},
                             {QStringLiteral("dateline"), day(i)}};
         o.detail = o.row;
         o.detail.insert(QStringLiteral("channelId"), c.id);
-        o.detail.insert(QStringLiteral("realamount"), money(amount - 100));
+        o.detail.insert(QStringLiteral("realamount"), QMSampleWalletMoney(amount - 100));
         o.detail.insert(QStringLiteral("username"), QStringLiteral("wanjia%1").arg(i % 15 + 1));
-        o.detail.insert(QStringLiteral("uid"), text(5001 + i % 15));
-        o.detail.insert(QStringLiteral("accountbalance"), money(2000 + 37 * i));
-        o.detail.insert(QStringLiteral("daibi"), money(100));
+        o.detail.insert(QStringLiteral("uid"), QString::number(5001 + i % 15));
+        o.detail.insert(QStringLiteral("accountbalance"), QMSampleWalletMoney(2000 + 37 * i));
+        o.detail.insert(QStringLiteral("daibi"), QMSampleWalletMoney(100));
         s.orders.append(o);
     }
     for (int i = 0; i < 15; ++i) {
         const QMSampleGame &g = catalog.games.at(i % 4);
         const Channel &c = s.channels.at(i % 3);
         Person u;
-        u.id = text(5001 + i);
+        u.id = QString::number(5001 + i);
         u.owner = owner;
         u.gameID = g.id;
         u.row = QJsonObject{{QStringLiteral("uid"), u.id},
@@ -132,18 +130,18 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
         const QMSampleGame &g = catalog.games.at(i % 4);
         const Channel &c = s.channels.at(i % 3);
         Person r;
-        r.id = text(7001 + i);
+        r.id = QString::number(7001 + i);
         r.owner = owner;
         r.gameID = g.id;
         r.row = QJsonObject{{QStringLiteral("id"), r.id},
-                            {QStringLiteral("uid"), text(5001 + i)},
+                            {QStringLiteral("uid"), QString::number(5001 + i)},
                             {QStringLiteral("appName"), g.name},
                             {QStringLiteral("dateline"), day(i)},
                             {QStringLiteral("servername"), QStringLiteral("%1区").arg(i % 5 + 1)},
                             {QStringLiteral("rolename"), QStringLiteral("角色%1").arg(i + 1)},
                             {QStringLiteral("username"), QStringLiteral("wanjia%1").arg(i + 1)}};
         r.detail = r.row;
-        r.detail.insert(QStringLiteral("rolelevel"), text(10 + 3 * i));
+        r.detail.insert(QStringLiteral("rolelevel"), QString::number(10 + 3 * i));
         r.detail.insert(QStringLiteral("updatetime"), day(i + 7));
         r.detail.insert(QStringLiteral("channelname"), c.name);
         r.detail.insert(QStringLiteral("channelid"), c.id);
@@ -152,7 +150,7 @@ void seed(QMSampleServer &server, ChannelState &s, const QMSampleAccount &member
     }
     // The member's order total, as the login and the balance refresh report it.
     if (QMSampleAccount *a = server.accountByUid(owner))
-        a->ordernum = text(s.orders.size());
+        a->ordernum = QString::number(s.orders.size());
 }
 
 // One page of `all` under `content`, as the channel lists answer.

@@ -10,14 +10,13 @@
 
 // The wallet's amount rule and credit (QMSampleWalletRoutes.cpp).
 std::optional<long long> QMSampleWalletCents(const QString &text);
-QString QMSampleWalletMoney(long long cents);
 std::optional<long long> QMSampleWalletVoucherCost(const QString &appid, long long cents);
 void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QString &appid, long long cents,
                           const QString &title);
 
 namespace {
 
-constexpr int kPageSize = 10;
+constexpr int kEarningsPageSize = 10;
 
 struct EarningsRecord
 {
@@ -54,12 +53,7 @@ public:
     }
 };
 
-long long centsFromMoney(const QString &m)
-{
-    return std::llround(m.toDouble() * 100);
-}
-
-QJsonObject ok(const QString &msg = QString())
+QJsonObject earningsOk(const QString &msg = QString())
 {
     return QJsonObject{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), msg}};
 }
@@ -87,7 +81,7 @@ std::optional<QJsonObject> spend(QMSampleAccount &a, std::optional<long long> ce
 {
     if (!cents)
         return QMSampleServer::refusal(QStringLiteral("金额不正确"));
-    const long long held = centsFromMoney(a.earnings);
+    const long long held = QMSampleCentsFromMoney(a.earnings);
     if (*cents > held)
         return QMSampleServer::refusal(QStringLiteral("收益余额不足"));
     a.earnings = QMSampleWalletMoney(held - *cents);
@@ -119,16 +113,16 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
             for (const EarningsRecord &rec : e.records)
                 if (rec.uid == a->uid && rec.income == income)
                     mine.append(&rec);
-            const int total = int((mine.size() + kPageSize - 1) / kPageSize);
+            const int total = int((mine.size() + kEarningsPageSize - 1) / kEarningsPageSize);
             const int page = qMax(1, r.value(QStringLiteral("page")).toInt());
             QJsonArray items;
-            for (int i = (page - 1) * kPageSize; i < qMin(int(mine.size()), page * kPageSize); ++i)
+            for (int i = (page - 1) * kEarningsPageSize; i < qMin(int(mine.size()), page * kEarningsPageSize); ++i)
                 items.append(QJsonObject{{QStringLiteral("title"), mine[i]->title},
                                          {QStringLiteral("amount"), mine[i]->amount},
                                          {QStringLiteral("dateline"), mine[i]->dateline},
                                          {QStringLiteral("operation"), income ? QStringLiteral("+") : QStringLiteral("-")},
                                          {QStringLiteral("orderid"), mine[i]->orderid}});
-            QJsonObject answer = ok();
+            QJsonObject answer = earningsOk();
             answer.insert(QStringLiteral("content"), items);
             answer.insert(QStringLiteral("totalpage"), total);
             return answer;
@@ -144,7 +138,7 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
         const bool income = r.value(QStringLiteral("dtype")) == QLatin1String("income");
         for (const EarningsRecord &rec : e.records) {
             if (rec.uid == a->uid && rec.orderid == orderid && rec.income == income) {
-                QJsonObject answer = ok();
+                QJsonObject answer = earningsOk();
                 answer.insert(QStringLiteral("content"), QJsonObject{{QStringLiteral("title"), rec.title},
                                                                      {QStringLiteral("dateline"), rec.dateline},
                                                                      {QStringLiteral("orderid"), rec.orderid},
@@ -166,7 +160,7 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
         if (const auto refusal = spend(*a, cents))
             return *refusal;
         e.add(a->uid, false, QStringLiteral("收益提现"), QMSampleWalletMoney(*cents), a->username);
-        return ok(QStringLiteral("提现申请已提交"));
+        return earningsOk(QStringLiteral("提现申请已提交"));
     });
 
     // Earnings into coins one for one ("currency"), or into a game's vouchers at its rate ("coupon").
@@ -182,7 +176,7 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
                 return *refusal;
             QMSampleWalletCredit(server, *a, QString(), *cents, QStringLiteral("收益兑换"));
             e.add(a->uid, false, QStringLiteral("兑换平台币"), QMSampleWalletMoney(*cents), QStringLiteral("平台币"));
-            return ok(QStringLiteral("兑换成功"));
+            return earningsOk(QStringLiteral("兑换成功"));
         }
         if (type != QLatin1String("coupon"))
             return QMSampleServer::refusal(QStringLiteral("兑换类型不正确"));
@@ -196,6 +190,6 @@ void QMRegisterEarningsRoutes(QMSampleServer &server)
             return *refusal;
         QMSampleWalletCredit(server, *a, appid, *cents, QStringLiteral("收益兑换"));
         e.add(a->uid, false, QStringLiteral("兑换代金券"), QMSampleWalletMoney(*cost), appid);
-        return ok(QStringLiteral("兑换成功"));
+        return earningsOk(QStringLiteral("兑换成功"));
     });
 }

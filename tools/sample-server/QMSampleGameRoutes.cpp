@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString kLoginFirst = QStringLiteral("请先登录");
 // The longest comment taken, in UTF-16 units as the comment form counts.
 constexpr qsizetype kMaxCommentLength = 500;
 
@@ -46,7 +45,7 @@ QJsonObject followCall(QMSampleServer &server, const QMRecordedRequest &r)
         return refused;
     QMSampleAccount *a = server.authorisedAccount(r);
     if (!a)
-        return QMSampleServer::refusal(kLoginFirst);
+        return QMSampleServer::refusal(kQMSampleLoginFirst);
     QMSampleCatalog &catalog = QMSampleCatalog::of(server);
     const QString appid = r.value(QStringLiteral("appid"));
     if (!catalog.game(appid))
@@ -66,7 +65,7 @@ QJsonObject submitComment(QMSampleServer &server, const QMRecordedRequest &r)
 {
     QMSampleAccount *a = server.authorisedAccount(r);
     if (!a)
-        return QMSampleServer::refusal(kLoginFirst);
+        return QMSampleServer::refusal(kQMSampleLoginFirst);
     QMSampleCatalog &catalog = QMSampleCatalog::of(server);
     const QString appid = r.value(QStringLiteral("appid"));
     if (!catalog.game(appid))
@@ -148,7 +147,7 @@ void QMRegisterGameRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("mypacks"), [&server, &catalog](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QJsonArray all;
         for (const QMSampleGiftPack *p : catalog.packsClaimedBy(a->uid))
             all.append(catalog.packListItem(*p, a->uid));
@@ -168,7 +167,7 @@ void QMRegisterGameRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("getcard"), [&server, &catalog](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QMSampleGiftPack *p = catalog.pack(r.value(QStringLiteral("packid")));
         if (!p)
             return QMSampleServer::refusal(QStringLiteral("礼包不存在"));

@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString kLoginFirst = QStringLiteral("请先登录");
 // What one day's sign-in brings.
 constexpr int kSignInExperience = 5;
 constexpr int kSignInCredit = 10;
@@ -58,7 +57,7 @@ void QMRegisterMyRoutes(QMSampleServer &server)
             return refused;
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         if (a->signedInOn == today)
             return QMSampleServer::refusal(QStringLiteral("今天已经签到过了"));
@@ -74,7 +73,7 @@ void QMRegisterMyRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("myremind"), [&server, &catalog](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QJsonArray all;
         for (const QString &appid : catalog.followedGames(a->uid)) {
             if (const QMSampleGame *g = catalog.game(appid)) {

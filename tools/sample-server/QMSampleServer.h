@@ -48,6 +48,13 @@ struct QMCannedAnswer
     QByteArray location;         // the Location header, for a redirect
 };
 
+// The refusal of a call that needs a login, and the longest password kept.
+inline const QString kQMSampleLoginFirst = QStringLiteral("请先登录");
+inline constexpr qsizetype kQMSampleMaxPasswordLength = 64;
+// How the wallet writes an amount ("120.00", "-5.00"), and reads one it wrote.
+QString QMSampleWalletMoney(long long cents);
+long long QMSampleCentsFromMoney(const QString &money);
+
 // A registered account of the sample server.
 struct QMSampleAccount
 {

@@ -8,13 +8,10 @@
 
 namespace {
 
-const QString kLoginFirst = QStringLiteral("请先登录");
 // The largest avatar taken, in bytes of picture data.
 constexpr qsizetype kMaxAvatarBytes = 1024 * 1024;
 // How long a proved old target lets the new one be bound.
 constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
-// The longest password kept.
-constexpr qsizetype kMaxPasswordLength = 64;
 
 QJsonObject accepted(const QString &msg, const QJsonValue &content = QJsonValue())
 {
@@ -81,7 +78,7 @@ QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
     const QString target = QMSampleServer::normalisedTarget(sent);
     QMSampleAccount *a = server.authorisedAccount(r);
     if (!a)
-        return QMSampleServer::refusal(kLoginFirst);
+        return QMSampleServer::refusal(kQMSampleLoginFirst);
     const bool phoneKind = type == QLatin1String("1") || type == QLatin1String("5");
     if (phoneKind && !QMSampleServer::isPhone(target))
         return QMSampleServer::refusal(QStringLiteral("手机号码格式不正确"));
@@ -107,7 +104,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("userdata"), QStringLiteral("data"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         if (!accountSignMatches(server, r, *a, QStringLiteral("data")))
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
         return accepted(QStringLiteral("获取成功"),
@@ -134,7 +131,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return refusedInContent(QStringLiteral("签名错误"));
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return refusedInContent(kLoginFirst);
+            return refusedInContent(kQMSampleLoginFirst);
         const QByteArray data = QByteArray::fromBase64(r.value(QStringLiteral("uploadedfile")).toLatin1());
         if (data.size() > kMaxAvatarBytes)
             return refusedInContent(QStringLiteral("图片不能超过1M"));
@@ -155,7 +152,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("userdata"), QStringLiteral("resetpwd"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         if (!accountSignMatches(server, r, *a, QStringLiteral("resetpwd")))
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
         if (r.value(QStringLiteral("password")) != a->password)
@@ -163,8 +160,8 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         const QString newPassword = r.value(QStringLiteral("newpassword"));
         if (newPassword.size() < 6)
             return QMSampleServer::refusal(QStringLiteral("新密码不得少于6位"));
-        if (newPassword.size() > kMaxPasswordLength)
-            return QMSampleServer::refusal(QStringLiteral("新密码不得多于%1位").arg(kMaxPasswordLength));
+        if (newPassword.size() > kQMSampleMaxPasswordLength)
+            return QMSampleServer::refusal(QStringLiteral("新密码不得多于%1位").arg(kQMSampleMaxPasswordLength));
         server.changePassword(*a, newPassword);
         return accepted(QStringLiteral("密码修改成功,请重新登录"));
     });
@@ -175,7 +172,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("userdata"), QStringLiteral("bangding"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         if (!accountSignMatches(server, r, *a, QStringLiteral("bangding")))
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
         const QString target = QMSampleServer::normalisedTarget(r.value(QStringLiteral("mobile")));
@@ -227,7 +224,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
     server.addHandler(QStringLiteral("shiming"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.accountByToken(r.value(QStringLiteral("token")));
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         const QString name = r.value(QStringLiteral("name")).trimmed();
         const QString number = r.value(QStringLiteral("sfz")).trimmed();
         if (const QString refusal = QMRealNameRefusal(name, number); !refusal.isEmpty())

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString kLoginFirst = QStringLiteral("请先登录");
 const QString kBusy = QStringLiteral("系统繁忙,请稍后再试");
 const QString kReturnURL = QStringLiteral("com.qm.fendix.alipay://safepay/");
 // The most one order may credit: 50000.00.
@@ -243,11 +242,6 @@ std::optional<long long> centsOf(const QString &text)
     return cents;
 }
 
-long long centsFromMoney(const QString &m)
-{
-    return std::llround(m.toDouble() * 100);
-}
-
 const WalletGame *game(const QString &id)
 {
     for (const WalletGame &g : kGames)
@@ -264,7 +258,7 @@ long long saleCostOf(const WalletGame &g, long long cents)
     return (cents * rateCents + 99) / 100;
 }
 
-QJsonObject ok(const QJsonValue &content = QJsonValue())
+QJsonObject walletOk(const QJsonValue &content = QJsonValue())
 {
     QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("")}};
     if (!content.isUndefined())
@@ -282,24 +276,24 @@ bool settle(QMSampleServer &server, WalletState &w, Order &o)
     if (!to || !payer || o.state != QLatin1String("open"))
         return false;
     if (!o.appid.isEmpty() && o.heldUsedCents > 0 &&
-        (w.ticket(o.uid, o.appid) < o.heldUsedCents || centsFromMoney(payer->quanmoney) < o.heldUsedCents))
+        (w.ticket(o.uid, o.appid) < o.heldUsedCents || QMSampleCentsFromMoney(payer->quanmoney) < o.heldUsedCents))
         return false;
     w.close(o, QStringLiteral("paid"));
     // What the cashier took, if anything: the held vouchers alone pay nothing there.
     const QString paidBy = o.payCents > 0 ? QStringLiteral("支付宝") : QStringLiteral("代金券");
     if (o.appid.isEmpty()) {
-        to->money = money(centsFromMoney(to->money) + o.amountCents);
+        to->money = money(QMSampleCentsFromMoney(to->money) + o.amountCents);
         w.addRecord(to->uid, QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"),
                     money(o.amountCents), paidBy, o.id);
     } else {
         // Every movement has its line: the held vouchers the payer gave, then what the account got.
         w.ticket(o.uid, o.appid) -= o.heldUsedCents;
-        payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
+        payer->quanmoney = money(QMSampleCentsFromMoney(payer->quanmoney) - o.heldUsedCents);
         if (o.heldUsedCents > 0)
             w.addRecord(payer->uid, QStringLiteral("ticket"), QStringLiteral("consume"), QStringLiteral("代金券抵扣"),
                         money(o.heldUsedCents), QStringLiteral("代金券"));
         w.ticket(to->uid, o.appid) += o.amountCents;
-        to->quanmoney = money(centsFromMoney(to->quanmoney) + o.amountCents);
+        to->quanmoney = money(QMSampleCentsFromMoney(to->quanmoney) + o.amountCents);
         w.addRecord(to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
                     money(o.amountCents), paidBy, o.id);
     }
@@ -416,7 +410,7 @@ void seedHistory(QMSampleServer &server, WalletState &w)
             add(QStringLiteral("experience"), QStringLiteral("pay"), i % 2 ? QStringLiteral("发表评论") : QStringLiteral("每日签到"),
                 QStringLiteral("5"), QStringLiteral("经验值"));
         for (const auto &[appid, amount] : plan.vouchers)
-            w.ticket(a->uid, appid) = centsFromMoney(amount);
+            w.ticket(a->uid, appid) = QMSampleCentsFromMoney(amount);
     }
 }
 
@@ -463,7 +457,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         const QString op = r.op();
         QString plain;
         if (op == QLatin1String("credit") || op == QLatin1String("experience") || op == QLatin1String("youbi") ||
@@ -493,7 +487,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             const QString id = r.value(QStringLiteral("orderid"));
             const Order *o = w.order(id);
             if (o && o->uid == a->uid)
-                return ok(QJsonObject{{QStringLiteral("paytitle"), o->appid.isEmpty() ? QStringLiteral("平台币充值")
+                return walletOk(QJsonObject{{QStringLiteral("paytitle"), o->appid.isEmpty() ? QStringLiteral("平台币充值")
                                                                                      : QStringLiteral("代金券充值")},
                                       {QStringLiteral("dateline"), o->dateline},
                                       {QStringLiteral("paytype"), QStringLiteral("支付宝")},
@@ -504,7 +498,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             const Record *rec = w.record(a->uid, id);
             if (!rec)
                 return QMSampleServer::refusal(QStringLiteral("订单不存在"));
-            return ok(QJsonObject{{QStringLiteral("paytitle"), rec->title},
+            return walletOk(QJsonObject{{QStringLiteral("paytitle"), rec->title},
                                   {QStringLiteral("dateline"), rec->dateline},
                                   {QStringLiteral("paytype"), rec->paytype},
                                   {QStringLiteral("username"), a->username},
@@ -537,7 +531,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         server.addHandler(ac, QStringLiteral("list"), [&server, &w, ac](const QMRecordedRequest &r) {
             QMSampleAccount *a = server.authorisedAccount(r);
             if (!a)
-                return QMSampleServer::refusal(kLoginFirst);
+                return QMSampleServer::refusal(kQMSampleLoginFirst);
             QJsonObject refused;
             if (!server.signMatches(r, QMSampleServer::md5(a->uid + a->username) + QStringLiteral("list"), &refused))
                 return refused;
@@ -556,7 +550,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QJsonObject refused;
         if (!server.signMatches(r, a->uid + a->username + QStringLiteral("pay"), &refused))
             return refused;
@@ -574,7 +568,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(tooManyOpen);
         if (!w.roomForOrder())
             return QMSampleServer::refusal(kBusy);
-        return ok(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
+        return walletOk(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
     });
 
     // A voucher recharge: paid through the cashier, or settled at once ("wx") when the held
@@ -584,7 +578,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QJsonObject refused;
         if (!server.signMatches(r, a->uid + hashedName(*a) + QStringLiteral("daibicharge"), &refused))
             return refused;
@@ -601,7 +595,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
         const bool deduct = r.value(QStringLiteral("money")) == QLatin1String("1");
         // Only vouchers no open order has set aside, and never more than the payer's total.
-        const long long held = deduct ? qMin(w.spendable(a->uid, g->id), qMax(0LL, centsFromMoney(a->quanmoney))) : 0;
+        const long long held = deduct ? qMin(w.spendable(a->uid, g->id), qMax(0LL, QMSampleCentsFromMoney(a->quanmoney))) : 0;
         const long long used = qMin(held, *cents);
         const long long payable = saleCostOf(*g, *cents - used);
         const QString payType = r.value(QStringLiteral("paytype"));
@@ -613,7 +607,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
                 w.close(o, QStringLiteral("failed"));
                 return QMSampleServer::refusal(QStringLiteral("代金券余额不足"));
             }
-            return ok(QJsonValue(QString()));
+            return walletOk(QJsonValue(QString()));
         }
         if (payType == QLatin1String("wx"))
             return QMSampleServer::refusal(QStringLiteral("还需支付%1元").arg(money(payable)));
@@ -621,14 +615,14 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("不支持的支付方式"));
         if (!w.mayOpenOrder(a->uid))
             return QMSampleServer::refusal(tooManyOpen);
-        return ok(orderText(openOrder(*a, to, g->id, *cents, payable, used)));
+        return walletOk(orderText(openOrder(*a, to, g->id, *cents, payable, used)));
     });
 
     server.addHandler(QStringLiteral("unionapp"), [&server, &w](const QMRecordedRequest &r) {
         w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         QJsonObject refused;
         if (!server.signMatches(r, QMSampleServer::md5(a->uid) + server.signKey(), &refused))
             return refused;
@@ -638,14 +632,14 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
                                     {QStringLiteral("name"), g.name},
                                     {QStringLiteral("percent"), g.percent},
                                     {QStringLiteral("daibi"), money(w.spendable(a->uid, g.id))}});
-        return ok(QJsonObject{{QStringLiteral("list"), list}});
+        return walletOk(QJsonObject{{QStringLiteral("list"), list}});
     });
 
     // Coins into a game's vouchers at the game's rate.
     server.addHandler(QStringLiteral("recharge"), QStringLiteral("exchange"), [&server, &w](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return QMSampleServer::refusal(kLoginFirst);
+            return QMSampleServer::refusal(kQMSampleLoginFirst);
         const QString m = r.value(QStringLiteral("money"));
         QJsonObject refused;
         if (!server.signMatches(r, QMSampleServer::md5(a->uid + a->username) + QStringLiteral("exchange") + m, &refused))
@@ -657,17 +651,17 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         if (!g)
             return QMSampleServer::refusal(QStringLiteral("游戏不存在"));
         const long long cost = saleCostOf(*g, *cents);
-        const long long coins = centsFromMoney(a->money);
+        const long long coins = QMSampleCentsFromMoney(a->money);
         if (cost > coins)
             return QMSampleServer::refusal(QStringLiteral("平台币余额不足"));
         a->money = money(coins - cost);
         w.ticket(a->uid, g->id) += *cents;
-        a->quanmoney = money(centsFromMoney(a->quanmoney) + *cents);
+        a->quanmoney = money(QMSampleCentsFromMoney(a->quanmoney) + *cents);
         w.addRecord(a->uid, QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"), money(cost),
                     QStringLiteral("平台币"));
         w.addRecord(a->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("平台币兑换"), money(*cents),
                     QStringLiteral("平台币"));
-        return ok();
+        return walletOk();
     });
 
     // The cashier: the order's page with its three buttons, and the result, which sends the
@@ -722,6 +716,11 @@ std::optional<long long> QMSampleWalletCents(const QString &text)
     return centsOf(text);
 }
 
+long long QMSampleCentsFromMoney(const QString &money)
+{
+    return std::llround(money.toDouble() * 100);
+}
+
 QString QMSampleWalletMoney(long long cents)
 {
     return money(cents);
@@ -742,11 +741,11 @@ void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QStr
 {
     WalletState &w = WalletState::of(server);
     if (appid.isEmpty()) {
-        a.money = money(centsFromMoney(a.money) + cents);
+        a.money = money(QMSampleCentsFromMoney(a.money) + cents);
         w.addRecord(a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QStringLiteral("收益"));
     } else {
         w.ticket(a.uid, appid) += cents;
-        a.quanmoney = money(centsFromMoney(a.quanmoney) + cents);
+        a.quanmoney = money(QMSampleCentsFromMoney(a.quanmoney) + cents);
         w.addRecord(a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QStringLiteral("收益"));
     }
 }
