@@ -1,5 +1,7 @@
 #include "QMDragScrollArea.h"
 
+#include "QMWidgetCast.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
@@ -40,7 +42,7 @@ bool QMDragScrollArea::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event);
-    if (!watched->isWidgetType())
+    if (!qmWidgetCast(watched))
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();

@@ -138,24 +138,19 @@ QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form)
         carriesIDNumber = carriesIDNumber || k == QLatin1String("sfz") || k == QLatin1String("idnum");
     }
     QList<QPair<QString, QString>> pairs;
-    bool masksAValue = false; // the token is never signed
-    qsizetype signAt = -1;
     for (auto it = form.constBegin(); it != form.constEnd(); ++it) {
         const QString k = it.key().toLower();
         const QString raw = it.value().toString();
-        QString value = carriesIDNumber && k == QLatin1String("name") ? kQMLogMask : QMLogValue(it.key(), raw);
-        if (k == QLatin1String("sign"))
-            signAt = pairs.size();
-        else if (k != QLatin1String("token") && value != raw)
-            masksAValue = true;
+        // A sign is made of the form's values and a key that ships in the client: a value it
+        // covers (a name, a phone number) is found from it by trying, so no sign is shown.
+        const bool masked = (carriesIDNumber && k == QLatin1String("name")) || k == QLatin1String("sign");
+        QString value = masked ? kQMLogMask : QMLogValue(it.key(), raw);
         // An uploaded picture is megabytes of Base64: the line keeps its start and its length.
         constexpr int kLongest = 200;
         if (value.size() > kLongest)
             value = QStringLiteral("%1...(%2 chars)").arg(value.left(40)).arg(value.size());
         pairs.append({it.key(), value});
     }
-    if (masksAValue && signAt >= 0)
-        pairs[signAt].second = kQMLogMask;
     return pairs;
 }
 

@@ -30,9 +30,9 @@ bool QMLogIsSecretKey(const QString &key);
 // e-mail address its first letter and its domain.
 QString QMLogValue(const QString &key, const QString &value);
 // The pairs of a request form as the log shows them: secrets, phone numbers and addresses masked,
-// and the `sign` too when any other value of the form is masked (a sign made from it lets it be
-// found by trying: the key ships in the client); `name` beside an ID number is a real name; long
-// values are cut to their start and length.
+// and every `sign` (the values it is made of can be found from it by trying: the key ships in the
+// client); `name` beside an ID number is a real name; long values are cut to their start and
+// length.
 QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form);
 inline const QString kQMLogMask = QStringLiteral("******");
 

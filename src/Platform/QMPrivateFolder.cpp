@@ -46,9 +46,21 @@ bool QMMakePrivateFolder(const QString &path, QString *error)
     }
     const QByteArray native = QFile::encodeName(clean);
     struct stat st {};
-    // A link is not followed: whoever planted it chose where it leads.
     if (::lstat(native.constData(), &st) != 0)
         return fail(error, QStringLiteral("%1: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
+    if (S_ISLNK(st.st_mode)) {
+        // A link the user made to a folder of their own (as dotfile managers do) is followed, and
+        // that folder is the one made 0700. A link someone else made chose where it leads, and a
+        // folder others can write into may hold what they put there.
+        if (st.st_uid != ::geteuid())
+            return fail(error, QStringLiteral("%1 is a link another user made").arg(clean));
+        struct stat target {};
+        if (::stat(native.constData(), &target) != 0)
+            return fail(error, QStringLiteral("%1 leads nowhere: %2").arg(clean, QString::fromLocal8Bit(std::strerror(errno))));
+        if (S_ISDIR(target.st_mode) && target.st_uid == ::geteuid() && (target.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return fail(error, QStringLiteral("%1 leads to a folder others can write into").arg(clean));
+        st = target;
+    }
     if (!S_ISDIR(st.st_mode))
         return fail(error, QStringLiteral("%1 is not a folder").arg(clean));
     if (st.st_uid != ::geteuid())

@@ -2,6 +2,7 @@
 
 #include "QMPrivateFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -24,21 +27,64 @@ constexpr int kConnectMs = 1000;
 constexpr int kRetryMs = 250;
 constexpr qint64 kMaxMessage = 64 * 1024;
 
-// The process number on the lock's first line; 0 when there is none to read.
-qint64 lockHolder(const QByteArray &path)
+// What a lock names, as QLockFile writes it: the process number (0 when there is none to read),
+// the host's name, the machine's and the boot's ids.
+struct LockHolder
 {
+    qint64 pid = 0;
+    QByteArray host;
+    QByteArray machine;
+    QByteArray boot;
+};
+
+LockHolder lockHolder(const QByteArray &path)
+{
+    LockHolder holder;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return 0;
-    char buffer[64];
+        return holder;
+    char buffer[1024];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     if (n <= 0)
-        return 0;
-    const QByteArray text(buffer, n);
+        return holder;
+    const QList<QByteArray> lines = QByteArray(buffer, n).split('\n');
     bool ok = false;
-    const qint64 pid = text.left(text.indexOf('\n')).trimmed().toLongLong(&ok);
-    return ok && pid > 0 && pid <= 0x7fffffff ? pid : 0;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    holder.pid = ok && pid > 0 && pid <= 0x7fffffff ? pid : 0;
+    holder.host = lines.value(2).trimmed();
+    holder.machine = lines.value(3).trimmed();
+    holder.boot = lines.value(4).trimmed();
+    return holder;
+}
+
+// Whether a lock was written on this machine, as QLockFile judges it: a process number means
+// nothing on another host (a home shared between machines).
+bool writtenHere(const LockHolder &holder)
+{
+    bool here = holder.host.isEmpty() || holder.host == QSysInfo::machineHostName().toUtf8();
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!holder.machine.isEmpty() && !machine.isEmpty())
+        here = holder.machine == machine;
+    return here;
+}
+
+// Written on this machine before it last started: its process number is someone else's now.
+bool writtenBeforeBoot(const LockHolder &holder)
+{
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    return !holder.boot.isEmpty() && !boot.isEmpty() && holder.boot != boot;
+}
+
+// A socket's path has room for 107 bytes; Qt first binds in a folder of its own beside the path
+// ("<folder>/.XXXXXX/s") and renames the socket into place.
+constexpr qsizetype kSocketPathRoom = qsizetype(sizeof(sockaddr_un::sun_path)) - 1;
+constexpr qsizetype kQtBindRoom = 10;
+
+bool socketFits(const QString &folder, const QString &file)
+{
+    const qsizetype length = QFile::encodeName(folder).size();
+    return length + 1 + QFile::encodeName(file).size() <= kSocketPathRoom && length + kQtBindRoom <= kSocketPathRoom;
 }
 
 // Whether `pid` is a running process of this user (another user's process holds no lock of ours).
@@ -58,56 +104,79 @@ qint64 ageMs(const struct stat &st)
 }
 } // namespace
 
-QString QMSingleInstance::folder(const QString &name)
+QString QMSingleInstance::socketPathFor(const QString &name)
 {
     // The runtime folder only when it is the user's own; never a shared folder such as /tmp.
+    QString folder;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && QMIsOwnUnsharedFolder(runtime))
-        return QDir::cleanPath(runtime);
-    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1Char('/') + name;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QString error;
-    if (!QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).isEmpty()
-        && QMMakePrivateFolder(own, &error)) {
+    if (QDir::isAbsolutePath(runtime) && QMIsOwnUnsharedFolder(runtime)) {
+        folder = QDir::cleanPath(runtime);
+    } else if (!cache.isEmpty() && QMMakePrivateFolder(cache + QLatin1Char('/') + name, &error)) {
+        folder = cache + QLatin1Char('/') + name;
         if (!runtime.isEmpty())
-            qWarning("The runtime folder %s is not this user's own; using %s.", qPrintable(runtime), qPrintable(own));
-        return own;
+            qWarning("The runtime folder %s is not this user's own; using %s.", qPrintable(runtime), qPrintable(folder));
+    } else {
+        qWarning("No folder of this user's own for the running client's socket (%s); this launch runs alone.",
+                 qPrintable(error));
+        return QString();
     }
-    qWarning("No folder of this user's own for the running client's socket (%s); this launch runs alone.",
-             qPrintable(error));
+    const QString file = name + QStringLiteral(".sock");
+    if (socketFits(folder, file))
+        return folder + QLatin1Char('/') + file;
+    // Too long a path for a socket (a deep home): a short folder of the user's own in the
+    // temporary folder, with the socket named after the long folder, so that launches with
+    // another home keep apart.
+    const QString hashed = name + QLatin1Char('-')
+                           + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(folder),
+                                                                          QCryptographicHash::Sha256)
+                                                     .toHex()
+                                                     .left(16))
+                           + QStringLiteral(".sock");
+    const QString own = name + QLatin1Char('-') + QString::number(::geteuid());
+    for (const QString &temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        const QString shortFolder = QDir::cleanPath(temporary) + QLatin1Char('/') + own;
+        if (socketFits(shortFolder, hashed) && QMMakePrivateFolder(shortFolder, &error))
+            return shortFolder + QLatin1Char('/') + hashed;
+    }
+    qWarning("The path of the running client's socket in %s is too long, and no short folder of this user's own "
+             "could be had (%s); this launch runs alone.",
+             qPrintable(folder), qPrintable(error));
     return QString();
 }
 
-QMSingleInstance::QMSingleInstance(const QString &name, QObject *parent) : QObject(parent)
+QMSingleInstance::QMSingleInstance(const QString &name, QObject *parent) : QObject(parent), m_path(socketPathFor(name))
 {
-    const QString dir = folder(name);
-    if (!dir.isEmpty())
-        m_path = QDir(dir).filePath(name + QStringLiteral(".sock"));
 }
 
-bool QMSingleInstance::removeStaleLock() const
+QMSingleInstance::LockState QMSingleInstance::removeStaleLock() const
 {
     const QByteArray path = QFile::encodeName(lockPath());
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
-        return true;
+        return LockState::Free;
     bool stale = true;
     if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-        const qint64 pid = lockHolder(path);
+        const LockHolder holder = lockHolder(path);
+        if (holder.pid > 0 && !writtenHere(holder))
+            return LockState::HeldElsewhere;
         // An empty lock may be one a launch has just made and is writing its number into.
-        stale = pid > 0 ? !isOwnLivingProcess(pid) : qAbs(ageMs(st)) > kLockWriteGraceMs;
+        stale = holder.pid > 0 ? writtenBeforeBoot(holder) || !isOwnLivingProcess(holder.pid)
+                               : qAbs(ageMs(st)) > kLockWriteGraceMs;
     }
     if (!stale)
-        return true;
+        return LockState::Held;
     // Removed only as it was judged: a launch may have taken its place since.
     struct stat again {};
     if (::lstat(path.constData(), &again) != 0)
-        return true;
+        return LockState::Free;
     if (again.st_ino != st.st_ino || again.st_dev != st.st_dev || again.st_size != st.st_size
         || again.st_mtim.tv_sec != st.st_mtim.tv_sec || again.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
-        return true;
+        return LockState::Held;
     if (S_ISDIR(st.st_mode))
-        return ::rmdir(path.constData()) == 0;
-    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+        return ::rmdir(path.constData()) == 0 ? LockState::Free : LockState::Unusable;
+    return ::unlink(path.constData()) == 0 || errno == ENOENT ? LockState::Free : LockState::Unusable;
 }
 
 QMSingleInstance::~QMSingleInstance() = default;
@@ -121,13 +190,28 @@ bool QMSingleInstance::start(const QStringList &urls, int patienceMs)
     m_lock->setStaleLockTime(0);
     const QDeadlineTimer patience(patienceMs);
     for (;;) {
-        // Takes a free lock, or a stale one.
-        const bool lockable = removeStaleLock();
-        if (lockable && m_lock->tryLock(0)) {
+        // A stale lock is judged and removed under the guard QLockFile itself takes to remove one:
+        // two launches never both find it stale, and the second never removes the first's new lock.
+        LockState state = LockState::Held;
+        {
+            QLockFile guard(lockPath() + QStringLiteral(".rmlock"));
+            // A guard that cannot be made at all guards nothing: the lock cannot be made there either.
+            if (guard.tryLock(0) || guard.error() != QLockFile::LockFailedError)
+                state = removeStaleLock();
+        }
+        if (state == LockState::Free && m_lock->tryLock(0)) {
             listen();
             return true;
         }
-        if (!lockable || m_lock->error() != QLockFile::LockFailedError) {
+        if (state == LockState::HeldElsewhere) {
+            // Its owner runs on another machine and cannot be reached from here; its lock and
+            // socket stay as they are.
+            qWarning("The lock %s was written on another machine; this launch runs alone.", qPrintable(lockPath()));
+            m_lock.reset();
+            return true;
+        }
+        if (state == LockState::Unusable
+            || (state == LockState::Free && m_lock->error() != QLockFile::LockFailedError)) {
             // No lock file can be had there: the socket alone decides, as best it can.
             if (handOver(urls)) {
                 m_handedOver = true;
@@ -169,8 +253,14 @@ void QMSingleInstance::listen()
     QLocalServer::removeServer(m_path);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path))
-        return; // run alone all the same
+    if (!m_server->listen(m_path)) {
+        // Run alone all the same, and let go of the lock: a later launch that found it held would
+        // wait for an owner that can never take its URLs.
+        qWarning("The running client cannot listen on %s (%s); this launch runs alone.", qPrintable(m_path),
+                 qPrintable(m_server->errorString()));
+        m_lock.reset();
+        return;
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);

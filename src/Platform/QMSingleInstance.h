@@ -11,12 +11,17 @@ class QLockFile;
 // One running client per user. The owner is the process that holds a lock file in a folder of
 // the user's own: the runtime folder (XDG_RUNTIME_DIR) when it is the user's and no one else can
 // write into it, else a folder of mode 0700 in the user's cache folder; with neither, every launch
-// runs alone, without the handover. The owner listens on a local socket beside the lock. A later
-// launch hands its URLs to the owner over the socket and exits; while the owner lives but cannot
-// take them (stopped, its queue full) the launch waits and tries again, and never becomes a second
-// owner. A lock is stale when it names no living process of this user, or is empty or unreadable
-// (once it has had a moment to be written), or is not a plain file. Only an owner removes a socket
-// file, one left by a dead owner.
+// runs alone, without the handover. Where that folder's path is too long for a socket (a deep
+// home), a 0700 folder of the user's own in the temporary folder holds them, the socket named
+// after the long folder. The owner listens on a local socket beside the lock; an owner that
+// cannot listen lets go of the lock and runs alone. A later launch hands its URLs to the owner
+// over the socket and exits; while the owner lives but cannot take them (stopped, its queue full)
+// the launch waits and tries again, and never becomes a second owner. A lock is stale when it
+// names no living process of this user (or was written before the machine last started), or is
+// empty or unreadable (once it has had a moment to be written), or is not a plain file; a stale
+// lock is judged and removed under QLockFile's own guard. A lock written on another machine (a
+// home shared between machines) is never stale: its owner cannot be reached, and the launch runs
+// alone, leaving it be. Only an owner removes a socket file, one left by a dead owner.
 class QMSingleInstance : public QObject
 {
     Q_OBJECT
@@ -35,16 +40,22 @@ public:
     // Empty when no folder of the user's own could be had.
     QString socketPath() const { return m_path; }
     QString lockPath() const { return m_path.isEmpty() ? QString() : m_path + QStringLiteral(".lock"); }
-    // The folder of the lock and the socket named `name`; empty when there is none.
-    static QString folder(const QString &name);
+    // The socket named `name` (the lock is beside it); empty when there is no folder for it.
+    static QString socketPathFor(const QString &name);
 
 signals:
     void urlReceived(const QUrl &url);
 
 private:
     bool handOver(const QStringList &urls) const;
-    // Removes a stale lock; false when something that is not a plain file stays at its path.
-    bool removeStaleLock() const;
+    enum class LockState {
+        Free,          // no lock, or a stale one removed
+        Held,          // by a living owner here, or being judged by another launch
+        HeldElsewhere, // written on another machine
+        Unusable,      // something that is not a plain file stays at its path
+    };
+    // Removes a stale lock (the caller holds the guard) and says what stands at the path.
+    LockState removeStaleLock() const;
     void listen();
 
     QString m_path;

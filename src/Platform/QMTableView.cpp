@@ -1,8 +1,10 @@
 #include "QMTableView.h"
 
+#include "QMDoubleClickFilter.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRootTableViewCell.h"
+#include "QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -192,9 +194,13 @@ void QMTableView::reloadData()
 {
     for (int row : m_visible.keys())
         recycle(row);
+    const int before = m_rowCount;
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
     rebuildRowOffsets();
     relayout();
+    // Rows came or went: others moved under the pointer.
+    if (m_rowCount != before)
+        QMDoubleClickFilter::noteChange(viewport());
 }
 
 void QMTableView::appendRows()
@@ -213,6 +219,11 @@ void QMTableView::appendRows()
     relayout(false);
     // Only what lies below the rows that were there changes: their cells are not painted again.
     m_content->update(0, oldBottom, m_content->width(), qMax(0, m_content->height() - oldBottom));
+    if (count > oldCount) {
+        const int top = qMax(0, m_content->mapTo(viewport(), QPoint(0, oldBottom)).y());
+        if (top < viewport()->height())
+            QMDoubleClickFilter::noteChange(viewport(), QRect(0, top, viewport()->width(), viewport()->height() - top));
+    }
 }
 
 void QMTableView::recycle(int row)
@@ -481,7 +492,7 @@ bool QMTableView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QScrollArea::eventFilter(watched, event); // it follows the content's size there
-    if (!watched->isWidgetType())
+    if (!qmWidgetCast(watched))
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();

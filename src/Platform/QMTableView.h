@@ -24,8 +24,9 @@ class QMRootTableViewCell;
 // the list's top or end, never a change of the scroll position that a relayout makes. A wheel
 // refreshes once a turn, and only a turn begun at the top (QMWheelPull).
 //
-// The second click of a double click reaches no row nor a row's button (QMDoubleClickFilter): it
-// would act again, or on whatever row moved under the pointer.
+// A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
+// comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever
+// row moved under the pointer.
 class QMTableView : public QScrollArea
 {
     Q_OBJECT

@@ -14,7 +14,9 @@ public:
     static QString filePath();
     // Writes the store's changes to its file. QSettings replaces the file even when writing it
     // failed (a full disk), so the written file is read back: when it lost anything, the old file
-    // is put back as it was, and `error` says why. The values stay in memory either way.
+    // is put back as it was, and `error` says why and what became of the old file. The values
+    // stay in memory either way. A symbolic link at the file's path is replaced by a file of its
+    // own, never written through; so are the writes QSettings makes by itself.
     static bool synchronize(QString *error = nullptr);
     // Another file for the store (each test executable keeps its own).
     static void setFilePath(const QString &path);

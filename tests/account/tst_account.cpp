@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMBadAnswers.h"
 
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
@@ -81,8 +81,8 @@ private slots:
         QVERIFY(session()->isLogin());
         QCOMPARE(session()->uid(), QString("1000"));
         QCOMPARE(session()->username(), QString("player1"));
-        QCOMPARE(session()->money(), QString("120"));
-        QCOMPARE(session()->ticket(), QString("35.5"));
+        QCOMPARE(session()->money(), QString("120.00"));
+        QCOMPARE(session()->ticket(), QString("35.50"));
         QCOMPARE(session()->integral(), QString("80"));
         QCOMPARE(session()->experience(), QString("240"));
         QCOMPARE(session()->isChannel(), QString("0"));
@@ -126,31 +126,61 @@ private slots:
         QVERIFY(!found);
     }
 
+    // A login whose request failed logs this run out and empties the token, but a failure says
+    // nothing about the stored login: the name and the password stay for the next start. (A
+    // refusal forgets them: loginRefusedKeepsToken.)
     void loginFailureEmptiesToken_data()
     {
         QTest::addColumn<bool>("autoLogin");
-        QTest::newRow("manual") << false;
-        QTest::newRow("silent") << true;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("manual, http 500") << false << "http 500";
+        QTest::newRow("silent, http 500") << true << "http 500";
+        QTest::newRow("silent, http 502") << true << "http 502";
+        QTest::newRow("silent, connection dropped") << true << "dropped";
+        QTest::newRow("silent, not JSON") << true << "not JSON";
+        QTest::newRow("silent, time-out") << true << "time-out";
+        QTest::newRow("manual, time-out") << false << "time-out";
     }
     void loginFailureEmptiesToken()
     {
         QFETCH(bool, autoLogin);
+        QFETCH(QString, failure);
+        QMCannedAnswer answer = answerBody(R"({"status":1})");
+        if (failure == "http 500")
+            answer = answerBody("oops", 500, "text/plain");
+        else if (failure == "http 502")
+            answer = answerBody("<html><body>502 Bad Gateway</body></html>", 502, "text/html");
+        else if (failure == "dropped")
+            answer.dropConnection = true;
+        else if (failure == "not JSON")
+            answer = answerBody("<html><body>Wi-Fi login</body></html>", 200, "text/html");
+        else
+            answer.delayMs = 2000;
         QVERIFY(login("player1", "123456").succeeded);
-        QMCannedAnswer broken;
-        broken.httpStatus = 500;
-        broken.body = "oops";
-        (*server)->setCannedAnswer("login", "", broken);
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        (*server)->setCannedAnswer("login", "", answer);
+        if (answer.delayMs > 0)
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        const auto r = login("player1", "123456", autoLogin);
-        QVERIFY(r.failed);
+        auto failed = std::make_shared<bool>(false);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, "player1",
+                                                      "123456", nullptr, [failed](const QMError &) { *failed = true; });
+        QVERIFY(qmWaitUntil([&] { return *failed; }));
+        QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(toasts.waitFor(kQMTimeoutMsg));
         QCOMPARE(spinner.count(), autoLogin ? 0 : 1);
         QCOMPARE(session()->token(), QString(""));
         QVERIFY(!session()->token().isNull());
         QVERIFY(!session()->isLogin());
         QVERIFY(!storedFlag());
-        QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+        // What the settings file and the keychain hold, not only what this run has in memory.
+        QMUserDefaults::reset();
+        QVERIFY(!storedFlag());
+        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        bool found = false;
+        QCOMPARE(qmStoredPassword(&found), QString("123456"));
+        QVERIFY(found);
 
         QVariantMap p{{"ac", "ping"}};
         qmSend(QMHTTPMethod::GET, p);

@@ -6,15 +6,18 @@
 #include <QLocale>
 #include <QPushButton>
 
-// Qt's own texts (its dialogs' buttons) in the user's language, Chinese where Qt has none for it.
+// Qt's own texts (its dialogs' buttons) in the user's language; where Qt has none for it,
+// Chinese in the script a Chinese locale reads, or where no language is set, and English for
+// every other language.
 class QtLanguageTest : public QObject
 {
     Q_OBJECT
 
-    static QString cancelText()
+    // Simplified and Traditional Chinese write "Close" differently.
+    static QString closeText()
     {
-        QDialogButtonBox box(QDialogButtonBox::Cancel);
-        return box.button(QDialogButtonBox::Cancel)->text();
+        QDialogButtonBox box(QDialogButtonBox::Close);
+        return box.button(QDialogButtonBox::Close)->text();
     }
 
 private slots:
@@ -25,24 +28,33 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("cancel");
-        QTest::newRow("no language") << "C" << "zh_CN" << "取消";
-        QTest::newRow("Simplified Chinese") << "zh_CN" << "zh_CN" << "取消";
-        QTest::newRow("Traditional Chinese") << "zh_TW" << "zh_TW" << "取消";
-        QTest::newRow("German") << "de_DE" << "de" << "Abbrechen";
-        QTest::newRow("French") << "fr_FR" << "fr" << "Annuler";
-        QTest::newRow("English") << "en_US" << "en" << "Cancel";
-        QTest::newRow("none for Swahili") << "sw_KE" << "zh_CN" << "取消";
+        QTest::addColumn<QString>("close");
+        QTest::newRow("no language") << "C" << "zh_CN" << "关闭";
+        QTest::newRow("Simplified Chinese") << "zh_CN" << "zh_CN" << "关闭";
+        QTest::newRow("Singapore") << "zh_SG" << "zh_CN" << "关闭";
+        QTest::newRow("Traditional Chinese") << "zh_TW" << "zh_TW" << "關閉";
+        QTest::newRow("Hong Kong") << "zh_HK" << "zh_TW" << "關閉";
+        QTest::newRow("Macao") << "zh_MO" << "zh_TW" << "關閉";
+        QTest::newRow("German") << "de_DE" << "de" << "Schließen";
+        QTest::newRow("Austrian German, the language's file") << "de_AT" << "de" << "Schließen";
+        QTest::newRow("French") << "fr_FR" << "fr" << "Fermer";
+        QTest::newRow("English") << "en_US" << "en" << "Close";
+        QTest::newRow("Brazilian Portuguese") << "pt_BR" << "pt_BR" << "Fechar";
+        // Qt has no file for these: English, never Chinese (nor Brazil's Portuguese for Portugal).
+        QTest::newRow("Portuguese of Portugal") << "pt_PT" << "en" << "Close";
+        QTest::newRow("Norwegian Bokmål") << "nb_NO" << "en" << "Close";
+        QTest::newRow("Serbian") << "sr_RS" << "en" << "Close";
+        QTest::newRow("Swahili") << "sw_KE" << "en" << "Close";
     }
     void followsTheUserLanguage()
     {
         QFETCH(QString, locale);
         QFETCH(QString, language);
-        QFETCH(QString, cancel);
+        QFETCH(QString, close);
         // A second install takes the place of the first: the texts are the last language's.
         QMLanguage::installQtTranslations(QLocale(QLocale::German));
         QCOMPARE(QMLanguage::installQtTranslations(QLocale(locale)), language);
-        QCOMPARE(cancelText(), cancel);
+        QCOMPARE(closeText(), close);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "QMImageLoader.h"
 #include "QMPrivateFolder.h"
+#include "QMSearchHistory.h"
 #include "QMUserDefaults.h"
 
 #include <QDir>
@@ -90,6 +91,8 @@ private slots:
             QCOMPARE(modeOf(dir.filePath("cache")), 0700);
     }
 
+    // A link is followed only where the user made it to a folder of their own that no one else
+    // can write into (a dotfile manager's link): the folder it leads to is used and made 0700.
     void privateFolder_data()
     {
         QTest::addColumn<QString>("standing"); // what stands at the path before
@@ -97,7 +100,14 @@ private slots:
         QTest::newRow("nothing, two levels") << "nothing" << true;
         QTest::newRow("own folder, 0777") << "open" << true;
         QTest::newRow("another user's folder") << "other" << false;
-        QTest::newRow("link to an own folder") << "link" << false;
+        QTest::newRow("link to an own folder") << "link" << true;
+        QTest::newRow("link to an own folder, 0700") << "link 0700" << true;
+        QTest::newRow("link to an own folder others can write into") << "link 0777" << false;
+        QTest::newRow("link to an own folder the group can write into") << "link 0770" << false;
+        QTest::newRow("link to another user's folder") << "link other" << false;
+        QTest::newRow("link someone else made") << "link by other" << false;
+        QTest::newRow("link to a file") << "link to file" << false;
+        QTest::newRow("dangling link") << "dangling" << false;
         QTest::newRow("a file") << "file" << false;
     }
     void privateFolder()
@@ -107,6 +117,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a/b");
         const QByteArray native = QFile::encodeName(path);
+        const QString target = dir.filePath("elsewhere");
+        const QByteArray targetNative = QFile::encodeName(target);
         if (standing != "nothing")
             QVERIFY(QDir().mkpath(dir.filePath("a")));
         if (standing == "open") {
@@ -116,25 +128,64 @@ private slots:
             QVERIFY(QDir().mkpath(path));
             QVERIFY(::chmod(native.constData(), 0755) == 0);
             QVERIFY(::chown(native.constData(), kOtherUser, kOtherUser) == 0);
-        } else if (standing == "link") {
-            QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
-            QVERIFY(QFile::link(dir.filePath("elsewhere"), path));
+        } else if (standing.startsWith("link") || standing == "dangling") {
+            if (standing == "link to file") {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else if (standing != "dangling") {
+                QVERIFY(QDir().mkpath(target));
+                QVERIFY(::chmod(targetNative.constData(), 0755) == 0);
+            }
+            if (standing == "link 0700" || standing == "link 0777" || standing == "link 0770")
+                QVERIFY(::chmod(targetNative.constData(), mode_t(standing.mid(5).toInt(nullptr, 8))) == 0);
+            if (standing == "link other")
+                QVERIFY(::chown(targetNative.constData(), kOtherUser, kOtherUser) == 0);
+            QVERIFY(QFile::link(target, path));
+            if (standing == "link by other")
+                QVERIFY(::lchown(native.constData(), kOtherUser, kOtherUser) == 0);
         } else if (standing == "file") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        const bool linked = QFileInfo(path).isSymLink();
         const int modeBefore = modeOf(path);
+        const int targetModeBefore = modeOf(target);
         QString error;
         QCOMPARE(QMMakePrivateFolder(path, &error), made);
         if (made) {
-            QCOMPARE(modeOf(path), 0700);
+            QCOMPARE(modeOf(linked ? target : path), 0700);
             QVERIFY(QMIsOwnUnsharedFolder(path));
+            QCOMPARE(QFileInfo(path).isSymLink(), linked); // used where it leads, not replaced
         } else {
             QVERIFY(error.contains(path));
             QCOMPARE(modeOf(path), modeBefore); // nothing of someone else's is changed
+            QCOMPARE(modeOf(target), targetModeBefore);
         }
         if (standing == "nothing")
             QCOMPARE(modeOf(dir.filePath("a")), 0700);
+    }
+
+    // With the cache folder a link to a folder of the user's own (a dotfile manager's), the search
+    // history is saved there and read back on the next visit.
+    void historyInALinkedCacheFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString folder = QFileInfo(QMSearchHistory::filePath()).absolutePath();
+        const QString target = home.filePath("dotfiles/cache");
+        const bool laidOut = folder.startsWith(home.path()) && QDir().mkpath(target)
+                             && QDir().mkpath(QFileInfo(folder).path()) && QFile::link(target, folder);
+        {
+            QMSearchHistory history;
+            history.addSearchText("kept");
+        }
+        const QStringList readBack = QMSearchHistory().entries();
+        qputenv("HOME", oldHome);
+        QVERIFY(laidOut);
+        QVERIFY(QFileInfo(folder).isSymLink());
+        QVERIFY(QFileInfo::exists(target + "/" + QFileInfo(QMSearchHistory::filePath()).fileName()));
+        QCOMPARE(readBack, QStringList{"kept"});
     }
 };
 

@@ -175,6 +175,71 @@ private slots:
         QVERIFY(!out.succeeded);
     }
 
+    // The senders with a response-cache callback send and answer as the plain ones; nothing is
+    // cached, so the callback never runs, and the same request asked again goes to the server.
+    void responseCacheTwins_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<bool>("answered"); // else the server's answer is no JSON
+        QTest::newRow("GET") << QMHTTPMethod::GET << true;
+        QTest::newRow("POST") << QMHTTPMethod::POST << true;
+        QTest::newRow("GET, failed") << QMHTTPMethod::GET << false;
+        QTest::newRow("POST, failed") << QMHTTPMethod::POST << false;
+    }
+    void responseCacheTwins()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(bool, answered);
+        const bool post = method == QMHTTPMethod::POST;
+        QMCannedAnswer canned;
+        canned.body = R"({"status":1,"msg":"pong"})";
+        if (!answered) {
+            canned.contentType = "text/html";
+            canned.body = "<html><body>busy</body></html>";
+        }
+        (*server)->setCannedAnswer("ping", "", canned);
+        QMLoignModel::shareQMLogin()->setToken("tok-2");
+        int cached = 0;
+        int succeeded = 0;
+        int failed = 0;
+        QJsonValue answer;
+        for (int round = 1; round <= 2; ++round) {
+            QVariantMap params{{"ac", "ping"}, {"from", "x"}};
+            auto cache = [&](const QJsonValue &) { ++cached; };
+            auto ok = [&](const QJsonValue &a) {
+                ++succeeded;
+                answer = a;
+            };
+            auto fail = [&](const QMError &) { ++failed; };
+            const QString log = qmCaptureStderr([&] {
+                if (post)
+                    QVERIFY(QMHTTPSessionManager::POSTWithParameters(params, cache, ok, fail));
+                else
+                    QVERIFY(QMHTTPSessionManager::GETWithParameters(params, cache, ok, fail));
+                QVERIFY(qmWaitUntil([&] { return succeeded + failed == round; }));
+            });
+            QVERIFY2(log.contains((post ? " POST URLString " : " GET URLString ") + kQMDomainName() + "?"),
+                     qPrintable(log));
+            QCOMPARE(log.contains("** HTTPRequest Error"), !answered);
+            // The common keys went into the caller's form, as with the plain senders.
+            QCOMPARE(params.value("from").toString(), QString("ios"));
+            QCOMPARE(params.value("token").toString(), QString("tok-2"));
+        }
+        QCOMPARE(succeeded, answered ? 2 : 0);
+        QCOMPARE(failed, answered ? 0 : 2);
+        QCOMPARE(cached, 0);
+        if (answered)
+            QCOMPARE(answer.toObject().value("msg").toString(), QString("pong"));
+        const auto sent = (*server)->requestsFor("ping");
+        QCOMPARE(sent.size(), 2);
+        for (const auto &r : sent) {
+            QCOMPARE(r.method, post ? QString("POST") : QString("GET"));
+            QCOMPARE(r.value("token"), QString("tok-2"));
+            QCOMPARE(r.value("from"), QString("ios"));
+            QCOMPARE(r.value("version"), QString("210"));
+        }
+    }
+
     void missingCallbacksAreSkipped()
     {
         QVariantMap params{{"ac", "ping"}};
@@ -217,47 +282,48 @@ private slots:
         QCOMPARE((*server)->requests().last().value("avatar"), picture);
     }
 
-    // A sign made from a masked value lets anyone with the log find the value by trying (the key
-    // ships in the client: a phone number falls in 10,000 tries): beside any masked value it is
-    // masked too; elsewhere it stays readable. Addresses keep their first letter and domain.
-    void signOverAMaskedValue_data()
+    // A sign lets anyone with the log find the values it is made of by trying (the key ships in
+    // the client: a phone number falls in 10,000 tries, and the balance call's sign, of the uid
+    // and the name's MD5, gives back a name that is a phone number): every sign is masked, beside
+    // a masked value or not. Addresses keep their first letter and domain.
+    void signIsMasked_data()
     {
         QTest::addColumn<QVariantMap>("form");
-        QTest::addColumn<bool>("masked");
         QTest::addColumn<QString>("shown");  // in the line as it stands
         QTest::addColumn<QString>("hidden"); // nowhere in the log
-        QTest::newRow("login") << QVariantMap{{"ac", "login"}, {"password", "hunter2"}} << true << "password=******"
+        QTest::newRow("login") << QVariantMap{{"ac", "login"}, {"password", "hunter2"}} << "password=******"
                                << "hunter2";
-        QTest::newRow("registration") << QVariantMap{{"ac", "register"}, {"psw", "hunter2"}} << true << "psw=******"
+        QTest::newRow("registration") << QVariantMap{{"ac", "register"}, {"psw", "hunter2"}} << "psw=******"
                                       << "hunter2";
         QTest::newRow("code to a phone") << QVariantMap{{"ac", "getcode"}, {"type", "3"}, {"email", "13912345678"}}
-                                         << true << "email=139****5678" << "13912345678";
+                                         << "email=139****5678" << "13912345678";
         QTest::newRow("code to an address")
-            << QVariantMap{{"ac", "getcode"}, {"type", "2"}, {"uid", "7"}, {"email", "VIcTIm.usEr@eXamPLe.org"}} << true
+            << QVariantMap{{"ac", "getcode"}, {"type", "2"}, {"uid", "7"}, {"email", "VIcTIm.usEr@eXamPLe.org"}}
             << "email=V***@eXamPLe.org" << "VIcTIm.usEr";
         QTest::newRow("address bound under the phone key")
             << QVariantMap{{"ac", "userdata"}, {"op", "bangding"}, {"mobile", "victim.user123456@example.org"},
                            {"verify_code", "482913"}}
-            << true << "mobile=v***@example.org" << "victim.user";
+            << "mobile=v***@example.org" << "victim.user";
         QTest::newRow("ID number") << QVariantMap{{"ac", "shiming"}, {"sfz", "11010519491231002X"}, {"name", "林晓梅"}}
-                                   << true << "name=******" << "林晓梅";
-        QTest::newRow("nothing masked") << QVariantMap{{"ac", "userdata"}, {"uid", "42"}, {"username", "player1"}}
-                                        << false << "username=player1" << "";
+                                   << "name=******" << "林晓梅";
+        QTest::newRow("nothing else masked") << QVariantMap{{"ac", "userdata"}, {"uid", "42"}, {"username", "player1"}}
+                                             << "username=player1" << "";
+        QTest::newRow("balance refresh") << QVariantMap{{"ac", "common"}, {"op", "recache"}, {"uid", "1000"}}
+                                         << "uid=1000" << "";
     }
-    void signOverAMaskedValue()
+    void signIsMasked()
     {
         QFETCH(QVariantMap, form);
-        QFETCH(bool, masked);
         QFETCH(QString, shown);
         QFETCH(QString, hidden);
-        // The token is masked in every line but signed by none: it leaves the sign alone.
+        // The token is masked in every line too.
         QMLoignModel::shareQMLogin()->setToken("secret-token");
         const QString sign = "0123456789abcdef0123456789abcdef";
         form.insert("sign", sign);
         const QString log = qmCaptureStderr([&] { qmSend(QMHTTPMethod::POST, form); });
         QVERIFY2(log.contains("POST URLString"), qPrintable(log));
-        QCOMPARE(log.contains(sign), !masked);
-        QCOMPARE(log.contains("sign=******"), masked);
+        QVERIFY2(!log.contains(sign), qPrintable(log));
+        QVERIFY(log.contains("sign=******"));
         QVERIFY2(log.contains(shown), qPrintable(log));
         if (!hidden.isEmpty())
             QVERIFY2(!log.contains(hidden), qPrintable(log));

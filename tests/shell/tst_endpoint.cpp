@@ -195,14 +195,7 @@ class ClientEndpointTest : public QObject
                       const QString &loggingRules = QString())
     {
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        // Its own runtime directory: no running client (or test) takes its launch over.
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = qmClientEnvironment(home.path());
         if (!loggingRules.isNull())
             env.insert("QT_LOGGING_RULES", loggingRules);
         if (setting != kAbsent) {

@@ -1,5 +1,6 @@
 #include "QMTestSupport.h"
 
+#include "QMPrivateFolder.h"
 #include "QMSingleInstance.h"
 
 #include <QDir>
@@ -51,10 +52,40 @@ private:
     QByteArray m_old;
 };
 
-// A lock file's text as QLockFile writes it, naming `pid` run as `app`.
-QByteArray lockText(qint64 pid, const QString &app)
+// A lock file's text as QLockFile writes it, naming `pid` run as `app` on this host, or on the
+// host, machine and boot given.
+QByteArray lockText(qint64 pid, const QString &app, const QByteArray &host = QSysInfo::machineHostName().toUtf8(),
+                    const QByteArray &machine = QByteArray(), const QByteArray &boot = QByteArray())
 {
-    return QByteArray::number(pid) + '\n' + app.toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    QByteArray text = QByteArray::number(pid) + '\n' + app.toUtf8() + '\n' + host + '\n';
+    if (!machine.isEmpty() || !boot.isEmpty())
+        text += machine + '\n' + boot + '\n';
+    return text;
+}
+
+// The number of a process that has ended: free here, for now.
+qint64 freeProcessNumber()
+{
+    QProcess done;
+    done.start("sleep", {"600"});
+    if (!done.waitForStarted(kQMTestWaitMs))
+        return 0;
+    const qint64 pid = done.processId();
+    done.kill();
+    return done.waitForFinished(kQMTestWaitMs) ? pid : 0;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A home whose cache folder's path is too long for a socket (over 108 bytes).
+QString longHome(const QTemporaryDir &scratch, char letter)
+{
+    const QString home = scratch.filePath(QString(60, QLatin1Char(letter)) + "/" + QString(60, QLatin1Char(letter)));
+    return QDir().mkpath(home) ? home : QString();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -170,12 +201,8 @@ private slots:
         } else if (standing == "folder") {
             QVERIFY(QDir().mkpath(lock));
         } else if (standing == "gone") {
-            QProcess done;
-            done.start("sleep", {"600"});
-            QVERIFY(done.waitForStarted(kQMTestWaitMs));
-            const qint64 pid = done.processId();
-            done.kill();
-            QVERIFY(done.waitForFinished(kQMTestWaitMs));
+            const qint64 pid = freeProcessNumber();
+            QVERIFY(pid > 0);
             writeFile(lock, lockText(pid, "sleep"));
         } else {
             // A living process, named in the lock as it runs, so that only its owner tells.
@@ -210,6 +237,136 @@ private slots:
         }
     }
 
+    // A lock written before this machine last started names a process number that is someone
+    // else's now (here the test's own): it is stale.
+    void lockFromBeforeTheMachineStarted()
+    {
+        if (QSysInfo::bootUniqueId().isEmpty())
+            QSKIP("no boot id on this machine");
+        QTemporaryDir runtime;
+        EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QMSingleInstance instance;
+        writeFile(instance.lockPath(),
+                  lockText(QCoreApplication::applicationPid(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                           QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(), "another-boot"));
+        QVERIFY(instance.start({}, 0));
+        QVERIFY(!contents(instance.lockPath()).contains("another-boot"));
+    }
+
+    // A home shared between machines: a lock written on another one names a process there, which
+    // no process number here tells anything about. It is left as it is, with the socket beside
+    // it, and the launch runs alone at once.
+    void lockFromAnotherMachine_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("machine");
+        QTest::newRow("another host name") << QByteArray("elsewhere.example") << QByteArray();
+        QTest::newRow("another machine id") << QSysInfo::machineHostName().toUtf8()
+                                            << QByteArray("0123456789abcdef0123456789abcdef");
+    }
+    void lockFromAnotherMachine()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, machine);
+        if (!machine.isEmpty() && QSysInfo::machineUniqueId().isEmpty())
+            QSKIP("no machine id on this machine");
+        QTemporaryDir runtime;
+        EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QMSingleInstance instance;
+        const qint64 pid = freeProcessNumber();
+        QVERIFY(pid > 0);
+        const QByteArray text = lockText(pid, "zento", host, machine, machine.isEmpty() ? QByteArray() : "boot");
+        writeFile(instance.lockPath(), text);
+        writeFile(instance.socketPath(), "its socket");
+        QVERIFY(instance.start({}, kQMTestWaitMs));
+        QVERIFY(!instance.handedOver());
+        QCOMPARE(contents(instance.lockPath()), text);
+        QCOMPARE(contents(instance.socketPath()), QByteArray("its socket"));
+    }
+
+    // Stale locks are judged and removed under QLockFile's own guard: while another launch holds
+    // it, a stale lock is left to that launch, and this one waits.
+    void staleLockRemovedUnderTheGuard()
+    {
+        QTemporaryDir runtime;
+        EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QMSingleInstance instance;
+        writeFile(instance.lockPath(), QByteArray());
+        {
+            QFile f(instance.lockPath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        {
+            QLockFile guard(instance.lockPath() + ".rmlock");
+            QVERIFY(guard.tryLock(0));
+            QVERIFY(!instance.start({}, 0));
+            QVERIFY(!instance.handedOver());
+            QVERIFY(QFileInfo::exists(instance.lockPath()));
+            QCOMPARE(contents(instance.lockPath()), QByteArray());
+        }
+        QMSingleInstance later;
+        QVERIFY(later.start({}, 0));
+        qint64 pid = 0;
+        QString host, app;
+        QVERIFY(QLockFile(later.lockPath()).getLockInfo(&pid, &host, &app));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+    }
+
+    // Without a runtime folder and with a deep home, the cache folder's socket path would be over
+    // the 108 bytes a socket's path may have: the owner would never listen, and every later launch
+    // would wait two minutes and lose its URL. The socket goes to a short folder of the user's own,
+    // named after the home, and a later launch (the real client) hands its URL over at once.
+    void deepHome()
+    {
+        QTemporaryDir scratch;
+        const QString home = longHome(scratch, 'h');
+        const QString otherHome = longHome(scratch, 'o');
+        QVERIFY(!home.isEmpty() && !otherHome.isEmpty());
+        QString socket, otherSocket;
+        {
+            EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QByteArray());
+            EnvironmentValue homeValue("HOME", QFile::encodeName(otherHome));
+            otherSocket = QMSingleInstance::socketPathFor("zento");
+        }
+        EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QByteArray());
+        EnvironmentValue homeValue("HOME", QFile::encodeName(home));
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).startsWith(home));
+        socket = QMSingleInstance::socketPathFor("zento");
+        QVERIFY(!socket.isEmpty());
+        QVERIFY2(QFile::encodeName(socket).size() < 108, qPrintable(socket));
+        QVERIFY(!socket.startsWith(scratch.path()));
+        QVERIFY(QMIsOwnUnsharedFolder(QFileInfo(socket).path()));
+        QCOMPARE(modeOf(QFileInfo(socket).path()), 0700);
+        QVERIFY(!otherSocket.isEmpty());
+        QVERIFY(otherSocket != socket); // another home, another client
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("XDG_CACHE_HOME");
+        env.insert("HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess owner;
+        owner.setProcessEnvironment(env);
+        owner.start(QStringLiteral(QM_INSTANCE_OWNER_BINARY));
+        QVERIFY(owner.waitForReadyRead(kQMTestWaitMs));
+        QCOMPARE(owner.readLine().trimmed(), QByteArray("owner"));
+        const QString url = "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=W7";
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(QStringLiteral(QM_CLIENT_BINARY), {url});
+        const bool finished = later.waitForFinished(kQMTestWaitMs);
+        const QByteArray said = later.readAllStandardError();
+        QTRY_VERIFY(owner.canReadLine());
+        const QByteArray received = owner.readLine().trimmed();
+        owner.kill();
+        owner.waitForFinished(kQMTestWaitMs);
+        QVERIFY2(finished, said.constData());
+        QCOMPARE(later.exitCode(), 0);
+        QVERIFY2(said.contains("this launch was handed over to it"), said.constData());
+        QCOMPARE(received, url.toUtf8());
+    }
+
     // Another user made the runtime folder first (or left it open to all), with a lock naming a
     // living process and a socket that takes anything: the client never hands a payment return to
     // it, and runs as the owner in a folder of its own, where a later launch finds it.
@@ -237,13 +394,8 @@ private slots:
             QVERIFY(::chown(QFile::encodeName(planted).constData(), kOtherUser, kOtherUser) == 0);
         }
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        QProcessEnvironment env = qmClientEnvironment(home.path());
         env.insert("XDG_RUNTIME_DIR", planted);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         const QString ret = "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=W1";
         QProcess client;
         client.setProcessEnvironment(env);

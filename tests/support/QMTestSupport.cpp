@@ -111,6 +111,18 @@ void qmResetClientState()
     QMHTTPSessionManager::setTimeoutInterval(30000);
 }
 
+QProcessEnvironment qmClientEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 QMToastRecorder::QMToastRecorder()
     : m_spy(std::make_unique<QSignalSpy>(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::messageShown))
 {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -46,6 +47,11 @@ private:
 // Back to a freshly installed client: empty session, no stored settings or password, no HUD,
 // default time-out.
 void qmResetClientState();
+
+// The environment of the real client binary started as a user would, offscreen, with `home` as
+// its home and its settings, cache, data and runtime folders there: no running client (or test)
+// takes its launch over.
+QProcessEnvironment qmClientEnvironment(const QString &home);
 
 // A test class against the sample server, with the steps every such class repeats written once:
 // the server starts once for the class; each case begins on a freshly installed client, with no

@@ -5,6 +5,7 @@
 #include "QMScreen.h"
 #include "QMSegmentedControl.h"
 #include "QMViewController.h"
+#include "QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -224,7 +225,7 @@ bool QMSegmentPager::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
-    if (!watched->isWidgetType())
+    if (!qmWidgetCast(watched))
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();

@@ -6,6 +6,7 @@
 #include "QMRefreshHeader.h"
 #include "QMRefreshTableViewController.h"
 #include "QMRootNavigationController.h"
+#include "QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -235,7 +236,7 @@ void QMClassifyViewController::releasePull()
 
 bool QMClassifyViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_header || !watched->isWidgetType())
+    if (!m_header || !qmWidgetCast(watched))
         return false;
     QWidget *viewport = collectionView()->viewport();
     const QEvent::Type type = event->type();

@@ -64,8 +64,10 @@ void forgetStoredCredentials()
     QMCredentialStore::removePassword();
 }
 
-// Refused and failed logins log the account out the same way; a failure also empties the token.
-void clearSessionAfterLogin(bool emptyToken)
+// Refused and failed logins log this run out the same way; a failure also empties the token.
+// Only a refusal forgets the stored login: a request that failed (no connection, a time-out, a
+// broken answer) says nothing about the name and password, so the next start logs in with them.
+void clearSessionAfterLogin(bool failedRequest)
 {
     QMLoignModel *s = QMLoignModel::shareQMLogin();
     s->setIsLogin(false);
@@ -76,9 +78,13 @@ void clearSessionAfterLogin(bool emptyToken)
     for (auto setter : {&QMLoignModel::setMoney, &QMLoignModel::setTicket, &QMLoignModel::setIntegral,
                         &QMLoignModel::setExperience, &QMLoignModel::setIsChannel})
         (s->*setter)(QStringLiteral("0"));
-    if (emptyToken)
-        s->setToken(QStringLiteral(""));
-    forgetStoredCredentials();
+    if (!failedRequest) {
+        forgetStoredCredentials();
+        return;
+    }
+    s->setToken(QStringLiteral(""));
+    QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
+    saveDefaults();
 }
 
 // The shape shared by the code requests, registrations and recovery calls: POST, answer logged,

@@ -276,6 +276,18 @@ QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters,
     return sendForm(QMHTTPMethod::POST, parameters, std::move(success), std::move(failure));
 }
 
+QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMResponseCacheBlock,
+                                                       QMSuccessBlock success, QMFailureBlock failure)
+{
+    return sendForm(QMHTTPMethod::GET, parameters, std::move(success), std::move(failure));
+}
+
+QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters, QMResponseCacheBlock,
+                                                        QMSuccessBlock success, QMFailureBlock failure)
+{
+    return sendForm(QMHTTPMethod::POST, parameters, std::move(success), std::move(failure));
+}
+
 QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
                                           QMSuccessBlock answer, QMFailureBlock failure)
 {

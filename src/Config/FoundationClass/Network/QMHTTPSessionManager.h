@@ -24,6 +24,9 @@ struct QMError
 
 using QMSuccessBlock = std::function<void(const QJsonValue &answer)>;
 using QMFailureBlock = std::function<void(const QMError &error)>;
+// Would hand over a cached answer of the same request before the network's; the layer caches
+// nothing, so it is never called.
+using QMResponseCacheBlock = std::function<void(const QJsonValue &cachedAnswer)>;
 
 enum class QMHTTPMethod { GET, POST };
 
@@ -38,6 +41,12 @@ class QMHTTPSessionManager
 public:
     static QNetworkReply *GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
     static QNetworkReply *POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure);
+    // The same senders with a response-cache callback: the request, its answer and its failure are
+    // exactly the plain senders'; no answer is stored or read, so `responseCache` never runs.
+    static QNetworkReply *GETWithParameters(QVariantMap &parameters, QMResponseCacheBlock responseCache,
+                                            QMSuccessBlock success, QMFailureBlock failure);
+    static QNetworkReply *POSTWithParameters(QVariantMap &parameters, QMResponseCacheBlock responseCache,
+                                             QMSuccessBlock success, QMFailureBlock failure);
     // The road of an API manager's call: the caller's spinner shows while it is out and its
     // failure feedback when it failed, before `answer` or `failure` (the manager's own) run.
     static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
