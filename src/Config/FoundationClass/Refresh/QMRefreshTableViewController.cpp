@@ -63,9 +63,10 @@ void QMRefreshTableViewController::headerRefresh()
 void QMRefreshTableViewController::footRefresh()
 {
     QMRefreshFooter *footer = refreshFooter();
-    if (m_pullUnderWay) {
+    if (m_pullUnderWay && prePage() > 0) {
         // The rows shown are about to be replaced by the pull-down's first page: a page after
         // them would be cut off again, or (arriving first) say all was loaded of the new rows.
+        // (Before any page is shown, a pull-up says there is no more until the next pull-down.)
         if (footer)
             footer->endRefreshing();
         return;
@@ -110,9 +111,6 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
             store(true);
             ++m_rowsSerial;
             tableView()->reloadData();
-            // New rows: whatever the footer said of the old ones is void.
-            if (QMRefreshFooter *footer = refreshFooter(); footer && !footer->isRefreshing())
-                footer->resetNoMoreData();
             footerShowsAllLoaded();
         } else {
             noContentWarmView();
@@ -122,7 +120,7 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
     if (QMRefreshFooter *footer = refreshFooter())
         footer->endRefreshing();
     // A page without records ends the list, whatever count of pages it claims.
-    setCountPage(records > 0 ? totalPage : request.page);
+    setCountPage(records > 0 ? totalPage : qMin(totalPage, request.page));
     setPrePage(request.page);
     if (state == kQMListStateData)
         store(false);
