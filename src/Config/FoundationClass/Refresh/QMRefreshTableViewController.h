@@ -24,8 +24,8 @@ bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
 // failed further page shows a toast and is asked again on the next pull-up. A refusal that the
 // list's request reports ends the control that asked and shows the server's message, leaving the
 // rows as they are. An answer overtaken by a newer pull-down is dropped, and while a pull-down's
-// first page is on its way a pull-up asks nothing for the rows it will replace, so no page is
-// lost, no rows come out of order and "all loaded" is only said of the rows shown.
+// first page is on its way a pull-up asks nothing for the rows shown, which it will replace, so
+// no page is lost, no rows come out of order and "all loaded" is only said of the rows shown.
 class QMRefreshTableViewController : public QMRootTableViewController
 {
     Q_OBJECT
