@@ -13,8 +13,17 @@ namespace {
 constexpr int kDotSize = 7;
 constexpr int kDotGap = 8;
 constexpr int kDotBottom = 10;
+// An end dot of the window drawn this small says there are more pages on its side.
+constexpr int kEdgeDotSize = 4;
 constexpr int kDragSlop = 6;
 constexpr int kTurnMs = 300;
+
+// The first page whose dot is shown: the window of dots keeps the current one in its middle.
+int firstShownDot(int pages, int current)
+{
+    const int shown = qMin(pages, QMCycleScrollView::kMaxDots);
+    return qBound(0, current - shown / 2, pages - shown);
+}
 
 // The page dots: a child of the banner kept above the pages, which would cover anything the
 // banner paints itself.
@@ -37,11 +46,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        for (int i = 0; i < n; ++i) {
-            if (!rect().intersects(m_banner->dotRect(i)))
-                continue; // thousands of pages: only the dots in the banner
+        const int first = firstShownDot(n, m_banner->currentIndex());
+        const int last = first + qMin(n, QMCycleScrollView::kMaxDots) - 1;
+        for (int i = first; i <= last; ++i) {
+            QRect dot = m_banner->dotRect(i);
+            if ((i == first && first > 0) || (i == last && last < n - 1)) {
+                const int inset = (kDotSize - kEdgeDotSize) / 2;
+                dot.adjust(inset, inset, -inset, -inset);
+            }
             p.setBrush(i == m_banner->currentIndex() ? m_banner->currentPageDotColor() : QColor(255, 255, 255, 110));
-            p.drawEllipse(m_banner->dotRect(i));
+            p.drawEllipse(dot);
         }
     }
 
@@ -191,8 +205,12 @@ void QMCycleScrollView::paintEvent(QPaintEvent *)
 QRect QMCycleScrollView::dotRect(int index) const
 {
     const int n = int(m_urls.size());
-    const int total = n * kDotSize + (n - 1) * kDotGap;
-    const int x = (width() - total) / 2 + index * (kDotSize + kDotGap);
+    const int shown = qMin(n, kMaxDots);
+    const int slot = index - firstShownDot(n, m_current);
+    if (index < 0 || index >= n || slot < 0 || slot >= shown)
+        return QRect();
+    const int total = shown * kDotSize + (shown - 1) * kDotGap;
+    const int x = (width() - total) / 2 + slot * (kDotSize + kDotGap);
     return QRect(x, height() - kDotBottom - kDotSize, kDotSize, kDotSize);
 }
 

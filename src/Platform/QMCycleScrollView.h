@@ -29,8 +29,11 @@ public:
     // The page dots, drawn over the pages.
     QWidget *pageControl() const { return m_pageControl; }
     QColor currentPageDotColor() const { return m_dotColor; }
-    // Where dot `index` is drawn, in the banner's coordinates.
+    // Where dot `index` is drawn, in the banner's coordinates; an empty rectangle for a page whose
+    // dot is not shown (of many pages, only a window of dots around the current one is).
     QRect dotRect(int index) const;
+    // More pages than this show a window of dots that follows the current page.
+    static constexpr int kMaxDots = 9;
 
     static constexpr int kDefaultIntervalMs = 2000;
 

@@ -7,9 +7,9 @@ QMRefreshHeader::QMRefreshHeader(Action action, QWidget *parent) : QMRefreshComp
 
 void QMRefreshHeader::userDidPull()
 {
-    if (isRefreshing())
-        executeRefreshingCallback();
-    else
+    // One refresh at a time: a pull while one is under way asks nothing more (its request ends,
+    // by its answer or its time-out, and ends the spinner).
+    if (!isRefreshing())
         beginRefreshing();
 }
 

@@ -18,7 +18,7 @@ public:
         return new QMRefreshHeader(qmRefreshAction(target, action));
     }
 
-    // A pull while the header still turns (an answer that never came) asks again.
+    // Refreshes, unless a refresh is under way.
     void userDidPull() override;
     int refreshHeight() const override { return kHeight; }
 

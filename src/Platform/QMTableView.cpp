@@ -12,13 +12,11 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
 namespace {
 constexpr int kSeparatorInset = 15;
-constexpr int kWheelIdleMs = 300;
 const char kReuseIdentifierProperty[] = "qmReuseIdentifier";
 
 // The content widget draws the separator lines under the rows; cells leave their last line free.
@@ -62,8 +60,7 @@ int wheelPixels(const QPoint &pixel, const QPoint &angle, bool vertical)
 }
 } // namespace
 
-QMTableView::QMTableView(QWidget *parent)
-    : QScrollArea(parent), m_content(new QMTableContent(this)), m_wheelIdle(new QTimer(this))
+QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new QMTableContent(this))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -75,11 +72,6 @@ QMTableView::QMTableView(QWidget *parent)
     m_content->setAttribute(Qt::WA_StaticContents);
     setWidget(m_content);
     m_content->resize(viewport()->size());
-    m_wheelIdle->setSingleShot(true);
-    m_wheelIdle->setInterval(kWheelIdleMs);
-    connect(m_wheelIdle, &QTimer::timeout, this, [this] {
-        m_pullDown = m_pullUp = 0;
-    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &QMTableView::layoutVisibleRows);
     // Presses on any widget inside the list start a drag or a row tap.
     qApp->installEventFilter(this);
@@ -474,33 +466,20 @@ void QMTableView::wheelEvent(QWheelEvent *event)
     }
     event->accept();
     QScrollBar *bar = verticalScrollBar();
-    m_wheelIdle->start();
-    if (dy > 0) {
-        m_pullUp = 0;
-        if (bar->value() > bar->minimum()) {
-            m_pullDown = 0;
-            bar->setValue(bar->value() - dy);
-            return;
-        }
-        // Wheeling on at the top pulls the list down.
-        m_pullDown += dy;
-        if (m_refreshHeader && m_pullDown >= m_refreshHeader->refreshHeight()) {
-            m_pullDown = 0;
-            m_refreshHeader->userDidPull();
-        }
-    } else if (dy < 0) {
-        m_pullDown = 0;
-        if (bar->value() < bar->maximum()) {
-            m_pullUp = 0;
-            bar->setValue(bar->value() - dy);
-            return;
-        }
-        m_pullUp -= dy;
-        if (m_refreshFooter && m_pullUp >= m_refreshFooter->refreshHeight()) {
-            m_pullUp = 0;
-            m_refreshFooter->userDidPull();
-        }
+    const bool atTop = bar->value() <= bar->minimum();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const QMWheelPull::Pull pull =
+        m_wheelPull.step(event, dy, atTop, atEnd, m_refreshHeader ? m_refreshHeader->refreshHeight() : 0,
+                         m_refreshFooter ? m_refreshFooter->refreshHeight() : 0);
+    if ((dy > 0 && !atTop) || (dy < 0 && !atEnd)) {
+        bar->setValue(bar->value() - dy);
+        return;
     }
+    // Wheeling on past the top pulls the list down, past the end up.
+    if (pull == QMWheelPull::Pull::Down && m_refreshHeader)
+        m_refreshHeader->userDidPull();
+    else if (pull == QMWheelPull::Pull::Up && m_refreshFooter)
+        m_refreshFooter->userDidPull();
 }
 
 bool QMTableView::touchIsOnList(QWidget *target) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QMWheelPull.h"
+
 #include <QColor>
 #include <QHash>
 #include <QMap>
@@ -11,7 +13,6 @@ class QMRefreshFooter;
 class QMRefreshHeader;
 class QMRefreshComponent;
 class QMRootTableViewCell;
-class QTimer;
 
 // The list widget under the list screens: a vertical scroll area whose content widget holds a
 // header view, rows of one fixed height and a footer view. Only the rows in sight have cells;
@@ -20,7 +21,8 @@ class QTimer;
 // with the list.
 //
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
-// the list's top or end, never a change of the scroll position that a relayout makes.
+// the list's top or end, never a change of the scroll position that a relayout makes. A wheel
+// refreshes once a turn, and only a turn begun at the top (QMWheelPull).
 //
 // A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
 // comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever
@@ -147,7 +149,5 @@ private:
     QPointer<QWidget> m_pressTarget;
     int m_pressRow = -1;
     QPoint m_lastTouch;
-    int m_pullDown = 0;
-    int m_pullUp = 0;
-    QTimer *m_wheelIdle;
+    QMWheelPull m_wheelPull;
 };

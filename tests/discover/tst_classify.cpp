@@ -145,6 +145,24 @@ private slots:
         QCOMPARE(grid->numberOfItems(), 6);
     }
 
+    // A wheel turn on at the top reloads once, however many notches it has, and not again while
+    // the reload is under way; the next turn reloads again.
+    void wheelTurnReloadsOnce()
+    {
+        open();
+        for (int turn = 0; turn < 2; ++turn) {
+            for (int n = 0; n < 20; ++n) {
+                qmWheel(viewport(), 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+                if (n == 0)
+                    QVERIFY(qmWaitUntilQuiet()); // the reload is answered within the turn
+            }
+            QVERIFY(qmWaitUntilQuiet());
+            QCOMPARE(listRequests(), 2 + turn);
+        }
+        QVERIFY(!grid->refreshHeader()->isRefreshing());
+        QCOMPARE(grid->numberOfItems(), 6);
+    }
+
     void failedLoadRetriesThroughThePull()
     {
         qmCan(**server, "cate", "catelist", "http 500", 1);

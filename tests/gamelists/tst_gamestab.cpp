@@ -15,6 +15,9 @@
 #include "QMTableView.h"
 #include "QMURLOpener.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -147,6 +150,72 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return !asked().isEmpty(); }));
         QCOMPARE(asked().first().has("order"), !order.isNull());
         QCOMPARE(asked().first().value("order"), order);
+    }
+
+    // 推荐 pulled down while its first page is slow, then scrolled straight to the end and pulled
+    // up: no later page comes before the first, so the list is not cut at its first page for
+    // good ("已经全部加载完毕" with nothing more asked); once the first page is in, the next
+    // pull-up brings the second and only then is all loaded.
+    void slowFirstPageThenTheEnd()
+    {
+        open();
+        QMGameTableViewController *recommended = list(1);
+        QMTableView *table = recommended->tableView();
+        QCOMPARE(recommended->countPage(), 2);
+        const QList<QMGameModel> firstPage = recommended->dataArray();
+        QJsonArray games;
+        for (const QMGameModel &game : firstPage)
+            games.append(QJsonObject{{"id", game.ID}, {"name", game.name}});
+        QMCannedAnswer slow;
+        slow.delayMs = 1000;
+        slow.body = QJsonDocument(QJsonObject{{"status", 1}, {"totalpage", 2}, {"list", games}}).toJson();
+        (*server)->setCannedAnswer("cate", "cateinfo", slow, 1);
+        (*server)->clearRequests();
+
+        qmPullDown(table);
+        QVERIFY(recommended->refreshHeader()->isRefreshing());
+        for (int n = 0; n < 10; ++n)
+            qmWheel(table->viewport(), -120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+        qmPullUp(table);
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!recommended->refreshHeader()->isRefreshing());
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-"}));
+        QCOMPARE(recommended->dataArray().size(), 10);
+        QCOMPARE(recommended->refreshFooter()->stateTitle(), QString("上拉可以加载更多"));
+
+        qmPullUp(table);
+        QTRY_COMPARE(recommended->dataArray().size(), 15); // the sample server's 推荐: 10 and 5
+        QTRY_COMPARE(recommended->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-", "2"}));
+    }
+
+    // A wheel turned on at the top of 推荐 reloads it once a turn: forty notches sent forty
+    // requests and threw away the pages loaded below. A turn that scrolled the list up to its top
+    // reloads nothing and keeps them.
+    void wheelAtTheTopReloadsOncePerTurn()
+    {
+        open();
+        QMTableView *table = list(1)->tableView();
+        qmPullUp(table);
+        QTRY_COMPARE(list(1)->dataArray().size(), 15);
+        QVERIFY(qmWaitUntilQuiet());
+        (*server)->clearRequests();
+        for (int n = 0; n < 40; ++n)
+            qmWheel(table->viewport(), 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(asked().isEmpty());
+        QCOMPARE(list(1)->dataArray().size(), 15);
+
+        // A turn begun at the top, its reload answered between its notches.
+        for (int n = 0; n < 40; ++n) {
+            qmWheel(table->viewport(), 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+            if (n == 0)
+                QVERIFY(qmWaitUntilQuiet());
+        }
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(qmPagesAsked(asked()), QStringList({"-"}));
+        QCOMPARE(list(1)->dataArray().size(), 10);
     }
 
     void emptyAndFailedFirstPages_data()

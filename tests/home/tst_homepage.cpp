@@ -27,6 +27,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -177,6 +180,50 @@ private slots:
         const QImage shown = banner->grab().toImage();
         QCOMPARE(shown.pixelColor(banner->dotRect(1).center()), QColor(255, 0, 0));
         QVERIFY(shown.pixelColor(banner->dotRect(0).center()) != QColor(255, 0, 0));
+    }
+
+    // However many banners, a few page dots around the current page, inside the banner (2,000
+    // banners drew 2,000 dots as one dotted line); the current one is among them in its colour.
+    void bannerDotsAreBounded_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("dots");
+        QTest::newRow("3 pages") << 3 << 2 << 3;
+        QTest::newRow("9 pages") << 9 << 8 << 9;
+        QTest::newRow("2,000 pages, the first") << 2000 << 0 << QMCycleScrollView::kMaxDots;
+        QTest::newRow("2,000 pages, in the middle") << 2000 << 1000 << QMCycleScrollView::kMaxDots;
+        QTest::newRow("2,000 pages, the last") << 2000 << 1999 << QMCycleScrollView::kMaxDots;
+    }
+    void bannerDotsAreBounded()
+    {
+        QFETCH(int, pages);
+        QFETCH(int, current);
+        QFETCH(int, dots);
+        QJsonArray adapps;
+        for (int i = 0; i < pages; ++i)
+            adapps.append(QJsonObject{{"id", QString::number(i + 1)}, {"pic", ""}});
+        QMCannedAnswer a;
+        a.body = QJsonDocument(QJsonObject{{"status", 1}, {"adapps", adapps}}).toJson(QJsonDocument::Compact);
+        (*server)->setCannedAnswer("index", "", a);
+        open();
+        QVERIFY(waitForTable());
+        QMCycleScrollView *banner = home()->homeTableHeaderView()->cycleScrollView();
+        banner->setAutoScrollTimeInterval(60000);
+        QTRY_COMPARE(banner->imageURLStringsGroup().size(), pages);
+        banner->setCurrentPageDotColor(QColor(255, 0, 0));
+        banner->scrollToIndex(current, false);
+        QList<QRect> shown;
+        for (int i = 0; i < pages; ++i) {
+            if (!banner->dotRect(i).isEmpty())
+                shown << banner->dotRect(i);
+        }
+        QCOMPARE(shown.size(), dots);
+        for (const QRect &dot : shown)
+            QVERIFY(banner->rect().contains(dot));
+        QVERIFY(!banner->dotRect(current).isEmpty());
+        const QImage drawn = banner->grab().toImage();
+        QCOMPARE(drawn.pixelColor(banner->dotRect(current).center()), QColor(255, 0, 0));
     }
 
     void avatar()

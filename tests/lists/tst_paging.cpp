@@ -319,41 +319,21 @@ private slots:
         QCOMPARE(pagesAsked(), QStringList({"-"}));
     }
 
-    // A further page answered after a newer pull-down has started (or after the first page of
-    // a pull-down that was under way) is dropped: the rows stay the first page, in order.
-    void staleLoadMoreIsDropped_data()
-    {
-        QTest::addColumn<bool>("pullDownFirst");
-        QTest::newRow("pull-down after the load-more") << false;
-        QTest::newRow("load-more during a pull-down") << true;
-    }
+    // A further page answered after a newer pull-down has started is dropped: the rows stay the
+    // first page, in order.
     void staleLoadMoreIsDropped()
     {
-        QFETCH(bool, pullDownFirst);
         open(5);
         QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
-        // The slow first page is still on its way when the load-more is sent, however loaded the
-        // machine; the late page comes after it.
+        // The late page comes after the pull-down's first page, however loaded the machine.
         QMCannedAnswer latePage;
         latePage.delayMs = 1500;
         latePage.body = pageBody(2, 5);
-        if (pullDownFirst) {
-            QMCannedAnswer slowFirst;
-            slowFirst.delayMs = 1000;
-            slowFirst.body = pageBody(1, 5);
-            (*server)->setCannedAnswer("pagedlist", "", slowFirst, 1);
-            qmPullDown(table());
-            QTRY_COMPARE(asked().size(), 2);
-            (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
-            qmPullUp(table());
-            QTRY_COMPARE(asked().size(), 3);
-        } else {
-            (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
-            qmPullUp(table());
-            QTRY_COMPARE(asked().size(), 2);
-            qmPullDown(table());
-            QTRY_COMPARE(asked().size(), 3);
-        }
+        (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
+        qmPullUp(table());
+        QTRY_COMPARE(asked().size(), 2);
+        qmPullDown(table());
+        QTRY_COMPARE(asked().size(), 3);
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         // Past the late page's arrival.
         QTRY_COMPARE(answered.count(), 2);
@@ -365,6 +345,75 @@ private slots:
         qmPullUp(table());
         QTRY_COMPARE(list->dataArray().size(), 20);
         QCOMPARE(ids(list->dataArray()), expectedIds(2));
+    }
+
+    // While a pull-down's first page is on its way, a pull-up asks nothing: a page for the rows
+    // the first page replaces would be cut off again or, arriving first, say all was loaded of
+    // rows that are not (the list stayed at its first page for good, "已经全部加载完毕"). Once the
+    // first page is in, the footer offers the next page.
+    void pullUpDuringAPullDown_data()
+    {
+        QTest::addColumn<int>("pagesShown"); // before the pull-down
+        QTest::newRow("first page shown") << 1;
+        QTest::newRow("every page shown") << 2;
+    }
+    void pullUpDuringAPullDown()
+    {
+        QFETCH(int, pagesShown);
+        open(2);
+        for (int page = 2; page <= pagesShown; ++page) {
+            qmPullUp(table());
+            QTRY_COMPARE(list->dataArray().size(), page * 10);
+        }
+        QTRY_VERIFY(!list->refreshFooter()->isRefreshing());
+        (*server)->clearRequests();
+        // A slow first page: a further page asked now would come before it.
+        QMCannedAnswer slowFirst;
+        slowFirst.delayMs = 500;
+        slowFirst.body = pageBody(1, 2);
+        (*server)->setCannedAnswer("pagedlist", "", slowFirst, 1);
+        qmPullDown(table());
+        QVERIFY(list->refreshHeader()->isRefreshing());
+        qmPullUp(table());
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+        qmPullUp(table());
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(pagesAsked(), QStringList({"-"}));
+        QCOMPARE(ids(list->dataArray()), expectedIds(1));
+        QCOMPARE(list->refreshFooter()->stateTitle(), QString("上拉可以加载更多"));
+
+        qmPullUp(table());
+        QTRY_COMPARE(list->dataArray().size(), 20);
+        QCOMPARE(ids(list->dataArray()), expectedIds(2));
+        QTRY_COMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+        QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
+    }
+
+    // A further page without records ends the list, whatever count of pages it claims: the
+    // footer says all is loaded, and no pull-up or wheel turned on at the end asks again (a
+    // count of 2^31 once had every wheel step ask a page, and the footer never said so).
+    void emptyFurtherPageEndsTheList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no records of 5 pages") << QByteArray(R"({"status":1,"totalpage":5,"list":[]})");
+        QTest::newRow("no list of 5 pages") << QByteArray(R"({"status":1,"totalpage":5})");
+        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[]})");
+    }
+    void emptyFurtherPageEndsTheList()
+    {
+        QFETCH(QByteArray, body);
+        open(5);
+        qmCan(**server, "pagedlist", QString(), body);
+        qmPullUp(table());
+        QTRY_COMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+        for (int n = 0; n < 10; ++n)
+            qmWheel(table()->viewport(), -120, kQMWheelNotchMs);
+        qmPullUp(table());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
     }
 
     void rowsShowTheirRecords()

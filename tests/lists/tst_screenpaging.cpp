@@ -32,7 +32,8 @@ using List = QMRefreshTableViewController;
 
 // A screen over the paged list base: how it is made, which call it pages and how to read its
 // rows. Every one loads its first page without `page`, then 2..n on pull-ups; once the last page
-// is in, a pull-up only says there is no more, and a pull-down starts again from the first page.
+// is in, a pull-up only says there is no more, and a pull-down starts again from the first page,
+// after which a further page without records ends the list.
 struct PagedScreen
 {
     const char *name;
@@ -382,6 +383,15 @@ private slots:
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
         if (c.recordIds)
             QCOMPARE(c.recordIds(list), shownIds.mid(0, c.rows.first()));
+
+        // A further page without records ends the list, whatever count of pages it claims.
+        qmCan(**server, c.ac, c.op, R"({"status":1,"totalpage":2147483648,"list":[]})");
+        qmPullUp(list->tableView());
+        QTRY_COMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        qmPullUp(list->tableView());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(asked(c).size(), pages.size() + 2);
+        QCOMPARE(rows(), c.rows.first());
     }
 };
 

@@ -132,9 +132,11 @@ private slots:
         // Begun again from code while it turns: nothing more.
         table->refreshHeader()->beginRefreshing();
         QCOMPARE(headerFired, 1);
-        // A pull while it turns asks again (an answer that never came).
+        // Nor a pull, by hand or wheel, while the refresh is under way.
         drag(QPoint(100, 100), QPoint(100, 250));
-        QCOMPARE(headerFired, 2);
+        qmWheel(table->viewport(), 120);
+        QCOMPARE(headerFired, 1);
+        QVERIFY(table->refreshHeader()->isRefreshing());
         table->refreshHeader()->endRefreshing();
         QVERIFY(!table->refreshHeader()->isVisible());
         QCOMPARE(table->viewport()->y(), 0);
@@ -162,6 +164,40 @@ private slots:
         bar->setValue(0);
         qmWheel(table->viewport(), 120);
         QCOMPARE(headerFired, 1);
+    }
+
+    // A wheel at the top refreshes once for one deliberate turn: a turn begun at the top that goes
+    // past the threshold, never again within that turn (each refresh threw away the pages loaded
+    // below), and never a turn that scrolled the list up to its top. The refresh here ends at
+    // once, as a quick answer would, so only the turn holds the next notches back.
+    void wheelAtTheTopRefreshesOncePerTurn_data()
+    {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QList<int>>("turns"); // notches of each turn, 120 ms apart
+        QTest::addColumn<int>("headerCount");
+        QTest::newRow("one notch at the top") << 0 << QList<int>{1} << 1;
+        QTest::newRow("40 notches at the top") << 0 << QList<int>{40} << 1;
+        QTest::newRow("two turns at the top") << 0 << QList<int>{3, 3} << 2;
+        QTest::newRow("a turn up to the top and on") << 4 << QList<int>{40} << 0;
+        QTest::newRow("up to the top, then a turn there") << 4 << QList<int>{40, 1} << 1;
+        QTest::newRow("a turn too small") << 0 << QList<int>{0} << 0;
+    }
+    void wheelAtTheTopRefreshesOncePerTurn()
+    {
+        QFETCH(int, startRow);
+        QFETCH(QList<int>, turns);
+        QFETCH(int, headerCount);
+        table->verticalScrollBar()->setValue(startRow * 40);
+        for (int notches : turns) {
+            if (notches == 0)
+                qmWheel(table->viewport(), 40); // a touch of the wheel: 20 points past the top
+            for (int n = 0; n < notches; ++n) {
+                qmWheel(table->viewport(), 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+                table->refreshHeader()->endRefreshing(); // answered before the next notch
+            }
+        }
+        QCOMPARE(headerFired, headerCount);
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
     }
 
     void sidewaysDragIsLeftAlone()

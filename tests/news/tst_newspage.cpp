@@ -269,21 +269,48 @@ private slots:
         QCOMPARE(opened->infoID(), page->listArr().at(last).at(articles - 1).newid);
     }
 
+    // A header scrolled out of sight and back is the one that left, as it was; the page keeps
+    // only a few, however long the news home.
+    void headerScrolledBackIsKept()
+    {
+        open();
+        QPointer<QWidget> first = header(0);
+        QVERIFY(first);
+        QVERIFY(qobject_cast<QMInfoSctionView *>(first.data()));
+        article(page->numberOfSections() - 1, 0);
+        QVERIFY(!page->headerViewForSection(0));
+        QCOMPARE(header(0), first.data());
+        QVERIFY(first->isVisible());
+        // Its ad still opens its article.
+        tap(static_cast<QMInfoSctionView *>(first.data())->adButtons().at(0));
+        QVERIFY(host->waitForTop<QMInfoDetailViewController>());
+    }
+
     void noDataShowsTheEmptyView_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"x"})");
         QTest::newRow("totalpage 0") << home({category("1", "a", 1, 1)}).replace("\"totalpage\":1", "\"totalpage\":0");
     }
+    // Nothing to show, or a refusal: the empty view, and under its text the retry, which loads
+    // again (once the page waited for a restart).
     void noDataShowsTheEmptyView()
     {
         QFETCH(QByteArray, body);
-        qmCan(**server, "news", QString(), body);
+        qmCan(**server, "news", QString(), body, 1);
         open(false);
         QVERIFY(qmWaitUntil([this] { return page->noContentView() && page->noContentView()->isVisible(); }));
         QCOMPARE(page->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
-        QVERIFY(!page->againBtn() || !page->againBtn()->isVisible());
         QVERIFY(!page->tableView());
+        QVERIFY(page->againBtn() && page->againBtn()->isVisible());
+        QCOMPARE(page->againBtn()->text(), QString("点击重新获取数据"));
+        QVERIFY(page->againBtn()->geometry().top() > page->warmLab()->geometry().bottom());
+        qmSaveScreenshot(host->nav, "news-page-empty");
+        qmTap(page->againBtn());
+        QVERIFY(qmWaitUntil([this] { return page->tableView() != nullptr; }));
+        QVERIFY(!page->noContentView());
+        QCOMPARE(page->numberOfSections(), 4);
+        QCOMPARE((*server)->requestsFor("news").size(), 2);
     }
 
     // A failed load offers the retry, which loads again and shows the page.

@@ -73,11 +73,15 @@ int QMScreenHost::depth() const
     return nav ? int(nav->viewControllers().size()) : 0;
 }
 
-void qmWheel(QWidget *target, int angleY)
+void qmWheel(QWidget *target, int angleY, int afterMs)
 {
+    // The time the wheel's events carry, moved on by each step as a hand's pace would.
+    static quint64 wheelClockMs = 1;
+    wheelClockMs += quint64(qMax(0, afterMs));
     const QPointF pos(target->width() / 2.0, target->height() / 2.0);
     QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
+    ev.setTimestamp(wheelClockMs);
     QApplication::sendEvent(target, &ev);
 }
 

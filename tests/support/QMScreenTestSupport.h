@@ -56,9 +56,14 @@ private:
     bool transitioning() const;
 };
 
-// A wheel turn over `target`, as a hand makes it (positive: towards the top).
-void qmWheel(QWidget *target, int angleY);
-// The user wheels on past the end of a list, or past its top.
+// One step of a wheel over `target`, as a hand makes it (positive: towards the top). The event
+// carries its time as a platform stamps it: `afterMs` after the test's last wheel event. By
+// default that is a pause, so the step begins a turn of its own; steps of one turn come about
+// kQMWheelNotchMs apart.
+inline constexpr int kQMWheelNotchMs = 120;
+inline constexpr int kQMWheelPauseMs = 1000;
+void qmWheel(QWidget *target, int angleY, int afterMs = kQMWheelPauseMs);
+// The user wheels on past the end of a list, or past its top: a turn of one notch.
 void qmPullUp(QMTableView *table);
 void qmPullDown(QMTableView *table);
 // A sideways drag of `dx` across the middle of `pager`, as a hand makes it (six moves 50 ms

@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,8 +18,6 @@
 
 namespace {
 constexpr int kDragSlop = 8;
-// Wheel notches further apart than this are separate pulls.
-constexpr qint64 kWheelIdleMs = 300;
 
 int wheelPixels(const QWheelEvent *event, bool vertical)
 {
@@ -254,23 +251,13 @@ bool QMClassifyViewController::eventFilter(QObject *watched, QEvent *event)
             return false;
         auto *we = static_cast<QWheelEvent *>(event);
         const int dy = wheelPixels(we, true);
-        if (qAbs(wheelPixels(we, false)) > qAbs(dy) || dy == 0)
+        if (qAbs(wheelPixels(we, false)) > qAbs(dy))
             return false;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastWheelMs > kWheelIdleMs)
-            m_wheelPull = 0;
-        m_lastWheelMs = now;
-        if (dy < 0 || bar->value() > bar->minimum()) {
-            m_wheelPull = 0;
-            return false;
-        }
-        // Wheeling on at the top pulls the grid down.
-        m_wheelPull += dy;
-        if (m_wheelPull >= m_header->refreshHeight()) {
-            m_wheelPull = 0;
+        const bool atTop = bar->value() <= bar->minimum();
+        // Wheeling on at the top pulls the grid down, once a turn; the grid has no end to pull.
+        if (m_wheelPull.step(we, dy, atTop, false, m_header->refreshHeight(), 0) == QMWheelPull::Pull::Down)
             m_header->userDidPull();
-        }
-        return true;
+        return dy > 0 && atTop;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;

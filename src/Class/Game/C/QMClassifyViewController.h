@@ -3,6 +3,7 @@
 #include "QMClassifyModel.h"
 #include "QMRefreshHeader.h"
 #include "QMRootCollectionViewController.h"
+#include "QMWheelPull.h"
 #include "ZPWaterflowLayout.h"
 
 #include <QList>
@@ -77,6 +78,5 @@ private:
     QPoint m_pressGlobal;
     int m_pressValue = 0;
     int m_pressItem = -1;
-    int m_wheelPull = 0;
-    qint64 m_lastWheelMs = 0;
+    QMWheelPull m_wheelPull;
 };

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -40,18 +41,16 @@ protected:
     }
 };
 
-// The row of a section's header: it holds the header made for the section now in it.
+// The row of a section's header: it holds the header of the section now in it. The page keeps
+// the headers; one that another row took since is no longer this row's.
 class QMInfoHeaderCell : public QMRootTableViewCell
 {
 public:
-    QWidget *header() const { return m_header; }
+    QWidget *header() const { return m_header && m_header->parentWidget() == this ? m_header.data() : nullptr; }
     void setHeader(QWidget *header)
     {
-        // Later: the old header may be the one a press is on.
-        if (m_header) {
-            m_header->hide();
-            m_header->deleteLater();
-        }
+        if (QWidget *old = this->header(); old && old != header)
+            old->hide();
         m_header = header;
         header->setParent(this);
         header->setGeometry(rect());
@@ -102,7 +101,9 @@ void QMInfoViewController::fetchData()
         [this](int state, const QList<QMInfoHomeModel> &categories, const QList<QList<QMInfoADModel>> &ads,
                const QList<QList<QMInfoListModel>> &articles) {
             if (state != kQMListStateData) {
+                // Nothing to show, or a refusal: the empty view, with the way to ask again.
                 noContentWarmView();
+                offerRetry();
                 return;
             }
             m_infoArr += categories;
@@ -111,10 +112,13 @@ void QMInfoViewController::fetchData()
             makeTableView();
             reloadSections();
         },
-        [this](const QMError &) {
-            setAgainBtnClickBlock([this] { fetchData(); });
-            noNetworkWarnView();
-        });
+        [this](const QMError &) { offerRetry(); });
+}
+
+void QMInfoViewController::offerRetry()
+{
+    setAgainBtnClickBlock([this] { fetchData(); });
+    noNetworkWarnView();
 }
 
 QMTableView *QMInfoViewController::makeTableView()
@@ -152,6 +156,11 @@ int QMInfoViewController::heightForHeaderInSection(int section) const
 
 void QMInfoViewController::reloadSections()
 {
+    for (const KeptHeader &kept : std::as_const(m_keptHeaders)) {
+        if (kept.second)
+            kept.second->deleteLater();
+    }
+    m_keptHeaders.clear();
     m_sectionRows.clear();
     m_sectionRows.reserve(m_infoArr.size() + 1);
     int rows = 0;
@@ -218,10 +227,46 @@ QMRootTableViewCell *QMInfoViewController::cellForRow(int tableRow)
     if (place.kind != RowPlace::Header)
         return nullptr; // the gap under a section shows the grey behind the rows
     auto *cell = static_cast<QMInfoHeaderCell *>(m_tableView->dequeueReusableCellWithIdentifier(kHeaderIdentifier));
-    const QString title = m_infoArr.at(place.section).categoryname;
-    cell->setHeader(hasAds(place.section) ? createInfoSectionTitleViewWithTitle(title, place.section, cell)
-                                          : createSectionTitleViewWithTitle(title, place.section, cell));
+    cell->setHeader(headerForSection(place.section, cell));
     return cell;
+}
+
+QWidget *QMInfoViewController::headerForSection(int section, QWidget *cell)
+{
+    // A header that comes back into sight is the one that left it, as it was (its pictures too).
+    for (int i = 0; i < m_keptHeaders.size(); ++i) {
+        if (m_keptHeaders.at(i).first != section)
+            continue;
+        const KeptHeader kept = m_keptHeaders.takeAt(i);
+        if (!kept.second)
+            break;
+        m_keptHeaders.append(kept);
+        return kept.second;
+    }
+    const QString title = m_infoArr.at(section).categoryname;
+    QWidget *header = hasAds(section) ? createInfoSectionTitleViewWithTitle(title, section, cell)
+                                      : createSectionTitleViewWithTitle(title, section, cell);
+    m_keptHeaders.append({section, header});
+    // The page keeps a few: those shown longest ago go first, never one a row shows.
+    QSet<QWidget *> shown;
+    for (QMRootTableViewCell *visible : m_tableView->visibleCells()) {
+        if (auto *holder = dynamic_cast<QMInfoHeaderCell *>(visible))
+            shown.insert(holder->header());
+    }
+    for (int i = 0; m_keptHeaders.size() > kKeptHeaders && i < m_keptHeaders.size() - 1;) {
+        QWidget *old = m_keptHeaders.at(i).second;
+        if (old && shown.contains(old)) {
+            ++i;
+            continue;
+        }
+        m_keptHeaders.removeAt(i);
+        if (old) {
+            // Later: a press may be on it.
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    return header;
 }
 
 void QMInfoViewController::tableRowSelected(int tableRow)

@@ -16,11 +16,12 @@ class QMTableView;
 // The news page ("资讯"): the news home as one grouped list, a section per category headed by its
 // name (and its first two picture ads, when it has ads), a row per article. A section's title bar
 // opens the category's full list, a row or an ad opens the article. It loads once; a failed load
-// offers the retry, an empty one shows the empty view.
+// offers the retry, an empty or refused one shows the empty view with the retry.
 //
 // The sections lie in the rows of one list: per section its header, its articles and the gap
-// under them. Only the rows in sight have widgets (headers are made anew each time one comes into
-// sight), so a news home of any length costs what the window shows.
+// under them. Only the rows in sight have widgets, and the page keeps the last few headers shown
+// (kKeptHeaders), so one that scrolls back into sight is as it left, and a news home of any
+// length costs what the window shows.
 class QMInfoViewController : public QMRootViewController
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     static constexpr int kInfoSectionHeight = 135;
     static constexpr int kSectionFooterHeight = 10;
     static constexpr int kSectionTagBase = 10086;
+    static constexpr int kKeptHeaders = 16;
 
     void fetchData();
 
@@ -79,6 +81,9 @@ private:
     QWidget *createInfoSectionTitleViewWithTitle(const QString &title, int section, QWidget *parent);
     bool hasAds(int section) const;
     void pushArticle(const QString &newid);
+    // The header of `section`: the one kept, or a new one.
+    QWidget *headerForSection(int section, QWidget *cell);
+    void offerRetry();
 
     QMTableView *m_tableView = nullptr;
     QPointer<QMInfoSctionView> m_infoSectionView;
@@ -87,4 +92,7 @@ private:
     QList<QList<QMInfoListModel>> m_listArr;
     // The list's row of each section's header, then the number of rows.
     QList<int> m_sectionRows;
+    // The headers made, by section, the one shown last at the end.
+    using KeptHeader = QPair<int, QPointer<QWidget>>;
+    QList<KeptHeader> m_keptHeaders;
 };

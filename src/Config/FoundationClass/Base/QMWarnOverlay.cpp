@@ -76,8 +76,15 @@ QWidget *QMWarnOverlay::overlayFor(QWidget *parent, const QRect &frame)
 void QMWarnOverlay::layoutChild(QWidget *child)
 {
     child->setParent(m_overlay);
-    child->setGeometry(0, m_image->geometry().bottom() + 1 + kGapBelowImage, m_overlay->width(), kTextHeight);
     child->show();
+    // Under the picture the text, then the button: an empty view given the retry keeps its text.
+    int top = m_image->geometry().bottom() + 1 + kGapBelowImage;
+    for (QWidget *part : {static_cast<QWidget *>(m_label), static_cast<QWidget *>(m_button)}) {
+        if (part && part->parentWidget() == m_overlay && !part->isHidden()) {
+            part->setGeometry(0, top, m_overlay->width(), kTextHeight);
+            top += kTextHeight;
+        }
+    }
 }
 
 void QMWarnOverlay::showEmpty(QWidget *parent, const QRect &frame, const QString &text, bool replaceShown)

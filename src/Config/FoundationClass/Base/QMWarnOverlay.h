@@ -21,7 +21,7 @@ public:
 
     // Replaces any shown overlay with an empty view holding `text`.
     void showEmpty(QWidget *parent, const QRect &frame, const QString &text, bool replaceShown = true);
-    // Adds the retry button to the shown overlay, or to a new one.
+    // Adds the retry button to the shown overlay (under its text, if it has one), or to a new one.
     void showNoNetwork(QWidget *parent, const QRect &frame);
     void remove();
 

@@ -56,17 +56,27 @@ void QMRefreshTableViewController::headerRefresh()
     if (QMRefreshFooter *footer = refreshFooter())
         footer->resetNoMoreData();
     ++m_pullSerial;
+    m_pullUnderWay = true;
     sendPageRequest(PageRequest{0, m_pullSerial, m_rowsSerial, 0});
 }
 
 void QMRefreshTableViewController::footRefresh()
 {
+    QMRefreshFooter *footer = refreshFooter();
+    if (m_pullUnderWay && prePage() > 0) {
+        // The rows shown are about to be replaced by the pull-down's first page: a page after
+        // them would be cut off again, or (arriving first) say all was loaded of the new rows.
+        // (Before any page is shown, a pull-up says there is no more until the next pull-down.)
+        if (footer)
+            footer->endRefreshing();
+        return;
+    }
     if (prePage() < countPage()) {
         ++m_moreSerial;
         sendPageRequest(PageRequest{prePage() + 1, m_pullSerial, m_rowsSerial, m_moreSerial});
         return;
     }
-    if (QMRefreshFooter *footer = refreshFooter())
+    if (footer)
         footer->endRefreshingWithNoMoreData();
 }
 
@@ -80,7 +90,7 @@ bool QMRefreshTableViewController::isCurrent(const PageRequest &request) const
 }
 
 void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage,
-                                              const std::function<void(bool replace)> &store)
+                                              int records, const std::function<void(bool replace)> &store)
 {
     if (!isCurrent(request)) {
         // The footer may still turn for this very request (a pull-down landed meanwhile).
@@ -90,9 +100,11 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
         return;
     }
     if (request.page == 0) {
+        m_pullUnderWay = false;
         if (QMRefreshHeader *header = refreshHeader())
             header->endRefreshing();
-        if (state == kQMListStateData) {
+        // A first page without a record is an empty one, whatever its state says.
+        if (state == kQMListStateData && records > 0) {
             removeNoContentView();
             setCountPage(totalPage);
             setPrePage(nextPage);
@@ -107,7 +119,8 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
     }
     if (QMRefreshFooter *footer = refreshFooter())
         footer->endRefreshing();
-    setCountPage(totalPage);
+    // A page without records ends the list, whatever count of pages it claims.
+    setCountPage(records > 0 ? totalPage : qMin(totalPage, request.page));
     setPrePage(request.page);
     if (state == kQMListStateData)
         store(false);
@@ -132,6 +145,8 @@ void QMRefreshTableViewController::pageFailed(const PageRequest &request, const 
             footer->endRefreshing();
         return;
     }
+    if (request.page == 0)
+        m_pullUnderWay = false;
     QMRefreshComponent *control = request.page == 0 ? static_cast<QMRefreshComponent *>(refreshHeader())
                                                     : refreshFooter();
     if (qmEndRefusedRefresh(control, error))

@@ -19,11 +19,13 @@ bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
 
 // The paging every long list shares, written once: a pull-down loads the first page and replaces
 // the rows, a pull-up asks the next page while the last one shown is below the reported total,
-// then the footer says there is no more. An empty first page shows the empty view, a failed one
-// the no-network view whose button pulls again; a failed further page shows a toast and is asked
-// again on the next pull-up. A refusal that the list's request reports ends the control that
-// asked and shows the server's message, leaving the rows as they are. An answer overtaken by a newer pull-down is dropped, so no page is
-// lost and no rows come out of order.
+// then the footer says there is no more; a page without records ends the list too. An empty
+// first page shows the empty view, a failed one the no-network view whose button pulls again; a
+// failed further page shows a toast and is asked again on the next pull-up. A refusal that the
+// list's request reports ends the control that asked and shows the server's message, leaving the
+// rows as they are. An answer overtaken by a newer pull-down is dropped, and while a pull-down's
+// first page is on its way a pull-up asks nothing for the rows shown, which it will replace, so
+// no page is lost, no rows come out of order and "all loaded" is only said of the rows shown.
 class QMRefreshTableViewController : public QMRootTableViewController
 {
     Q_OBJECT
@@ -63,7 +65,7 @@ protected:
     virtual void sendPageRequest(const PageRequest &request) = 0;
     // The typed list hands its answers back here; `store` puts the records into its array
     // (replacing them, or appending).
-    void pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage,
+    void pageLoaded(const PageRequest &request, int state, int totalPage, int nextPage, int records,
                     const std::function<void(bool replace)> &store);
     void pageFailed(const PageRequest &request, const QMError &error);
     // Redraws after records were taken out; the empty view shows once none is left.
@@ -76,6 +78,7 @@ private:
     quint64 m_pullSerial = 0; // every pull-down
     quint64 m_rowsSerial = 0; // every first page that replaced the rows
     quint64 m_moreSerial = 0; // every load-more
+    bool m_pullUnderWay = false; // the latest pull-down's first page is on its way
 };
 
 // A paged list of records of type T. A list screen states its request (fetchPage) and its rows;
@@ -121,7 +124,8 @@ private:
                 if (!self)
                     return;
                 QMPagedTableViewController *list = self.data();
-                list->pageLoaded(request, state, totalPage, nextPage, [list, &records](bool replace) {
+                list->pageLoaded(request, state, totalPage, nextPage, int(records.size()),
+                                 [list, &records](bool replace) {
                     if (replace)
                         list->m_dataArray = records;
                     else
