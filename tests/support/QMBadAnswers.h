@@ -20,7 +20,7 @@ inline QMCannedAnswer answerBody(const QByteArray &b, int http = 200, const QByt
     return a;
 }
 
-inline QList<BadAnswer> badAnswers()
+inline QList<BadAnswer> qmMakeBadAnswers()
 {
     const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""
                             + QByteArray(1024 * 1024, 'y') + "\"}";
@@ -55,6 +55,13 @@ inline QList<BadAnswer> badAnswers()
         {"a body without end", endless, true},
         {"an answer over the size limit", answerBody(oversized), true},
     };
+}
+
+// The bad answers, made once: their large bodies take longer to build than a row takes to run.
+inline QList<BadAnswer> badAnswers()
+{
+    static const QList<BadAnswer> answers = qmMakeBadAnswers();
+    return answers;
 }
 
 
