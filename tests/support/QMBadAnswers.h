@@ -78,8 +78,8 @@ inline bool qmAnswerIsHeld(const QMCannedAnswer &a)
 void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad);
 // The sample server answers as itself again, with the default time-out.
 void qmDisarmBadAnswers(QMSampleServer &server);
-// Waits until `ac`/`op` was sent and its answer handled (screens queue their updates); `finished`
-// spies on the request layer's network manager.
+// Waits until `ac`/`op` was sent, its answer handled and the client quiet again (screens queue
+// their updates); `finished` spies on the request layer's network manager.
 bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished);
 // A spy on the request layer's finished replies.
 std::unique_ptr<QSignalSpy> qmFinishedSpy();
