@@ -10,6 +10,7 @@
 #include "QMTableView.h"
 #include "QMUserAPIManager.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFutureWatcher>
@@ -251,6 +252,13 @@ bool shortTimerRunning()
 bool clientBusy()
 {
     if (QMProgressHUD::isSpinnerVisible() || shortTimerRunning())
+        return true;
+    // A slide or a page's move (a pager loads its page once it has come to rest); the endless
+    // ones (spinners) are no work to wait for.
+    const auto animations = clientObjects<QAbstractAnimation>();
+    if (std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
+            return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0;
+        }))
         return true;
     const auto replies = clientObjects<QNetworkReply>();
     if (std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); }))
