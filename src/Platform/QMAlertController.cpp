@@ -1,6 +1,7 @@
 #include "QMAlertController.h"
 
 #include "QMAppStyle.h"
+#include "QMDoubleClickFilter.h"
 #include "QMDragScrollArea.h"
 #include "QMFont.h"
 #include "QMReadableText.h"
@@ -126,6 +127,7 @@ void QMAlertController::present(QWidget *window)
     show();
     raise();
     setFocus();
+    QMDoubleClickFilter::noteChange(window);
 }
 
 void QMAlertController::dismiss()

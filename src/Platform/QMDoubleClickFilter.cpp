@@ -3,50 +3,225 @@
 #include "QMKeyboardManager.h"
 #include "QMWidgetCast.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace {
-// Where a double click has a meaning of its own: a text field, or a label whose text can be
-// selected.
-bool keepsDoubleClick(const QWidget *widget)
+int interval()
 {
-    if (QMKeyboardManager::isTextInput(widget))
-        return true;
-    const auto *label = qobject_cast<const QLabel *>(widget);
-    return label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+bool isActivationKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The widget under `pos` of `window`, as the window hands a press to it.
+QWidget *widgetUnder(QWindow *window, const QPointF &pos)
+{
+    QWidget *top = QWidget::find(window->winId());
+    if (!top)
+        return nullptr;
+    QWidget *child = top->childAt(pos.toPoint());
+    return child ? child : top;
 }
 } // namespace
 
-void QMDoubleClickFilter::install()
+QMDoubleClickFilter::QMDoubleClickFilter()
+{
+    m_clock.start();
+}
+
+QMDoubleClickFilter *QMDoubleClickFilter::instance()
 {
     static QPointer<QMDoubleClickFilter> filter;
-    if (filter)
+    if (!filter) {
+        filter = new QMDoubleClickFilter;
+        filter->setParent(qApp);
+    }
+    return filter;
+}
+
+void QMDoubleClickFilter::install()
+{
+    static bool installed = false;
+    if (installed)
         return;
-    filter = new QMDoubleClickFilter;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
+    installed = true;
+    qApp->installEventFilter(instance());
+}
+
+void QMDoubleClickFilter::noteChange(QWidget *area, const QRect &rect)
+{
+    if (!area || !area->isVisible())
+        return;
+    const QRect local = rect.isEmpty() ? area->rect() : rect;
+    instance()->noteChangeAt(QRect(area->mapToGlobal(local.topLeft()), local.size()));
+}
+
+void QMDoubleClickFilter::noteChangeAt(const QRect &globalRect)
+{
+    const qint64 now = m_clock.elapsed();
+    m_changes.removeIf([now](const Change &c) { return now - c.at >= interval(); });
+    m_changes.append({now, globalRect});
+}
+
+void QMDoubleClickFilter::keepOwnClicks(QWidget *view)
+{
+    QMDoubleClickFilter *self = instance();
+    self->m_ownClicks.removeAll(nullptr);
+    if (view && !self->m_ownClicks.contains(view))
+        self->m_ownClicks.append(view);
+}
+
+bool QMDoubleClickFilter::settled(const QPoint &globalPos)
+{
+    return !instance()->changedLately(globalPos);
+}
+
+bool QMDoubleClickFilter::changedLately(const QPoint &globalPos) const
+{
+    const qint64 now = m_clock.elapsed();
+    return std::any_of(m_changes.cbegin(), m_changes.cend(), [&](const Change &c) {
+        return now - c.at < interval() && c.globalRect.contains(globalPos);
+    });
+}
+
+bool QMDoubleClickFilter::isForeign(QWidget *target) const
+{
+    // The registered views first: the web engine's widgets inside them are asked nothing.
+    for (const QPointer<QWidget> &view : m_ownClicks) {
+        if (view && (view == target || view->isAncestorOf(target)))
+            return true;
+    }
+    if (qobject_cast<QDialog *>(target->window()))
+        return true;
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractItemView *>(w))
+            return true;
+    }
+    return false;
+}
+
+bool QMDoubleClickFilter::keepsOwnClicks(QWidget *target) const
+{
+    if (isForeign(target) || QMKeyboardManager::isTextInput(target))
+        return true;
+    const auto *label = qobject_cast<const QLabel *>(target);
+    return label && (label->textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
+bool QMDoubleClickFilter::keepsKey(QWidget *target, int key) const
+{
+    if (isForeign(target))
+        return true;
+    if (!QMKeyboardManager::isTextInput(target))
+        return false;
+    // A line edit's Return confirms, as a button's press does; every other key in text types.
+    return !(qobject_cast<QLineEdit *>(target) && key != Qt::Key_Space);
 }
 
 bool QMDoubleClickFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        // As the window system hands it to a window: once per click, before any widget has it.
+        if (QWindow *window = qmWindowCast(watched); window && event->spontaneous())
+            return mouseEvent(window, static_cast<QMouseEvent *>(event));
         return false;
-    // The window hands each mouse event on to the widget under it (or to the one that took the
-    // press): that widget's is the one to judge.
-    QWidget *widget = qmWidgetCast(watched);
-    if (!widget)
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (qmWindowCast(watched) && event->spontaneous())
+            return keyEvent(static_cast<QKeyEvent *>(event));
         return false;
+    case QEvent::Show:
+        // A dialog is placed once it shows: all of its screen counts as changed.
+        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog->screen())
+            noteChangeAt(dialog->screen()->geometry());
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool QMDoubleClickFilter::mouseEvent(QWindow *window, QMouseEvent *event)
+{
+    // A popup of Qt's takes every click while it is open.
+    if (event->button() != Qt::LeftButton || QApplication::activePopupWidget())
+        return false;
+    const QPoint global = event->globalPosition().toPoint();
     bool swallow = false;
-    if (type == QEvent::MouseButtonDblClick)
-        swallow = m_releaseToSwallow = !keepsDoubleClick(widget);
-    else if (type == QEvent::MouseButtonRelease)
-        swallow = std::exchange(m_releaseToSwallow, false);
-    else
-        m_releaseToSwallow = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        const bool chained = event->flags().testFlag(Qt::MouseEventCreatedDoubleClick)
+                             || (m_released && event->timestamp() >= m_releaseTime
+                                 && event->timestamp() - m_releaseTime < quint64(interval())
+                                 && qAbs(global.x() - m_releasePos.x()) <= distance
+                                 && qAbs(global.y() - m_releasePos.y()) <= distance);
+        QWidget *target = widgetUnder(window, event->position());
+        if (changedLately(global)) {
+            swallow = true;
+            m_chainOwner = nullptr;
+        } else if (chained) {
+            // Only a widget of its own that took the chain's first click has the rest of it.
+            swallow = !target || target != m_chainOwner;
+        } else {
+            m_chainOwner = target && keepsOwnClicks(target) ? target : nullptr;
+        }
+        m_swallowing = swallow;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        swallow = m_swallowing;
+        break;
+    case QEvent::MouseButtonRelease:
+        m_released = true;
+        m_releaseTime = event->timestamp();
+        m_releasePos = global;
+        swallow = std::exchange(m_swallowing, false);
+        break;
+    default:
+        break;
+    }
+    if (swallow)
+        event->accept();
+    return swallow;
+}
+
+bool QMDoubleClickFilter::keyEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    QWidget *target = QApplication::focusWidget();
+    if (!isActivationKey(key) || !target || QApplication::activePopupWidget() || keepsKey(target, key))
+        return false;
+    bool swallow = event->isAutoRepeat();
+    if (swallow) {
+        // A held key repeats: the press it began with is its one activation.
+    } else if (event->type() == QEvent::KeyPress) {
+        swallow = target == m_keyTarget && m_keyReleasedAt >= 0 && m_clock.elapsed() - m_keyReleasedAt < interval();
+        if (swallow)
+            m_keysSwallowed.insert(key);
+        else
+            m_keysSwallowed.remove(key);
+    } else {
+        m_keyTarget = target;
+        m_keyReleasedAt = m_clock.elapsed();
+        swallow = m_keysSwallowed.remove(key);
+    }
     if (swallow)
         event->accept();
     return swallow;

@@ -11,32 +11,37 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFutureWatcher>
+#include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 #include <QtMath>
-#include <atomic>
-#include <memory>
 
 namespace {
 constexpr int kTimeoutMs = 15000;
 // A picture may take longer than an API answer and be larger, but not without end.
 constexpr int kWholeDownloadMs = 60000;
 constexpr qint64 kMaximumPictureBytes = 20LL * 1024 * 1024;
+// A download larger than this goes to a temporary file as it comes rather than into memory.
+constexpr qint64 kHeldInMemoryBytes = 1024 * 1024;
+constexpr qint64 kCopyChunkBytes = 256 * 1024;
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 constexpr qint64 kDiskLimitBytes = 200LL * 1024 * 1024;
 constexpr int kMemoryLimitKB = 64 * 1024;
 // Downloads to one host that start at once; one that has run this long stops counting.
 constexpr int kConnectionsPerHost = 6;
 constexpr int kStuckMs = 4000;
 constexpr int kMaximumLanes = 4;
+// The URL a view was last given, on the view.
 const char kURLProperty[] = "qmImageURL";
 std::atomic<int> windowThreadDecodeCount{0};
 
@@ -65,17 +70,24 @@ QSize coveringSize(const QSize &source, const QSize &bound)
 }
 
 // Whether the JPEG's frame is progressive: its decoder keeps the coefficients of the whole picture
-// whatever size it is read at. Read from the markers before the first frame header.
-bool isProgressiveJPEG(const QByteArray &bytes)
+// whatever size it is read at. Read from the markers before the first frame header; the device is
+// left where it was.
+bool isProgressiveJPEG(QIODevice *device)
 {
-    const auto byte = [&bytes](qsizetype i) { return quint8(bytes.at(i)); };
-    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+    const qint64 start = device->pos();
+    const auto back = qScopeGuard([device, start] { device->seek(start); });
+    const auto read = [device, start](qint64 at, qint64 n) {
+        return device->seek(start + at) ? device->read(n) : QByteArray();
+    };
+    const QByteArray head = read(0, 2);
+    if (head.size() < 2 || quint8(head.at(0)) != 0xFF || quint8(head.at(1)) != 0xD8)
         return false;
-    qsizetype i = 2;
-    while (i + 3 < bytes.size()) {
-        if (byte(i) != 0xFF)
+    qint64 i = 2;
+    for (;;) {
+        const QByteArray segment = read(i, 4);
+        if (segment.size() < 4 || quint8(segment.at(0)) != 0xFF)
             return false;
-        const quint8 marker = byte(i + 1);
+        const quint8 marker = quint8(segment.at(1));
         if (marker == 0xFF) { // fill byte
             ++i;
             continue;
@@ -85,27 +97,420 @@ bool isProgressiveJPEG(const QByteArray &bytes)
             return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
         if (marker == 0xDA || marker == 0xD9)
             return false;
-        i += 2 + ((qsizetype(byte(i + 2)) << 8) | byte(i + 3));
+        i += 2 + ((qint64(quint8(segment.at(2))) << 8) | quint8(segment.at(3)));
     }
-    return false;
 }
 
-// QImageReader's allocation limit is the whole process's: held low only while a downloaded picture
-// is decoded, so that what the size check could not foresee is refused before it is allocated.
-class DecodeAllocationLimit
+// Whether a reader of this format holds only the scaled picture while it reads; the others hold
+// the whole picture first and scale it afterwards.
+bool readsScaled(const QByteArray &format, bool progressiveJPEG)
+{
+    if (format == "jpeg")
+        return !progressiveJPEG;
+    return format == "png" || format == "svg" || format == "svgz";
+}
+
+QString hostOf(const QString &url)
+{
+    return QUrl(url).authority();
+}
+
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+} // namespace
+
+class QMImageLoader::Ticket
 {
 public:
-    DecodeAllocationLimit() : m_old(QImageReader::allocationLimit())
+    explicit Ticket(const QSize &bound) : m_bound(bound) {}
+    QSize bound() const
     {
-        QImageReader::setAllocationLimit(int(QMImageLoader::kMaximumDecodePixels * 4 / (1024 * 1024)));
+        QMutexLocker lock(&m_mutex);
+        return m_bound;
     }
-    ~DecodeAllocationLimit() { QImageReader::setAllocationLimit(m_old); }
-    Q_DISABLE_COPY_MOVE(DecodeAllocationLimit)
+    void expand(const QSize &bound)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_bound = m_bound.expandedTo(bound);
+    }
+
+    std::atomic<bool> dropped{false};
 
 private:
-    int m_old;
+    mutable QMutex m_mutex;
+    QSize m_bound;
 };
-} // namespace
+
+// The loader's other half, on a thread of its own: the disk store, the downloads and the decoding
+// thread. Nothing else touches the disk store, so its reads and writes keep the order they were
+// asked in.
+class QMImageFetcher : public QObject
+{
+public:
+    using Decoded = QMImageLoader::Decoded;
+    using Ticket = QMImageLoader::Ticket;
+
+    QMImageFetcher(QMImageLoader *loader, std::shared_ptr<QMImageLoader::DiskState> diskState)
+        : m_loader(loader), m_diskState(std::move(diskState)), m_disk(new QNetworkDiskCache(this))
+    {
+        m_disk->setMaximumCacheSize(kDiskLimitBytes);
+        // One picture decoded at a time: a large one holds much memory while it is read.
+        m_decoder.setMaxThreadCount(1);
+    }
+    ~QMImageFetcher() override
+    {
+        m_decoder.clear();
+        m_decoder.waitForDone();
+    }
+
+    void setDirectory(const QString &path)
+    {
+        m_disk->setCacheDirectory(path);
+        updateSize();
+    }
+
+    void fetch(const QString &url, const std::shared_ptr<Ticket> &ticket)
+    {
+        if (ticket->dropped)
+            return;
+        if (const std::shared_ptr<Fetch> older = m_fetches.value(url))
+            end(older);
+        auto f = std::make_shared<Fetch>();
+        f->url = url;
+        f->ticket = ticket;
+        f->fromDisk = m_disk->metaData(QUrl(url)).isValid();
+        m_fetches.insert(url, f);
+        // The newest ask first: a row in sight does not wait behind the rows that passed.
+        if (f->fromDisk) {
+            m_decodes.prepend(f);
+            startDecodes();
+        } else {
+            m_downloads.prepend(f);
+            startDownloads();
+        }
+    }
+
+    void drop(const QString &url, const std::shared_ptr<Ticket> &ticket)
+    {
+        const std::shared_ptr<Fetch> f = m_fetches.value(url);
+        if (f && f->ticket == ticket)
+            end(f);
+    }
+
+    void remove(const QString &url)
+    {
+        m_disk->remove(QUrl(url));
+        updateSize();
+    }
+
+    void clear()
+    {
+        m_disk->clear();
+        updateSize();
+        --m_diskState->clearsPending;
+    }
+
+    bool exists(const QString &url) { return m_disk->metaData(QUrl(url)).isValid(); }
+
+    void updateSize() { m_diskState->size = m_disk->cacheSize(); }
+
+private:
+    // One picture under way: waiting for its download, downloading, or waiting to be decoded.
+    struct Fetch
+    {
+        QString url;
+        std::shared_ptr<Ticket> ticket;
+        bool fromDisk = false;
+        QNetworkReply *reply = nullptr;
+        // The download as it comes: in memory while it is small, then in a temporary file.
+        QByteArray held;
+        std::shared_ptr<QTemporaryFile> file;
+        qint64 received = 0;
+    };
+    // A network manager and its running downloads by host.
+    struct Lane
+    {
+        QNetworkAccessManager *network;
+        QHash<QString, int> running;
+    };
+
+    bool current(const std::shared_ptr<Fetch> &f) const { return m_fetches.value(f->url) == f; }
+    bool wanted(const std::shared_ptr<Fetch> &f) const { return current(f) && !f->ticket->dropped; }
+
+    // No view asks for it any more: its download stops; a decoding under way still lands in memory.
+    void end(const std::shared_ptr<Fetch> &f)
+    {
+        m_fetches.remove(f->url);
+        m_downloads.removeOne(f);
+        m_decodes.removeOne(f);
+        if (f->reply)
+            f->reply->abort();
+    }
+
+    template<typename Call>
+    void tell(Call call)
+    {
+        QMImageLoader *loader = m_loader;
+        QMetaObject::invokeMethod(loader, [loader, call] { call(loader); }, Qt::QueuedConnection);
+    }
+
+    void startDownloads()
+    {
+        for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+            const std::shared_ptr<Fetch> f = *it;
+            if (!wanted(f)) {
+                if (current(f))
+                    m_fetches.remove(f->url);
+                it = m_downloads.erase(it);
+                continue;
+            }
+            if (m_fresh.value(hostOf(f->url)) >= kConnectionsPerHost) {
+                ++it;
+                continue;
+            }
+            it = m_downloads.erase(it);
+            startDownload(f);
+        }
+    }
+
+    QNetworkAccessManager *laneFor(const QString &host)
+    {
+        // A network manager keeps six connections to a host and queues the rest behind them: a
+        // download that is stuck on one of them gets the next one a manager of its own.
+        Lane *quietest = nullptr;
+        for (Lane &lane : m_lanes) {
+            if (lane.running.value(host) < kConnectionsPerHost)
+                return lane.network;
+            if (!quietest || lane.running.value(host) < quietest->running.value(host))
+                quietest = &lane;
+        }
+        if (quietest && m_lanes.size() >= kMaximumLanes)
+            return quietest->network;
+        auto *network = new QNetworkAccessManager(this);
+        // The disk store is kept by hand: answers carry no cache headers worth obeying.
+        network->setCache(nullptr);
+        // A picture's redirect stays with the picture's own host.
+        network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        m_lanes.append(Lane{network, {}});
+        return network;
+    }
+
+    Lane *lane(QNetworkAccessManager *network)
+    {
+        for (Lane &l : m_lanes) {
+            if (l.network == network)
+                return &l;
+        }
+        return nullptr;
+    }
+
+    void startDownload(const std::shared_ptr<Fetch> &f)
+    {
+        const QString host = hostOf(f->url);
+        QNetworkAccessManager *network = laneFor(host);
+        QNetworkRequest request{QUrl(f->url)};
+        request.setTransferTimeout(kTimeoutMs);
+        QNetworkReply *reply = network->get(request);
+        // The network waits while this much is unread: downloads faster than the disk take no
+        // more memory.
+        reply->setReadBufferSize(kReadBufferBytes);
+        f->reply = reply;
+        QMReplyLimit::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
+        ++lane(network)->running[host];
+        ++m_fresh[host];
+        // A download still running after a while no longer keeps the next ones waiting.
+        auto fresh = std::make_shared<bool>(true);
+        const auto settle = [this, fresh, host] {
+            if (!*fresh)
+                return false;
+            *fresh = false;
+            --m_fresh[host];
+            return true;
+        };
+        auto *stuck = new QTimer(reply);
+        stuck->setSingleShot(true);
+        connect(stuck, &QTimer::timeout, this, [this, settle] {
+            if (settle())
+                startDownloads();
+        });
+        stuck->start(kStuckMs);
+        // Read as it comes, so that a large picture never sits whole in the reply.
+        connect(reply, &QNetworkReply::readyRead, this, [this, f, reply] {
+            if (f->reply == reply && !take(*f, reply->readAll()))
+                reply->abort();
+        });
+        connect(reply, &QNetworkReply::finished, this, [this, f, reply, network, host, settle, stuck] {
+            stuck->stop();
+            settle();
+            if (Lane *l = lane(network))
+                --l->running[host];
+            reply->deleteLater();
+            const bool ok = f->reply == reply && reply->error() == QNetworkReply::NoError && take(*f, reply->readAll());
+            f->reply = nullptr;
+            if (current(f)) {
+                if (ok) {
+                    m_decodes.prepend(f);
+                    startDecodes();
+                } else {
+                    m_fetches.remove(f->url);
+                    tell([url = f->url, ticket = f->ticket](QMImageLoader *l) { l->failed(url, ticket); });
+                }
+            }
+            startDownloads();
+        });
+    }
+
+    // Keeps a piece of a download; false when the picture grows past its cap.
+    bool take(Fetch &f, const QByteArray &piece)
+    {
+        if (piece.isEmpty())
+            return true;
+        if (f.received + piece.size() > kMaximumPictureBytes)
+            return false;
+        if (!f.file && f.held.size() + piece.size() > kHeldInMemoryBytes) {
+            // Nameless where the system allows, so that nothing is left behind.
+            auto file = std::make_shared<QTemporaryFile>(QDir(m_disk->cacheDirectory()).filePath(QStringLiteral("incoming.XXXXXX")));
+            if (file->open() && writeAll(*file, f.held)) {
+                f.file = file;
+                f.held.clear();
+            }
+        }
+        if (f.file && !writeAll(*f.file, piece)) {
+            // The disk is full: what came so far goes back to memory.
+            const bool readBack = f.file->seek(0) && (f.held = f.file->read(f.received)).size() == f.received;
+            f.file.reset();
+            if (!readBack)
+                return false;
+        }
+        if (!f.file)
+            f.held.append(piece);
+        f.received += piece.size();
+        return true;
+    }
+
+    void startDecodes()
+    {
+        while (!m_decoding && !m_decodes.isEmpty()) {
+            const std::shared_ptr<Fetch> f = m_decodes.takeFirst();
+            if (!wanted(f)) {
+                if (current(f))
+                    m_fetches.remove(f->url);
+                continue;
+            }
+            QByteArray bytes = f->held;
+            if (f->fromDisk) {
+                // Read when its turn comes: a picture waiting to be decoded holds no memory.
+                std::unique_ptr<QIODevice> data(m_disk->data(QUrl(f->url)));
+                if (!data) { // cleared meanwhile: fetched anew
+                    f->fromDisk = false;
+                    m_downloads.prepend(f);
+                    startDownloads();
+                    continue;
+                }
+                const auto *buffer = qobject_cast<QBuffer *>(data.get());
+                bytes = buffer ? buffer->data() : data->readAll();
+            }
+            m_decoding = true;
+            const QSize bound = f->ticket->bound();
+            const std::shared_ptr<QTemporaryFile> file = f->file;
+            m_decoder.start([this, f, bytes, file, bound] {
+                Decoded result;
+                result.bound = bound;
+                if (file && file->seek(0))
+                    result.image = QMImageLoader::decode(file.get(), bound, &result.source);
+                else if (!file)
+                    result.image = QMImageLoader::decode(bytes, bound, &result.source);
+                QMetaObject::invokeMethod(this, [this, f, result] { decoded(f, result); }, Qt::QueuedConnection);
+            });
+        }
+    }
+
+    void decoded(const std::shared_ptr<Fetch> &f, const Decoded &result)
+    {
+        m_decoding = false;
+        const auto next = qScopeGuard([this] { startDecodes(); });
+        if (result.image.isNull()) {
+            if (result.source.isValid())
+                QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)")
+                          .arg(f->url)
+                          .arg(result.source.width())
+                          .arg(result.source.height()));
+            if (f->fromDisk && wanted(f)) {
+                // The disk copy is no picture: fetched anew.
+                f->fromDisk = false;
+                m_downloads.prepend(f);
+                startDownloads();
+                return;
+            }
+            if (current(f)) {
+                m_fetches.remove(f->url);
+                tell([url = f->url, ticket = f->ticket](QMImageLoader *l) { l->failed(url, ticket); });
+            }
+            return;
+        }
+        // A picture decoded after its views moved on still goes to memory for when they come back.
+        if (current(f))
+            m_fetches.remove(f->url);
+        tell([url = f->url, ticket = f->ticket, result](QMImageLoader *l) { l->arrived(url, ticket, result); });
+        if (!f->fromDisk) {
+            store(*f);
+            tell([url = f->url, ticket = f->ticket](QMImageLoader *l) { l->stored(url, ticket); });
+        }
+    }
+
+    void store(Fetch &f)
+    {
+        const auto release = qScopeGuard([&f] {
+            f.file.reset();
+            f.held.clear();
+        });
+        QNetworkCacheMetaData meta;
+        meta.setUrl(QUrl(f.url));
+        meta.setSaveToDisk(true);
+        meta.setLastModified(QDateTime::currentDateTimeUtc());
+        QIODevice *out = m_disk->prepare(meta);
+        if (!out)
+            return;
+        bool written = true;
+        if (f.file) {
+            written = f.file->seek(0);
+            for (qint64 copied = 0; written && copied < f.received;) {
+                const QByteArray piece = f.file->read(kCopyChunkBytes);
+                written = !piece.isEmpty() && out->write(piece) == piece.size();
+                copied += piece.size();
+            }
+        } else {
+            written = out->write(f.held) == f.held.size();
+        }
+        if (!written) {
+            m_disk->remove(QUrl(f.url)); // the unfinished copy
+            return;
+        }
+        m_disk->insert(out);
+        // The store writes its file unchecked: a copy cut short (a full disk) is dropped, not kept.
+        const std::unique_ptr<QIODevice> back(m_disk->data(QUrl(f.url)));
+        if (!back || back->size() != f.received) {
+            m_disk->remove(QUrl(f.url));
+            QMLog(QStringLiteral("picture not stored on disk: %1").arg(f.url));
+        }
+        updateSize();
+    }
+
+    QMImageLoader *m_loader;
+    std::shared_ptr<QMImageLoader::DiskState> m_diskState;
+    QNetworkDiskCache *m_disk;
+    QHash<QString, std::shared_ptr<Fetch>> m_fetches;
+    // Downloads and decodings not started yet, newest first.
+    QList<std::shared_ptr<Fetch>> m_downloads;
+    QList<std::shared_ptr<Fetch>> m_decodes;
+    // By host, the started downloads that are not stuck.
+    QHash<QString, int> m_fresh;
+    QList<Lane> m_lanes;
+    QThreadPool m_decoder;
+    bool m_decoding = false;
+};
 
 QMImageLoader *QMImageLoader::shared()
 {
@@ -117,26 +522,42 @@ QMImageLoader *QMImageLoader::shared()
     return loader;
 }
 
-QMImageLoader::QMImageLoader()
-    : m_disk(new QNetworkDiskCache(this)), m_memory(kMemoryLimitKB)
+QMImageLoader::QMImageLoader() : m_memory(kMemoryLimitKB), m_diskState(std::make_shared<DiskState>())
 {
-    m_decoders.setMaxThreadCount(1);
-    m_disk->setMaximumCacheSize(kDiskLimitBytes);
+    m_fetcher = new QMImageFetcher(this, m_diskState);
+    m_fetcher->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_fetcher, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("pictures"));
+    m_thread.start();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QMMakePrivateFolder(cache);
     setCacheDirectory(cache + QStringLiteral("/images"));
 }
 
+QMImageLoader::~QMImageLoader()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+template<typename Work>
+void QMImageLoader::onFetcher(Work work) const
+{
+    QMImageFetcher *fetcher = m_fetcher;
+    QMetaObject::invokeMethod(fetcher, [fetcher, work] { work(fetcher); }, Qt::QueuedConnection);
+}
+
 QString QMImageLoader::cacheDirectory() const
 {
-    return m_disk->cacheDirectory();
+    return m_cacheDirectory;
 }
 
 void QMImageLoader::setCacheDirectory(const QString &path)
 {
     // The pictures a user looked at are the user's own business.
     QMMakePrivateFolder(path);
-    m_disk->setCacheDirectory(path);
+    m_cacheDirectory = path;
+    onFetcher([path](QMImageFetcher *f) { f->setDirectory(path); });
 }
 
 bool QMImageLoader::isWebURL(const QString &url)
@@ -172,12 +593,24 @@ QSize QMImageLoader::boundFor(QWidget *view, const QSize &shownSize)
     return QSize(qCeil(points.width() * ratio), qCeil(points.height() * ratio)).expandedTo(QSize(1, 1));
 }
 
+bool QMImageLoader::covers(const Decoded &decoded, const QSize &bound)
+{
+    const QSize wanted = coveringSize(decoded.source, bound);
+    return wanted.width() <= decoded.image.width() && wanted.height() <= decoded.image.height();
+}
+
 QImage QMImageLoader::decode(const QByteArray &bytes, const QSize &bound, QSize *sourceSize)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    return decode(&buffer, bound, sourceSize);
+}
+
+QImage QMImageLoader::decode(QIODevice *device, const QSize &bound, QSize *sourceSize)
+{
+    const bool progressive = isProgressiveJPEG(device);
+    QImageReader reader(device);
     // The header first: the size decides how the picture is read, before anything is allocated.
     const QSize source = reader.size();
     if (sourceSize)
@@ -187,14 +620,13 @@ QImage QMImageLoader::decode(const QByteArray &bytes, const QSize &bound, QSize 
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         ++windowThreadDecodeCount;
     const QSize target = coveringSize(source, bound);
-    // A format that cannot scale while it reads holds the whole picture first.
-    const bool scalesWhileReading = reader.supportsOption(QImageIOHandler::ScaledSize)
-                                    && !(reader.format() == "jpeg" && isProgressiveJPEG(bytes));
-    if ((target == source || !scalesWhileReading) && pixels(source) > kMaximumDecodePixels)
+    // What this reader will hold, bounded here for it alone: the picture at the size asked, or the
+    // whole picture when its format cannot scale while reading (a progressive JPEG neither).
+    const bool scaled = readsScaled(reader.format(), progressive) && reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (pixels(scaled ? target : source) > kMaximumDecodePixels)
         return QImage();
     if (target != source)
         reader.setScaledSize(target);
-    const DecodeAllocationLimit limit;
     return reader.read();
 }
 
@@ -229,215 +661,126 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
     view->setProperty(kURLProperty, url);
     const QSize bound = boundFor(view, shownSize);
     const Decoded *cached = m_memory.object(url);
-    // A picture decoded smaller than this view shows it is decoded again from the disk copy.
-    const bool largeEnough = cached && coveringSize(cached->source, bound).width() <= cached->image.width()
-                             && coveringSize(cached->source, bound).height() <= cached->image.height();
-    if (largeEnough) {
+    if (cached && covers(*cached, bound)) {
+        forget(view);
         show(view, cached->image);
         return;
     }
+    // A picture decoded smaller than this view shows it is shown until it comes at its size.
     if (cached)
         show(view, cached->image);
     else
         showPlaceholder(view, placeholder);
-    if (!isWebURL(url))
-        return;
-    auto waiting = m_waiting.find(url);
-    if (waiting != m_waiting.end()) {
-        waiting->views.append(view);
-        waiting->bound = waiting->bound.expandedTo(bound);
+    if (!isWebURL(url)) {
+        forget(view);
         return;
     }
-    m_waiting.insert(url, {{view}, bound});
-    const QByteArray stored = diskBytes(url);
-    if (!stored.isNull()) {
-        startDecode(url, stored, false);
-        return;
-    }
-    m_queue.append(url);
-    startDownloads();
+    ask(view, url, bound);
 }
 
-void QMImageLoader::startDownloads()
+void QMImageLoader::ask(QWidget *view, const QString &url, const QSize &bound)
 {
-    for (auto it = m_queue.begin(); it != m_queue.end();) {
-        if (m_fresh.value(hostOf(*it)) >= kConnectionsPerHost) {
-            ++it;
+    const auto asked = m_asked.constFind(view);
+    if (asked != m_asked.cend() && *asked != url)
+        forget(view);
+    connect(view, &QObject::destroyed, this, &QMImageLoader::forget, Qt::UniqueConnection);
+    m_asked.insert(view, url);
+    auto request = m_waiting.find(url);
+    const bool fresh = request == m_waiting.end();
+    if (fresh)
+        request = m_waiting.insert(url, Request{{}, std::make_shared<Ticket>(bound)});
+    const auto same = std::find_if(request->views.begin(), request->views.end(),
+                                   [view](const Asking &a) { return a.view == view; });
+    if (same != request->views.end())
+        same->bound = bound;
+    else
+        request->views.append(Asking{view, bound});
+    request->ticket->expand(bound);
+    if (fresh)
+        fetch(url, request->ticket);
+}
+
+void QMImageLoader::forget(QObject *view)
+{
+    const auto asked = m_asked.constFind(view);
+    if (asked == m_asked.cend())
+        return;
+    const QString url = *asked;
+    m_asked.erase(asked);
+    const auto request = m_waiting.find(url);
+    if (request == m_waiting.end())
+        return;
+    // A view on its way out is no longer reached through its guard.
+    request->views.removeIf([view](const Asking &a) { return a.view.isNull() || a.view == view; });
+    if (request->views.isEmpty())
+        drop(url);
+}
+
+void QMImageLoader::drop(const QString &url)
+{
+    const std::shared_ptr<Ticket> ticket = m_waiting.take(url).ticket;
+    ticket->dropped = true;
+    onFetcher([url, ticket](QMImageFetcher *f) { f->drop(url, ticket); });
+}
+
+void QMImageLoader::fetch(const QString &url, const std::shared_ptr<Ticket> &ticket)
+{
+    onFetcher([url, ticket](QMImageFetcher *f) { f->fetch(url, ticket); });
+}
+
+void QMImageLoader::arrived(const QString &url, const std::shared_ptr<Ticket> &ticket, const Decoded &result)
+{
+    const Decoded *kept = m_memory.object(url);
+    if (!kept || kept->image.width() <= result.image.width())
+        m_memory.insert(url, new Decoded(result), costKB(result.image));
+    const auto request = m_waiting.find(url);
+    if (request == m_waiting.end() || request->ticket != ticket)
+        return;
+    const QList<Asking> views = request->views;
+    m_waiting.erase(request);
+    QList<Asking> larger;
+    QSize largerBound;
+    for (const Asking &a : views) {
+        if (!a.view || m_asked.value(a.view) != url)
             continue;
+        show(a.view, result.image);
+        // One that asked larger while it was decoded gets it again at its own size.
+        if (covers(result, a.bound) || result.bound.expandedTo(a.bound) == result.bound) {
+            m_asked.remove(a.view);
+        } else {
+            larger.append(a);
+            largerBound = largerBound.expandedTo(a.bound);
         }
-        const QString url = *it;
-        it = m_queue.erase(it);
-        startDownload(url);
     }
+    if (larger.isEmpty())
+        return;
+    const auto again = m_waiting.insert(url, Request{larger, std::make_shared<Ticket>(largerBound)});
+    fetch(url, again->ticket);
 }
 
-QString QMImageLoader::hostOf(const QString &url)
+void QMImageLoader::failed(const QString &url, const std::shared_ptr<Ticket> &ticket)
 {
-    return QUrl(url).authority();
-}
-
-QNetworkAccessManager *QMImageLoader::laneFor(const QString &host)
-{
-    // A network manager keeps six connections to a host and queues the rest behind them: a
-    // download that is stuck on one of them gets the next one a manager of its own.
-    Lane *quietest = nullptr;
-    for (Lane &lane : m_lanes) {
-        if (lane.running.value(host) < kConnectionsPerHost)
-            return lane.network;
-        if (!quietest || lane.running.value(host) < quietest->running.value(host))
-            quietest = &lane;
+    const auto request = m_waiting.find(url);
+    if (request == m_waiting.end() || request->ticket != ticket)
+        return;
+    for (const Asking &a : request->views) {
+        if (a.view && m_asked.value(a.view) == url)
+            m_asked.remove(a.view);
     }
-    if (quietest && m_lanes.size() >= kMaximumLanes)
-        return quietest->network;
-    auto *network = new QNetworkAccessManager(this);
-    // The disk store is kept by hand: answers carry no cache headers worth obeying.
-    network->setCache(nullptr);
-    // A picture's redirect stays with the picture's own host.
-    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    m_lanes.append(Lane{network, {}});
-    return network;
+    m_waiting.erase(request);
+    emit imageLoaded(url, false); // the placeholders stay
 }
 
-QMImageLoader::Lane *QMImageLoader::lane(QNetworkAccessManager *network)
+void QMImageLoader::stored(const QString &url, const std::shared_ptr<Ticket> &ticket)
 {
-    for (Lane &l : m_lanes) {
-        if (l.network == network)
-            return &l;
-    }
-    return nullptr;
-}
-
-void QMImageLoader::startDownload(const QString &url)
-{
-    const QString host = hostOf(url);
-    QNetworkAccessManager *network = laneFor(host);
-    QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply *reply = network->get(request);
-    QMReplyLimit::limitReply(reply, kMaximumPictureBytes, kWholeDownloadMs);
-    ++lane(network)->running[host];
-    ++m_fresh[host];
-    // A download still running after a while no longer keeps the next ones waiting.
-    auto fresh = std::make_shared<bool>(true);
-    const auto settle = [this, fresh, host] {
-        if (!*fresh)
-            return false;
-        *fresh = false;
-        --m_fresh[host];
-        return true;
-    };
-    auto *stuck = new QTimer(reply);
-    stuck->setSingleShot(true);
-    connect(stuck, &QTimer::timeout, this, [this, settle] {
-        if (settle())
-            startDownloads();
-    });
-    stuck->start(kStuckMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url, network, host, settle, stuck] {
-        stuck->stop();
-        settle();
-        if (Lane *l = lane(network))
-            --l->running[host];
-        finished(reply, url);
-        startDownloads();
-    });
-}
-
-void QMImageLoader::finished(QNetworkReply *reply, const QString &url)
-{
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        m_waiting.remove(url);
-        emit imageLoaded(url, false);
-        return; // the placeholders stay
-    }
-    startDecode(url, reply->readAll(), true);
-}
-
-void QMImageLoader::startDecode(const QString &url, const QByteArray &bytes, bool downloaded)
-{
-    const QSize bound = m_waiting.value(url).bound;
-    // The watcher is the loader's: what is decoded comes back to the window's thread only while the
-    // loader lives, and lands only on the views that still live and still show this URL.
-    auto *watcher = new QFutureWatcher<Decoded>(this);
-    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, url, bytes, downloaded] {
-        watcher->deleteLater();
-        decoded(url, watcher->result(), bytes, downloaded);
-    });
-    watcher->setFuture(QtConcurrent::run(&m_decoders, [bytes, bound] {
-        Decoded result;
-        result.image = decode(bytes, bound, &result.source);
-        return result;
-    }));
-}
-
-void QMImageLoader::decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded)
-{
-    if (result.image.isNull()) {
-        if (result.source.isValid())
-            QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)")
-                      .arg(url)
-                      .arg(result.source.width())
-                      .arg(result.source.height()));
-        if (!downloaded && m_waiting.contains(url)) {
-            // The disk copy is no picture: fetch it anew.
-            m_queue.append(url);
-            startDownloads();
-            return;
-        }
-        m_waiting.remove(url);
-        emit imageLoaded(url, false);
-        return; // the placeholders stay
-    }
-    const Download download = m_waiting.take(url);
-    m_memory.insert(url, new Decoded(result), costKB(result.image));
-    if (downloaded)
-        storeOnDisk(url, bytes);
-    for (const QPointer<QWidget> &view : download.views) {
-        // A view that was handed another URL meanwhile keeps that one.
-        if (view && view->property(kURLProperty).toString() == url)
-            show(view, result.image);
-    }
-    if (downloaded)
+    if (!ticket->dropped)
         emit imageLoaded(url, true);
-}
-
-QByteArray QMImageLoader::diskBytes(const QString &url)
-{
-    std::unique_ptr<QIODevice> data(m_disk->data(QUrl(url)));
-    return data ? data->readAll() : QByteArray();
-}
-
-bool QMImageLoader::diskImageExistsForKey(const QString &url) const
-{
-    return m_disk->metaData(QUrl(url)).isValid();
-}
-
-void QMImageLoader::storeOnDisk(const QString &url, const QByteArray &bytes)
-{
-    QNetworkCacheMetaData meta;
-    meta.setUrl(QUrl(url));
-    meta.setSaveToDisk(true);
-    meta.setLastModified(QDateTime::currentDateTimeUtc());
-    QIODevice *out = m_disk->prepare(meta);
-    if (!out)
-        return;
-    if (out->write(bytes) != bytes.size()) {
-        m_disk->remove(QUrl(url));
-        return;
-    }
-    m_disk->insert(out);
-    // The store writes its file unchecked: a copy cut short (a full disk) is dropped, not kept.
-    if (diskBytes(url).size() != bytes.size()) {
-        m_disk->remove(QUrl(url));
-        QMLog(QStringLiteral("picture not stored on disk: %1").arg(url));
-    }
 }
 
 void QMImageLoader::removeImageForKey(const QString &url)
 {
     m_memory.remove(url);
-    m_disk->remove(QUrl(url));
+    onFetcher([url](QMImageFetcher *f) { f->remove(url); });
 }
 
 void QMImageLoader::clearMemory()
@@ -447,16 +790,31 @@ void QMImageLoader::clearMemory()
 
 void QMImageLoader::clearDisk()
 {
-    m_disk->clear();
+    ++m_diskState->clearsPending;
+    onFetcher([](QMImageFetcher *f) { f->clear(); });
 }
 
 qint64 QMImageLoader::getSize() const
 {
-    return m_disk->cacheSize();
+    // A clear asked for counts as done: the store is empty from the user's side.
+    if (m_diskState->clearsPending > 0)
+        return 0;
+    if (m_diskState->size < 0) {
+        QMetaObject::invokeMethod(m_fetcher, [f = m_fetcher] { f->updateSize(); }, Qt::BlockingQueuedConnection);
+    }
+    return qMax<qint64>(0, m_diskState->size);
 }
 
 QImage QMImageLoader::imageFromMemoryCacheForKey(const QString &url) const
 {
     const Decoded *cached = m_memory.object(url);
     return cached ? cached->image : QImage();
+}
+
+bool QMImageLoader::diskImageExistsForKey(const QString &url) const
+{
+    bool exists = false;
+    QMetaObject::invokeMethod(m_fetcher, [f = m_fetcher, url, &exists] { exists = f->exists(url); },
+                              Qt::BlockingQueuedConnection);
+    return exists;
 }

@@ -8,14 +8,15 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QStringList>
-#include <QThreadPool>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 class QAbstractButton;
+class QIODevice;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkDiskCache;
-class QNetworkReply;
+class QMImageFetcher;
 class QWidget;
 
 // The placeholder of remote pictures unless a screen names another.
@@ -24,19 +25,24 @@ inline const QString kQMDefaultPlaceholderImage = QStringLiteral("icon_default_r
 // Remote pictures for labels and buttons: decoded images in memory, the downloaded bytes on disk
 // (a QNetworkDiskCache, whose files are named by a hash of the URL). A view shows its placeholder
 // until the picture arrives, and keeps it when the picture cannot be had. Only http and https
-// URLs are fetched; anything else leaves the placeholder. When a view is given a new URL before
-// the old picture arrives, the old one no longer lands on it.
-// A picture is decoded off the window's thread, at most at the size it is shown (the view's size, a
+// URLs are fetched; anything else leaves the placeholder.
+// A view asks for one picture at a time: given another URL (or gone), it drops its ask, and a
+// picture no view asks for any more is no longer fetched or decoded. The newest asks are served
+// first, so the rows in sight do not wait behind the rows that passed.
+// Downloads, every disk read and write and the decoding run off the window's thread, which only
+// shows what is decoded: a picture is decoded at most at the size it is shown (the view's size, a
 // button's icon size, the window when the view has no size yet, or `shownSize` when a caller shows
-// it larger elsewhere); one whose decoding would hold more than kMaximumDecodePixels before it can
-// be scaled (a progressive JPEG keeps the whole picture's coefficients) is refused from its header.
-// A download ends at its size cap or after a minute; one still running after a few seconds no
-// longer holds back the next pictures of its host.
+// it larger elsewhere; a view that shows it larger than it was decoded gets it again at its size);
+// one whose decoding would hold more than kMaximumDecodePixels (a format that cannot scale while
+// it reads, a progressive JPEG, which keeps the whole picture's coefficients) is refused from its
+// header. A download ends at its size cap or after a minute; one still running after a few
+// seconds no longer holds back the next pictures of its host.
 class QMImageLoader : public QObject
 {
     Q_OBJECT
 public:
     static QMImageLoader *shared();
+    ~QMImageLoader() override;
 
     static constexpr qint64 kMaximumDecodePixels = 4096 * 2048;
 
@@ -59,61 +65,74 @@ public:
     QString cacheDirectory() const;
     void setCacheDirectory(const QString &path);
 
-    // The picture in `bytes`, decoded to cover `bound` (device pixels) at most; null when the bytes
-    // are no picture or the picture is too large to decode. `sourceSize` gets its full size.
+    // The picture in `bytes` (or read from `device`), decoded to cover `bound` (device pixels) at
+    // most; null when the bytes are no picture or the picture is too large to decode. `sourceSize`
+    // gets its full size.
     static QImage decode(const QByteArray &bytes, const QSize &bound, QSize *sourceSize = nullptr);
+    static QImage decode(QIODevice *device, const QSize &bound, QSize *sourceSize = nullptr);
     // How many pictures were decoded on the window's thread (tests: none should be).
     static int windowThreadDecodes();
 
 signals:
-    // A download ended; `ok` when a picture came and was decoded.
+    // A download ended; `ok` when a picture came, was decoded and is on disk. A picture that no
+    // view asks for any more ends without it.
     void imageLoaded(const QString &url, bool ok);
 
 private:
-    // A decoded picture and the full size of the picture it came from.
+    friend class QMImageFetcher;
+
+    // A decoded picture, the full size of the picture it came from and the size it was asked to
+    // cover.
     struct Decoded
     {
         QImage image;
         QSize source;
-    };
-    struct Download
-    {
-        QList<QPointer<QWidget>> views;
         QSize bound;
     };
-    // A network manager and its running downloads by host.
-    struct Lane
+    // One fetch of a URL, shared with the fetching thread: the size it is decoded at grows while
+    // views join, and it is dropped when no view asks for it any more.
+    class Ticket;
+    struct Asking
     {
-        QNetworkAccessManager *network;
-        QHash<QString, int> running;
+        QPointer<QWidget> view;
+        QSize bound;
+    };
+    struct Request
+    {
+        QList<Asking> views;
+        std::shared_ptr<Ticket> ticket;
+    };
+    // What the fetching thread tells about the disk store without being asked.
+    struct DiskState
+    {
+        std::atomic<qint64> size{-1};
+        std::atomic<int> clearsPending{0};
     };
 
     QMImageLoader();
     void setImageOn(QWidget *view, const QString &url, const QString &placeholder, const QSize &shownSize);
     static QSize boundFor(QWidget *view, const QSize &shownSize);
+    static bool covers(const Decoded &decoded, const QSize &bound);
     static void show(QWidget *view, const QImage &image);
     static void showPlaceholder(QWidget *view, const QString &placeholder);
-    void startDownloads();
-    void startDownload(const QString &url);
-    static QString hostOf(const QString &url);
-    QNetworkAccessManager *laneFor(const QString &host);
-    Lane *lane(QNetworkAccessManager *network);
-    void finished(QNetworkReply *reply, const QString &url);
-    void startDecode(const QString &url, const QByteArray &bytes, bool downloaded);
-    void decoded(const QString &url, const Decoded &result, const QByteArray &bytes, bool downloaded);
-    QByteArray diskBytes(const QString &url);
-    void storeOnDisk(const QString &url, const QByteArray &bytes);
+    void ask(QWidget *view, const QString &url, const QSize &bound);
+    void forget(QObject *view);
+    void drop(const QString &url);
+    void fetch(const QString &url, const std::shared_ptr<Ticket> &ticket);
+    // From the fetching thread.
+    void arrived(const QString &url, const std::shared_ptr<Ticket> &ticket, const Decoded &result);
+    void failed(const QString &url, const std::shared_ptr<Ticket> &ticket);
+    void stored(const QString &url, const std::shared_ptr<Ticket> &ticket);
+    template<typename Work>
+    void onFetcher(Work work) const;
 
-    QList<Lane> m_lanes;
-    QNetworkDiskCache *m_disk;
     QCache<QString, Decoded> m_memory;
-    // Downloads and decodes under way, with the views that wait for each and the largest size they
-    // show.
-    QHash<QString, Download> m_waiting;
-    // One decoding thread: a large picture at a time, and the reader's allocation limit, which is
-    // the whole process's, is only changed there.
-    QThreadPool m_decoders;
-    // Downloads not started yet, oldest first, and by host the started ones that are not stuck.
-    QStringList m_queue;
-    QHash<QString, int> m_fresh;
+    // The fetches under way by URL, with the views that wait for each and the size each shows it.
+    QHash<QString, Request> m_waiting;
+    // The URL each waiting view waits for.
+    QHash<QObject *, QString> m_asked;
+    QString m_cacheDirectory;
+    std::shared_ptr<DiskState> m_diskState;
+    QThread m_thread;
+    QMImageFetcher *m_fetcher;
 };

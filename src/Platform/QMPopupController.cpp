@@ -1,5 +1,6 @@
 #include "QMPopupController.h"
 
+#include "QMDoubleClickFilter.h"
 #include "QMFont.h"
 #include "QMViewController.h"
 
@@ -157,6 +158,7 @@ void QMPopupController::presentInViewController(QWidget *viewController, bool an
     m_presented = true;
     setParent(window);
     setGeometry(window->rect());
+    QMDoubleClickFilter::noteChange(window);
     layoutContainer();
     QMViewController *page = topViewController();
     if (page)

@@ -1,5 +1,6 @@
 #include "QMTableView.h"
 
+#include "QMDoubleClickFilter.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMRootTableViewCell.h"
@@ -201,9 +202,13 @@ void QMTableView::reloadData()
 {
     for (int row : m_visible.keys())
         recycle(row);
+    const int before = m_rowCount;
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
     rebuildRowOffsets();
     relayout();
+    // Rows came or went: others moved under the pointer.
+    if (m_rowCount != before)
+        QMDoubleClickFilter::noteChange(viewport());
 }
 
 void QMTableView::appendRows()
@@ -222,6 +227,11 @@ void QMTableView::appendRows()
     relayout(false);
     // Only what lies below the rows that were there changes: their cells are not painted again.
     m_content->update(0, oldBottom, m_content->width(), qMax(0, m_content->height() - oldBottom));
+    if (count > oldCount) {
+        const int top = qMax(0, m_content->mapTo(viewport(), QPoint(0, oldBottom)).y());
+        if (top < viewport()->height())
+            QMDoubleClickFilter::noteChange(viewport(), QRect(0, top, viewport()->width(), viewport()->height() - top));
+    }
 }
 
 void QMTableView::recycle(int row)

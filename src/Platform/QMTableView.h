@@ -22,8 +22,9 @@ class QTimer;
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
 // the list's top or end, never a change of the scroll position that a relayout makes.
 //
-// The second click of a double click reaches no row nor a row's button (QMDoubleClickFilter): it
-// would act again, or on whatever row moved under the pointer.
+// A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
+// comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever
+// row moved under the pointer.
 class QMTableView : public QScrollArea
 {
     Q_OBJECT

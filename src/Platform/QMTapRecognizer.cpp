@@ -12,7 +12,8 @@ QMTapRecognizer::QMTapRecognizer(QWidget *view, std::function<void(QWidget *view
 bool QMTapRecognizer::eventFilter(QObject *, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // A double click never comes here: it counts as the click before it (QMDoubleClickFilter).
+    // No click that continues a chain comes here: it counts as the chain's first
+    // (QMDoubleClickFilter).
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     auto *me = static_cast<QMouseEvent *>(event);

@@ -1,6 +1,7 @@
 #include "QMWidgetCast.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((no_sanitize("vptr")))
@@ -8,4 +9,12 @@ __attribute__((no_sanitize("vptr")))
 QWidget *qmWidgetCast(QObject *object)
 {
     return object && object->isWidgetType() ? static_cast<QWidget *>(object) : nullptr;
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
+QWindow *qmWindowCast(QObject *object)
+{
+    return object && object->isWindowType() ? static_cast<QWindow *>(object) : nullptr;
 }

@@ -81,8 +81,8 @@ private slots:
         QVERIFY(session()->isLogin());
         QCOMPARE(session()->uid(), QString("1000"));
         QCOMPARE(session()->username(), QString("player1"));
-        QCOMPARE(session()->money(), QString("120"));
-        QCOMPARE(session()->ticket(), QString("35.5"));
+        QCOMPARE(session()->money(), QString("120.00"));
+        QCOMPARE(session()->ticket(), QString("35.50"));
         QCOMPARE(session()->integral(), QString("80"));
         QCOMPARE(session()->experience(), QString("240"));
         QCOMPARE(session()->isChannel(), QString("0"));

@@ -4,10 +4,11 @@
 
 #include <QJsonObject>
 
-// The sample server's guard of the accounts, asked over HTTP as anyone could ask it: a text-message
-// code allows a few wrong tries and ten minutes, a number is sent a few codes an hour, a phone or
-// address belongs to one account however it is spelled, logins wait after wrong passwords, and
-// registration takes the real-name check's ID-number rule.
+// The sample server's guard of the accounts, asked over HTTP from the client's one address: a
+// text-message code allows a few wrong tries and ten minutes, a number is sent a few codes an hour,
+// a phone or address belongs to one account however it is spelled, logins wait after wrong
+// passwords, and registration takes the real-name check's ID-number rule. What callers at other
+// addresses meet is tested in tests/server/.
 class AccountRulesTest : public QObject
 {
     Q_OBJECT
@@ -291,10 +292,11 @@ private slots:
         QCOMPARE(type == "3" ? holder->tell : holder->email, target);
     }
 
-    // After five wrong passwords an account's logins wait, a minute and then twice as long after
-    // each further wrong one, at most fifteen minutes; while it waits even the right password is
-    // refused, and the many tries of a guesser change nothing. A login that goes through, or a
-    // password reset by its code, ends the wait; other accounts never wait.
+    // After five wrong passwords from one caller its logins to the account wait, a minute and
+    // twice as long at each further wait, at most fifteen minutes; while it waits even the right
+    // password is refused, and the many tries of a guesser change nothing. The count starts again
+    // when a wait ends, so a typo after it is a typo. A login that goes through, or a password
+    // reset by its code, ends the wait; other accounts never wait.
     void loginsWait()
     {
         const QString refusedWrong = QStringLiteral("用户名或密码错误");
@@ -309,14 +311,16 @@ private slots:
         sample().advanceClock(QMSampleServer::kLoginWaitMs - margin);
         QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
         sample().advanceClock(margin);
-        // Each wrong one after a wait doubles the next, up to the cap.
-        for (const int minutes : {2, 4, 8, 15, 15}) {
-            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+        // Five more wrong ones after a wait make the next one twice as long, up to the cap.
+        for (const int minutes : {2, 4, 8, 15}) {
+            for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+                QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(minutes));
             sample().advanceClock(qint64(minutes) * 60 * 1000 - margin);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
             sample().advanceClock(margin);
         }
+        QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         QCOMPARE(status(logIn("player1", "123456")), 1);
         // The count starts again.
         for (int i = 0; i < QMSampleServer::kFreeLoginTries - 1; ++i)

@@ -5,7 +5,7 @@
 
 namespace {
 
-struct Calls
+struct GiftCalls
 {
     int successes = 0;
     int failures = 0;
@@ -27,9 +27,9 @@ class GiftRequestsTest : public QMServerTest
 {
     Q_OBJECT
 
-    Calls list(const QString &order, unsigned long page, bool expectCallback = true)
+    GiftCalls list(const QString &order, unsigned long page, bool expectCallback = true)
     {
-        Calls calls;
+        GiftCalls calls;
         qmRunCall([&] {
             auto ok = [&calls](int state, const QList<QMGameModel> &packs, int total, int next) {
                 ++calls.successes;
@@ -48,9 +48,9 @@ class GiftRequestsTest : public QMServerTest
         return calls;
     }
 
-    Calls claim(const QString &packid, bool expectCallback = true)
+    GiftCalls claim(const QString &packid, bool expectCallback = true)
     {
-        Calls calls;
+        GiftCalls calls;
         qmRunCall([&] {
             QMGiftAPIManager::getGiftWithGiftID(
                 QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), packid, [&calls](const QString &code) { ++calls.successes; calls.code = code; },
@@ -59,9 +59,9 @@ class GiftRequestsTest : public QMServerTest
         return calls;
     }
 
-    Calls detail(const QString &packid, bool expectCallback = true)
+    GiftCalls detail(const QString &packid, bool expectCallback = true)
     {
-        Calls calls;
+        GiftCalls calls;
         qmRunCall([&] {
             QMGiftAPIManager::fetchGiftDetailWithGiftID(
                 QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), packid,
@@ -175,7 +175,7 @@ private slots:
             QVERIFY(qmLogIn("13800138000", "654321"));
         qmCan(**server, order == "mypacks" ? "mypacks" : "packlist", "", body);
         QMToastRecorder toasts;
-        const Calls calls = list(order, unsigned(page), callback != 0);
+        const GiftCalls calls = list(order, unsigned(page), callback != 0);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {
             QCOMPARE(calls.state, state);
@@ -220,7 +220,7 @@ private slots:
         qmCan(**server, "packdetail", "", body);
         QMToastRecorder recorder;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        const Calls calls = detail(packid, callback != 0);
+        const GiftCalls calls = detail(packid, callback != 0);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {
             QCOMPARE(calls.state, state);
@@ -272,7 +272,7 @@ private slots:
         qmCan(**server, "getcard", "", body);
         QMToastRecorder recorder;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        const Calls calls = claim(packid, callback != 0);
+        const GiftCalls calls = claim(packid, callback != 0);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1)
             QVERIFY2(calls.code.startsWith(code), qPrintable(calls.code));
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(box.state, 2);
         QCOMPARE(box.packs.first().packid, QString("205"));
         QCOMPARE(box.packs.first().isget, QString("1"));
-        auto isgetIn = [](const Calls &c, const QString &packid) {
+        auto isgetIn = [](const GiftCalls &c, const QString &packid) {
             for (const auto &p : c.packs) {
                 if (p.packid == packid)
                     return p.isget;

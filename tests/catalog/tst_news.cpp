@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Calls
+struct NewsCalls
 {
     int successes = 0;
     int failures = 0;
@@ -37,9 +37,9 @@ class NewsRequestsTest : public QMServerTest
 {
     Q_OBJECT
 
-    Calls home(bool expectCallback = true)
+    NewsCalls home(bool expectCallback = true)
     {
-        Calls calls;
+        NewsCalls calls;
         qmRunCall([&] {
             QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(
                 QMCaller(QMFeedback::Spinner), [&calls](int state, const auto &categories, const auto &ads, const auto &lists) {
@@ -54,9 +54,9 @@ class NewsRequestsTest : public QMServerTest
         return calls;
     }
 
-    Calls article(const QString &newid)
+    NewsCalls article(const QString &newid)
     {
-        Calls calls;
+        NewsCalls calls;
         qmRunCall([&] {
             QMInfoAPIManager::fetchInfoDetailWithInfoID(
                 QMCaller(QMFeedback::Spinner), newid,
@@ -119,7 +119,7 @@ private slots:
     void categoryWithoutIdSendsNothing()
     {
         QFETCH(int, page);
-        Calls calls;
+        NewsCalls calls;
         bool returned = false;
         QMInfoAPIManager::fetchMoreInfoDataWithClassify(
             QMCaller(), QString(), unsigned(page),
@@ -176,7 +176,7 @@ private slots:
         qmCan(**server, "news", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        const Calls calls = home();
+        const NewsCalls calls = home();
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {
             QCOMPARE(calls.state, state);
@@ -192,7 +192,7 @@ private slots:
 
     void newsHomeKeepsRawArrays()
     {
-        const Calls calls = home();
+        const NewsCalls calls = home();
         QCOMPARE(calls.categories.size(), 4);
         const QMInfoHomeModel first = calls.categories.first();
         QCOMPARE(first.categoryid, QString("1"));
@@ -239,7 +239,7 @@ private slots:
         qmCan(**server, "news", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        Calls calls;
+        NewsCalls calls;
         qmRunCall([&] {
             auto ok = [&calls](int s, const QList<QMInfoListModel> &a, int total, int next) {
                 ++calls.successes;
@@ -330,7 +330,7 @@ private slots:
         qmCan(**server, "newsdetail", "", body);
         QMToastRecorder toasts;
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
-        const Calls calls = article(newid);
+        const NewsCalls calls = article(newid);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {
             QCOMPARE(calls.state, state);
@@ -349,7 +349,7 @@ private slots:
     // The article's body carries the three kinds of link the article screen decides on.
     void articleBodyLinks()
     {
-        const Calls first = article("301");
+        const NewsCalls first = article("301");
         const QString html = first.article.content;
         QVERIFY(html.contains("<html"));
         QCOMPARE(first.article.appid, QString("101"));

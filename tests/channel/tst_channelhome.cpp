@@ -81,7 +81,7 @@ private slots:
         QTRY_COMPARE(header()->loginWarnLab()->text(), QString("用户ID:1002 青铜玩家"));
         QMLoignModel *s = QMLoignModel::shareQMLogin();
         QCOMPARE(s->allOrder(), QString("23"));
-        QTRY_COMPARE(figures(), QStringList({member()->money, member()->quanmoney, s->allEarnings(), "23"}));
+        QTRY_COMPARE(figures(), QStringList({"60.00", "12.00", s->allEarnings(), "23"}));
         QCOMPARE(header()->intergralTitle(), QString("总收益"));
         QCOMPARE(header()->experienceTitle(), QString("总订单"));
         QVERIFY(header()->updataBtn()->isVisible());
@@ -124,7 +124,7 @@ private slots:
         qmTap(header()->updataBtn());
         QVERIFY(toasts.waitFor("数据更新成功!"));
         QTRY_COMPARE(header()->experienceBtn()->text(), QString("24"));
-        QTRY_COMPARE(header()->coinBtn()->text(), QString("75.5"));
+        QTRY_COMPARE(header()->coinBtn()->text(), QString("75.50"));
         qmSettle(200);
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
         QCOMPARE((*server)->requests().size(), 1);

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(applies.first().value("cid"), QString("302"));
         QCOMPARE(applies.first().value("gid"), gameID);
         QCOMPARE(applies.first().value("sign"), qmChannelSign("apply"));
-        QVERIFY(!list->isApplying());
+        QVERIFY(!list->isApplying(gameID));
         // Pulled again, the game stays away: the server holds the application.
         qmPullDown(list->tableView());
         QTRY_COMPARE(asked("applygame").size(), 2);
@@ -184,7 +184,8 @@ private slots:
     }
 
     // An acceptance that lands after a pull-down moved the rows removes the game it was sent for;
-    // taps while it is on its way send nothing.
+    // taps on its row while it is on its way send nothing, and a tap on another row meanwhile
+    // applies for that row's game.
     void applyAfterReorderRemovesByID()
     {
         auto *list = open(new QMChannelApplyGameViewController("301"), "applygame");
@@ -194,24 +195,27 @@ private slots:
         slow.delayMs = 4000;
         (*server)->setCannedAnswer("channel", "apply", slow, 1);
         qmTap(gameCell(list, 2)->applyButton());
-        QVERIFY(list->isApplying());
+        QVERIFY(list->isApplying(before.at(2)));
         qmTap(gameCell(list, 2)->applyButton());
-        qmTap(gameCell(list, 3)->applyButton());
         QVERIFY(qmWaitUntil([&] { return asked("apply").size() == 1; }));
         QCOMPARE(asked("apply").first().value("gid"), before.at(2));
+        qmTap(gameCell(list, 3)->applyButton());
+        QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(3)));
+        QCOMPARE(asked("apply").size(), 2);
+        QCOMPARE(asked("apply").last().value("gid"), before.at(3));
+        QVERIFY(list->isApplying(before.at(2)));
         // Meanwhile the first game is promoted elsewhere and the list is pulled down: the tapped
         // game now stands in row 1.
         promote(before.at(0));
         qmPullDown(list->tableView());
         QTRY_COMPARE(asked("applygame").size(), 2);
         QTRY_COMPARE(list->dataArray().value(1).ID, before.at(2));
-        QTRY_VERIFY(!list->isApplying());
+        QTRY_VERIFY(!list->isApplying(before.at(2)));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(2)));
-        QVERIFY(gameIDs(list->dataArray()).contains(before.at(3)));
         QCOMPARE(gameIDs(list->dataArray()).first(), before.at(1));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         // The taps' requests, besides the application made elsewhere.
-        QCOMPARE(asked("apply").size(), 2);
+        QCOMPARE(asked("apply").size(), 3);
         QCOMPARE(asked("apply").last().value("gid"), before.at(0));
     }
 
@@ -234,7 +238,7 @@ private slots:
         QMToastRecorder toasts;
         qmCan(**server, "channel", "apply", answer, 1);
         qmTap(gameCell(list, 0)->applyButton());
-        QTRY_VERIFY(!list->isApplying());
+        QTRY_VERIFY(!list->isApplying(before.at(0)));
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
         qmSettle(200);
@@ -247,26 +251,38 @@ private slots:
 
     void applyDoubleClick_data()
     {
+        QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("answerBetween");
-        QTest::newRow("both clicks before the answer") << false;
-        QTest::newRow("second click after the row left") << true;
+        QTest::newRow("both clicks before the answer") << 2 << false;
+        QTest::newRow("second click after the row left") << 2 << true;
+        QTest::newRow("triple click, the row gone after the first") << 3 << true;
     }
-    // A double click on "申请" applies for its game once: the second click never reaches the game
-    // that moves up into the row, whether the first click's answer comes before it or after.
+    // A double or triple click on "申请" applies for its game once: the further clicks never
+    // reach the game that moves up into the row, whether the first click's answer comes before
+    // them or after.
     void applyDoubleClick()
     {
+        QFETCH(int, clicks);
         QFETCH(bool, answerBetween);
         auto *list = open(new QMChannelApplyGameViewController("302"), "applygame");
         QTRY_VERIFY(list->dataArray().size() >= 3);
         const QStringList before = gameIDs(list->dataArray());
         QMToastRecorder toasts;
-        qmDoubleTap(gameCell(list, 1)->applyButton(), [&] {
-            if (!answerBetween)
-                return;
-            qmWaitUntil([&] { return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(); });
-            // The next game's button now lies under the pointer.
-            QCOMPARE(list->dataArray().value(1).ID, before.at(2));
-        });
+        const auto rowLeft = [&] {
+            return !gameIDs(list->dataArray()).contains(before.at(1)) && !list->isApplying(before.at(1));
+        };
+        QPushButton *button = gameCell(list, 1)->applyButton();
+        if (clicks == 3) {
+            QVERIFY(qmTripleTapAnswered(button, rowLeft));
+        } else {
+            qmDoubleTap(button, [&] {
+                if (!answerBetween)
+                    return;
+                qmWaitUntil(rowLeft);
+                // The next game's button now lies under the pointer.
+                QCOMPARE(list->dataArray().value(1).ID, before.at(2));
+            });
+        }
         QVERIFY(toasts.waitFor("申请成功!"));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(1)));
         qmSettle(300);

@@ -4,6 +4,7 @@
 #include "QMGameCommentTableViewCell.h"
 #include "QMLoginViewController.h"
 #include "QMNotificationCenter.h"
+#include "QMPhotoBrowser.h"
 #include "QMRefreshFooter.h"
 #include "QMRefreshHeader.h"
 #include "QMStringExtension.h"
@@ -345,6 +346,27 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(submissions().size(), 1);
         QCOMPARE(toasts.messages().count("评论成功,已提交后台审核!"), 1);
+    }
+
+    // A triple click on "评论" posts once; its last clicks, which come after the form has gone,
+    // reach nothing on the detail page under it (its screenshots lie there).
+    void tripleClickPostsOnce()
+    {
+        QVERIFY(qmLogIn());
+        QPointer<QMGameDetailViewController> page = host->openGame(**server, "103");
+        qmTap(page->commentBarBtn());
+        QPointer<QMGameCommentSubmitsViewController> form = host->waitForTop<QMGameCommentSubmitsViewController>();
+        QVERIFY(form);
+        type(form, "三击也只评论一次");
+        QMToastRecorder toasts;
+        QVERIFY(qmTripleTapAnswered(form->sendButton(),
+                                    [&] { return host->top() == page.data() && !host->nav->isTransitioning(); }));
+        QVERIFY(toasts.waitFor("评论成功,已提交后台审核!"));
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(submissions().size(), 1);
+        QCOMPARE(host->top(), static_cast<QMViewController *>(page.data()));
+        QVERIFY(QMPhotoBrowser::visibleBrowsers(host->nav).isEmpty());
     }
 
     void refusedCommentKeepsTheForm()

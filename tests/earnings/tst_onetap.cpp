@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 // The withdrawal and the exchange of earnings: one per tap, however quick the hand, and a
 // failure gives the button back.
@@ -50,23 +51,31 @@ private slots:
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("answerBetween");
-        QTest::newRow("提现") << "withdrawalsub" << "提现申请已提交" << false;
-        QTest::newRow("提现, answered between the clicks") << "withdrawalsub" << "提现申请已提交" << true;
-        QTest::newRow("确认兑换") << "exchange" << "兑换成功" << false;
-        QTest::newRow("确认兑换, answered between the clicks") << "exchange" << "兑换成功" << true;
+        for (const auto &[name, op, toast] : {std::tuple("提现", "withdrawalsub", "提现申请已提交"),
+                                              std::tuple("确认兑换", "exchange", "兑换成功")}) {
+            QTest::addRow("%s", name) << op << toast << 2 << false;
+            QTest::addRow("%s, answered between the clicks", name) << op << toast << 2 << true;
+            QTest::addRow("%s, triple click answered after the first", name) << op << toast << 3 << true;
+        }
     }
-    // A double click spends once, whether its second click comes before the answer or after it
-    // has taken the form back to the earnings page.
+    // A double or triple click spends once, whether its further clicks come before the answer or
+    // after it has taken the form back to the earnings page, whose entries then lie under the
+    // pointer.
     void doubleClickSendsOnce()
     {
         QFETCH(QString, op);
         QFETCH(QString, toast);
+        QFETCH(int, clicks);
         QFETCH(bool, answerBetween);
         QPushButton *button = open(op);
         QMToastRecorder toasts;
-        if (answerBetween)
-            QVERIFY(qmDoubleTapAnswered(button, [&] { return toasts.messages().contains(toast) && host->depth() == 2; }));
+        const auto answered = [&] { return toasts.messages().contains(toast) && host->depth() == 2; };
+        if (clicks == 3)
+            QVERIFY(qmTripleTapAnswered(button, answered));
+        else if (answerBetween)
+            QVERIFY(qmDoubleTapAnswered(button, answered));
         else
             qmDoubleTap(button);
         QVERIFY(toasts.waitFor(toast));
@@ -74,6 +83,7 @@ private slots:
         QCOMPARE(sent(op), 1);
         QCOMPARE((*server)->accountByName("channel1")->earnings, QString("300.00"));
         QVERIFY(host->waitForTop<QMChannelEarningsViewController>());
+        QCOMPARE(host->depth(), 2);
     }
 
     void failureGivesTheButtonBack_data()

@@ -1,12 +1,16 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
 #include "QMAlertController.h"
+#include "QMCaller.h"
+#include "QMConst.h"
+#include "QMMyAPIManager.h"
 #include "QMProgressHUD.h"
 
-#include <QPointer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -96,6 +100,44 @@ private slots:
         QCOMPARE(hidden.count(), 0);
     }
 
+    // A hide called after a show runs after it, whichever spinner, whichever thread showed it, and
+    // through a call's caller however soon its answer comes: nothing is left turning.
+    void hideAfterShowRunsAfterIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("blocking") << "blocking";
+        QTest::newRow("pass-through") << "pass-through";
+        QTest::newRow("shown from a worker") << "worker";
+        QTest::newRow("a call's blocking spinner, ended at once") << "call blocking";
+        QTest::newRow("a call's pass-through spinner, ended at once") << "call pass-through";
+    }
+    void hideAfterShowRunsAfterIt()
+    {
+        QFETCH(QString, how);
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
+        if (how == "blocking") {
+            QMProgressHUD::showProgressCircleHUD();
+            QMProgressHUD::hideHUD();
+        } else if (how == "pass-through") {
+            QMProgressHUD::showAnimationHUD();
+            QMProgressHUD::hideHUD();
+        } else if (how == "worker") {
+            std::unique_ptr<QThread> t(QThread::create([] { QMProgressHUD::showAnimationHUD(); }));
+            t->start();
+            t->wait();
+            QMProgressHUD::hideHUD();
+        } else {
+            const QMCaller caller(how == "call blocking" ? QMFeedback::BlockingSpinner : QMFeedback::Spinner);
+            caller.began();
+            caller.ended();
+        }
+        QTRY_COMPARE(hidden.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        QVERIFY(!QMProgressHUD::isSpinnerBlocking());
+    }
+
     void toasts()
     {
         QMToastRecorder rec;
@@ -147,14 +189,64 @@ private slots:
         QVERIFY(t->height() > 60);
     }
 
+    // A toast takes as many lines as its text needs within its width: three times the text, about
+    // three times the lines, and all of the text is the toast's. A word wider than the toast is
+    // broken rather than run past its edge; a line break in the text starts a new line.
+    void toastTakesTheLinesItNeeds()
+    {
+        const auto toast = [](const QString &text) -> QLabel * {
+            QMProgressHUD::showMsgWithoutView(text);
+            if (!qmWaitUntil([] { return QMProgressHUD::toastWidgets().size() == 1; }))
+                return nullptr;
+            return static_cast<QLabel *>(QMProgressHUD::toastWidgets().first());
+        };
+        const auto tapAway = [](QWidget *t) {
+            QTest::mouseClick(t, Qt::LeftButton);
+            return qmWaitUntil([] { return QMProgressHUD::toastWidgets().isEmpty(); });
+        };
+        const QString words = QString("网络连接失败 connection lost, ").repeated(6);
+        QLabel *t = toast(words);
+        QVERIFY(t);
+        QCOMPARE(t->text(), words);
+        const int once = t->height() - 20;
+        QVERIFY(t->width() <= 290);
+        QVERIFY(tapAway(t));
+
+        QMToastRecorder rec;
+        t = toast(words.repeated(3));
+        QVERIFY(t);
+        QCOMPARE(t->text(), words.repeated(3));
+        QCOMPARE(rec.messages(), QStringList{words.repeated(3)});
+        const int thrice = t->height() - 20;
+        QVERIFY2(thrice > 2.5 * once && thrice < 3.5 * once, qPrintable(QString("%1 then %2").arg(once).arg(thrice)));
+        QVERIFY(window->rect().contains(t->geometry()));
+        QVERIFY(tapAway(t));
+
+        t = toast("http://example.com/" + QString(120, 'w'));
+        QVERIFY(t);
+        QVERIFY(t->width() <= 290);
+        QVERIFY(t->height() > 60);
+        QVERIFY(tapAway(t));
+
+        t = toast("密码错误");
+        QVERIFY(t);
+        const int oneLine = t->height() - 20;
+        QVERIFY(tapAway(t));
+        t = toast("密码错误\n请重试");
+        QVERIFY(t);
+        QVERIFY2(qAbs(t->height() - 20 - 2 * oneLine) <= 1, qPrintable(QString::number(t->height())));
+        QVERIFY(tapAway(t));
+    }
+
     // A text of megabytes (a server's refusal froze the window for seconds and took hundreds of
-    // MB) is cut, with an ellipsis, before it is laid out: a toast to a readable length, an
-    // alert's message, which scrolls, to 20,000 characters. Both stay inside the window.
+    // MB) is cut, with an ellipsis, to 20,000 characters before it is laid out: an alert's
+    // message, which scrolls, and a toast, which shows what fits in the window. Both stay inside
+    // the window.
     void longTextIsCut_data()
     {
         QTest::addColumn<bool>("alert");
         QTest::addColumn<int>("limit");
-        QTest::newRow("toast") << false << 200;
+        QTest::newRow("toast") << false << 20000;
         QTest::newRow("alert") << true << 20000;
     }
     void longTextIsCut()
@@ -179,6 +271,8 @@ private slots:
             box = QMProgressHUD::toastWidgets().first();
             shown = static_cast<QLabel *>(box)->text();
             QCOMPARE(rec.messages(), QStringList{shown});
+            // As tall as the window lets it be.
+            QVERIFY(box->height() > window->height() - 100);
         }
         box->repaint();
         QCOMPARE(shown.size(), limit);
@@ -218,4 +312,104 @@ private slots:
 };
 
 QM_TEST(HUDTest)
+
+namespace {
+// The sample server on a thread of its own: it answers while the window's thread is held.
+class ThreadedSampleServer
+{
+public:
+    ThreadedSampleServer()
+    {
+        m_thread.start();
+        auto *anchor = new QObject;
+        anchor->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, anchor, &QObject::deleteLater);
+        m_anchor = anchor;
+        QMetaObject::invokeMethod(
+            anchor,
+            [this] {
+                m_server = new QMSampleServer;
+                m_server->listen(0);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ThreadedSampleServer()
+    {
+        QMetaObject::invokeMethod(m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString endpoint() const { return m_server->endpoint(); }
+
+private:
+    QThread m_thread;
+    QObject *m_anchor = nullptr;
+    QMSampleServer *m_server = nullptr;
+};
+
+// The one request of the client that is out; null when there is not exactly one.
+QNetworkReply *requestOut()
+{
+    QNetworkReply *out = nullptr;
+    for (QNetworkReply *r : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>()) {
+        if (r->isFinished())
+            continue;
+        if (out)
+            return nullptr;
+        out = r;
+    }
+    return out;
+}
+} // namespace
+
+// The daily sign-in's answer comes and is handled before anything else the call queued has run,
+// as on a loaded machine whose window's thread is held while a quick server answers: the spinner
+// it asked for still ends.
+class HUDAnswerFirstTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ThreadedSampleServer> server;
+
+private slots:
+    void initTestCase()
+    {
+        qmTestWindow();
+        server = std::make_unique<ThreadedSampleServer>();
+        QMSetDomainName(server->endpoint());
+    }
+    void cleanupTestCase() { server.reset(); }
+
+    void spinnerEndsWhenTheAnswerIsHandledFirst()
+    {
+        qmResetClientState();
+        QVERIFY(qmLogIn());
+        QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible() && !requestOut(); }));
+        QMToastRecorder toasts;
+        // Accepted, then refused: once a day.
+        for (int i = 0; i < 2; ++i) {
+            QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+            QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
+            bool signedIn = false;
+            QMMyAPIManager::userSignCompletionHandlerSuccess(
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                [&signedIn] { signedIn = true; }, nullptr);
+            QPointer<QNetworkReply> reply = requestOut();
+            QVERIFY(reply);
+            // Only the request's own events run until its answer has been handled.
+            QDeadlineTimer limit(kQMTestWaitMs);
+            while (reply && !reply->isFinished() && !limit.hasExpired()) {
+                QCoreApplication::sendPostedEvents(reply, 0);
+                QThread::msleep(1);
+            }
+            QVERIFY(!reply || reply->isFinished());
+            QCOMPARE(signedIn, i == 0);
+            QCOMPARE(shown.count(), 0);
+            QVERIFY(qmWaitUntil([&] { return shown.count() == 1 && hidden.count() == 1; }));
+            QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        }
+        QVERIFY(toasts.waitFor("今天已经签到过了"));
+    }
+};
+
+QM_TEST(HUDAnswerFirstTest)
 #include "tst_hud.moc"

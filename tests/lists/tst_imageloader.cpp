@@ -7,21 +7,25 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 namespace {
 
-QByteArray png(const QColor &color)
+QByteArray png(const QColor &color, int side = 16)
 {
-    QImage img(16, 16, QImage::Format_RGB32);
+    QImage img(side, side, QImage::Format_RGB32);
     img.fill(color);
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -92,6 +96,99 @@ public:
     QHttpServer http;
     quint16 port = 0;
     QHash<QString, int> hits;
+};
+
+// A JPEG of full noise at the highest quality: as many bytes a pixel as a detailed photo and more;
+// 3100 × 3100 makes 19 MB.
+QByteArray photoJPEG(int side)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(side);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        random.fillRange(line, side);
+        for (int x = 0; x < side; ++x)
+            line[x] |= 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "jpeg");
+    writer.setQuality(100);
+    writer.write(img);
+    return bytes;
+}
+
+const QByteArray &photoOf19MB()
+{
+    static const QByteArray photo = photoJPEG(3100);
+    return photo;
+}
+
+// Pictures served from a thread of their own, so that serving them costs the window's thread
+// nothing: /NAME-ANYTHING serves the picture NAME, /slow-NAME-ANYTHING the same after 300 ms.
+class PictureThread : public QThread
+{
+public:
+    explicit PictureThread(QHash<QString, QByteArray> pictures) : m_pictures(std::move(pictures))
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~PictureThread() override
+    {
+        quit();
+        wait();
+    }
+    QString url(const QString &name) const { return QString("http://127.0.0.1:%1/%2").arg(m_port).arg(name); }
+    int hits() const { return m_hits; }
+
+protected:
+    void run() override
+    {
+        QHttpServer http;
+        http.route("/<arg>", [this](const QString &file, const QHttpServerRequest &, QHttpServerResponder &&responder) {
+            ++m_hits;
+            const bool slow = file.startsWith("slow-");
+            const QByteArray bytes = m_pictures.value(file.section('-', slow ? 1 : 0, slow ? 1 : 0));
+            if (!slow) {
+                responder.write(bytes, "image/jpeg");
+                return;
+            }
+            auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QTimer::singleShot(300, [keep, bytes] { keep->write(bytes, "image/jpeg"); });
+        });
+        m_port = http.listen(QHostAddress::LocalHost, 0);
+        m_ready.release();
+        exec();
+    }
+
+private:
+    const QHash<QString, QByteArray> m_pictures;
+    QSemaphore m_ready;
+    std::atomic<quint16> m_port{0};
+    std::atomic<int> m_hits{0};
+};
+
+// What the window's thread spends on the loader's own events (the pictures it is handed).
+class LoaderEventCost : public QObject
+{
+public:
+    explicit LoaderEventCost(QObject *loader) : m_loader(loader) { loader->installEventFilter(this); }
+    ~LoaderEventCost() override { m_loader->removeEventFilter(this); }
+    qint64 spent = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_loader || event->type() != QEvent::MetaCall)
+            return false;
+        spent += qmThreadCpuNs([&] { m_loader->event(event); }, 1);
+        return true;
+    }
+
+private:
+    QObject *m_loader;
 };
 
 QColor shown(QLabel &label)
@@ -273,8 +370,11 @@ private slots:
         loader->setImageWithURL(&label, slow);
         loader->setImageWithURL(&label, fast);
         QTRY_COMPARE(shown(label), QColor(Qt::red));
-        QTRY_COMPARE(server->hits.value("/slow/e.png"), 1);
-        QTest::qWait(600);
+        // Another view that still wants the old picture gets it; the row that moved on does not.
+        QLabel other;
+        other.resize(60, 60);
+        loader->setImageWithURL(&other, slow);
+        QTRY_COMPARE(shown(other), QColor(Qt::green));
         QCOMPARE(shown(label), QColor(Qt::red));
         // Two views waiting for one address share one download.
         QLabel a;
@@ -285,6 +385,208 @@ private slots:
         QTRY_COMPARE(shown(b), QColor(Qt::green));
         QCOMPARE(shown(a), QColor(Qt::green));
         QCOMPARE(server->hits.value("/slow/f.png"), 1);
+    }
+
+    // A view given another picture, or gone, drops its ask: one label given sixty pictures in turn,
+    // each answered only after a while as on a slow network, gets the last one first, and the
+    // pictures it moved away from never end as loaded; nor do those of views that are gone.
+    void viewsThatMoveOnDropTheirPictures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("all in one turn") << "turn";
+        QTest::newRow("one a frame") << "frame";
+        QTest::newRow("views gone, one a frame") << "gone";
+    }
+    void viewsThatMoveOnDropTheirPictures()
+    {
+        QFETCH(QString, how);
+        QMSampleServer sample;
+        QVERIFY(sample.listen(0));
+        QMCannedAnswer slow;
+        slow.contentType = "image/png";
+        slow.delayMs = 300;
+        slow.body = png(Qt::red);
+        sample.setCannedAnswer("picture", "", slow);
+        slow.body = png(Qt::blue);
+        sample.setCannedAnswer("wanted", "", slow);
+        const QString wanted = sample.endpoint() + "?ac=wanted";
+        QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+        QLabel label;
+        label.resize(60, 60);
+        for (int i = 0; i < 59; ++i) {
+            const QString url = sample.endpoint() + "?ac=picture&n=" + QString::number(i);
+            if (how == "gone") {
+                QLabel gone;
+                gone.resize(60, 60);
+                loader->setImageWithURL(&gone, url);
+                QTest::qWait(16);
+                continue;
+            }
+            loader->setImageWithURL(&label, url);
+            if (how == "frame")
+                QTest::qWait(16);
+        }
+        loader->setImageWithURL(&label, wanted);
+        QTRY_COMPARE(shown(label), QColor(Qt::blue));
+        QTRY_VERIFY(!loaded.isEmpty());
+        QCOMPARE(loaded.first().at(0).toString(), wanted);
+        QCOMPARE(loaded.first().at(1).toBool(), true);
+    }
+
+    // A larger view that asks for a picture a smaller one waits for gets it at its own size,
+    // whenever it joins: before the small one's disk read, while the picture downloads, or once it
+    // was decoded for the small one but not yet shown.
+    void aLargerViewGetsItsOwnSize_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("with the disk read") << "disk";
+        QTest::newRow("while it downloads") << "download";
+        QTest::newRow("decoded, not yet shown") << "decoded";
+    }
+    void aLargerViewGetsItsOwnSize()
+    {
+        QFETCH(QString, when);
+        const PictureThread pictures({{"picture", png(Qt::darkGreen, 800)}});
+        const QString url = pictures.url(when == "download" ? "slow-picture-a" : "picture-a");
+        if (when == "disk") {
+            QLabel first;
+            first.resize(40, 40);
+            loader->setImageWithURL(&first, url);
+            QVERIFY(waitLoaded(url));
+            loader->clearMemory();
+        }
+        const int hitsBefore = pictures.hits();
+        QLabel small;
+        small.resize(40, 40);
+        QLabel large;
+        large.resize(400, 400);
+        loader->setImageWithURL(&small, url);
+        if (when == "download")
+            QVERIFY(qmWaitUntil([&] { return pictures.hits() > hitsBefore; }));
+        if (when == "decoded") {
+            // The picture comes, is decoded and stored while the window's thread takes no event:
+            // what was decoded for the small view has not reached it yet.
+            QElapsedTimer waited;
+            waited.start();
+            while (!loader->diskImageExistsForKey(url) && waited.elapsed() < kQMTestWaitMs)
+                QThread::msleep(5);
+            QVERIFY(loader->diskImageExistsForKey(url));
+            QVERIFY(showsPlaceholder(small, "icon_default_rect.9"));
+        }
+        loader->setImageWithURL(&large, url);
+        QTRY_VERIFY(shown(large) == QColor(Qt::darkGreen) && large.pixmap().size() == QSize(400, 400));
+        QTRY_COMPARE(shown(small), QColor(Qt::darkGreen));
+        QVERIFY2(small.pixmap().width() <= 400, qPrintable(QString::number(small.pixmap().width())));
+        QCOMPARE(pictures.hits(), when == "disk" ? hitsBefore : hitsBefore + 1);
+    }
+
+    // Downloading, storing, checking the stored copy, reading it back and decoding all happen off
+    // the window's thread: while it takes no event but the loader's own (and sleeps between them,
+    // which is not counted), a photo of 19 MB (under the download cap) comes and shows, and costs it
+    // no more than a small picture, downloaded or read from the disk copy.
+    void bigPicturesCostTheWindowNoMore_data()
+    {
+        QTest::addColumn<bool>("fromDisk");
+        QTest::newRow("downloaded") << false;
+        QTest::newRow("from the disk copy") << true;
+    }
+    void bigPicturesCostTheWindowNoMore()
+    {
+        QFETCH(bool, fromDisk);
+        const QByteArray &photo = photoOf19MB();
+        QVERIFY2(photo.size() > 18 * 1024 * 1024 && photo.size() < 20 * 1024 * 1024, qPrintable(QString::number(photo.size())));
+        const PictureThread pictures({{"big", photo}, {"small", photoJPEG(240)}});
+        constexpr int kPictures = 1;
+        // The least the window's thread spends, over a few tries, to show kPictures of `name`,
+        // each under an address of its own; -1 when they did not show.
+        const auto cost = [&](const QString &name) {
+            QStringList urls;
+            for (int i = 0; i < kPictures; ++i)
+                urls << pictures.url(QString("%1-%2").arg(name).arg(i));
+            std::vector<std::unique_ptr<QLabel>> labels;
+            for (int i = 0; i < kPictures; ++i) {
+                labels.push_back(std::make_unique<QLabel>());
+                labels.back()->resize(120, 120);
+            }
+            QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+            if (fromDisk) {
+                for (int i = 0; i < kPictures; ++i)
+                    loader->setImageWithURL(labels[i].get(), urls[i]);
+                if (!qmWaitUntil([&] { return loaded.count() == kPictures; }))
+                    return qint64(-1);
+            }
+            qint64 least = -1;
+            for (int run = 0; run < 3; ++run) {
+                loader->clearMemory();
+                if (!fromDisk)
+                    loader->clearDisk();
+                loaded.clear();
+                for (const auto &label : labels)
+                    label->clear();
+                const auto ended = [&] {
+                    return (fromDisk || loaded.count() == kPictures)
+                           && std::all_of(labels.begin(), labels.end(), [](const auto &l) {
+                                  return !l->pixmap().isNull() && !showsPlaceholder(*l, "icon_default_rect.9");
+                              });
+                };
+                qint64 spent = qmThreadCpuNs([&] {
+                    for (int i = 0; i < kPictures; ++i)
+                        loader->setImageWithURL(labels[i].get(), urls[i]);
+                }, 1);
+                const LoaderEventCost handled(loader);
+                QElapsedTimer waited;
+                waited.start();
+                for (int pause = 1; !ended() && waited.elapsed() < kQMTestWaitMs; pause = qMin(2 * pause, 100)) {
+                    QThread::msleep(pause);
+                    QCoreApplication::sendPostedEvents(loader, QEvent::MetaCall);
+                }
+                spent += handled.spent;
+                if (!ended())
+                    return qint64(-1);
+                least = least < 0 ? spent : qMin(least, spent);
+            }
+            return least;
+        };
+        const qint64 small = cost("small");
+        const qint64 big = cost("big");
+        // The floor: copying a photo's bytes once, which any read or write of it on the window's
+        // thread does at the least. Beyond what a small picture costs, a photo costs less than that
+        // (what remains is the caches it swept through on other threads).
+        char middle = 0;
+        const qint64 copy = qmThreadCpuNs([&] {
+            const QByteArray copied(photo.constData(), photo.size());
+            middle = copied.at(copied.size() / 2);
+        });
+        Q_UNUSED(middle)
+        const QString figures = QString("small %1 us, big %2 us, one copy %3 us").arg(small / 1000).arg(big / 1000).arg(copy / 1000);
+        QVERIFY2(small > 0 && big > 0, qPrintable(figures));
+        QVERIFY2(big - small < kPictures * copy, qPrintable(figures));
+    }
+
+    // Each decoding is bounded by its own reader: QImageReader's limit, which is the whole
+    // process's and which a picture read on the window's thread meanwhile obeys, stays as it is
+    // while a photo is decoded, and such a picture larger than the loader's bound reads.
+    void decodingLeavesTheProcessLimitAlone()
+    {
+        const int limit = QImageReader::allocationLimit();
+        const PictureThread pictures({{"photo", photoOf19MB()}});
+        const QByteArray large = qmHugePNG(4200, Qt::blue); // 70 MB when read
+        QLabel label;
+        label.resize(120, 120);
+        loader->setImageWithURL(&label, pictures.url("photo-limit"));
+        QElapsedTimer waited;
+        waited.start();
+        while (showsPlaceholder(label, "icon_default_rect.9") && waited.elapsed() < kQMTestWaitMs) {
+            QCOMPARE(QImageReader::allocationLimit(), limit);
+            QBuffer buffer;
+            buffer.setData(large);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            QCOMPARE(reader.read().size(), QSize(4200, 4200));
+            QTest::qWait(5);
+        }
+        QVERIFY(!showsPlaceholder(label, "icon_default_rect.9"));
+        QCOMPARE(QImageReader::allocationLimit(), limit);
     }
 
     // A picture of 5600 × 5600 (120 MB decoded in full) as four banners and an avatar is decoded

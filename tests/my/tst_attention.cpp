@@ -108,6 +108,43 @@ private slots:
         QVERIFY(!list->noContentView() || !list->noContentView()->isVisible());
     }
 
+    // While one row's unfollow is on its way, taps on that row send nothing, and a tap on another
+    // row unfollows that row's game.
+    void anotherRowWhileOneIsOut()
+    {
+        QVERIFY(qmLogIn());
+        follow({"101", "102", "103"});
+        open();
+        QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"取消关注成功"})");
+        slow.delayMs = 1500;
+        (*server)->setCannedAnswer("common", "delremind", slow, 1);
+        qmTap(rowCell(0)->downButton());
+        QVERIFY(qmWaitUntil([this] { return unfollows().size() == 1; }));
+        qmTap(rowCell(0)->downButton());
+        qmTap(rowCell(2)->downButton());
+        QTRY_COMPARE(appids(list->dataArray()), QStringList({"101", "102"}));
+        QTRY_COMPARE(appids(list->dataArray()), QStringList({"102"}));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(unfollows().size(), 2);
+        QCOMPARE(unfollows().last().value("appid"), QString("103"));
+        QVERIFY(!catalog().isFollowing(uid(), "103"));
+    }
+
+    // A triple click on "取消关注" unfollows its game once: the further clicks, which come once the
+    // row has gone, never reach the game that moved up into its place.
+    void tripleClickUnfollowsOnce()
+    {
+        QVERIFY(qmLogIn());
+        follow({"101", "102", "103"});
+        open();
+        QVERIFY(qmTripleTapAnswered(rowCell(0)->downButton(),
+                                    [this] { return appids(list->dataArray()) == QStringList({"102", "103"}); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(unfollows().size(), 1);
+        QCOMPARE(appids(list->dataArray()), QStringList({"102", "103"}));
+        QVERIFY(catalog().isFollowing(uid(), "102"));
+    }
+
     // Unfollowing the only game removes its row and shows the empty view; the server forgets it.
     void unfollowTheOnlyGame()
     {

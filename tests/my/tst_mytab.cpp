@@ -1,8 +1,10 @@
 #include "QMScreenTestSupport.h"
 
+#include "AppDelegate.h"
 #include "QMAboutCompanyViewController.h"
 #include "QMAlertController.h"
 #include "QMButtonExtension.h"
+#include "QMHomeViewController.h"
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
@@ -10,17 +12,23 @@
 #include "QMMyHeaderView.h"
 #include "QMMyTableViewCell.h"
 #include "QMMyViewController.h"
+#include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
+#include "QMRootTabBarController.h"
+#include "QMScreen.h"
 #include "QMTableView.h"
+#include "QMUserCenterAPIManager.h"
 #include "QMUserDefaults.h"
 
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 namespace {
-QMLoignModel *session()
+QMLoignModel *tabSession()
 {
     return QMLoignModel::shareQMLogin();
 }
@@ -122,11 +130,11 @@ private slots:
         open();
         QVERIFY(qmLogIn());
         QTRY_COMPARE(header()->loginBtn()->text(), QString("player1"));
-        QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
-        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "80", "240"}));
+        QTRY_COMPARE(header()->loginWarnLab()->text(), "用户ID:" + tabSession()->uid());
+        QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "80", "240"}));
         QVERIFY(header()->updataBtn()->isVisible());
         QVERIFY(!header()->channelBtn()->isVisible());
-        session()->setIsChannel("1");
+        tabSession()->setIsChannel("1");
         QTRY_VERIFY(header()->channelBtn()->isVisible());
         QCOMPARE(header()->channelBtn()->text(), QString("渠道商"));
         qmSaveScreenshot(nav, "my-logged-in");
@@ -137,7 +145,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) && shownAlert(nav->window())->hasFocus(); }));
         QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
-        QVERIFY(session()->isLogin());
+        QVERIFY(tabSession()->isLogin());
         QCOMPARE(nav->viewControllers().size(), 1);
         tapRow(4);
         QMAlertController *alert = shownAlert(nav->window());
@@ -153,8 +161,8 @@ private slots:
         QSettings *defaults = QMUserDefaults::standard();
         for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
             QVERIFY2(!defaults->contains(key), qPrintable(key));
-        QVERIFY(session()->token().isEmpty());
-        QVERIFY(session()->uid().isEmpty());
+        QVERIFY(tabSession()->token().isEmpty());
+        QVERIFY(tabSession()->uid().isEmpty());
         if (qmKeychainAvailable()) {
             bool found = true;
             qmStoredPassword(&found);
@@ -162,6 +170,94 @@ private slots:
         }
         // No request went out for the logout.
         QVERIFY((*server)->requestsFor("logout").isEmpty());
+    }
+
+    // The header draws the avatar of the account logged in last at its full 70 points, round, after
+    // a logout and logins as another account and back: also when the home page's 30-point avatar
+    // asks for the same picture in the same turn and it comes from the disk only (as after a
+    // restart). Two accounts of the server, one given its avatar through the user centre's call.
+    void avatarFullSizeAfterAnotherLogin()
+    {
+        const QString name = QStringLiteral("avatar1");
+        if (!(*server)->accountByName(name))
+            (*server)->addAccount(name, "secret1");
+        QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        std::unique_ptr<QMRootTabBarController> tabs(AppDelegate::makeRootTabBarController());
+        tabs->resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+        QMProgressHUD::setHostWindow(tabs.get());
+        auto restoreHUD = qScopeGuard([] { QMProgressHUD::setHostWindow(qmTestWindow()); });
+        tabs->loadViewIfNeeded();
+        tabs->show();
+        tabs->beginAppearance(false);
+        tabs->endAppearance(false);
+        QVERIFY(QTest::qWaitForWindowExposed(tabs.get()));
+        auto *home = qobject_cast<QMHomeViewController *>(tabs->viewControllers().at(0)->viewControllers().first());
+        QVERIFY(qmWaitUntil([&] { return home->isViewLoaded(); }));
+        tabs->setSelectedIndex(3);
+        nav = tabs->viewControllers().at(3);
+        my = qobject_cast<QMMyViewController *>(nav->viewControllers().first());
+        QVERIFY(qmWaitUntil([&] { return my->isViewLoaded() && my->headerView(); }));
+        QVERIFY(qmWaitUntilQuiet());
+
+        QPushButton *avatar = header()->headerImageBtn();
+        const auto shownSide = [avatar] { return avatar->icon().actualSize(avatar->size()).width(); };
+        const auto centre = [](const QPixmap &pm) { return pm.toImage().pixelColor(pm.width() / 2, pm.height() / 2); };
+        const auto logInOnScreen = [&](const QString &user, const QString &password) {
+            qmTap(avatar);
+            QVERIFY(pushed("QMLoginViewController"));
+            auto *login = qobject_cast<QMLoginViewController *>(nav->topViewController());
+            QTest::keyClicks(login->nameTextField(), user);
+            QTest::keyClicks(login->pswTextField(), password);
+            qmTap(login->loginButton());
+            QTRY_COMPARE(nav->topViewController(), static_cast<QMViewController *>(my.data()));
+            QTRY_VERIFY(!nav->isTransitioning());
+            QTRY_COMPARE(header()->loginBtn()->text(), user);
+            // The rows' login gate reads the stored flag, written once the keychain has the login.
+            QVERIFY(qmWaitUntil([] { return QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
+            QVERIFY(qmWaitUntilQuiet());
+        };
+        const auto logOut = [&] {
+            tapRow(4);
+            tapAlert("退出");
+            QTRY_COMPARE(header()->loginBtn()->text(), QString("立即登录"));
+            QVERIFY(qmWaitUntilQuiet());
+        };
+
+        logInOnScreen(name, "secret1");
+        if (QTest::currentTestFailed())
+            return;
+        QImage picture(200, 200, QImage::Format_RGB32);
+        picture.fill(QColor(220, 20, 20));
+        bool uploaded = false;
+        QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(
+            QMCaller(), QMUserCenterAPIManager::uploadTextForImage(picture), [&uploaded] { uploaded = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return uploaded; }));
+        QTRY_COMPARE(centre(avatar->icon().pixmap(avatar->size())), QColor(220, 20, 20));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+
+        logOut();
+        logInOnScreen("player1", "123456");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(centre(avatar->icon().pixmap(avatar->size())) != QColor(220, 20, 20));
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+
+        // As after a restart: the pictures are on the disk, none in memory.
+        QMImageLoader::shared()->clearMemory();
+        logOut();
+        logInOnScreen(name, "secret1");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(centre(avatar->icon().pixmap(avatar->size())), QColor(220, 20, 20));
+        QTRY_COMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shownSide(), QMMyHeaderView::kAvatarSize);
+        // Round: the corners are the header's own background, not the picture.
+        const QImage drawn = avatar->window()->grab(QRect(avatar->mapTo(avatar->window(), QPoint(0, 0)), avatar->size())).toImage();
+        QVERIFY(qmNearColour(drawn.pixelColor(35, 35), QColor(220, 20, 20)));
+        QVERIFY(!qmNearColour(drawn.pixelColor(3, 3), QColor(220, 20, 20)));
+        QTRY_COMPARE(centre(home->userImgView()->pixmap()), QColor(220, 20, 20));
     }
 
     // A refused login leaves no trace of the last account in the header.
@@ -188,7 +284,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
         QCOMPARE(alert->title(), QString("签到成功!"));
         QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
-        QTRY_COMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+        QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
         // Return presses the only action.
         QTRY_VERIFY(alert->hasFocus());
         QTest::keyClick(nav->windowHandle(), Qt::Key_Return);
@@ -197,7 +293,7 @@ private slots:
         QVERIFY(toasts.waitFor("今天已经签到过了"));
         qmSettle(200);
         QVERIFY(!shownAlert(nav->window()));
-        QCOMPARE(balances(), QStringList({"120", "35.5", "90", "245"}));
+        QCOMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
     }
 
     // Escape closes the sign-in notice, whose only action is "确定".
@@ -236,8 +332,8 @@ private slots:
     {
         open();
         QVERIFY(qmLogIn());
-        const QString credit = QString::number(session()->integral().toInt() + 10);
-        const QString experience = QString::number(session()->experience().toInt() + 5);
+        const QString credit = QString::number(tabSession()->integral().toInt() + 10);
+        const QString experience = QString::number(tabSession()->experience().toInt() + 5);
         QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"签到成功","info":{"experience":5,"credit":10}})");
         slow.delayMs = 400;
         (*server)->setCannedAnswer("common", "qiandao", slow);
@@ -249,7 +345,7 @@ private slots:
         qmSettle(800);
         QCOMPARE((*server)->requestsFor("common", "qiandao").size(), 1);
         QCOMPARE(balances().mid(2), QStringList({credit, experience}));
-        QCOMPARE(session()->integral(), credit);
+        QCOMPARE(tabSession()->integral(), credit);
         QCOMPARE(QMAlertController::visibleAlerts(nav->window()).size(), 1);
     }
 
@@ -258,19 +354,19 @@ private slots:
     {
         open();
         QVERIFY(qmLogIn());
-        QTRY_COMPARE(balances().first(), QString("120"));
+        QTRY_COMPARE(balances().first(), QString("120.00"));
         QMSampleAccount *account = (*server)->accountByName("player1");
         account->money = "500";
         QMToastRecorder toasts;
         qmTap(header()->updataBtn());
         QVERIFY(toasts.waitFor("数据更新成功!"));
-        QTRY_COMPARE(balances(), QStringList({"500", "35.5", account->credit, account->experience}));
+        QTRY_COMPARE(balances(), QStringList({"500.00", "35.50", account->credit, account->experience}));
         (*server)->accountByName("player1")->money = "120";
 
         qmCan(**server, "common", "recache", R"({"status":1,"content":{"quanmoney":"7","credit":null,"groupName":"白银玩家"}})", 1);
         qmTap(header()->updataBtn());
         QTRY_COMPARE(balances(), QStringList({"0", "7", "0", "0"}));
-        QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + session()->uid());
+        QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + tabSession()->uid());
     }
 
     // The question carries the size in decimal megabytes; "清理" empties both stores.
@@ -310,7 +406,7 @@ private slots:
         QTRY_VERIFY(!loader->diskImageExistsForKey(url));
         QVERIFY(loader->imageFromMemoryCacheForKey(url).isNull());
         // Nothing else is forgotten.
-        QVERIFY(!session()->isLogin());
+        QVERIFY(!tabSession()->isLogin());
     }
 
     // Logged out, the rows and buttons that need an account open the login screen; the others
@@ -368,7 +464,7 @@ private slots:
     void channelButton()
     {
         open();
-        session()->setIsChannel("1");
+        tabSession()->setIsChannel("1");
         QTRY_VERIFY(header()->channelBtn()->isVisible());
         qmTap(header()->channelBtn());
         QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
@@ -380,14 +476,14 @@ private slots:
     void observerSkipsEmptyTexts()
     {
         open();
-        session()->setUid("42");
-        session()->setUsername("小明");
-        session()->setGroupName("黄金玩家");
+        tabSession()->setUid("42");
+        tabSession()->setUsername("小明");
+        tabSession()->setGroupName("黄金玩家");
         QTRY_COMPARE(header()->loginBtn()->text(), QString("小明"));
         QTRY_COMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));
-        session()->setUsername("");
-        session()->setGroupName("<null>");
-        session()->setUsername(QString());
+        tabSession()->setUsername("");
+        tabSession()->setGroupName("<null>");
+        tabSession()->setUsername(QString());
         qmSettle(50);
         QCOMPARE(header()->loginBtn()->text(), QString("小明"));
         QCOMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));

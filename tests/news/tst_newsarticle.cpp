@@ -161,6 +161,21 @@ private slots:
         QVERIFY(articleStays());
     }
 
+    // A double click on a word of the article selects it: the page keeps its own double click.
+    void doubleClickSelectsAWord()
+    {
+        qmCan(**server, "newsdetail", QString(),
+              articleAnswer("<p id='marker' style='font-size: 24px'>alpha <span id='word'>bravo</span> charlie</p>"));
+        open("9", "marker");
+        const QVariantList at = runJs(web(), "(function() { var r = document.getElementById('word').getBoundingClientRect();"
+                                             "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
+                                    .toList();
+        QCOMPARE(at.size(), 2);
+        qmDoubleTapAt(web()->focusProxy(), QPoint(at.at(0).toInt(), at.at(1).toInt()));
+        QTRY_COMPARE(runJs(web(), "window.getSelection().toString()").toString().trimmed(), QString("bravo"));
+        QVERIFY(articleStays());
+    }
+
     void ordinaryLinkIsFollowed()
     {
         QMURLRecorder opened;

@@ -214,6 +214,7 @@ private slots:
         QMInfoTableViewCell *row = page->cellsForSection(0).at(0);
         QWidget *window = host->nav;
         const QPoint start = row->mapTo(window, row->rect().center()) + QPoint(0, 200);
+        QVERIFY(qmWaitUntilStill(window, start));
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
         for (int dy = 10; dy <= 150; dy += 10)
             QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));

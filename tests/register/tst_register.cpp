@@ -2,11 +2,13 @@
 
 #include "QMAboutCompanyViewController.h"
 #include "QMAccountFormStyle.h"
+#include "QMAlertController.h"
 #include "QMButtonExtension.h"
 #include "QMDragScrollArea.h"
 #include "QMConst.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
+#include "QMMyViewController.h"
 #include "QMNormalRegisterViewController.h"
 #include "QMOnePress.h"
 #include "QMPhoneNumRegisterViewController.h"
@@ -68,6 +70,9 @@ class RegisterScreensTest : public QMServerTest
 
     void setUpCase() override
     {
+        // The server opens so many accounts a caller an hour: each case registers in an hour of
+        // its own.
+        (*server)->advanceClock(QMSampleServer::kCodeWindowMs);
         host = std::make_unique<QMScreenHost>();
         login = host->push(new QMLoginViewController, false);
     }
@@ -414,6 +419,30 @@ private slots:
         QCOMPARE((*server)->requestsFor("login").size(), 1);
         QVERIFY(!toasts.messages().contains("用户名已存在"));
         QVERIFY(!toasts.messages().contains("验证码错误"));
+    }
+
+    // A triple click on "注册" registers and logs in once; its last clicks, which come once the
+    // screens have gone back to the My tab, reach nothing there (its logout lies there).
+    void tripleClickRegistersOnce()
+    {
+        QVERIFY(qmSetRealNameSwitch(**server, false));
+        host = std::make_unique<QMScreenHost>(new QMMyViewController);
+        login = host->push(new QMLoginViewController, false);
+        QMNormalRegisterViewController *normal = openNormal();
+        QVERIFY(normal);
+        qmType(normal->userNameTextField(), "triplehand");
+        qmType(normal->emailTextField(), "triplehand@example.com");
+        qmType(normal->pswTextField(), "secret1");
+        qmType(normal->pswAffirmTextField(), "secret1");
+        QMToastRecorder toasts;
+        QVERIFY(qmTripleTapAnswered(normal->registerBtn(),
+                                    [&] { return toasts.messages().contains("登录成功!") && host->depth() == 1; }));
+        checkLoggedInAtRoot("triplehand", "secret1");
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("register").size(), 1);
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QCOMPARE(host->top(), host->root);
+        QVERIFY(QMAlertController::visibleAlerts(host->nav->window()).isEmpty());
     }
 
     void codeButtonDoubleClick_data()

@@ -22,6 +22,7 @@
 #include "QMOpenAPIManager.h"
 #include "QMOpenTableViewCell.h"
 #include "QMProgressHUD.h"
+#include "QMReadableText.h"
 #include "QMSearchAPIManager.h"
 #include "QMUserAPIManager.h"
 #include "QMUserCenterAPIManager.h"
@@ -208,7 +209,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return !toasts.messages().isEmpty(); }));
         // Only the start of the message is laid out as a toast.
         const QString shown = toasts.messages().first();
-        QVERIFY2(shown.size() <= 200, qPrintable(QString::number(shown.size())));
+        QVERIFY2(shown.size() <= kQMScrollingTextLength, qPrintable(QString::number(shown.size())));
         QVERIFY(shown.startsWith("请稍后再试请稍后再试"));
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QCOMPARE(outcome->successes, 0);

@@ -7,8 +7,10 @@
 
 // The sample server's limits, met with plain HTTP as anyone could send it: a body or head over
 // its caps, or framed so that two readers could read it two ways, is refused before it is read; a
-// connection has a time limit for each request and for its idle time, and closes when asked; the
-// record of requests stays within its bounds, and the record never holds a password.
+// connection has a time limit for each request and for its idle time (which the server's own work
+// and an answer going out never count), closes when asked, and callers have a cap of connections
+// each and in all; the record of requests stays within its bounds, and the record never holds a
+// password.
 class ServerLimitsTest : public QObject
 {
     Q_OBJECT
@@ -25,16 +27,21 @@ class ServerLimitsTest : public QObject
         qmWaitUntil([&] { return reply.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState; });
         return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0;
     }
-    // A connection of the test's own to the server, and all it has received.
+    // A connection of the test's own to the server, from a loopback address of its choosing, and
+    // all it has received.
     struct RawConnection
     {
         QTcpSocket socket;
         QByteArray reply;
-        explicit RawConnection(quint16 port)
+        explicit RawConnection(quint16 port, const QString &from = QStringLiteral("127.0.0.1"))
         {
             QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            socket.bind(QHostAddress(from), 0);
             socket.connectToHost(QHostAddress::LocalHost, port);
-            qmWaitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+            // Connected, or already closed again by the server.
+            qmWaitUntil([this] {
+                return socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::UnconnectedState;
+            });
         }
         bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
         int status() const { return reply.startsWith("HTTP/1.1 ") ? reply.mid(9, 3).toInt() : 0; }
@@ -49,6 +56,12 @@ class ServerLimitsTest : public QObject
     {
         return "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                "Content-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    }
+    // A literal's bytes, NULs in it included.
+    template<qsizetype N>
+    static QByteArray bytes(const char (&text)[N])
+    {
+        return QByteArray(text, N - 1);
     }
     int ping(int n)
     {
@@ -91,6 +104,34 @@ private slots:
         QTest::newRow("transfer-encoding folded into chunked") << head + "Transfer-Encoding: identity,\r\n chunked\r\n\r\n" << 411;
         QTest::newRow("header folded with a space") << head + "X-Note: one\r\n two\r\nContent-Length: 8\r\n\r\n" << 400;
         QTest::newRow("header folded with a tab") << head + "Content-Length: 8\r\nX-Note: one\r\n\ttwo\r\n\r\n" << 400;
+        // A header name that is not a token: the HTTP server drops the whole head with it, the
+        // length included, and would serve the body as a request of its own.
+        QTest::newRow("space before the colon") << head + "Content-Length : 8\r\n\r\n" << 400;
+        QTest::newRow("tab before the colon") << head + "Content-Length\t: 8\r\n\r\n" << 400;
+        QTest::newRow("NUL in a name") << head + bytes("X-No\0te: one\r\nContent-Length: 8\r\n\r\n") << 400;
+        QTest::newRow("NUL in the length's name") << head + bytes("Content-Len\0gth: 8\r\n\r\n") << 400;
+        for (const char *separator : {"(", ")", "<", "@", ",", ";", "\\", "\"", "/", "[", "?", "=", "{", "\x7f", "\xc3\xa9"})
+            QTest::addRow("%s in a name", QByteArray(separator).toHex().constData())
+                << head + "X-A" + separator + "B: one\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("a name of nothing") << head + ": one\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("a line without a colon") << head + "X-Note\r\nContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("a lone CR in a value") << head + "X-Note: one\rContent-Length: 8\r\n\r\n" << 400;
+        QTest::newRow("a NUL in a value") << head + bytes("X-Note: o\0ne\r\nContent-Length: 8\r\n\r\n") << 400;
+        QTest::newRow("length with a sign") << head + "Content-Length: +8\r\n\r\n" << 400;
+        QTest::newRow("length in hex") << head + "Content-Length: 0x8\r\n\r\n" << 400;
+        QTest::newRow("length of two numbers") << head + "Content-Length: 8 8\r\n\r\n" << 400;
+        QByteArray manyFields;
+        for (int i = 0; i < 101; ++i)
+            manyFields += "X-F" + QByteArray::number(i) + ": v\r\n";
+        QTest::newRow("101 header lines") << head + manyFields + "Content-Length: 8\r\n\r\n" << 431;
+        QTest::newRow("request line with a word more") << QByteArray("GET /api.php?ac=ping HTTP/1.1 more\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("request line with two spaces") << QByteArray("GET  /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("request line with a lone CR") << QByteArray("GET /api.php?ac=ping HTTP/1.1\r\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("request line after a vertical tab") << QByteArray("\x0bGET /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("no version") << QByteArray("GET /api.php?ac=ping\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("method PUT") << QByteArray("PUT /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nac=ping") << 405;
+        QTest::newRow("method HEAD") << QByteArray("HEAD /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 405;
+        QTest::newRow("lines ended by LF alone") << QByteArray("GET /api.php?ac=ping HTTP/1.1\nHost: 127.0.0.1\n\n") << 200;
     }
     void refusedRequests()
     {
@@ -99,6 +140,37 @@ private slots:
         QCOMPARE(rawStatus(request), httpStatus);
         // A refused request never reached the calls; the server serves on.
         QCOMPARE((*server)->requests().size(), httpStatus == 200 ? 1 : 0);
+        QCOMPARE(ping(1), 1);
+    }
+
+    // What a stranger hides in the body of a head read two ways (a chunked request, a request
+    // declaring 600 MB) is never served: the head is answered 400 and the connection closed
+    // before a byte of the body is read.
+    void hiddenRequestNeverServed_data()
+    {
+        QTest::addColumn<QByteArray>("lengthName"); // as the stranger spells it
+        QTest::addColumn<QByteArray>("hidden");
+        const QList<std::pair<const char *, QByteArray>> hidden = {
+            {"chunked", "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n7\r\nac=ping\r\n0\r\n\r\n"},
+            {"600 MB long", "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 629145600\r\n\r\nac=ping"},
+            {"plain", "GET /api.php?ac=ping&hidden=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        };
+        for (const auto &[what, request] : hidden) {
+            QTest::addRow("space before the colon, %s", what) << QByteArray("Content-Length ") << request;
+            QTest::addRow("NUL after the name, %s", what) << bytes("Content-Length\0") << request;
+        }
+    }
+    void hiddenRequestNeverServed()
+    {
+        QFETCH(QByteArray, lengthName);
+        QFETCH(QByteArray, hidden);
+        RawConnection c((*server)->port());
+        c.socket.write("POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+                       lengthName + ": " + QByteArray::number(hidden.size()) + "\r\n\r\n" + hidden);
+        QVERIFY(qmWaitUntil([&] { return c.closed(); }));
+        QCOMPARE(c.status(), 400);
+        QCOMPARE(c.reply.count("HTTP/1.1 "), 1);
+        QVERIFY((*server)->requests().isEmpty());
         QCOMPARE(ping(1), 1);
     }
 
@@ -145,6 +217,105 @@ private slots:
         if (httpStatus == 408)
             QVERIFY(c.reply.endsWith("Request Timeout"));
         QCOMPARE(ping(1), 1);
+    }
+
+    // The idle limit counts only the time when nothing happens: an answer that takes the server
+    // longer than the limit to make, or that a peer reads slowly for longer than the limit, comes
+    // whole, and the connection is closed once it has then been idle. A peer that reads nothing
+    // of its answer is cut once no byte has left for the limit.
+    void busyIsNotIdle_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<int>("readEveryMs"); // 0 at once, -1 never
+        // Read in small steps, far apart from the limit, but for longer in all.
+        QTest::newRow("slow to make") << 2500 << 100 << 0;
+        QTest::newRow("read slowly") << 0 << 12 * 1024 * 1024 << 10;
+        QTest::newRow("never read") << 0 << 12 * 1024 * 1024 << -1;
+    }
+    void busyIsNotIdle()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, bodyBytes);
+        QFETCH(int, readEveryMs);
+        (*server)->setConnectionLimits(10 * 60 * 1000, 1000);
+        QMCannedAnswer slow;
+        slow.contentType = "text/plain";
+        slow.body = QByteArray(bodyBytes, 'b') + "end";
+        slow.delayMs = delayMs;
+        (*server)->setCannedAnswer("ping", "", slow);
+        const QHostAddress from("127.0.0.2");
+        QTcpSocket socket;
+        socket.setReadBufferSize(32 * 1024);
+        QByteArray reply;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, &socket, [&] { reply += socket.read(32 * 1024); });
+        if (readEveryMs >= 0)
+            reader.start(readEveryMs);
+        socket.bind(from, 0);
+        socket.connectToHost(QHostAddress::LocalHost, (*server)->port());
+        socket.write(get());
+        if (readEveryMs < 0) {
+            QVERIFY(qmWaitUntil([&] { return (*server)->requests().size() == 1; }));
+            QVERIFY(qmWaitUntil([&] { return (*server)->openConnections(from) == 0; }));
+            (*server)->clearCannedAnswers();
+            QCOMPARE(ping(1), 1);
+            return;
+        }
+        QVERIFY(qmWaitUntil([&] { return reply.endsWith("end"); }));
+        QVERIFY(reply.startsWith("HTTP/1.1 200"));
+        QVERIFY(reply.endsWith(slow.body));
+        QVERIFY(qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+        QCOMPARE((*server)->openConnections(from), 0);
+    }
+
+    // Requests sent one after another without waiting for their answers are each answered.
+    void pipelinedRequests()
+    {
+        RawConnection c((*server)->port());
+        c.socket.write(get() + get() + post("ac=ping&n=3"));
+        QVERIFY(qmWaitUntil([&] { return c.reply.count("HTTP/1.1 200") == 3; }));
+        QCOMPARE((*server)->requests().size(), 3);
+        QCOMPARE((*server)->requests().last().value("n"), QString("3"));
+    }
+
+    // Each caller may hold so many connections, and all of them so many: a caller over its cap
+    // has its longest idle connection closed for the new one, or the new one refused (503) while
+    // all of its own are busy; over the cap of all, the busiest caller's longest idle one goes.
+    // Other callers are answered throughout.
+    void connectionCaps()
+    {
+        (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        (*server)->setConnectionCaps(3, 5);
+        const quint16 port = (*server)->port();
+        std::vector<std::unique_ptr<RawConnection>> stranger;
+        for (int i = 0; i < 3; ++i)
+            stranger.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+        QVERIFY(qmWaitUntil([&] { return (*server)->openConnections(QHostAddress("127.0.0.2")) == 3; }));
+        // Over its own cap: its longest idle connection (the first) makes room.
+        stranger.push_back(std::make_unique<RawConnection>(port, "127.0.0.2"));
+        QVERIFY(qmWaitUntil([&] { return stranger.front()->closed(); }));
+        QCOMPARE(stranger.front()->status(), 0);
+        stranger.erase(stranger.begin());
+        // All of its own busy (the server working on their requests): the next one is refused.
+        QMCannedAnswer slow;
+        slow.delayMs = 10 * 60 * 1000;
+        (*server)->setCannedAnswer("slow", "", slow);
+        for (auto &c : stranger)
+            c->socket.write("GET /api.php?ac=slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(qmWaitUntil([&] { return (*server)->requests().size() == 3; }));
+        RawConnection refused(port, "127.0.0.2");
+        QVERIFY(qmWaitUntil([&] { return refused.closed(); }));
+        QCOMPARE(refused.status(), 503);
+        // Two idle ones of a third caller fill the cap of all; the client from 127.0.0.1 still gets
+        // its answers, in place of the idle ones.
+        RawConnection third1(port, "127.0.0.3");
+        RawConnection third2(port, "127.0.0.3");
+        QVERIFY(qmWaitUntil([&] { return (*server)->openConnections() == 5; }));
+        QCOMPARE(ping(1), 1);
+        QVERIFY(third1.closed() || third2.closed());
+        for (auto &c : stranger)
+            QVERIFY(!c->closed());
     }
 
     // `Connection: close` closes the connection once the answer is out; otherwise it stays open

@@ -1,10 +1,12 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMAlertController.h"
 #include "QMConst.h"
 #include "QMImageLoader.h"
 #include "QMKeyboardManager.h"
 #include "QMLoginViewController.h"
 #include "QMLoignModel.h"
+#include "QMMyViewController.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 #include "QMRootViewController.h"
@@ -37,6 +39,27 @@ private slots:
         QCOMPARE(login->pswTextField()->echoMode(), QLineEdit::Password);
         QCOMPARE(login->topCons(), 74);
         QVERIFY(!login->nameTextField()->actions().isEmpty()); // the left icon
+    }
+
+    // A field shows its clear button while it is being edited, and only then.
+    void clearButtonWhileEditing()
+    {
+        QLineEdit *name = login->nameTextField();
+        QLineEdit *psw = login->pswTextField();
+        if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        QTest::keyClicks(name, "player1");
+        name->clearFocus();
+        QVERIFY(!name->isClearButtonEnabled());
+        QVERIFY(!psw->isClearButtonEnabled());
+        qmTap(name);
+        QTRY_VERIFY(name->hasFocus());
+        QVERIFY(name->isClearButtonEnabled());
+        QVERIFY(!psw->isClearButtonEnabled());
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(psw->hasFocus());
+        QVERIFY(!name->isClearButtonEnabled());
+        QVERIFY(psw->isClearButtonEnabled());
     }
 
     void checksBeforeSending_data()
@@ -273,6 +296,25 @@ private slots:
         QCOMPARE(host->top(), under);
         QCOMPARE(host->depth(), 2);
         QCOMPARE(toasts.messages().count("登录成功!"), 1);
+    }
+
+    // A triple click on "登录" logs in once; its last clicks, which come once the login screen has
+    // gone and the My tab's rows lie under the pointer, reach nothing: no sign-in.
+    void tripleClickLogsInOnce()
+    {
+        host = std::make_unique<QMScreenHost>(new QMMyViewController);
+        login = host->push(new QMLoginViewController, false);
+        QTest::keyClicks(login->nameTextField(), "player1");
+        QTest::keyClicks(login->pswTextField(), "123456");
+        QMToastRecorder toasts;
+        QVERIFY(qmTripleTapAnswered(login->loginButton(),
+                                    [&] { return toasts.messages().contains("登录成功!") && host->depth() == 1; }));
+        QTRY_VERIFY(login.isNull());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QVERIFY((*server)->requestsFor("common", "qiandao").isEmpty());
+        QCOMPARE(host->top(), host->root);
+        QVERIFY(QMAlertController::visibleAlerts(host->nav->window()).isEmpty());
     }
 };
 

@@ -115,7 +115,7 @@ private slots:
         // The silent login shows no blocking spinner (the home feed's pass-through one may show).
         for (const auto &args : spinner)
             QCOMPARE(args.at(0).toUInt(), 2u);
-        QCOMPARE(s->money(), QString("120"));
+        QCOMPARE(s->money(), QString("120.00"));
         QVERIFY(!log.contains("123456"));
     }
 

@@ -2,6 +2,7 @@
 
 #include "QMAccountFormStyle.h"
 #include "QMAppStyle.h"
+#include "QMDoubleClickFilter.h"
 #include "QMHTTPSessionManager.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
@@ -37,10 +38,13 @@ QMRootNavigationController *qmShowInNavigation(QMViewController *root, int heigh
     return nav;
 }
 
-QMScreenHost::QMScreenHost(int height)
+QMScreenHost::QMScreenHost(int height) : QMScreenHost(new QMRootViewController, height)
 {
-    root = new QMRootViewController;
     root->setTitle(QStringLiteral("root"));
+}
+
+QMScreenHost::QMScreenHost(QMViewController *rootScreen, int height) : root(rootScreen)
+{
     nav = qmShowInNavigation(root, height);
 }
 
@@ -107,38 +111,101 @@ void qmSwipe(QWidget *pager, int dx)
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
 }
 
+namespace {
+// The pace of a quick hand's clicks in a row.
+constexpr int kQuickHandMs = 80;
+
+// A click at a position of `window` (window coordinates), `delayMs` after the last on QtTest's
+// clock.
+void clickAt(QWidget *window, QPoint windowPos, int delayMs = -1)
+{
+    QTest::mouseClick(window->window()->windowHandle(), Qt::LeftButton, {}, windowPos, delayMs);
+}
+
+
+// Where a finger taps `widget` (at `at` of it), once what lies there has stood still.
+QPoint settledSpot(QWidget *widget, QPoint at)
+{
+    QPointer<QWidget> target(widget);
+    QWidget *window = widget->window();
+    QPoint pos = widget->mapTo(window, at);
+    for (;;) {
+        qmWaitUntilStill(window, pos);
+        // The wait let the window move on: a screen that slid in stands elsewhere now.
+        if (!target || target->mapTo(window, at) == pos)
+            return pos;
+        pos = target->mapTo(window, at);
+    }
+}
+
+// QtTest moves its clock past the double-click time after each click; taken back, the next click
+// comes at the hand's own pace.
+void takeBackClickPause()
+{
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+}
+} // namespace
+
+bool qmWaitUntilStill(QWidget *window, QPoint windowPos)
+{
+    // A user's next click of their own comes once what lies under the finger has stood still:
+    // one sooner was aimed at what lay there before, and reaches nothing.
+    const QPoint global = window->window()->mapToGlobal(windowPos);
+    return qmWaitUntil([&] { return QMDoubleClickFilter::settled(global); });
+}
+
 void qmTap(QWidget *widget, QPoint at)
 {
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QWidget *window = widget->window();
+    const QPoint pos = settledSpot(widget, at);
     // A finger's tap reaches the window after what the window has queued already (a hold let go
     // a turn after its answer, among others); the sample server answers nothing meanwhile, as
     // it only reads its sockets in the event loop.
     QCoreApplication::sendPostedEvents();
-    if (at == QPoint(-1, -1))
-        at = widget->rect().center();
-    QWidget *window = widget->window();
-    qmTapAt(window, widget->mapTo(window, at));
+    clickAt(window, pos);
 }
 
 void qmTapAt(QWidget *window, QPoint windowPos)
 {
-    QTest::mouseClick(window->window()->windowHandle(), Qt::LeftButton, {}, windowPos);
+    qmWaitUntilStill(window, windowPos);
+    clickAt(window, windowPos);
+}
+
+void qmDoubleTapAt(QWidget *widget, QPoint at)
+{
+    // Both clicks come in before the client turns round, as from a quick hand on a busy window.
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, settledSpot(widget, at));
 }
 
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
 {
-    QWidget *window = widget->window();
-    const QPoint at = widget->mapTo(window, widget->rect().center());
     if (!between) {
-        // Both clicks come in before the client turns round, as from a quick hand on a busy window.
-        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        qmDoubleTapAt(widget, widget->rect().center());
         return;
     }
-    qmTapAt(window, at);
+    QWidget *window = widget->window();
+    const QPoint at = settledSpot(widget, widget->rect().center());
+    clickAt(window, at);
     between();
-    // A click's release moves QtTest's clock past the double-click time; taken back, the next
-    // press makes the pair a double click.
-    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-    qmTapAt(window, at);
+    takeBackClickPause();
+    clickAt(window, at);
+}
+
+bool qmTripleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
+{
+    QWidget *window = widget->window();
+    const QPoint at = settledSpot(widget, widget->rect().center());
+    clickAt(window, at);
+    const bool came = qmWaitUntil(answered);
+    for (int click = 2; click <= 3; ++click) {
+        if (click == 3)
+            QTest::qWait(kQuickHandMs);
+        takeBackClickPause();
+        clickAt(window, at, kQuickHandMs);
+    }
+    return came;
 }
 
 QColor qmInkColour(QWidget *item)

@@ -22,11 +22,13 @@ class QMViewController;
 QMRootNavigationController *qmShowInNavigation(QMViewController *root, int height = kQMDefaultWindowHeight);
 
 // A navigation stack with a plain root screen ("root") to push the screens under test onto, as
-// the client's own screens push them. Gone with the host; the HUD goes back to the test window.
+// the client's own screens push them, or with the given root (the tab screen the client's own
+// stack has there). Gone with the host; the HUD goes back to the test window.
 class QMScreenHost
 {
 public:
     explicit QMScreenHost(int height = kQMDefaultWindowHeight);
+    explicit QMScreenHost(QMViewController *rootScreen, int height = kQMDefaultWindowHeight);
     ~QMScreenHost();
 
     // Pushes `vc` and waits until its slide has ended.
@@ -46,7 +48,7 @@ public:
     QMViewController *top() const;
     int depth() const;
 
-    QMRootViewController *root = nullptr;
+    QMViewController *root = nullptr;
     QPointer<QMRootNavigationController> nav;
 
 private:
@@ -64,19 +66,31 @@ void qmPullDown(QMTableView *table);
 void qmSwipe(QWidget *pager, int dx);
 // A tap where a finger would make it (the centre of `widget` unless `at` is given), delivered
 // to whatever lies there in the window. Screen tests click this way, never on a widget directly:
-// a view laid over the target takes the click, as it does from a user.
+// a view laid over the target takes the click, as it does from a user. Like a user's, the tap
+// comes once what lies there has stood still for the double-click time (a screen that slid in,
+// rows that came or went, an alert that opened): a click sooner reaches nothing.
 void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A tap at a position of `window` (window coordinates), on whatever lies there.
 void qmTapAt(QWidget *window, QPoint windowPos);
+// Waits until what lies at a position of `window` has stood still for the double-click time, as a
+// hand waits before a gesture of its own (a drag, say). Whether that came.
+bool qmWaitUntilStill(QWidget *window, QPoint windowPos);
 // A double click where a finger would tap `widget` (its centre), delivered as qmTap delivers:
 // both clicks before the client has handled the first. With `between`, that runs after the
 // first click has been handled (a wait for its answer, say), and the second click still comes
 // within the double-click time.
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between = {});
+// A double click where a finger would tap `widget` at `at` (its coordinates), both clicks before
+// the client has handled the first.
+void qmDoubleTapAt(QWidget *widget, QPoint at);
 // A double click whose first click has had its answer, and the client has dealt with it, before
 // the second click comes (within the double-click time), as from a quick hand and a quick server:
 // `answered` is waited for in between. Whether it came.
 bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered);
+// A triple click where a finger would tap `widget` (its centre): the first click's answer comes,
+// and the client deals with it, before the second (`answered` is waited for in between); the
+// clicks come 80 ms apart, as from a quick hand and a quick server. Whether the answer came.
+bool qmTripleTapAnswered(QWidget *widget, const std::function<bool()> &answered);
 // Waits until the client has nothing on its way: no request out, no spinner, no slide, no
 // picture loading or keychain job, no short timer of its own running (a debounce), and what the
 // last answers queued has run (it could have sent again), for a few turns of the event loop in a

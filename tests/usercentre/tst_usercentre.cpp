@@ -23,7 +23,9 @@
 #include "QMUserDefaults.h"
 #include "QMUserHeaderSettingViewController.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -320,6 +322,24 @@ private slots:
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 
+    // "拍照" is listed, but with no camera on this machine it does nothing: the sheet closes and no
+    // dialog, message or upload follows.
+    void cameraDoesNothing()
+    {
+        openCentre();
+        QVERIFY(qmWaitUntilQuiet());
+        QMToastRecorder toasts;
+        tapRow(QMUserCentreViewController::Avatar);
+        tapSheet("拍照");
+        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+        QVERIFY(qmWaitUntilQuiet());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QFileDialog *>(w) && w->isVisible()));
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
+        QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
+    }
+
     // A 12-megapixel photo is read at the avatar's size and encoded off the window's thread: the
     // upload is a square of a few hundred pixels, far under the server's 1 MB, and becomes the avatar.
     void largePhotoBecomesAvatar()
@@ -360,6 +380,49 @@ private slots:
         qmTap(buttons->button(QDialogButtonBox::Cancel));
         QTRY_VERIFY(!picker->isVisible());
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
+    }
+
+    // The album's dialog keeps its own double clicks: one on a folder opens it, one on a picture
+    // picks it, and the picture is sent.
+    void albumDialogKeepsItsDoubleClicks()
+    {
+        openCentre();
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("photos"));
+        QImage picture(60, 60, QImage::Format_RGB32);
+        picture.fill(QColor(20, 120, 220));
+        QVERIFY(picture.save(dir.filePath("photos/pick.png")));
+        QFileDialog *picker = openAlbum();
+        QVERIFY(picker);
+        picker->setDirectory(dir.path());
+        // The entry `name` in the view the dialog shows, once the folder has been read.
+        const auto entry = [picker](const QString &name, QAbstractItemView **shownIn) {
+            for (QAbstractItemView *view : picker->findChildren<QAbstractItemView *>()) {
+                if (!view->isVisible() || !view->model())
+                    continue;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                    if (index.data().toString() == name) {
+                        *shownIn = view;
+                        return index;
+                    }
+                }
+            }
+            return QModelIndex();
+        };
+        QAbstractItemView *view = nullptr;
+        QModelIndex folder;
+        QVERIFY(qmWaitUntil([&] { return (folder = entry("photos", &view)).isValid(); }));
+        view->scrollTo(folder);
+        qmDoubleTapAt(view->viewport(), view->visualRect(folder).center());
+        QTRY_COMPARE(QDir(picker->directory()).dirName(), QString("photos"));
+        QModelIndex file;
+        QVERIFY(qmWaitUntil([&] { return (file = entry("pick.png", &view)).isValid(); }));
+        view->scrollTo(file);
+        qmDoubleTapAt(view->viewport(), view->visualRect(file).center());
+        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("uploadlogo").isEmpty(); }));
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(decodedUpload((*server)->requestsFor("uploadlogo").last()).size(), QSize(60, 60));
     }
 
     // A chosen file that is no picture says so, and nothing is sent.

@@ -7,6 +7,7 @@
 #include "QMLoignModel.h"
 #include "QMRootNavigationController.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -229,6 +230,68 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
         qmSettle(1500);
         QCOMPARE(host->depth(), 1);
+    }
+
+    // Escape with the game picker open closes the picker only, as its "取消" does, wherever the
+    // focus is: the screen stays with the game it had; the next Escape goes back.
+    void escapeClosesThePickerOnly_data()
+    {
+        QTest::addColumn<bool>("exchange");
+        QTest::addColumn<QString>("focus");
+        for (const bool exchange : {true, false}) {
+            const QString form = exchange ? "兑换代金券" : "充值代金券";
+            for (const char *focus : {"game button", "picker list", "amount field", "nothing"})
+                QTest::newRow(qPrintable(form + ", focus on " + focus)) << exchange << QString(focus);
+        }
+    }
+    void escapeClosesThePickerOnly()
+    {
+        QFETCH(bool, exchange);
+        QFETCH(QString, focus);
+        qmCan(**server, "unionapp", "", gameList({{"1", "0"}, {"2", "0"}}));
+        QMViewController *screen = nullptr;
+        QPushButton *gameButton = nullptr;
+        QLineEdit *amount = nullptr;
+        std::function<QMBehaviorGamePickerView *()> picker;
+        if (exchange) {
+            auto *form = host->push(new QMBehaviorCoinExchangeTicketViewController);
+            QVERIFY(qmWaitUntil([form] { return form->exchangeMoneyTFd() != nullptr; }));
+            screen = form;
+            gameButton = form->choiceGameBtn();
+            amount = form->exchangeMoneyTFd();
+            picker = [form] { return form->pickView(); };
+        } else {
+            auto *form = openVoucherForm();
+            QVERIFY(form->model());
+            screen = form;
+            gameButton = form->selectGameButton();
+            amount = form->rechargeMoneyTextField();
+            picker = [form] { return form->pickView(); };
+        }
+        QVERIFY(qmWaitUntilQuiet());
+        const QString game = gameButton->text();
+        QCOMPARE(game, QString("游戏201"));
+        qmTap(gameButton);
+        QVERIFY(picker() && picker()->isVisible());
+        // A game chosen on the wheel but not confirmed.
+        picker()->pickView()->setCurrentRow(1);
+        QWidget *focused = focus == "game button"    ? static_cast<QWidget *>(gameButton)
+                           : focus == "picker list"  ? static_cast<QWidget *>(picker()->pickView())
+                           : focus == "amount field" ? static_cast<QWidget *>(amount)
+                                                     : nullptr;
+        if (focused) {
+            focused->setFocus();
+            QTRY_VERIFY(focused->hasFocus());
+        } else if (QApplication::focusWidget()) {
+            QApplication::focusWidget()->clearFocus();
+        }
+        QTest::keyClick(host->nav->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(host->top(), screen);
+        QCOMPARE(gameButton->text(), game);
+        QTest::keyClick(host->nav->windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(host->depth(), 1);
     }
 
     // With no games the picker never opens and confirming says so.

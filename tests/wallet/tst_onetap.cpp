@@ -1,15 +1,18 @@
 #include "QMScreenTestSupport.h"
 
+#include "QMAlertController.h"
 #include "QMBechaviorGameTicketRechargeViewController.h"
 #include "QMBehaviorAPIManager.h"
 #include "QMBehaviorChoicePayTypeViewController.h"
 #include "QMBehaviorCoinExchangeTicketViewController.h"
+#include "QMMyViewController.h"
 #include "QMOnePress.h"
 #include "QMProgressHUD.h"
 #include "QMRootNavigationController.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 // "去支付", "确认兑换" and a voucher recharge: one order, exchange or settlement per tap, however
 // quick the hand, and a failure gives the button back.
@@ -65,21 +68,25 @@ private slots:
     void doubleClickSendsOnce_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("answerBetween");
-        for (bool between : {false, true}) {
-            const char *when = between ? ", answered between the clicks" : "";
-            QTest::addRow("去支付%s", when) << "pay" << between;
-            QTest::addRow("兑换代金券%s", when) << "exchange" << between;
-            QTest::addRow("立即充值 with vouchers%s", when) << "voucher" << between;
+        const QList<std::pair<const char *, const char *>> actions{
+            {"去支付", "pay"}, {"兑换代金券", "exchange"}, {"立即充值 with vouchers", "voucher"}};
+        for (const auto &[name, action] : actions) {
+            QTest::addRow("%s", name) << action << 2 << false;
+            QTest::addRow("%s, answered between the clicks", name) << action << 2 << true;
+            QTest::addRow("%s, triple click answered after the first", name) << action << 3 << true;
         }
     }
-    // A double click makes one order (one cashier opened), one exchange or one settlement, whether
-    // its second click comes before the answer or after it was dealt with (the form on its way
-    // back to the root).
+    // A double or triple click makes one order (one cashier opened), one exchange or one
+    // settlement, whether its further clicks come before the answer or after it was dealt with
+    // (the form on its way back to the My tab, whose rows then lie under the pointer).
     void doubleClickSendsOnce()
     {
         QFETCH(QString, action);
+        QFETCH(int, clicks);
         QFETCH(bool, answerBetween);
+        host = std::make_unique<QMScreenHost>(new QMMyViewController);
         const Action a = open(action);
         QVERIFY(a.button);
         // The screen's own first requests (and their spinner) end before the taps.
@@ -92,7 +99,9 @@ private slots:
                 return !browser.opened().isEmpty();
             return toasts.messages().contains(toast) && host->depth() == 1;
         };
-        if (answerBetween)
+        if (clicks == 3)
+            QVERIFY(qmTripleTapAnswered(a.button, done));
+        else if (answerBetween)
             QVERIFY(qmDoubleTapAnswered(a.button, done));
         else
             qmDoubleTap(a.button);
@@ -104,6 +113,47 @@ private slots:
             QCOMPARE((*server)->accountByName("player1")->money, QString("92.00"));
         if (action != "pay")
             QCOMPARE(toasts.messages().count(toast), 1);
+        // Nothing else was opened: no screen of the My tab, no alert.
+        QCOMPARE(host->depth(), action == "pay" ? 2 : 1);
+        QVERIFY(QMAlertController::visibleAlerts(host->nav->window()).isEmpty());
+    }
+
+    void spacePressedAgainPaysOnce_data()
+    {
+        QTest::addColumn<int>("apartMs"); // -1: held, its repeats coming
+        QTest::newRow("60 ms apart") << 60;
+        QTest::newRow("250 ms apart") << 250;
+        QTest::newRow("held") << -1;
+    }
+    // Space pressed again on the focused "去支付" within the double-click time, or held, opens
+    // one order and one cashier.
+    void spacePressedAgainPaysOnce()
+    {
+        QFETCH(int, apartMs);
+        const Action a = open("pay");
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(qmTabTo(a.button));
+        QMURLRecorder browser;
+        QWindow *window = host->nav->windowHandle();
+        if (apartMs < 0) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+            for (int i = 0; i < 5; ++i) {
+                QTest::qWait(30);
+                qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+                qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+            }
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        } else {
+            // A quick server has answered by the second press, a slow one not yet: either way it
+            // is the same press.
+            QTest::keyClick(window, Qt::Key_Space);
+            QTest::qWait(apartMs);
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        QVERIFY(qmWaitUntil([&] { return !browser.opened().isEmpty(); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(sent(a), 1);
+        QCOMPARE(browser.opened().size(), 1);
     }
 
     void failureGivesTheButtonBack_data()

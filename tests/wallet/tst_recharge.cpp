@@ -9,6 +9,7 @@
 #include "QMLoignModel.h"
 #include "QMMyHeaderView.h"
 #include "QMMyViewController.h"
+#include "QMOnePress.h"
 #include "QMPayHandles.h"
 #include "QMRootNavigationController.h"
 #include "QMRootTableViewCell.h"
@@ -16,6 +17,7 @@
 #include "QMStringExtension.h"
 #include "QMTableView.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -23,6 +25,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QUrlQuery>
 
 // The sample server's way of printing an amount.
@@ -107,6 +111,20 @@ QString orderIdOf(const QUrl &cashier)
 {
     return QUrlQuery(orderTextOf(cashier)).queryItemValue("out_trade_no", QUrl::FullyDecoded);
 }
+
+// The user goes to the browser's window, then comes back to `window`.
+bool visitBrowserAndComeBack(QWidget *window)
+{
+    QWidget browserWindow;
+    browserWindow.setWindowTitle("cashier");
+    browserWindow.resize(320, 240);
+    browserWindow.show();
+    browserWindow.activateWindow();
+    if (!qmWaitUntil([&] { return browserWindow.isActiveWindow() && !window->isActiveWindow(); }))
+        return false;
+    window->activateWindow();
+    return qmWaitUntil([&] { return window->isActiveWindow(); });
+}
 } // namespace
 
 // A whole coin recharge: from the My tab through the cashier and back through a second launch.
@@ -153,14 +171,29 @@ class CoinRechargeTest : public QMServerTest
         return browser.opened().last();
     }
 
+    // The time a user lets pass before a tap that is no second click of the last one.
+    static void afterDoubleClickTime() { qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
+    // A tap on 去支付 that is no second click of the last one; whether it reached the button.
+    bool tapPayAgain(QMBehaviorChoicePayTypeViewController *payType)
+    {
+        afterDoubleClickTime();
+        QSignalSpy clicked(payType->payButton(), &QPushButton::clicked);
+        qmTap(payType->payButton());
+        return qmWaitUntil([&] { return clicked.size() == 1; }) && qmWaitUntilQuiet();
+    }
+
+    int awayHoldMs = 0;
+
     void setUpCase() override
     {
+        awayHoldMs = qmAwayHoldMs();
         QVERIFY(qmLogIn());
         my = new QMMyViewController;
         nav = qmShowInNavigation(my);
     }
     void tearDownCase() override
     {
+        qmSetAwayHoldMs(awayHoldMs);
         delete nav.data();
         qmSettle(20);
         qmTestWindow();
@@ -335,6 +368,8 @@ private slots:
         QVERIFY(payType);
         QMURLRecorder browser;
         const QUrl first = pressPay(payType, browser);
+        QVERIFY(visitBrowserAndComeBack(payType->window()));
+        afterDoubleClickTime();
         const QUrl second = pressPay(payType, browser);
         QVERIFY(orderIdOf(first) != orderIdOf(second));
 
@@ -356,6 +391,57 @@ private slots:
         qmSettle(300);
         QCOMPARE(toasts.messages(), (QStringList{"用户中途取消!", "支付成功!"}));
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 2);
+    }
+
+    // The cashier is a window of its own, not a screen over this one: while the order just opened
+    // is out in the browser, further taps on 去支付 open no other order, until its result comes
+    // back, or the user comes back to the window from elsewhere, or, while the window kept its
+    // activation, a few seconds have passed. Then a tap is a new order.
+    void payHeldWhileAtCashier_data()
+    {
+        QTest::addColumn<QString>("until");
+        QTest::newRow("its result comes back") << "result";
+        QTest::newRow("the user comes back to the window") << "back";
+        QTest::newRow("a few seconds in the window") << "time";
+    }
+    void payHeldWhileAtCashier()
+    {
+        QFETCH(QString, until);
+        // Only the row about time lets time free it.
+        qmSetAwayHoldMs(until == "time" ? 300 : 10 * kQMTestWaitMs);
+        auto *payType = payTypeFromMyTab("1");
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        const QUrl cashier = pressPay(payType, browser);
+        QVERIFY(cashier.isValid());
+        auto orders = [&] { return (*server)->requestsFor("order", "pay").size(); };
+        QCOMPARE(orders(), 1);
+        AppDelegate delegate;
+        QMToastRecorder toasts;
+        if (until != "time") {
+            QVERIFY(tapPayAgain(payType));
+            QVERIFY(tapPayAgain(payType));
+            QCOMPARE(orders(), 1);
+            QCOMPARE(browser.opened().size(), 1);
+        }
+        if (until == "result") {
+            // Another order's return frees nothing; this order's own does, whatever it says.
+            delegate.openURL(QUrl("com.qm.fendix.alipay://safepay/?resultStatus=6001&out_trade_no=W0"));
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(tapPayAgain(payType));
+            QCOMPARE(orders(), 1);
+            delegate.openURL(QUrl(pressAtCashier(**server, cashier, "cancel")));
+            QVERIFY(toasts.waitFor("用户中途取消!"));
+        } else if (until == "back") {
+            QVERIFY(visitBrowserAndComeBack(payType->window()));
+        }
+        QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+        QCOMPARE(nav->topViewController(), payType);
+        afterDoubleClickTime();
+        const QUrl next = pressPay(payType, browser);
+        QVERIFY(next.isValid());
+        QCOMPARE(orders(), 2);
+        QVERIFY(orderIdOf(next) != orderIdOf(cashier));
     }
 
     // A return link nobody awaits is no proof of payment: the balance is asked again, no message.

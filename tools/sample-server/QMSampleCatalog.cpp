@@ -79,6 +79,8 @@ QMSampleCatalog::QMSampleCatalog(QMSampleServer &server) : QObject(&server), m_s
 {
     setObjectName(QStringLiteral("QMSampleCatalog"));
     seed();
+    server.addStore(QStringLiteral("comments"), [this] { return comments.size(); });
+    server.addStore(QStringLiteral("comment books"), [this] { return m_posted.size(); });
 }
 
 QMSampleCatalog &QMSampleCatalog::of(QMSampleServer &server)
@@ -211,6 +213,15 @@ const QMSampleGame *QMSampleCatalog::game(const QString &id) const
     return nullptr;
 }
 
+QString QMSampleCatalog::categoryName(const QString &engname) const
+{
+    for (const auto &c : categories) {
+        if (c.engname == engname)
+            return c.tagname;
+    }
+    return engname;
+}
+
 QMSampleGiftPack *QMSampleCatalog::pack(const QString &packid)
 {
     for (auto &p : packs) {
@@ -310,16 +321,38 @@ QList<QMSampleComment> QMSampleCatalog::commentsFor(const QString &appid, const 
     return out;
 }
 
+QString QMSampleCatalog::commentRefusal(const QMSampleAccount &author) const
+{
+    if (!m_posted.allows(author.uid, m_server.now()))
+        return QStringLiteral("评论过于频繁,请稍后再试");
+    return QString();
+}
+
 void QMSampleCatalog::addComment(const QString &appid, const QMSampleAccount &author, const QString &message)
 {
+    m_posted.setMaxKeys(m_server.storeLimits().keys);
+    m_posted.note(author.uid, m_server.now());
     QMSampleComment c;
     c.appid = appid;
     c.uid = author.uid;
     c.username = author.username;
     c.message = message;
+    // Read from UTF-8, a text keeps room for three bytes a character: kept, it takes its own size.
+    c.message.squeeze();
     c.dateline = QDateTime::currentSecsSinceEpoch();
     c.approved = false;
     comments << c;
+    ++m_underReview;
+    // The author's oldest under review first, then anyone's.
+    const auto mine = [&](const QMSampleComment &x) { return !x.approved && x.uid == author.uid; };
+    if (std::count_if(comments.cbegin(), comments.cend(), mine) > kCommentsUnderReview) {
+        comments.erase(std::find_if(comments.begin(), comments.end(), mine));
+        --m_underReview;
+    }
+    while (m_underReview > m_server.storeLimits().comments) {
+        comments.erase(std::find_if(comments.begin(), comments.end(), [](const QMSampleComment &x) { return !x.approved; }));
+        --m_underReview;
+    }
 }
 
 QString QMSampleCatalog::claim(QMSampleGiftPack &pack, const QString &uid, QString *refusal)

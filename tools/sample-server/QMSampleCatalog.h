@@ -110,6 +110,8 @@ public:
     QList<QMSampleNewsArticle> articles;
 
     const QMSampleGame *game(const QString &id) const;
+    // The name a category shows (its `tagname`), by its key.
+    QString categoryName(const QString &engname) const;
     QMSampleGiftPack *pack(const QString &packid);
     const QMSampleNewsArticle *article(const QString &newid) const;
 
@@ -130,7 +132,13 @@ public:
     // The comments of a game that a viewer sees: the viewer's own comments under review first,
     // then the approved ones, newest first.
     QList<QMSampleComment> commentsFor(const QString &appid, const QString &viewerUid) const;
+    // An account posts at most kCommentsPerHour comments an hour: the refusal, or "".
+    QString commentRefusal(const QMSampleAccount &author) const;
+    // A new comment, under review. An account keeps at most kCommentsUnderReview of them, and
+    // the server its store limit in all: past them the oldest under review go.
     void addComment(const QString &appid, const QMSampleAccount &author, const QString &message);
+    static constexpr int kCommentsPerHour = 30;
+    static constexpr int kCommentsUnderReview = 100;
 
     // Hands out a code of a pack; a user who holds one gets the same code again. Empty with
     // `refusal` filled when the pack has expired or has no codes left.
@@ -157,6 +165,8 @@ private:
     void seed();
 
     QMSampleServer &m_server;
+    QMRateLimit m_posted{kCommentsPerHour, 60 * 60 * 1000, 20000}; // uid -> when its comments came
+    int m_underReview = 0;
     QHash<QString, QStringList> m_follows;      // uid -> appids, latest first
     QHash<QString, QStringList> m_claimOrder;   // uid -> packids, latest first
 };

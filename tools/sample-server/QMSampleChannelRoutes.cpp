@@ -177,7 +177,7 @@ QJsonObject gameItem(const QMSampleCatalog &catalog, const QMSampleGame &g, cons
                   {QStringLiteral("logo"), catalog.gameLogo(g.id)},
                   {QStringLiteral("name"), g.name},
                   {QStringLiteral("size"), g.size},
-                  {QStringLiteral("type"), g.category},
+                  {QStringLiteral("type"), catalog.categoryName(g.category)},
                   {QStringLiteral("dateline"), QStringLiteral("2026-10-%1").arg(1 + g.id.toInt() % 28, 2, 10, QLatin1Char('0'))},
                   {QStringLiteral("checktype"), QStringLiteral("1")}};
     if (!statusName.isNull())

@@ -1,12 +1,16 @@
 #include "QMSampleConnectionGuard.h"
 
 #include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -16,17 +20,80 @@ namespace {
 // still sending; past it the connection is closed at once.
 constexpr qint64 kMaxDrainBytes = 16 * 1024 * 1024;
 constexpr int kDrainTimeoutMs = 10000;
+// What a socket reads ahead at most while a head comes: the HTTP server keeps the bytes of a
+// request until it has read all of it, so a whole head fits (and the body once it is reserved);
+// the rest waits in the kernel.
+constexpr qint64 kHeadBufferBytes = kQMMaxHead + 16 * 1024;
+
+bool isTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
+}
+
+bool isToken(QByteArrayView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), isTokenChar);
+}
+
+// Visible characters, spaces, tabs and the bytes of UTF-8: never another control character (a
+// lone CR, a NUL) that a reader could take for the end of the line.
+bool isFieldValue(QByteArrayView text)
+{
+    return std::none_of(text.begin(), text.end(), [](char ch) {
+        const auto c = uchar(ch);
+        return (c < 0x20 && c != '\t') || c == 0x7f;
+    });
+}
+
+QByteArrayView trimmedSpace(QByteArrayView text)
+{
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// `METHOD SP target SP HTTP/d.d` and nothing else; `method` gets the method.
+bool isRequestLine(QByteArrayView line, QByteArrayView *method)
+{
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+    if (first <= 0 || second <= first + 1)
+        return false;
+    const QByteArrayView target = line.sliced(first + 1, second - first - 1);
+    const QByteArrayView version = line.sliced(second + 1);
+    if (!isToken(line.first(first)) ||
+        std::any_of(target.begin(), target.end(), [](char c) { return uchar(c) <= 0x20 || uchar(c) >= 0x7f; }))
+        return false;
+    if (version.size() != 8 || !version.startsWith("HTTP/") || !isDigit(version[5]) || version[6] != '.' ||
+        !isDigit(version[7]))
+        return false;
+    *method = line.first(first);
+    return true;
+}
 
 // Follows the requests of one connection as their bytes arrive: where each head ends and how long
-// its body is. Keeps nothing but the current head line.
+// its body is, refusing every head that could be read two ways. Keeps nothing but the current
+// line.
 class RequestFraming
 {
 public:
     struct Verdict
     {
-        int status = 0;          // the refusal, 0 while all is well
-        qint64 bodyLeft = 0;     // of the refused request, beyond the bytes fed
+        int status = 0;      // the refusal, 0 while all is well
+        qint64 bodyLeft = 0; // of the refused request, beyond the bytes fed
     };
+    // At the end of a head that declares a body: whether the body may be read now.
+    std::function<bool(qint64 bytes)> reserveBody;
+    // Once that body has come whole.
+    std::function<void()> releaseBody;
 
     Verdict feed(const char *data, qsizetype size)
     {
@@ -37,7 +104,7 @@ public:
                 m_bodyLeft -= n;
                 i += qsizetype(n);
                 if (m_bodyLeft == 0)
-                    ++m_requestsEnded;
+                    endRequest();
                 continue;
             }
             const auto *nl = static_cast<const char *>(std::memchr(data + i, '\n', size_t(size - i)));
@@ -49,8 +116,10 @@ public:
             if (!nl)
                 break;
             ++i;
-            if (const int status = endOfLine())
-                return {status, status == 413 ? m_declared - (size - i) : 0};
+            if (const int status = endOfLine()) {
+                const bool drains = status == 413 || status == 503;
+                return {status, drains ? m_declared - (size - i) : 0};
+            }
         }
         return {};
     }
@@ -72,7 +141,15 @@ private:
         if (m_headBytes > kQMMaxHead)
             return 431;
         if (!m_inHead) {
-            m_inHead = !line.isEmpty(); // blank lines between requests are skipped
+            if (line.isEmpty())
+                return 0; // blank lines between requests are skipped
+            QByteArrayView method;
+            if (!isRequestLine(line, &method))
+                return 400;
+            if (method != "GET" && method != "POST")
+                return 405;
+            m_inHead = true;
+            m_fields = 0;
             return 0;
         }
         if (!line.isEmpty())
@@ -86,40 +163,56 @@ private:
         m_headBytes = 0;
         if (m_declared > kQMMaxBodyBytes)
             return 413;
+        if (m_declared > 0 && reserveBody && !reserveBody(m_declared))
+            return 503;
         m_bodyLeft = m_declared;
         if (m_bodyLeft == 0)
-            ++m_requestsEnded;
+            endRequest();
         return 0;
     }
     int headerLine(const QByteArray &line)
     {
-        // A line continuing the one before: folded, which the HTTP server may read otherwise.
+        // A line continuing the one before: folded, which a reader may take otherwise.
         if (line.startsWith(' ') || line.startsWith('\t'))
             return 400;
+        if (++m_fields > kQMMaxHeaderFields)
+            return 431;
+        // A name that is not a token ("Content-Length :", a NUL in it) makes the HTTP server drop
+        // the whole head, and with it the length the guard would have read.
         const qsizetype colon = line.indexOf(':');
-        if (colon < 0)
-            return 0; // the HTTP server's parser answers a malformed head
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (colon < 0 || !isToken(QByteArrayView(line).first(colon)))
+            return 400;
+        const QByteArrayView raw = QByteArrayView(line).sliced(colon + 1);
+        if (!isFieldValue(raw))
+            return 400;
+        const QByteArray name = line.left(colon).toLower();
+        const QByteArrayView value = trimmedSpace(raw);
         if (name == "content-length") {
-            bool ok = false;
-            m_length = m_length < 0 ? value.toLongLong(&ok) : -1;
-            // One length only: with two, a reader that takes the other frames the body otherwise
-            // (equal ones are refused too, which keeps the rule plain).
-            if (!ok || m_length < 0)
+            // One length only, of digits: with two, a reader that takes the other frames the body
+            // otherwise (equal ones are refused too, which keeps the rule plain).
+            if (m_length >= 0 || value.isEmpty() || value.size() > 15 || !std::all_of(value.begin(), value.end(), isDigit))
                 return 400;
+            m_length = value.toByteArray().toLongLong();
         } else if (name == "transfer-encoding") {
             // Only bodies of a declared length are taken.
             return 411;
         } else if (name == "connection") {
-            for (const QByteArray &option : value.split(','))
+            for (const QByteArray &option : value.toByteArray().split(','))
                 m_close = m_close || option.trimmed().toLower() == "close";
         }
         return 0;
     }
+    void endRequest()
+    {
+        ++m_requestsEnded;
+        if (m_declared > 0 && releaseBody)
+            releaseBody();
+        m_declared = 0;
+    }
 
     QByteArray m_line;
     qsizetype m_headBytes = 0;
+    int m_fields = 0;
     bool m_inHead = false;
     bool m_close = false;
     bool m_closeAsked = false;
@@ -129,20 +222,99 @@ private:
     int m_requestsEnded = 0;
 };
 
+// Follows the answers going out on a connection, to tell when each has been handed over whole:
+// its head, then the body its Content-Length gives (an answer without one runs until the close).
+class AnswerFraming
+{
+public:
+    void feed(const char *data, qint64 size)
+    {
+        qint64 i = 0;
+        while (i < size && !m_untilClose) {
+            if (m_bodyLeft > 0) {
+                const qint64 n = qMin(m_bodyLeft, size - i);
+                m_bodyLeft -= n;
+                i += n;
+                if (m_bodyLeft == 0)
+                    ++m_answers;
+                continue;
+            }
+            const auto *nl = static_cast<const char *>(std::memchr(data + i, '\n', size_t(size - i)));
+            const qint64 end = nl ? qint64(nl - data) : size;
+            m_line.append(data + i, end - i);
+            i = end;
+            if (m_line.size() > kQMMaxHead)
+                m_untilClose = true;
+            if (!nl)
+                break;
+            ++i;
+            endOfLine(std::exchange(m_line, QByteArray()));
+        }
+    }
+    int answers() const { return m_answers; }
+
+private:
+    void endOfLine(QByteArray line)
+    {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!m_inHead) {
+            m_inHead = !line.isEmpty();
+            m_status = line.mid(9, 3).toInt();
+            m_length = -1;
+            return;
+        }
+        if (!line.isEmpty()) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                m_length = line.mid(colon + 1).trimmed().toLongLong();
+            return;
+        }
+        m_inHead = false;
+        if (m_status >= 100 && m_status < 200)
+            return; // "100 Continue": the answer is still to come
+        if (m_length < 0)
+            m_untilClose = true;
+        else if (m_length == 0)
+            ++m_answers;
+        else
+            m_bodyLeft = m_length;
+    }
+
+    QByteArray m_line;
+    bool m_inHead = false;
+    bool m_untilClose = false;
+    int m_status = 0;
+    qint64 m_length = -1;
+    qint64 m_bodyLeft = 0;
+    int m_answers = 0;
+};
+
 QByteArray reason(int status)
 {
     switch (status) {
     case 400:
         return "Bad Request";
+    case 405:
+        return "Method Not Allowed";
     case 411:
         return "Length Required";
     case 408:
         return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Request Header Fields Too Large";
     }
+}
+
+QByteArray refusalText(int status)
+{
+    const QByteArray text = reason(status);
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + text + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+           QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
 }
 
 // Answers `status`, takes the connection from the HTTP server, drops what else comes and closes.
@@ -152,9 +324,7 @@ void refuse(QTcpSocket *socket, int status, qint64 bodyLeft)
     if (socket->isTransactionStarted())
         socket->commitTransaction();
     socket->readAll();
-    const QByteArray text = reason(status);
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + text + "\r\nContent-Type: text/plain\r\nContent-Length: "
-                  + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text);
+    socket->write(refusalText(status));
     if (bodyLeft <= 0 || bodyLeft > kMaxDrainBytes) {
         socket->disconnectFromHost();
         return;
@@ -168,32 +338,91 @@ void refuse(QTcpSocket *socket, int status, qint64 bodyLeft)
     QTimer::singleShot(kDrainTimeoutMs, socket, [socket] { socket->abort(); });
 }
 
-// Watches one connection: frames its requests, refuses what it must, and keeps its time limits.
-// Its reading runs before the HTTP server's (connected first).
+// A socket that tells what is handed to it to send.
+class GuardedSocket : public QTcpSocket
+{
+public:
+    using QTcpSocket::QTcpSocket;
+    std::function<void(const char *data, qint64 size)> handedOver;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 n = QTcpSocket::writeData(data, size);
+        if (n > 0 && handedOver)
+            handedOver(data, n);
+        return n;
+    }
+};
+
+class ConnectionWatch;
+
+// The connections open, by caller, and what all of them hold: bodies being read, answers unsent.
+struct ConnectionBook
+{
+    QHash<QString, QList<ConnectionWatch *>> byCaller;
+    int total = 0;
+    qint64 bodies = 0;
+    qint64 unsent = 0;
+};
+
+// Watches one connection: frames its requests and answers, refuses what it must, and keeps its
+// time limits. Its reading runs before the HTTP server's (connected first).
 class ConnectionWatch : public QObject
 {
 public:
-    ConnectionWatch(QTcpSocket *socket, std::shared_ptr<const QMConnectionLimits> limits)
-        : QObject(socket), m_socket(socket), m_limits(std::move(limits))
+    ConnectionWatch(GuardedSocket *socket, std::shared_ptr<ConnectionBook> book,
+                    std::shared_ptr<const QMConnectionLimits> limits, QString caller)
+        : QObject(socket), m_socket(socket), m_bookHeld(std::move(book)), m_book(*m_bookHeld), m_limits(std::move(limits)), m_caller(std::move(caller))
     {
         m_request.setSingleShot(true);
         m_idle.setSingleShot(true);
+        m_stall.setSingleShot(true);
         connect(&m_request, &QTimer::timeout, this, [this] { refuseWith(408, 0); });
-        connect(&m_idle, &QTimer::timeout, this, [this] {
-            // A peer that reads nothing of its answer is not waited for.
-            if (m_socket->bytesToWrite() > 0)
-                m_socket->abort();
-            else
-                m_socket->disconnectFromHost();
-        });
+        connect(&m_idle, &QTimer::timeout, this, [this] { close(false); });
+        // A peer that reads nothing of its answer is not waited for.
+        connect(&m_stall, &QTimer::timeout, this, [this] { close(true); });
         connect(socket, &QIODevice::readyRead, this, &ConnectionWatch::read);
-        connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::written);
-        m_idle.start(m_limits->idleMs);
+        connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::sent);
+        connect(socket, &QAbstractSocket::disconnected, this, &ConnectionWatch::leave);
+        socket->handedOver = [this](const char *data, qint64 size) { handedOver(data, size); };
+        m_framing.reserveBody = [this](qint64 bytes) {
+            if (m_book.bodies + bytes > kQMMaxBodiesInFlight)
+                return false;
+            m_book.bodies += bytes;
+            m_reserved += bytes;
+            return true;
+        };
+        m_framing.releaseBody = [this] { m_book.bodies -= std::exchange(m_reserved, 0); };
+        m_book.byCaller[m_caller].append(this);
+        ++m_book.total;
+        settle();
     }
+    ~ConnectionWatch() override { leave(); }
 
     QTcpSocket *socket() const { return m_socket; }
-    // After each read of the HTTP server: what it left unread, so the watch sees every byte once.
-    void noteUnread() { m_unread = m_socket->bytesAvailable(); }
+    // After each read of the HTTP server: what it left unread, so the watch sees every byte once. It
+    // takes one request a read: a request already whole behind it is handed on at once, unless the
+    // answers before it still wait to be read, and then once they have gone.
+    void noteUnread()
+    {
+        const qint64 left = m_socket->bytesAvailable();
+        const bool tookSome = left < m_unread;
+        m_unread = left;
+        if (tookSome && left > 0) {
+            m_waiting = true;
+            handOnWaiting();
+        }
+        settle();
+    }
+    bool idle() const { return m_idle.isActive(); }
+    qint64 idleSince() const { return m_idleSince; }
+    // Closes an idle connection to make room for another.
+    void evict()
+    {
+        leave();
+        close(false);
+    }
 
 private:
     void read()
@@ -207,43 +436,141 @@ private:
             refuseWith(verdict.status, verdict.bodyLeft);
             return;
         }
-        if (!m_framing.betweenRequests()) {
+        // More requests while earlier answers wait unread: the peer is not reading.
+        if (buffered.size() > seen && m_socket->bytesToWrite() > kQMMaxUnsent) {
+            close(true);
+            return;
+        }
+        if (m_framing.requestsEnded() != ended)
+            m_closing = m_closing || m_framing.closeAsked();
+        settle();
+    }
+    void handedOver(const char *data, qint64 size)
+    {
+        if (m_done)
+            return;
+        m_answers.feed(data, size);
+        m_unsent += size;
+        m_book.unsent += size;
+        // Answers waiting for peers that read slowly take all of them over their share: the peer
+        // with more than its own share waiting is cut, once the answer being written is out of
+        // the way.
+        if (m_book.unsent > kQMMaxUnsentInAll && m_unsent > kQMMaxUnsent)
+            QMetaObject::invokeMethod(this, [this] { close(true); }, Qt::QueuedConnection);
+        if (!m_stall.isActive())
+            m_stall.start(m_limits->idleMs);
+        m_idle.stop();
+    }
+    void sent(qint64 bytes)
+    {
+        const qint64 n = qMin(bytes, m_unsent);
+        m_unsent -= n;
+        m_book.unsent -= n;
+        // Each byte that leaves starts the wait for the next one anew.
+        if (m_socket->bytesToWrite() > 0)
+            m_stall.start(m_limits->idleMs);
+        handOnWaiting();
+        settle();
+    }
+    // Hands the HTTP server the next request already read, once the answers before it are out of
+    // the way: a peer that asks without reading gets no more answers than it reads.
+    void handOnWaiting()
+    {
+        if (!m_waiting || m_done || m_socket->bytesToWrite() > kQMMaxUnsent)
+            return;
+        m_waiting = false;
+        QMetaObject::invokeMethod(
+            m_socket, [s = QPointer<QTcpSocket>(m_socket)] { if (s) emit s->readyRead(); }, Qt::QueuedConnection);
+    }
+    // Runs the one limit that fits what the connection is doing: the request's while a request is
+    // being read; the idle limit only while nothing is read, worked on or written; while an answer
+    // goes out, the wait for its next byte to leave; none while the server works on a request.
+    void settle()
+    {
+        if (m_done)
+            return;
+        const bool reading = !m_framing.betweenRequests();
+        const bool working = m_framing.requestsEnded() > m_answers.answers();
+        const bool writing = m_socket->bytesToWrite() > 0;
+        if (!reading)
+            m_request.stop();
+        else if (!m_request.isActive())
+            m_request.start(m_limits->requestMs);
+        if (!writing)
+            m_stall.stop();
+        else if (!m_stall.isActive())
+            m_stall.start(m_limits->idleMs);
+        // While a request waits for its answer nothing more is read; else a head, and the body
+        // reserved for it.
+        m_socket->setReadBufferSize(working ? qMax<qint64>(1, m_socket->bytesAvailable()) : kHeadBufferBytes + m_reserved);
+        if (reading || working || writing) {
             m_idle.stop();
-            if (!m_request.isActive())
-                m_request.start(m_limits->requestMs);
+            return;
+        }
+        if (m_closing) {
+            close(false);
             return;
         }
         // Blank lines between requests start no request and keep nothing alive.
-        if (m_framing.requestsEnded() == ended)
-            return;
-        m_request.stop();
-        m_closing = m_closing || m_framing.closeAsked();
-        m_idle.start(m_limits->idleMs);
-    }
-    void written()
-    {
-        if (m_socket->bytesToWrite() > 0)
-            return;
-        if (m_closing)
-            m_socket->disconnectFromHost();
-        else if (m_framing.betweenRequests())
+        if (!m_idle.isActive()) {
+            m_idleSince = QDateTime::currentMSecsSinceEpoch();
             m_idle.start(m_limits->idleMs);
+        }
+    }
+    void close(bool cut)
+    {
+        stopTimers();
+        if (cut || m_socket->bytesToWrite() > 0)
+            m_socket->abort();
+        else
+            m_socket->disconnectFromHost();
     }
     void refuseWith(int status, qint64 bodyLeft)
     {
-        m_request.stop();
-        m_idle.stop();
+        stopTimers();
+        m_book.bodies -= std::exchange(m_reserved, 0);
         disconnect(m_socket, nullptr, this, nullptr);
         refuse(m_socket, status, bodyLeft);
     }
+    void stopTimers()
+    {
+        m_done = true;
+        m_request.stop();
+        m_idle.stop();
+        m_stall.stop();
+    }
+    // Leaves the book once: the connection no longer counts, nor what it held.
+    void leave()
+    {
+        if (m_left)
+            return;
+        m_left = true;
+        m_book.byCaller[m_caller].removeOne(this);
+        if (m_book.byCaller[m_caller].isEmpty())
+            m_book.byCaller.remove(m_caller);
+        --m_book.total;
+        m_book.bodies -= std::exchange(m_reserved, 0);
+        m_book.unsent -= std::exchange(m_unsent, 0);
+    }
 
     QTcpSocket *m_socket;
+    std::shared_ptr<ConnectionBook> m_bookHeld; // the listener may go first
+    ConnectionBook &m_book;
     std::shared_ptr<const QMConnectionLimits> m_limits;
+    QString m_caller;
     RequestFraming m_framing;
+    AnswerFraming m_answers;
     qint64 m_unread = 0;
+    qint64 m_reserved = 0; // of the bodies being read
+    qint64 m_unsent = 0;
+    qint64 m_idleSince = 0;
     QTimer m_request;
     QTimer m_idle;
+    QTimer m_stall;
     bool m_closing = false;
+    bool m_waiting = false; // a request read and not yet handed on
+    bool m_done = false;
+    bool m_left = false;
 };
 
 class GuardedTcpServer : public QTcpServer
@@ -264,21 +591,73 @@ public:
         }
         m_handedOver.clear();
     }
+    int connections(const QString &caller) const
+    {
+        return caller.isEmpty() ? m_book->total : int(m_book->byCaller.value(caller).size());
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto *socket = new QTcpSocket(this);
+        auto *socket = new GuardedSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
             return;
         }
-        m_handedOver.append(new ConnectionWatch(socket, m_limits));
+        const QString caller = QMCallerOf(socket->peerAddress());
+        if (!makeRoom(caller)) {
+            turnAway(socket);
+            return;
+        }
+        socket->setReadBufferSize(kHeadBufferBytes);
+        m_handedOver.append(new ConnectionWatch(socket, m_book, m_limits, caller));
         addPendingConnection(socket);
     }
 
 private:
+    // The longest idle of `watches`, or none.
+    static ConnectionWatch *longestIdle(const QList<ConnectionWatch *> &watches)
+    {
+        ConnectionWatch *found = nullptr;
+        for (ConnectionWatch *w : watches) {
+            if (w->idle() && (!found || w->idleSince() < found->idleSince()))
+                found = w;
+        }
+        return found;
+    }
+    // Room for one more connection of `caller`: within its own cap, and within the cap of all, an
+    // idle connection closed where that takes one (the caller's own, else the busiest caller's).
+    bool makeRoom(const QString &caller)
+    {
+        const QList<ConnectionWatch *> mine = m_book->byCaller.value(caller);
+        if (mine.size() >= m_limits->perCaller) {
+            ConnectionWatch *idle = longestIdle(mine);
+            if (!idle)
+                return false;
+            idle->evict();
+        }
+        if (m_book->total < m_limits->total)
+            return true;
+        QList<QList<ConnectionWatch *>> callers = m_book->byCaller.values();
+        std::sort(callers.begin(), callers.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+        for (const QList<ConnectionWatch *> &theirs : std::as_const(callers)) {
+            if (ConnectionWatch *idle = longestIdle(theirs)) {
+                idle->evict();
+                return true;
+            }
+        }
+        return false;
+    }
+    static void turnAway(QTcpSocket *socket)
+    {
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kDrainTimeoutMs, socket, [socket] { socket->abort(); });
+        socket->write(refusalText(503));
+        socket->disconnectFromHost();
+    }
+
     std::shared_ptr<const QMConnectionLimits> m_limits;
+    std::shared_ptr<ConnectionBook> m_book = std::make_shared<ConnectionBook>();
     QList<QPointer<ConnectionWatch>> m_handedOver;
 };
 
@@ -296,4 +675,19 @@ QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &addre
     // After the HTTP server's own handling of new connections (bound first).
     QObject::connect(tcp, &QTcpServer::newConnection, tcp, [tcp] { tcp->followHandedOver(); });
     return tcp;
+}
+
+QString QMCallerOf(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+int QMGuardedConnections(const QTcpServer *listener, const QHostAddress &caller)
+{
+    const auto *guarded = dynamic_cast<const GuardedTcpServer *>(listener);
+    if (!guarded)
+        return 0;
+    return guarded->connections(caller.isNull() ? QString() : QMCallerOf(caller));
 }

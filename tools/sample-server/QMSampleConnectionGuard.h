@@ -7,25 +7,48 @@ class QAbstractHttpServer;
 class QTcpServer;
 
 // How long a connection may take: to send a request whole (its head and body, from the first
-// byte), and idle between requests (since the last byte either way). Read at each use, so a
-// change holds for the connections already open.
+// byte), and idle (nothing read, worked on or written; an answer going out is idle only while no
+// byte of it leaves). How many connections may be open at once from one address and in all.
+// Read at each use, so a change holds for the connections already open.
 struct QMConnectionLimits
 {
     int requestMs = 10000;
     int idleMs = 10000;
+    int perCaller = 64;
+    int total = 256;
 };
 
 // Listens for `http` on `address`:`port` behind a guard that reads each request's head before the
-// HTTP server buffers anything of it, so that both read a request one way: a body declared over
-// kQMMaxBodyBytes is answered 413, a head line over kQMMaxHeaderLine (or a head over kQMMaxHead)
-// 431, any Transfer-Encoding 411, two differing Content-Lengths or a folded header line 400, a
-// request not whole within the limit 408, and the connection is closed. An idle connection is
-// closed, and so is one whose request said `Connection: close`, once its answer is out. The
-// listener belongs to `http`; null when it cannot listen.
+// HTTP server buffers anything of it and lets through only heads that every reader reads one way
+// (a request line `METHOD target HTTP/d.d`, header names that are tokens, values without control
+// characters, at most kQMMaxHeaderFields lines, one Content-Length of digits): anything else is
+// answered 400 before a byte of its body is read. A body declared over kQMMaxBodyBytes is answered
+// 413, a head line over kQMMaxHeaderLine (or a head over kQMMaxHead, or too many lines) 431, any
+// Transfer-Encoding 411, a method other than GET and POST 405, a body that would take the bodies
+// being read over kQMMaxBodiesInFlight 503, a request not whole within the limit 408, and the
+// connection is closed. A connection over the caps closes the caller's (or else the busiest
+// caller's) longest idle one, or is answered 503. A connection reads ahead a head (and the body
+// reserved for it) and nothing while a request waits for its answer, and hands the HTTP server a
+// request already read only once the answers before it are within kQMMaxUnsent. An idle
+// connection is closed, and so is one whose request said `Connection: close`, once its answer is
+// out; one whose peer reads nothing of its answers while sending more, or whose unsent answers
+// take all of them over kQMMaxUnsentInAll, is cut. The listener belongs to `http`; null when it
+// cannot listen.
 QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &address, quint16 port,
                             std::shared_ptr<const QMConnectionLimits> limits);
+
+// The connections open from `caller` (all of them when it is null).
+int QMGuardedConnections(const QTcpServer *listener, const QHostAddress &caller = QHostAddress());
+
+// A caller as the server tells callers apart: its address as text, an IPv4 address mapped into
+// IPv6 as the IPv4 one.
+QString QMCallerOf(const QHostAddress &address);
 
 // An avatar of 1 MB is about 1.4 MB as Base64, a little more once form-encoded.
 inline constexpr qint64 kQMMaxBodyBytes = 2 * 1024 * 1024;
 inline constexpr qsizetype kQMMaxHeaderLine = 8 * 1024;
 inline constexpr qsizetype kQMMaxHead = 64 * 1024;
+inline constexpr int kQMMaxHeaderFields = 100;
+inline constexpr qint64 kQMMaxBodiesInFlight = 8 * 1024 * 1024;
+inline constexpr qint64 kQMMaxUnsent = 64 * 1024;
+inline constexpr qint64 kQMMaxUnsentInAll = 16 * 1024 * 1024;

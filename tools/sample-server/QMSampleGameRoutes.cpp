@@ -76,6 +76,8 @@ QJsonObject submitComment(QMSampleServer &server, const QMRecordedRequest &r)
         return QMSampleServer::refusal(QStringLiteral("评论内容不能为空"));
     if (message.size() > kMaxCommentLength)
         return QMSampleServer::refusal(QStringLiteral("评论内容不能超过%1字").arg(kMaxCommentLength));
+    if (const QString refusal = catalog.commentRefusal(*a); !refusal.isEmpty())
+        return QMSampleServer::refusal(refusal);
     catalog.addComment(appid, *a, message);
     return QMSampleCatalog::success(QStringLiteral("评论已提交,等待审核"));
 }

@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +95,7 @@ QMRecordedRequest recordedRequest(const QHttpServerRequest &req)
     r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
     r.rawBody = req.body();
     r.contentType = req.value("Content-Type");
+    r.caller = QMCallerOf(req.remoteAddress());
     r.form = decodeForm(r.rawQuery, {});
     if (req.method() == QHttpServerRequest::Method::Post)
         r.form = decodeForm(r.rawBody, r.form);
@@ -217,18 +219,36 @@ QMSampleServer::QMSampleServer(QObject *parent)
     m_http->route(QStringLiteral("/images/<arg>"), [this](const QString &file, const QHttpServerRequest &) {
         QString name = file;
         name.remove(QLatin1String(".png"));
-        ++m_imageRequests[name];
+        if (name.size() > kMaxPictureName)
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        // Only so many names are counted: a flood of made-up ones is drawn, not remembered.
+        if (m_imageRequests.contains(name) || m_imageRequests.size() < m_storeLimits.pictureNames)
+            ++m_imageRequests[name];
         return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.value(name, pictureFor(name)));
     });
     QMRegisterSampleRoutes(*this);
+    addStore(QStringLiteral("accounts"), [this] { return m_accounts.size(); });
+    addStore(QStringLiteral("codes"), [this] { return m_liveCodes; });
+    addStore(QStringLiteral("code books"), [this] {
+        qsizetype n = 0;
+        for (const QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
+                                        &m_wrongForTargetInAll, &m_wrongByCaller})
+            n = qMax(n, book->size());
+        return qMax(n, m_codes.size());
+    });
+    addStore(QStringLiteral("login books"), [this] {
+        return std::max({m_loginTries.size(), m_callerLogins.size(), m_accountAttacks.size(), m_registrations.size()});
+    });
+    addStore(QStringLiteral("picture names"), [this] { return m_imageRequests.size(); });
+    addStore(QStringLiteral("picture bytes"), [this] { return qsizetype(m_imageBytes); });
 }
 
 QMSampleServer::~QMSampleServer() = default;
 
 quint16 QMSampleServer::listen(quint16 port)
 {
-    const QTcpServer *tcp = QMListenGuarded(*m_http, QHostAddress::LocalHost, port, m_limits);
-    m_port = tcp ? tcp->serverPort() : 0;
+    m_listener = QMListenGuarded(*m_http, QHostAddress::LocalHost, port, m_limits);
+    m_port = m_listener ? m_listener->serverPort() : 0;
     return m_port;
 }
 
@@ -236,6 +256,60 @@ void QMSampleServer::setConnectionLimits(int requestMs, int idleMs)
 {
     m_limits->requestMs = requestMs;
     m_limits->idleMs = idleMs;
+}
+
+void QMSampleServer::setConnectionCaps(int perCaller, int total)
+{
+    m_limits->perCaller = perCaller;
+    m_limits->total = total;
+}
+
+int QMSampleServer::openConnections(const QHostAddress &caller) const
+{
+    return QMGuardedConnections(m_listener, caller);
+}
+
+QMap<QString, qsizetype> QMSampleServer::storeSizes() const
+{
+    QMap<QString, qsizetype> sizes;
+    for (auto it = m_stores.cbegin(); it != m_stores.cend(); ++it)
+        sizes.insert(it.key(), it.value()());
+    return sizes;
+}
+
+void QMSampleServer::addStore(const QString &name, std::function<qsizetype()> size)
+{
+    m_stores.insert(name, std::move(size));
+}
+
+void QMSampleServer::setStoreLimits(const QMStoreLimits &limits)
+{
+    m_storeLimits = limits;
+    for (QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
+                              &m_wrongForTargetInAll, &m_wrongByCaller, &m_accountAttacks, &m_registrations})
+        book->setMaxKeys(limits.keys);
+    m_loginTries.setMaxKeys(limits.keys);
+    m_callerLogins.setMaxKeys(limits.keys);
+}
+
+void QMSampleServer::storeImage(const QString &name, const QByteArray &png)
+{
+    dropImage(name);
+    m_images.insert(name, png);
+    m_imageOrder.append(name);
+    m_imageBytes += png.size();
+    while (m_imageBytes > m_storeLimits.pictureBytes && m_imageOrder.size() > 1)
+        dropImage(m_imageOrder.first());
+}
+
+void QMSampleServer::dropImage(const QString &name)
+{
+    const auto it = m_images.constFind(name);
+    if (it == m_images.constEnd())
+        return;
+    m_imageBytes -= it->size();
+    m_images.erase(it);
+    m_imageOrder.removeOne(name);
 }
 
 void QMSampleServer::setRecordLimit(int count, qsizetype bytes)
@@ -402,6 +476,7 @@ QMSampleAccount &QMSampleServer::addAccount(const QString &username, const QStri
     a->password = password;
     a->logo = QStringLiteral("/images/avatar-%1.png").arg(a->uid);
     m_accounts.append(a);
+    m_looks.insert(nameLook(username), a.get());
     return *a;
 }
 
@@ -413,16 +488,29 @@ QMSampleAccount *QMSampleServer::authorisedAccount(const QMRecordedRequest &requ
     return a;
 }
 
-QMSampleAccount *QMSampleServer::accountHolding(const QString &phoneOrEmail)
+QMSampleAccount *QMSampleServer::accountHolding(const QString &phoneOrEmail, bool provedOnly)
 {
     const QString target = normalisedTarget(phoneOrEmail);
     if (target.isEmpty())
         return nullptr;
     for (auto &a : m_accounts) {
-        if (a->username == target || a->tell == target || a->email == target)
+        if (a->username == target || a->tell == target || (a->email == target && (a->emailProved || !provedOnly)))
             return a.get();
     }
     return nullptr;
+}
+
+QMSampleAccount *QMSampleServer::accountProving(const QString &address)
+{
+    return accountHolding(address, true);
+}
+
+void QMSampleServer::releaseUnproved(const QString &address, const QMSampleAccount *owner)
+{
+    for (auto &a : m_accounts) {
+        if (a.get() != owner && !a->emailProved && a->email == address)
+            a->email.clear();
+    }
 }
 
 QString QMSampleServer::normalisedTarget(const QString &text)
@@ -442,37 +530,95 @@ bool QMSampleServer::isAddress(const QString &target)
 {
     static const QRegularExpression re(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+@[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
-    return re.match(target).hasMatch();
+    // The longest address mail takes.
+    return target.size() <= 254 && re.match(target).hasMatch();
 }
 
-void QMSampleAccount::changePassword(const QString &newPassword)
+QString QMSampleServer::userNameRefusal(const QString &name)
 {
-    password = newPassword;
-    token.clear();
-    wrongLogins = 0;
-    loginWaitUntil = 0;
+    if (name.size() < 2 || name.size() > 20)
+        return QStringLiteral("用户名长度须为2-20个字符");
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool taken = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                           u == '-' || u == '.' || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF);
+        if (!taken)
+            return QStringLiteral("用户名只能由字母、数字、“_”“-”“.”和汉字组成");
+    }
+    return QString();
 }
 
-QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account) const
+QString QMSampleServer::nameLook(const QString &name)
 {
-    const qint64 left = account.loginWaitUntil - now();
+    QString look = name.toCaseFolded();
+    look.replace(QLatin1String("rn"), QLatin1String("m"));
+    look.replace(QLatin1String("vv"), QLatin1String("w"));
+    for (QChar &c : look) {
+        if (c == QLatin1Char('o'))
+            c = QLatin1Char('0');
+        else if (c == QLatin1Char('l') || c == QLatin1Char('i'))
+            c = QLatin1Char('1');
+    }
+    return look;
+}
+
+QMSampleAccount *QMSampleServer::accountLookingLike(const QString &name)
+{
+    return m_looks.value(nameLook(name));
+}
+
+QString QMSampleServer::registrationRefusal(const QString &caller)
+{
+    if (m_registered >= m_storeLimits.accounts)
+        return QStringLiteral("注册人数已满,请稍后再试");
+    if (!m_registrations.allows(caller, now()))
+        return QStringLiteral("注册过于频繁,请稍后再试");
+    return QString();
+}
+
+void QMSampleServer::noteRegistration(const QString &caller, QMSampleAccount &account)
+{
+    ++m_registered;
+    m_registrations.note(caller, now());
+    noteLogin(account, true, caller);
+}
+
+void QMSampleServer::changePassword(QMSampleAccount &account, const QString &newPassword)
+{
+    account.password = newPassword;
+    account.token.clear();
+    m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
+}
+
+QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
+{
+    const qint64 t = now();
+    const qint64 left = qMax(m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t), m_callerLogins.waitLeft(caller, t));
     if (left <= 0)
         return {};
     const qint64 minutes = (left + 59999) / 60000;
     return refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
 }
 
-void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight)
+void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller)
 {
+    const QString key = account.uid + QLatin1Char('|') + caller;
     if (passwordRight) {
-        account.wrongLogins = 0;
-        account.loginWaitUntil = 0;
+        m_loginTries.forget(key);
+        // The owner's own addresses: the sends of codes from them are the owner's.
+        account.knownCallers.removeAll(caller);
+        account.knownCallers.prepend(caller);
+        while (account.knownCallers.size() > 8)
+            account.knownCallers.removeLast();
         return;
     }
-    if (++account.wrongLogins < kFreeLoginTries)
-        return;
-    const int doublings = qMin(account.wrongLogins - kFreeLoginTries, 16);
-    account.loginWaitUntil = now() + qMin(kLoginWaitMs << doublings, kMaxLoginWaitMs);
+    const qint64 t = now();
+    m_callerLogins.fail(caller, t);
+    m_accountAttacks.note(account.uid, t);
+    m_loginTries.fail(key, t);
+    // Under attack from many places, each wrong one costs its caller a wait.
+    if (!m_accountAttacks.allows(account.uid, t))
+        m_loginTries.hold(key, t, kLoginWaitMs);
 }
 
 qint64 QMSampleServer::now() const
@@ -497,54 +643,93 @@ bool sameInConstantTime(const QString &a, const QString &b)
     return diff == 0;
 }
 
-// The times of `times` within the window that ends at `t`, the older ones dropped.
-qsizetype inWindow(QList<qint64> &times, qint64 t)
-{
-    times.removeIf([t](qint64 at) { return t - at >= QMSampleServer::kCodeWindowMs; });
-    return times.size();
-}
 } // namespace
 
-QString QMSampleServer::issueCode(const QString &target, const QString &type)
+QList<QMSampleServer::Code> &QMSampleServer::liveCodes(const QString &target, const QString &type)
 {
-    if (++m_issuedSincePrune >= 256)
-        pruneCodes();
+    QList<Code> &codes = m_codes[codeKey(target, type)];
     const qint64 t = now();
-    QList<qint64> &sent = m_codesSent[target];
-    if (inWindow(sent, t) >= kCodesPerTarget || inWindow(m_wrongTries[target], t) >= kCodeTries)
+    m_liveCodes -= codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
+    return codes;
+}
+
+QString QMSampleServer::issueCode(const QString &target, const QString &type, const QString &caller)
+{
+    if (++m_issuedSincePrune >= 256 || m_liveCodes >= m_storeLimits.codes)
+        pruneCodes();
+    if (m_liveCodes >= m_storeLimits.codes)
         return QString();
-    sent.append(t);
+    const qint64 t = now();
+    if (!caller.isEmpty()) {
+        const QString mine = target + QLatin1Char('|') + caller;
+        if (!m_sentToTarget.allows(mine, t) || !m_wrongForTarget.allows(mine, t) || !m_sentByCaller.allows(caller, t))
+            return QString();
+        // What the owner asks from an address of its own is not counted against the target.
+        const QMSampleAccount *owner = accountHolding(target, true);
+        const bool owners = owner && owner->knownCallers.contains(caller);
+        if (!owners && !m_sentToTargetInAll.allows(target, t))
+            return QString();
+        m_sentToTarget.note(mine, t);
+        m_sentByCaller.note(caller, t);
+        if (!owners)
+            m_sentToTargetInAll.note(target, t);
+    }
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
-    m_codes.insert(codeKey(target, type), Code{code, t});
+    liveCodes(target, type).append(Code{code, t});
+    ++m_liveCodes;
     return code;
 }
 
-QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const QString &type, const QString &code)
+QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const QString &type, const QString &code,
+                                                    const QString &caller)
 {
-    auto it = m_codes.find(codeKey(target, type));
-    if (it == m_codes.end())
-        return CodeCheck::Wrong;
     const qint64 t = now();
-    QList<qint64> &wrong = m_wrongTries[target];
-    if (t - it->issuedAt >= kCodeLifetimeMs || inWindow(wrong, t) >= kCodeTries)
+    if (!caller.isEmpty() && !m_wrongByCaller.allows(caller, t))
+        return CodeCheck::TooMany;
+    if (!m_codes.contains(codeKey(target, type)))
+        return CodeCheck::Wrong;
+    const QList<Code> &codes = liveCodes(target, type);
+    const QString mine = target + QLatin1Char('|') + caller;
+    if (codes.isEmpty() || (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)))
         return CodeCheck::Void;
-    if (!code.isEmpty() && sameInConstantTime(it->code, code))
+    bool good = false;
+    for (const Code &c : codes)
+        good = (!code.isEmpty() && sameInConstantTime(c.code, code)) || good;
+    if (good)
         return CodeCheck::Good;
-    wrong.append(t);
+    if (!caller.isEmpty()) {
+        m_wrongByCaller.note(caller, t);
+        m_wrongForTargetInAll.note(target, t);
+        // Under attack from many places, each caller has one try.
+        if (m_wrongForTargetInAll.allows(target, t))
+            m_wrongForTarget.note(mine, t);
+        else
+            m_wrongForTarget.spend(mine, t);
+    }
     return CodeCheck::Wrong;
 }
 
-QMSampleServer::CodeCheck QMSampleServer::takeCode(const QString &target, const QString &type, const QString &code)
+QMSampleServer::CodeCheck QMSampleServer::takeCode(const QString &target, const QString &type, const QString &code,
+                                                   const QString &caller)
 {
-    const CodeCheck check = checkCode(target, type, code);
-    if (check == CodeCheck::Good)
+    const CodeCheck check = checkCode(target, type, code, caller);
+    if (check == CodeCheck::Good) {
+        m_liveCodes -= m_codes.value(codeKey(target, type)).size();
         m_codes.remove(codeKey(target, type));
+    }
     return check;
 }
 
 QJsonObject QMSampleServer::codeRefusal(CodeCheck check)
 {
-    return refusal(check == CodeCheck::Void ? QStringLiteral("验证码已失效,请重新获取") : QStringLiteral("验证码错误"));
+    switch (check) {
+    case CodeCheck::Void:
+        return refusal(QStringLiteral("验证码已失效,请重新获取"));
+    case CodeCheck::TooMany:
+        return refusal(QStringLiteral("验证码错误次数过多,请稍后再试"));
+    default:
+        return refusal(QStringLiteral("验证码错误"));
+    }
 }
 
 QJsonObject QMSampleServer::tooManyCodes()
@@ -554,19 +739,24 @@ QJsonObject QMSampleServer::tooManyCodes()
 
 QString QMSampleServer::codeFor(const QString &target, const QString &type) const
 {
-    return m_codes.value(codeKey(target, type)).code;
+    const QList<Code> codes = m_codes.value(codeKey(target, type));
+    return codes.isEmpty() ? QString() : codes.last().code;
 }
 
-// Codes past their life and send times out of the window go, so the books stay small.
+// Codes past their life go, so the books stay small.
 void QMSampleServer::pruneCodes()
 {
     m_issuedSincePrune = 0;
     const qint64 t = now();
-    m_codes.removeIf([t](const auto &entry) { return t - entry.value().issuedAt >= kCodeLifetimeMs; });
-    for (auto *times : {&m_codesSent, &m_wrongTries}) {
-        times->removeIf([t](const auto &entry) {
-            return entry.value().isEmpty() || t - entry.value().last() >= kCodeWindowMs;
-        });
+    m_liveCodes = 0;
+    for (auto it = m_codes.begin(); it != m_codes.end();) {
+        it->removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
+        if (it->isEmpty()) {
+            it = m_codes.erase(it);
+        } else {
+            m_liveCodes += it->size();
+            ++it;
+        }
     }
 }
 

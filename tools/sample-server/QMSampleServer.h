@@ -1,16 +1,21 @@
 #pragma once
 
+#include "QMSampleLimits.h"
+
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class QHttpServer;
+class QTcpServer;
 struct QMConnectionLimits;
 
 // One request as it reached the server; in the record, passwords are masked (see maskedSecret).
@@ -22,6 +27,7 @@ struct QMRecordedRequest
     QByteArray rawBody;        // as sent
     QByteArray contentType;
     QMap<QString, QString> form; // query and body pairs, decoded
+    QString caller;              // the address it came from, as text
 
     QString value(const QString &key) const { return form.value(key); }
     bool has(const QString &key) const { return form.contains(key); }
@@ -49,6 +55,7 @@ struct QMSampleAccount
     QString username;
     QString password;
     QString email;
+    bool emailProved = true; // false for an address given at registration, until a code proves it
     QString tell;
     QString token;
     QString money = QStringLiteral("0");
@@ -64,11 +71,20 @@ struct QMSampleAccount
     QString idNumber;   // empty until the real name is verified
     QString provedOld;  // "tell" or "email": the bound target last proved with a code
     qint64 provedOldAt = 0; // when, in ms since the epoch
-    int wrongLogins = 0;        // wrong passwords since the last login that went through
-    qint64 loginWaitUntil = 0;  // no login is taken before this time, in ms since the epoch
+    QStringList knownCallers; // the addresses it last logged in from, latest first
+};
 
-    // A new password: the session and the wait of the wrong logins end with the old one.
-    void changePassword(const QString &newPassword);
+// What the server keeps at most of what anyone can make it keep, in all; tests make them small.
+struct QMStoreLimits
+{
+    int accounts = 10000;       // registered, beside the seeded ones
+    int pictureNames = 10000;   // whose asks are counted
+    qint64 pictureBytes = 32 * 1024 * 1024; // uploaded pictures; the oldest go first
+    int comments = 20000;       // awaiting review; the oldest go first
+    int orders = 20000;         // cashier orders; the oldest closed ones go first
+    int records = 100000;       // wallet records; the oldest go first
+    int codes = 20000;          // live text-message codes
+    int keys = 20000;           // of each book of tries and sends
 };
 
 // The sample web API: serves every call the client makes from seeded data, checks signs, and
@@ -126,8 +142,8 @@ public:
     QMSampleAccount *accountByToken(const QString &token);
     QMSampleAccount &addAccount(const QString &username, const QString &password);
     // The account a phone number (its name or its bound phone) or an e-mail address belongs to,
-    // however it is spelled.
-    QMSampleAccount *accountHolding(const QString &phoneOrEmail);
+    // however it is spelled; with `provedOnly`, an address only where a code has proved it.
+    QMSampleAccount *accountHolding(const QString &phoneOrEmail, bool provedOnly = false);
     // A phone number or e-mail address in the one spelling the server keeps: white space around it
     // trimmed (Unicode's too), an address's case folded. Every target is taken through this where
     // it enters, so the code budgets, the lookups and the one-account rule see one spelling.
@@ -137,19 +153,46 @@ public:
     static bool isAddress(const QString &target);
     // The account whose token the request carries, when it is the one `uid` names.
     QMSampleAccount *authorisedAccount(const QMRecordedRequest &request);
-    // Text-message codes, one live code per target (phone or address, normalised) and type. A
-    // code is good for kCodeLifetimeMs; a target is sent at most kCodesPerTarget codes and takes
-    // kCodeTries wrong tries in kCodeWindowMs, whatever its codes: once they are spent its codes
-    // are void and no new one is sent. issueCode answers "" when the target has asked too often.
-    enum class CodeCheck { Good, Wrong, Void };
-    QString issueCode(const QString &target, const QString &type);
-    // A wrong code spends one try of the target's hour; checkCode leaves a good code live,
-    // takeCode spends it.
-    CodeCheck checkCode(const QString &target, const QString &type, const QString &code);
-    CodeCheck takeCode(const QString &target, const QString &type, const QString &code);
-    // The refusals of a code that is not good, and of a target that asked too often.
+    // An address that has proved itself by a code: unproved ones are not held against it.
+    QMSampleAccount *accountProving(const QString &address);
+    // Clears `address` from every account that holds it without proof but `owner`.
+    void releaseUnproved(const QString &address, const QMSampleAccount *owner);
+
+    // User names: trimmed (Unicode's white space too), 2 to 20 letters, digits, "_", "-", "." or
+    // Chinese characters; "" when `name` is one, else the refusal.
+    static QString userNameRefusal(const QString &name);
+    // The form two names share when they look alike: case folded, 0 for o, 1 for l and i, m for
+    // rn, w for vv.
+    static QString nameLook(const QString &name);
+    // The account whose name looks like `name`, or none.
+    QMSampleAccount *accountLookingLike(const QString &name);
+    // Registrations: a caller opens at most kRegistrationsPerCaller accounts an hour, and the
+    // server at most its store limit in all. The refusal, or "" when one more is taken.
+    QString registrationRefusal(const QString &caller);
+    void noteRegistration(const QString &caller, QMSampleAccount &account);
+    static constexpr int kRegistrationsPerCaller = 10;
+
+    // Text-message codes, per target (phone or address, normalised) and type: each code is good
+    // for kCodeLifetimeMs, and a newer one leaves the older ones good. Sends: a target at most
+    // kCodesPerTarget an hour to one caller and kCodesPerTargetInAll to all (the target
+    // account's own addresses not counted), a caller at most kCodesPerCaller an hour. Wrong tries:
+    // kCodeTries an hour for a target from one caller, after which its codes are void to that
+    // caller and it is sent no more; a target that kCodeTriesInAll wrong tries an hour reach is
+    // under attack, and each caller then has one; a caller has kCodeTriesPerCaller an hour over
+    // all targets. A caller's tries and sends never spend another's. issueCode answers "" when
+    // the send is refused. An empty caller is the server itself, which no budget holds.
+    enum class CodeCheck { Good, Wrong, Void, TooMany };
+    QString issueCode(const QString &target, const QString &type, const QString &caller = QString());
+    // A wrong code spends one try; checkCode leaves a good code live, takeCode spends the
+    // target's codes of that type.
+    CodeCheck checkCode(const QString &target, const QString &type, const QString &code,
+                        const QString &caller = QString());
+    CodeCheck takeCode(const QString &target, const QString &type, const QString &code,
+                       const QString &caller = QString());
+    // The refusals of a code that is not good, and of a send that is refused.
     static QJsonObject codeRefusal(CodeCheck check);
     static QJsonObject tooManyCodes();
+    // The latest code sent to the target for that type.
     QString codeFor(const QString &target, const QString &type) const;
     // The text message of a code as the server prints it on its standard output for whoever runs
     // it, framed to stand out of everything else on the terminal: ">>> 验证码 for TARGET: CODE <<<".
@@ -157,22 +200,49 @@ public:
     static void announceCode(const QString &target, const QString &code);
     static constexpr qint64 kCodeLifetimeMs = 10 * 60 * 1000;
     static constexpr int kCodeTries = 5;
+    static constexpr int kCodeTriesInAll = 20;
+    static constexpr int kCodeTriesPerCaller = 20;
     static constexpr int kCodesPerTarget = 5;
+    static constexpr int kCodesPerTargetInAll = 10;
+    static constexpr int kCodesPerCaller = 20;
     static constexpr qint64 kCodeWindowMs = 60 * 60 * 1000;
 
-    // Logins: kFreeLoginTries wrong passwords, then the account's logins wait kLoginWaitMs, twice
-    // as long after each further wrong one, at most kMaxLoginWaitMs. A login that goes through, or
-    // a new password, ends the wait. The refusal of a login that comes too soon, or none.
-    QJsonObject loginWaitRefusal(const QMSampleAccount &account) const;
-    // Counts a wrong password against the account, or ends its wait on the right one.
-    void noteLogin(QMSampleAccount &account, bool passwordRight);
+    // Logins. A caller has kFreeLoginTries wrong passwords for an account, then its logins to it
+    // wait kLoginWaitMs, twice as long at each further wait, at most kMaxLoginWaitMs; the count
+    // starts again when a wait ends. A caller has kFreeCallerLoginTries wrong passwords over all
+    // accounts on the same terms. An account that kAccountAttackTries wrong passwords reach within
+    // kAccountAttackMs is under attack: each caller's wrong password then makes that caller wait
+    // for it, kLoginWaitMs unless its own count asks longer. A caller that has typed nothing wrong is never held up,
+    // so the owner logs in from elsewhere whatever a stranger tries. The right password, or a new
+    // one, ends the caller's wait for the account.
+    // The refusal of a login from `caller` that comes too soon, or none.
+    QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
+    // Counts a wrong password from `caller`, or ends its wait on the right one.
+    void noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller = kLocalCaller);
+    // A new password: the session and every wait for the account end with the old one.
+    void changePassword(QMSampleAccount &account, const QString &newPassword);
     static constexpr int kFreeLoginTries = 5;
+    static constexpr int kFreeCallerLoginTries = 20;
+    static constexpr int kAccountAttackTries = 20;
+    static constexpr qint64 kAccountAttackMs = 15 * 60 * 1000;
     static constexpr qint64 kLoginWaitMs = 60 * 1000;
     static constexpr qint64 kMaxLoginWaitMs = 15 * 60 * 1000;
+    // Where the tests' client and the run command's client connect from.
+    static inline const QString kLocalCaller = QStringLiteral("127.0.0.1");
 
-    // How long a connection may take to send a request (10 s), and stay idle between requests
-    // (10 s); tests shorten them.
+    // What the server keeps, store by store (accounts, codes, comments, orders...): the sizes a
+    // flood would grow. Areas add their stores.
+    QMap<QString, qsizetype> storeSizes() const;
+    void addStore(const QString &name, std::function<qsizetype()> size);
+    const QMStoreLimits &storeLimits() const { return m_storeLimits; }
+    void setStoreLimits(const QMStoreLimits &limits);
+
+    // How long a connection may take to send a request (10 s), and stay idle (10 s); how many may
+    // be open from one caller (64) and in all (256). Tests shorten and lower them.
     void setConnectionLimits(int requestMs, int idleMs);
+    void setConnectionCaps(int perCaller, int total);
+    // The connections open from `caller` (all of them when it is null).
+    int openConnections(const QHostAddress &caller = QHostAddress()) const;
 
     // The server's clock in ms since the epoch; tests move it on instead of waiting.
     qint64 now() const;
@@ -180,11 +250,14 @@ public:
 
     // Pictures served under /images/NAME.png.
     QString imageURL(const QString &name) const;
-    // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture).
-    void storeImage(const QString &name, const QByteArray &png) { m_images.insert(name, png); }
-    void dropImage(const QString &name) { m_images.remove(name); }
-    // How often /images/NAME.png was asked for.
+    // Serves these PNG bytes as /images/NAME.png from now on (an uploaded picture); past the
+    // store limit the oldest pictures go, and their names serve a drawn one again.
+    void storeImage(const QString &name, const QByteArray &png);
+    void dropImage(const QString &name);
+    // How often /images/NAME.png was asked for (the first names asked, up to the store limit, of
+    // at most kMaxPictureName characters).
     int imageRequests(const QString &name) const { return m_imageRequests.value(name); }
+    static constexpr int kMaxPictureName = 64;
 
 signals:
     void requestReceived(const QMRecordedRequest &request);
@@ -203,9 +276,12 @@ private:
     QJsonObject dispatch(const QMRecordedRequest &request);
     void record(const QMRecordedRequest &request);
     void pruneCodes();
+    QList<Code> &liveCodes(const QString &target, const QString &type);
 
     std::unique_ptr<QHttpServer> m_http;
+    QTcpServer *m_listener = nullptr;
     std::shared_ptr<QMConnectionLimits> m_limits;
+    QMStoreLimits m_storeLimits;
     quint16 m_port = 0;
     QString m_signKey;
     QHash<QString, Handler> m_handlers;
@@ -215,13 +291,29 @@ private:
     qsizetype m_recordBytes = kDefaultRecordBytes;
     QMap<QString, Canned> m_canned;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
-    QHash<QString, Code> m_codes;             // target/type -> the live code
-    QHash<QString, QList<qint64>> m_codesSent; // target -> when its codes went out, in the window
-    QHash<QString, QList<qint64>> m_wrongTries; // target -> when wrong codes came, in the window
+    QHash<QString, QMSampleAccount *> m_looks; // the look of each name, to its account
+    QHash<QString, QList<Code>> m_codes; // target/type -> its live codes, oldest first
+    qsizetype m_liveCodes = 0;
     int m_issuedSincePrune = 0;
+    // Code sends by target and caller, by target, by caller; wrong codes alike.
+    QMRateLimit m_sentToTarget{kCodesPerTarget, kCodeWindowMs, 20000};
+    QMRateLimit m_sentToTargetInAll{kCodesPerTargetInAll, kCodeWindowMs, 20000};
+    QMRateLimit m_sentByCaller{kCodesPerCaller, kCodeWindowMs, 20000};
+    QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
+    QMRateLimit m_wrongForTargetInAll{kCodeTriesInAll, kCodeWindowMs, 20000};
+    QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
+    // Wrong passwords by account and caller, by caller, by account.
+    QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
+    QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
+    QMRateLimit m_accountAttacks{kAccountAttackTries, kAccountAttackMs, 20000};
+    QMRateLimit m_registrations{kRegistrationsPerCaller, kCodeWindowMs, 20000};
+    int m_registered = 0;
     qint64 m_clockOffset = 0;
     QHash<QString, QByteArray> m_images;
+    QStringList m_imageOrder; // uploaded pictures, oldest first
+    qint64 m_imageBytes = 0;
     QHash<QString, int> m_imageRequests;
+    QMap<QString, std::function<qsizetype()>> m_stores;
     int m_nextUid = 1000;
 };
 

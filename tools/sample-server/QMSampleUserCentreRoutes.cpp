@@ -13,6 +13,8 @@ const QString kLoginFirst = QStringLiteral("请先登录");
 constexpr qsizetype kMaxAvatarBytes = 1024 * 1024;
 // How long a proved old target lets the new one be bound.
 constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
+// The longest password kept.
+constexpr qsizetype kMaxPasswordLength = 64;
 
 QJsonObject accepted(const QString &msg, const QJsonValue &content = QJsonValue())
 {
@@ -35,10 +37,11 @@ QString absolute(const QMSampleServer &server, const QString &url)
 }
 
 // The refusal of a phone or address that another account holds; none when it is free or `a`'s own.
+// An address no one has proved is free to the one who proves it.
 std::optional<QJsonObject> heldElsewhere(QMSampleServer &server, const QMSampleAccount &a, const QString &target,
                                          bool phone)
 {
-    const QMSampleAccount *holder = server.accountHolding(target);
+    const QMSampleAccount *holder = server.accountHolding(target, true);
     if (!holder || holder == &a)
         return std::nullopt;
     return QMSampleServer::refusal(phone ? QStringLiteral("该手机号已被其他账号绑定") : QStringLiteral("该邮箱已被其他账号绑定"));
@@ -59,6 +62,8 @@ QString QMRealNameRefusal(const QString &name, const QString &number)
     static const QRegularExpression idRe(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{17}[0-9Xx]")));
     if (name.isEmpty())
         return QStringLiteral("请输入真实姓名");
+    if (name.size() > 30)
+        return QStringLiteral("真实姓名过长");
     if (!idRe.match(number).hasMatch())
         return QStringLiteral("身份证号码格式不正确");
     return QString();
@@ -90,7 +95,7 @@ QJsonObject QMUserCentreCode(QMSampleServer &server, const QMRecordedRequest &r)
         if (const auto refused = heldElsewhere(server, *a, target, phoneKind))
             return *refused;
     }
-    const QString code = server.issueCode(target, type);
+    const QString code = server.issueCode(target, type, r.caller);
     if (code.isEmpty())
         return QMSampleServer::tooManyCodes();
     QMSampleServer::announceCode(target, code);
@@ -113,7 +118,7 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
                             {QStringLiteral("userlogo"), absolute(server, a->logo)},
                             {QStringLiteral("tell"), a->tell},
                             {QStringLiteral("email"), a->email},
-                            {QStringLiteral("ischeckmail"), a->email.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
+                            {QStringLiteral("ischeckmail"), a->email.isEmpty() || !a->emailProved ? QStringLiteral("0") : QStringLiteral("1")},
                             {QStringLiteral("username"), a->username},
                             {QStringLiteral("idnumber"), a->idNumber},
                         });
@@ -155,9 +160,12 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
         if (r.value(QStringLiteral("password")) != a->password)
             return QMSampleServer::refusal(QStringLiteral("原密码错误"));
-        if (r.value(QStringLiteral("newpassword")).size() < 6)
+        const QString newPassword = r.value(QStringLiteral("newpassword"));
+        if (newPassword.size() < 6)
             return QMSampleServer::refusal(QStringLiteral("新密码不得少于6位"));
-        a->changePassword(r.value(QStringLiteral("newpassword")));
+        if (newPassword.size() > kMaxPasswordLength)
+            return QMSampleServer::refusal(QStringLiteral("新密码不得多于%1位").arg(kMaxPasswordLength));
+        server.changePassword(*a, newPassword);
         return accepted(QStringLiteral("密码修改成功,请重新登录"));
     });
 
@@ -179,9 +187,13 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
             const bool mail = !a->email.isEmpty() && target == a->email;
             if (!phone && !mail)
                 return QMSampleServer::refusal(QStringLiteral("原手机号或邮箱不正确"));
-            const auto check = server.takeCode(target, phone ? QStringLiteral("5") : QStringLiteral("4"), code);
+            const auto check = server.takeCode(target, phone ? QStringLiteral("5") : QStringLiteral("4"), code, r.caller);
             if (check != QMSampleServer::CodeCheck::Good)
                 return QMSampleServer::codeRefusal(check);
+            if (mail) {
+                a->emailProved = true;
+                server.releaseUnproved(target, a);
+            }
             a->provedOld = phone ? QStringLiteral("tell") : QStringLiteral("email");
             a->provedOldAt = now;
             return accepted(QStringLiteral("验证成功"));
@@ -192,21 +204,26 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         if (!phone && !QMSampleServer::isAddress(target))
             return QMSampleServer::refusal(QStringLiteral("手机号或邮箱格式不正确"));
         const QString kind = phone ? QStringLiteral("tell") : QStringLiteral("email");
-        const bool bound = !(phone ? a->tell : a->email).isEmpty();
+        const bool bound = phone ? !a->tell.isEmpty() : !a->email.isEmpty() && a->emailProved;
         if (bound && (a->provedOld != kind || now - a->provedOldAt > kProofLifetimeMs))
             return QMSampleServer::refusal(phone ? QStringLiteral("请先验证原手机号") : QStringLiteral("请先验证原邮箱"));
         if (const auto refused = heldElsewhere(server, *a, target, phone))
             return *refused;
-        const auto check = server.takeCode(target, phone ? QStringLiteral("1") : QStringLiteral("2"), code);
+        const auto check = server.takeCode(target, phone ? QStringLiteral("1") : QStringLiteral("2"), code, r.caller);
         if (check != QMSampleServer::CodeCheck::Good)
             return QMSampleServer::codeRefusal(check);
         (phone ? a->tell : a->email) = target;
+        if (!phone) {
+            a->emailProved = true;
+            server.releaseUnproved(target, a);
+        }
         a->provedOld.clear();
         a->provedOldAt = 0;
         return accepted(QStringLiteral("绑定成功"));
     });
 
-    // The real name: the account is the one whose token the request carries.
+    // The real name: the account is the one whose token the request carries. Once passed, the
+    // name and number stay: the same ones pass again, others are refused.
     server.addHandler(QStringLiteral("shiming"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.accountByToken(r.value(QStringLiteral("token")));
         if (!a)
@@ -215,6 +232,11 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         const QString number = r.value(QStringLiteral("sfz")).trimmed();
         if (const QString refusal = QMRealNameRefusal(name, number); !refusal.isEmpty())
             return QMSampleServer::refusal(refusal);
+        if (!a->idNumber.isEmpty()) {
+            if (name == a->realName && number.compare(a->idNumber, Qt::CaseInsensitive) == 0)
+                return accepted(QStringLiteral("认证成功"));
+            return QMSampleServer::refusal(QStringLiteral("已完成实名认证,不能更改"));
+        }
         a->realName = name;
         a->idNumber = number;
         return accepted(QStringLiteral("认证成功"));

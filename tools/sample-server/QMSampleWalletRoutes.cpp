@@ -11,17 +11,26 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 
 namespace {
 
 const QString kLoginFirst = QStringLiteral("请先登录");
+const QString kBusy = QStringLiteral("系统繁忙,请稍后再试");
 const QString kReturnURL = QStringLiteral("com.qm.fendix.alipay://safepay/");
 // The most one order may credit: 50000.00.
 constexpr long long kMaxOrderCents = 5000000;
 // The most orders one account may have open at the cashier.
 constexpr int kMaxOpenOrders = 50;
+// How long an order waits at the cashier before it expires, as a cashier's do.
+constexpr qint64 kOrderLifetimeMs = 15 * 60 * 1000;
+// How long a closed order that was not paid is kept (its page then says so).
+constexpr qint64 kClosedOrderKeptMs = 60 * 60 * 1000;
+// The most records one account keeps; the oldest go first.
+constexpr int kRecordsPerAccount = 500;
 
 struct WalletGame
 {
@@ -46,8 +55,10 @@ struct Order
     long long amountCents = 0; // coins or vouchers credited
     long long payCents = 0;    // what is paid
     long long heldUsedCents = 0; // held vouchers set aside for the order while it is open
-    QString state = QStringLiteral("open"); // open, paid, failed, cancelled
+    QString state = QStringLiteral("open"); // open, paid, failed, cancelled, expired
     QString dateline;
+    qint64 openedAt = 0;  // by the server's clock, in ms
+    qint64 closedAt = 0;
 };
 
 struct Record
@@ -60,13 +71,21 @@ struct Record
     QString orderid;
     QString dateline;
     QString paytype; // how it was paid: "支付宝" for the coin charges
+    qint64 at = 0;   // when, by the server's clock in ms: the records are listed by it
+    qint64 seq = 0;  // the order they came in, for those of one moment
 };
 
 // The wallet's state, kept beside the server for its life.
 class WalletState : public QObject
 {
 public:
-    explicit WalletState(QMSampleServer &server) : QObject(&server) { setObjectName(QStringLiteral("QMSampleWallet")); }
+    explicit WalletState(QMSampleServer &server) : QObject(&server), m_server(server)
+    {
+        setObjectName(QStringLiteral("QMSampleWallet"));
+        server.addStore(QStringLiteral("orders"), [this] { return orders.size(); });
+        server.addStore(QStringLiteral("records"), [this] { return qsizetype(records.size()); });
+        server.addStore(QStringLiteral("vouchers held"), [this] { return tickets.size(); });
+    }
     static WalletState &of(QMSampleServer &server)
     {
         auto *w = server.findChild<WalletState *>(QStringLiteral("QMSampleWallet"), Qt::FindDirectChildrenOnly);
@@ -74,10 +93,11 @@ public:
     }
     QHash<QString, long long> tickets; // uid/appid -> cents
     QList<Order> orders;
-    QList<Record> records; // oldest first
+    std::deque<Record> records; // in the order they came
     int nextRecord = 1;
 
     long long &ticket(const QString &uid, const QString &appid) { return tickets[uid + QLatin1Char('/') + appid]; }
+    long long held(const QString &uid, const QString &appid) const { return tickets.value(uid + QLatin1Char('/') + appid); }
     // The held vouchers of a game that open orders have set aside.
     long long setAside(const QString &uid, const QString &appid) const
     {
@@ -97,9 +117,9 @@ public:
         return open < kMaxOpenOrders;
     }
     // What a new order may take of the held vouchers of a game.
-    long long spendable(const QString &uid, const QString &appid)
+    long long spendable(const QString &uid, const QString &appid) const
     {
-        return qMax(0LL, ticket(uid, appid) - setAside(uid, appid));
+        return qMax(0LL, held(uid, appid) - setAside(uid, appid));
     }
     Order *order(const QString &id)
     {
@@ -116,12 +136,69 @@ public:
         return nullptr;
     }
     QString recordId() { return QStringLiteral("R%1").arg(200000 + nextRecord++); }
-    // A coin record from a recharge: an order of its own, or a seeded charge.
-    bool isCharge(const Record &rec)
+    // A coin record from a recharge at the cashier.
+    static bool isCharge(const Record &rec)
     {
         return rec.kind == QLatin1String("coin") && rec.datatype == QLatin1String("pay") &&
-               (rec.paytype == QStringLiteral("支付宝") || order(rec.orderid));
+               rec.paytype == QStringLiteral("支付宝");
     }
+
+    qint64 now() const { return m_server.now(); }
+    static QString stamp(qint64 ms)
+    {
+        return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    // A movement of money, dated now (or at `at`), with an id of its own unless it is an order's.
+    // An account keeps its latest kRecordsPerAccount, the server its store limit.
+    void addRecord(const QString &uid, const QString &kind, const QString &datatype, const QString &title,
+                   const QString &amount, const QString &paytype, const QString &orderid = QString(), qint64 at = -1)
+    {
+        const qint64 when = at < 0 ? now() : at;
+        records.push_back({uid, kind, datatype, title, amount, orderid.isEmpty() ? recordId() : orderid, stamp(when),
+                           paytype, when, ++m_seq});
+        if (++m_recordsOf[uid] > kRecordsPerAccount) {
+            records.erase(std::find_if(records.begin(), records.end(), [&](const Record &rec) { return rec.uid == uid; }));
+            --m_recordsOf[uid];
+        }
+        while (qsizetype(records.size()) > m_server.storeLimits().records) {
+            if (--m_recordsOf[records.front().uid] <= 0)
+                m_recordsOf.remove(records.front().uid);
+            records.pop_front();
+        }
+    }
+    // Orders left unpaid expire and give back what they set aside; closed orders not paid are
+    // forgotten after a while, and the oldest closed ones first when the orders reach their limit.
+    void expireOrders()
+    {
+        const qint64 t = now();
+        for (Order &o : orders) {
+            if (o.state == QLatin1String("open") && t - o.openedAt >= kOrderLifetimeMs) {
+                o.state = QStringLiteral("expired");
+                o.closedAt = t;
+            }
+        }
+        orders.removeIf([t](const Order &o) {
+            return o.state != QLatin1String("open") && o.state != QLatin1String("paid") && t - o.closedAt >= kClosedOrderKeptMs;
+        });
+        for (qsizetype i = 0; i < orders.size() && orders.size() >= m_server.storeLimits().orders;) {
+            if (orders.at(i).state != QLatin1String("open"))
+                orders.removeAt(i);
+            else
+                ++i;
+        }
+    }
+    // Whether one more order fits among those kept.
+    bool roomForOrder() const { return orders.size() < m_server.storeLimits().orders; }
+    void close(Order &o, const QString &state)
+    {
+        o.state = state;
+        o.closedAt = now();
+    }
+
+private:
+    QMSampleServer &m_server;
+    QHash<QString, int> m_recordsOf;
+    qint64 m_seq = 0;
 };
 
 QString money(long long cents)
@@ -152,10 +229,11 @@ bool sameSecret(const QString &a, const QString &b)
     return diff == 0;
 }
 
-// An amount as the client types it: positive, digits with at most two decimals.
+// An amount as the client types it: positive, digits with at most two decimals, and nothing
+// else (not even a newline after them).
 std::optional<long long> centsOf(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,9})(?:\\.(\\d{0,2}))?$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,9})(?:\\.([0-9]{0,2}))?")));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -186,8 +264,6 @@ long long saleCostOf(const WalletGame &g, long long cents)
     return (cents * rateCents + 99) / 100;
 }
 
-QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
-
 QJsonObject ok(const QJsonValue &content = QJsonValue())
 {
     QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), QStringLiteral("")}};
@@ -208,18 +284,24 @@ bool settle(QMSampleServer &server, WalletState &w, Order &o)
     if (!o.appid.isEmpty() && o.heldUsedCents > 0 &&
         (w.ticket(o.uid, o.appid) < o.heldUsedCents || centsFromMoney(payer->quanmoney) < o.heldUsedCents))
         return false;
-    o.state = QStringLiteral("paid");
+    w.close(o, QStringLiteral("paid"));
+    // What the cashier took, if anything: the held vouchers alone pay nothing there.
+    const QString paidBy = o.payCents > 0 ? QStringLiteral("支付宝") : QStringLiteral("代金券");
     if (o.appid.isEmpty()) {
         to->money = money(centsFromMoney(to->money) + o.amountCents);
-        w.records.append({to->uid, QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"),
-                          money(o.amountCents), o.id, o.dateline, QString()});
+        w.addRecord(to->uid, QStringLiteral("coin"), QStringLiteral("pay"), QStringLiteral("平台币充值"),
+                    money(o.amountCents), paidBy, o.id);
     } else {
+        // Every movement has its line: the held vouchers the payer gave, then what the account got.
         w.ticket(o.uid, o.appid) -= o.heldUsedCents;
         payer->quanmoney = money(centsFromMoney(payer->quanmoney) - o.heldUsedCents);
+        if (o.heldUsedCents > 0)
+            w.addRecord(payer->uid, QStringLiteral("ticket"), QStringLiteral("consume"), QStringLiteral("代金券抵扣"),
+                        money(o.heldUsedCents), QStringLiteral("代金券"));
         w.ticket(to->uid, o.appid) += o.amountCents;
         to->quanmoney = money(centsFromMoney(to->quanmoney) + o.amountCents);
-        w.records.append({to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
-                          money(o.amountCents), o.id, o.dateline, QString()});
+        w.addRecord(to->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("代金券充值"),
+                    money(o.amountCents), paidBy, o.id);
     }
     return true;
 }
@@ -255,12 +337,16 @@ QString orderIdIn(const QString &orderText)
     return QUrlQuery(orderText).queryItemValue(QStringLiteral("out_trade_no"), QUrl::FullyDecoded);
 }
 
-// One page of records, newest first, under `key` ("list" or "content").
-QJsonObject recordsPage(const QList<const Record *> &oldestFirst, const QMRecordedRequest &r, const QString &key)
+// One page of records, newest first (by when they happened, then by the order they came in),
+// under `key` ("list" or "content").
+QJsonObject recordsPage(QList<const Record *> records, const QMRecordedRequest &r, const QString &key)
 {
+    std::sort(records.begin(), records.end(), [](const Record *a, const Record *b) {
+        return a->at != b->at ? a->at > b->at : a->seq > b->seq;
+    });
     QJsonArray all;
-    for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it) {
-        const Record &rec = **it;
+    for (const Record *record : std::as_const(records)) {
+        const Record &rec = *record;
         const bool minus = rec.datatype == QLatin1String("consume");
         all.append(QJsonObject{{QStringLiteral("title"), rec.title},
                                {QStringLiteral("amount"), rec.amount},
@@ -291,7 +377,8 @@ void seedHistory(QMSampleServer &server, WalletState &w)
           {"111", "2.5"}, {"112", "2.5"}, {"113", "2"}, {"114", "2"}, {"115", "2"}}},
         {"channel1", 2, 1, 1, 0, 3, 3, {{"110", "8"}, {"111", "4"}}},
     };
-    const QDateTime start(QDate(2026, 9, 1), QTime(9, 0));
+    // The history ends weeks before the server starts, so that new records come above it.
+    const QDateTime start(QDate::currentDate().addDays(-60), QTime(9, 0));
     for (const SeedPlan &plan : plans) {
         const QMSampleAccount *a = server.accountByName(QString::fromLatin1(plan.username));
         if (!a)
@@ -299,8 +386,8 @@ void seedHistory(QMSampleServer &server, WalletState &w)
         int hour = 0;
         auto add = [&](const QString &kind, const QString &datatype, const QString &title, const QString &amount,
                        const QString &paytype) {
-            w.records.append({a->uid, kind, datatype, title, amount, w.recordId(),
-                              start.addSecs(3600LL * 7 * hour++).toString(QStringLiteral("yyyy-MM-dd HH:mm")), paytype});
+            w.addRecord(a->uid, kind, datatype, title, amount, paytype, QString(),
+                        start.addSecs(3600LL * 7 * hour++).toMSecsSinceEpoch());
         };
         for (int i = 0; i < plan.coinPay; ++i) {
             if (i % 2 == 0)
@@ -355,7 +442,8 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         o.amountCents = amountCents;
         o.payCents = payCents;
         o.heldUsedCents = heldUsedCents;
-        o.dateline = now();
+        o.openedAt = w.now();
+        o.dateline = WalletState::stamp(o.openedAt);
         w.orders.append(o);
         return w.orders.last();
     };
@@ -372,6 +460,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
 
     // Records of points and experience: none are kept by the sample.
     server.addHandler(QStringLiteral("userdata"), [&server, &w, hashedName](const QMRecordedRequest &r) {
+        w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -428,7 +517,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         QJsonArray items;
         const QMSampleCatalog &catalog = QMSampleCatalog::of(server);
         for (const QMSampleGame &g : catalog.games) {
-            const long long held = w.ticket(a->uid, g.id);
+            const long long held = w.held(a->uid, g.id);
             if (held <= 0)
                 continue;
             QJsonObject item = catalog.gameListItem(g);
@@ -464,6 +553,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     // A coin order: one coin for one yuan.
     server.addHandler(QStringLiteral("order"), QStringLiteral("pay"),
                       [&server, &w, openOrder, orderText, tooMuch, tooManyOpen](const QMRecordedRequest &r) {
+        w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -482,6 +572,8 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
         if (!w.mayOpenOrder(a->uid))
             return QMSampleServer::refusal(tooManyOpen);
+        if (!w.roomForOrder())
+            return QMSampleServer::refusal(kBusy);
         return ok(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
     });
 
@@ -489,6 +581,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     // vouchers cover it. The payable is the server's own.
     server.addHandler(QStringLiteral("channel"), QStringLiteral("daibicharge"),
                       [&server, &w, hashedName, openOrder, orderText, tooMuch, tooManyOpen](const QMRecordedRequest &r) {
+        w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -512,10 +605,12 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const long long used = qMin(held, *cents);
         const long long payable = saleCostOf(*g, *cents - used);
         const QString payType = r.value(QStringLiteral("paytype"));
+        if (!w.roomForOrder())
+            return QMSampleServer::refusal(kBusy);
         if (payable <= 0) {
             Order &o = openOrder(*a, to, g->id, *cents, 0, used);
             if (!settle(server, w, o)) {
-                o.state = QStringLiteral("failed");
+                w.close(o, QStringLiteral("failed"));
                 return QMSampleServer::refusal(QStringLiteral("代金券余额不足"));
             }
             return ok(QJsonValue(QString()));
@@ -530,6 +625,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     });
 
     server.addHandler(QStringLiteral("unionapp"), [&server, &w](const QMRecordedRequest &r) {
+        w.expireOrders();
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kLoginFirst);
@@ -567,21 +663,23 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         a->money = money(coins - cost);
         w.ticket(a->uid, g->id) += *cents;
         a->quanmoney = money(centsFromMoney(a->quanmoney) + *cents);
-        const QString when = now();
-        w.records.append({a->uid, QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"),
-                          money(cost), w.recordId(), when, QStringLiteral("平台币")});
-        w.records.append({a->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("平台币兑换"),
-                          money(*cents), w.recordId(), when, QStringLiteral("平台币")});
+        w.addRecord(a->uid, QStringLiteral("coin"), QStringLiteral("consume"), QStringLiteral("兑换代金券"), money(cost),
+                    QStringLiteral("平台币"));
+        w.addRecord(a->uid, QStringLiteral("ticket"), QStringLiteral("pay"), QStringLiteral("平台币兑换"), money(*cents),
+                    QStringLiteral("平台币"));
         return ok();
     });
 
     // The cashier: the order's page with its three buttons, and the result, which sends the
     // browser back to the client.
     server.addPage(QStringLiteral("/cashier"), [&w](const QMRecordedRequest &r) {
+        w.expireOrders();
         const QString text = r.value(QStringLiteral("order"));
         const Order *o = w.order(orderIdIn(text));
         if (!o)
             return htmlAnswer(404, QStringLiteral("<html><body>订单不存在</body></html>"));
+        if (o->state == QLatin1String("expired"))
+            return htmlAnswer(409, QStringLiteral("<html><body>订单已过期</body></html>"));
         if (o->state != QLatin1String("open"))
             return htmlAnswer(409, QStringLiteral("<html><body>订单已处理</body></html>"));
         return htmlAnswer(200, cashierPage(*o, text));
@@ -591,6 +689,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
     server.addPage(QStringLiteral("/cashier/result"), [&server, &w](const QMRecordedRequest &r) {
         if (r.method != QLatin1String("POST"))
             return htmlAnswer(405, QStringLiteral("<html><body>请从收银台付款</body></html>"));
+        w.expireOrders();
         Order *o = w.order(orderIdIn(r.value(QStringLiteral("order"))));
         if (!o || o->state != QLatin1String("open"))
             return htmlAnswer(409, QStringLiteral("<html><body>订单不存在或已处理</body></html>"));
@@ -601,10 +700,10 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         if (result == QLatin1String("pay") && settle(server, w, *o)) {
             status = QStringLiteral("9000");
         } else if (result == QLatin1String("pay") || result == QLatin1String("fail")) {
-            o->state = QStringLiteral("failed");
+            w.close(*o, QStringLiteral("failed"));
             status = QStringLiteral("4000");
         } else {
-            o->state = QStringLiteral("cancelled");
+            w.close(*o, QStringLiteral("cancelled"));
             status = QStringLiteral("6001");
         }
         QUrlQuery back;
@@ -644,10 +743,10 @@ void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QStr
     WalletState &w = WalletState::of(server);
     if (appid.isEmpty()) {
         a.money = money(centsFromMoney(a.money) + cents);
-        w.records.append({a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QString(), now(), QString()});
+        w.addRecord(a.uid, QStringLiteral("coin"), QStringLiteral("pay"), title, money(cents), QStringLiteral("收益"));
     } else {
         w.ticket(a.uid, appid) += cents;
         a.quanmoney = money(centsFromMoney(a.quanmoney) + cents);
-        w.records.append({a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QString(), now(), QString()});
+        w.addRecord(a.uid, QStringLiteral("ticket"), QStringLiteral("pay"), title, money(cents), QStringLiteral("收益"));
     }
 }

@@ -2,7 +2,10 @@
 
 #include "QMRootNavigationController.h"
 
+#include <QEvent>
 #include <QObject>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 // The mark of a hold is a child of its trigger with this name (and the action's), so it goes
@@ -43,6 +46,57 @@ void letGoOnTop(QObject *mark)
     }
     QObject::connect(stack.at(at + 1), &QObject::destroyed, mark, [mark] { delete mark; });
 }
+
+int g_awayHoldMs = 4000;
+
+// Keeps a copy of a hold while the user is away from the window (see qmHoldWhileAway). A child of
+// the hold's mark, so it goes with the trigger.
+class AwayKeeper : public QObject
+{
+public:
+    AwayKeeper(const QMHold &hold, QObject *mark) : QObject(mark), m_hold(hold)
+    {
+        auto *trigger = qobject_cast<QWidget *>(mark->parent());
+        m_window = trigger ? trigger->window() : nullptr;
+        if (m_window)
+            m_window->installEventFilter(this);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &AwayKeeper::letGo);
+        m_timer.start(g_awayHoldMs);
+    }
+
+    void letGo()
+    {
+        m_timer.stop();
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = nullptr;
+        m_hold.reset();
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window) {
+            // Away once the window lost activation (to the browser, say): no time limit then,
+            // only the user's return.
+            if (event->type() == QEvent::WindowDeactivate) {
+                m_away = true;
+                m_timer.stop();
+            } else if (event->type() == QEvent::WindowActivate && m_away) {
+                letGo();
+            }
+        }
+        return false;
+    }
+
+private:
+    QMHold m_hold;
+    QPointer<QWidget> m_window;
+    QTimer m_timer;
+    bool m_away = false;
+};
 } // namespace
 
 QMPressHold::QMPressHold(QObject *mark) : m_mark(mark) {}
@@ -86,10 +140,37 @@ QMHold qmHoldPress(QObject *trigger, const QString &what)
 
 bool qmOnePress(QObject *trigger, const std::function<void(const QMHold &hold)> &send)
 {
-    QMHold hold = qmHoldPress(trigger);
+    return qmOnePress(trigger, QString(), send);
+}
+
+bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(const QMHold &hold)> &send)
+{
+    QMHold hold = qmHoldPress(trigger, what);
     if (!hold)
         return false;
     if (send)
         send(hold);
     return true;
+}
+
+std::function<void()> qmHoldWhileAway(const QMHold &hold)
+{
+    QObject *mark = hold ? hold->mark() : nullptr;
+    if (!mark)
+        return [] {};
+    QPointer<AwayKeeper> keeper(new AwayKeeper(hold, mark));
+    return [keeper] {
+        if (keeper)
+            keeper->letGo();
+    };
+}
+
+int qmAwayHoldMs()
+{
+    return g_awayHoldMs;
+}
+
+void qmSetAwayHoldMs(int milliseconds)
+{
+    g_awayHoldMs = milliseconds;
 }

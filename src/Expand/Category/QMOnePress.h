@@ -8,8 +8,8 @@
 class QObject;
 
 // One tap, one request: an action that changes something on the server holds its trigger (a
-// button, a list, a screen) from the tap until its request has ended, and a tap on a held
-// trigger does nothing.
+// button, a screen, or one record of a list: the list with the record's id as `what`) from the
+// tap until its request has ended, and a tap on a held trigger does nothing.
 //
 // A hold is let go when its last copy goes. The screen captures it in the callbacks it hands to
 // the API manager; those are dropped once the request layer has answered, whichever of them ran
@@ -30,6 +30,8 @@ public:
 
     // Lets the trigger go at once, wherever its screen stands.
     void release();
+    // The mark that holds the trigger; none once it was let go or the trigger went.
+    QObject *mark() const { return m_mark.data(); }
 
 private:
     QPointer<QObject> m_mark;
@@ -43,3 +45,14 @@ QMHold qmHoldPress(QObject *trigger, const QString &what = QString());
 bool qmIsHeld(const QObject *trigger, const QString &what = QString());
 // Runs `send` with the hold of `trigger` unless an earlier press holds it; whether it ran.
 bool qmOnePress(QObject *trigger, const std::function<void(const QMHold &hold)> &send);
+bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(const QMHold &hold)> &send);
+
+// Keeps `hold` past its request while what the answer opened outside the window (a page in the
+// browser) has the user: until the trigger's window is active again after it lost activation, or
+// qmAwayHoldMs() have passed while it never lost it, or the returned release runs (a result of
+// what was opened came back). The release may run at any time, also after the hold went.
+std::function<void()> qmHoldWhileAway(const QMHold &hold);
+// How long such a hold lasts while the window keeps its activation (a few seconds); tests
+// shorten or lengthen it.
+int qmAwayHoldMs();
+void qmSetAwayHoldMs(int milliseconds);

@@ -11,13 +11,13 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kIconSide = 60;
-constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
-constexpr QSize kButtonSize(60, 28);
+constexpr int kPackIconSide = 60;
+constexpr int kPackTextLeft = kGlobalMargin + kPackIconSide + kGlobalMargin;
+constexpr QSize kClaimButtonSize(60, 28);
 constexpr int kDateType = 1; // "yyyy-MM-dd"
-constexpr int kButtonFontSize = 15;
+constexpr int kClaimButtonFontSize = 15;
 
-QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
+QLabel *packLabel(QWidget *parent, int pixelSize, bool grey)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -29,8 +29,8 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
 } // namespace
 
 QMGiftTableViewCell::QMGiftTableViewCell(QWidget *parent)
-    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(plainLabel(this, 15, false)),
-      m_adressLabel(plainLabel(this, 12, true)), m_bottomLabel(plainLabel(this, 12, true)),
+    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(packLabel(this, 15, false)),
+      m_adressLabel(packLabel(this, 12, true)), m_bottomLabel(packLabel(this, 12, true)),
       m_giftButton(new QPushButton(QStringLiteral("领 取"), this))
 {
     m_heardImageView->setObjectName(QStringLiteral("heardImageView"));
@@ -40,7 +40,7 @@ QMGiftTableViewCell::QMGiftTableViewCell(QWidget *parent)
     m_bottomLabel->setObjectName(QStringLiteral("bottomLabel"));
     m_giftButton->setObjectName(QStringLiteral("giftButton"));
     m_giftButton->setCursor(Qt::PointingHandCursor);
-    m_giftButton->setFont(QMFont::systemFontOfSize(kButtonFontSize));
+    m_giftButton->setFont(QMFont::systemFontOfSize(kClaimButtonFontSize));
     m_giftButton->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; border-radius: 4px; "
                                                "background: %1; }")
                                     .arg(QMTheme::css(QMTheme::blue())));
@@ -51,13 +51,13 @@ void QMGiftTableViewCell::resizeEvent(QResizeEvent *event)
 {
     QMRootTableViewCell::resizeEvent(event);
     const int right = width() - kGlobalMargin;
-    const int textWidth = qMax(0, right - kButtonSize.width() - kGlobalMargin - kTextLeft);
-    m_heardImageView->setGeometry(kGlobalMargin, (kQMGameCellHeight - kIconSide) / 2, kIconSide, kIconSide);
-    m_packNameLabel->setGeometry(kTextLeft, 10, textWidth, 20);
-    m_adressLabel->setGeometry(kTextLeft, 33, textWidth, 16);
-    m_bottomLabel->setGeometry(kTextLeft, 53, textWidth, 16);
-    m_giftButton->setGeometry(right - kButtonSize.width(), (kQMGameCellHeight - kButtonSize.height()) / 2,
-                              kButtonSize.width(), kButtonSize.height());
+    const int textWidth = qMax(0, right - kClaimButtonSize.width() - kGlobalMargin - kPackTextLeft);
+    m_heardImageView->setGeometry(kGlobalMargin, (kQMGameCellHeight - kPackIconSide) / 2, kPackIconSide, kPackIconSide);
+    m_packNameLabel->setGeometry(kPackTextLeft, 10, textWidth, 20);
+    m_adressLabel->setGeometry(kPackTextLeft, 33, textWidth, 16);
+    m_bottomLabel->setGeometry(kPackTextLeft, 53, textWidth, 16);
+    m_giftButton->setGeometry(right - kClaimButtonSize.width(), (kQMGameCellHeight - kClaimButtonSize.height()) / 2,
+                              kClaimButtonSize.width(), kClaimButtonSize.height());
 }
 
 QString QMGiftTableViewCell::giftButtonTitle(const QString &isget)

@@ -3,6 +3,7 @@
 #include "QMArticleWebEngine.h"
 #include "QMArticleWebModule.h"
 #include "QMConst.h"
+#include "QMDoubleClickFilter.h"
 #include "QMGameDetailHeaderView.h"
 #include "QMGameDetailViewController.h"
 #include "QMInfoAPIManager.h"
@@ -15,7 +16,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kTitle = QStringLiteral("资讯详情");
+const QString kArticleTitle = QStringLiteral("资讯详情");
 const QString kShownFlag = QStringLiteral("1");
 const QString kQQWebContactPrefix = QStringLiteral("http://wpa.qq.com/msgrd");
 const QString kUinKey = QStringLiteral("uin=");
@@ -30,7 +31,7 @@ const QString kMissingModuleMsg = QStringLiteral("无法显示文章:缺少网�
 QMInfoDetailViewController::QMInfoDetailViewController(const QString &infoID, QWidget *parent)
     : QMRootViewController(parent), m_infoID(infoID)
 {
-    setTitle(kTitle);
+    setTitle(kArticleTitle);
 }
 
 QWidget *QMInfoDetailViewController::webView() const
@@ -51,7 +52,7 @@ QMGameDetailHeaderView *QMInfoDetailViewController::headerView() const
 void QMInfoDetailViewController::viewDidLoad()
 {
     QMRootViewController::viewDidLoad();
-    setTitle(kTitle);
+    setTitle(kArticleTitle);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -120,6 +121,8 @@ QWidget *QMInfoDetailViewController::makeWebView()
     m_webView = m_webEngine->createArticleView(this, [self](const QUrl &url, bool hasTargetFrame) {
         return self && self->decidePolicyForNavigationAction(url, hasTargetFrame);
     });
+    // The page's own double click selects a word.
+    QMDoubleClickFilter::keepOwnClicks(m_webView);
     return m_webView;
 }
 

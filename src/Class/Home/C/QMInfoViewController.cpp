@@ -19,7 +19,7 @@
 #include <algorithm>
 
 namespace {
-const QString kTitle = QStringLiteral("资讯");
+const QString kNewsTitle = QStringLiteral("资讯");
 const char kTagProperty[] = "qmTag";
 const QString kHeaderIdentifier = QStringLiteral("infoSectionHeader");
 
@@ -74,13 +74,13 @@ private:
 
 QMInfoViewController::QMInfoViewController(QWidget *parent) : QMRootViewController(parent)
 {
-    setTitle(kTitle);
+    setTitle(kNewsTitle);
 }
 
 void QMInfoViewController::viewDidLoad()
 {
     QMRootViewController::viewDidLoad();
-    setTitle(kTitle);
+    setTitle(kNewsTitle);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -12,7 +12,7 @@
 namespace {
 const QString kServiceAC = QStringLiteral("service");
 const QString kTestAC = QStringLiteral("test");
-const QString kShownFlag = QStringLiteral("1");
+const QString kOpenShownFlag = QStringLiteral("1");
 const QString kNotOfferedMsg = QStringLiteral("抱歉，该游戏不支持iOS系统");
 } // namespace
 
@@ -45,7 +45,7 @@ void QMOpenTableViewController::didSelectRowAtIndexPath(int row)
     if (row < 0 || row >= dataArray().size())
         return;
     const QMOpenModel &record = dataArray().at(row);
-    if (record.isshow != kShownFlag) {
+    if (record.isshow != kOpenShownFlag) {
         QMProgressHUD::showMsgWithoutView(kNotOfferedMsg);
         return;
     }

@@ -10,8 +10,8 @@
 
 namespace {
 constexpr QSize kPictureSize(80, 60);
-constexpr int kTextLeft = kGlobalMargin + kPictureSize.width() + kGlobalMargin;
-constexpr int kTitleTop = 8;
+constexpr int kNewsTextLeft = kGlobalMargin + kPictureSize.width() + kGlobalMargin;
+constexpr int kNewsTitleTop = 8;
 constexpr int kTitleHeight = 20;
 constexpr int kDescriptionTop = 30;
 constexpr int kDescriptionHeight = 28;
@@ -22,7 +22,7 @@ constexpr int kHotWidth = 120;
 const QString kIndent = QStringLiteral("        ");
 const QString kGreyText = QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::detailGrey()));
 
-QLabel *plainLabel(QWidget *parent, const QString &name, int pixelSize)
+QLabel *newsLabel(QWidget *parent, const QString &name, int pixelSize)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(name);
@@ -47,10 +47,10 @@ QString trimBlanksAndTabs(const QString &text)
 
 QMInfoTableViewCell::QMInfoTableViewCell(QWidget *parent)
     : QMRootTableViewCell(parent), m_headerImageView(new QLabel(this)),
-      m_titleLabel(plainLabel(this, QStringLiteral("titleLabel"), 15)),
-      m_timeLabel(plainLabel(this, QStringLiteral("timeLabel"), 11)),
-      m_hotLabel(plainLabel(this, QStringLiteral("hotLabel"), 11)),
-      m_descriptionLabel(plainLabel(this, QStringLiteral("descriptionLabel"), 11))
+      m_titleLabel(newsLabel(this, QStringLiteral("titleLabel"), 15)),
+      m_timeLabel(newsLabel(this, QStringLiteral("timeLabel"), 11)),
+      m_hotLabel(newsLabel(this, QStringLiteral("hotLabel"), 11)),
+      m_descriptionLabel(newsLabel(this, QStringLiteral("descriptionLabel"), 11))
 {
     setObjectName(QStringLiteral("QMInfoTableViewCell"));
     m_headerImageView->setObjectName(QStringLiteral("headerImageView"));
@@ -71,12 +71,12 @@ QMInfoTableViewCell::QMInfoTableViewCell(QWidget *parent)
 void QMInfoTableViewCell::resizeEvent(QResizeEvent *event)
 {
     QMRootTableViewCell::resizeEvent(event);
-    const int textWidth = qMax(0, width() - kTextLeft - kGlobalMargin);
+    const int textWidth = qMax(0, width() - kNewsTextLeft - kGlobalMargin);
     m_headerImageView->setGeometry(kGlobalMargin, (kQMInfoCellHeight - kPictureSize.height()) / 2, kPictureSize.width(),
                                    kPictureSize.height());
-    m_titleLabel->setGeometry(kTextLeft, kTitleTop, textWidth, kTitleHeight);
-    m_descriptionLabel->setGeometry(kTextLeft, kDescriptionTop, textWidth, kDescriptionHeight);
-    m_timeLabel->setGeometry(kTextLeft, kBottomLineTop, kTimeWidth, kBottomLineHeight);
+    m_titleLabel->setGeometry(kNewsTextLeft, kNewsTitleTop, textWidth, kTitleHeight);
+    m_descriptionLabel->setGeometry(kNewsTextLeft, kDescriptionTop, textWidth, kDescriptionHeight);
+    m_timeLabel->setGeometry(kNewsTextLeft, kBottomLineTop, kTimeWidth, kBottomLineHeight);
     m_hotLabel->setGeometry(width() - kGlobalMargin - kHotWidth, kBottomLineTop, kHotWidth, kBottomLineHeight);
 }
 

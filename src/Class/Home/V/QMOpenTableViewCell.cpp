@@ -10,14 +10,14 @@
 #include <QLabel>
 
 namespace {
-constexpr int kIconSide = 60;
-constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
+constexpr int kOpenIconSide = 60;
+constexpr int kOpenTextLeft = kGlobalMargin + kOpenIconSide + kGlobalMargin;
 constexpr QSize kLookSize(56, 28);
 constexpr int kDateType = 1; // "yyyy-MM-dd"
 const QString kShownFlag = QStringLiteral("1");
 const QString kLookImage = QStringLiteral("center_empty.9");
 
-QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
+QLabel *openLabel(QWidget *parent, int pixelSize, bool grey)
 {
     auto *l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText); // server text is never markup
@@ -29,8 +29,8 @@ QLabel *plainLabel(QWidget *parent, int pixelSize, bool grey)
 } // namespace
 
 QMOpenTableViewCell::QMOpenTableViewCell(QWidget *parent)
-    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(plainLabel(this, 15, false)),
-      m_adressLabel(plainLabel(this, 12, true)), m_bottomLabel(plainLabel(this, 12, true)),
+    : QMRootTableViewCell(parent), m_heardImageView(new QLabel(this)), m_packNameLabel(openLabel(this, 15, false)),
+      m_adressLabel(openLabel(this, 12, true)), m_bottomLabel(openLabel(this, 12, true)),
       m_lookLabel(new QLabel(QStringLiteral("查看"), this)), m_lookImageView(new QLabel(this))
 {
     m_heardImageView->setObjectName(QStringLiteral("heardImageView"));
@@ -53,11 +53,11 @@ void QMOpenTableViewCell::resizeEvent(QResizeEvent *event)
 {
     QMRootTableViewCell::resizeEvent(event);
     const int right = width() - kGlobalMargin;
-    const int textWidth = qMax(0, right - kLookSize.width() - kGlobalMargin - kTextLeft);
-    m_heardImageView->setGeometry(kGlobalMargin, (kQMOpenCellHeight - kIconSide) / 2, kIconSide, kIconSide);
-    m_packNameLabel->setGeometry(kTextLeft, 10, textWidth, 20);
-    m_adressLabel->setGeometry(kTextLeft, 33, textWidth, 16);
-    m_bottomLabel->setGeometry(kTextLeft, 53, textWidth, 16);
+    const int textWidth = qMax(0, right - kLookSize.width() - kGlobalMargin - kOpenTextLeft);
+    m_heardImageView->setGeometry(kGlobalMargin, (kQMOpenCellHeight - kOpenIconSide) / 2, kOpenIconSide, kOpenIconSide);
+    m_packNameLabel->setGeometry(kOpenTextLeft, 10, textWidth, 20);
+    m_adressLabel->setGeometry(kOpenTextLeft, 33, textWidth, 16);
+    m_bottomLabel->setGeometry(kOpenTextLeft, 53, textWidth, 16);
     const QRect look(right - kLookSize.width(), (kQMOpenCellHeight - kLookSize.height()) / 2, kLookSize.width(),
                      kLookSize.height());
     m_lookImageView->setGeometry(look);

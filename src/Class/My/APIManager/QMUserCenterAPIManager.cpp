@@ -13,7 +13,7 @@ using QMMyAPISupport::answerMsg;
 using QMMyAPISupport::putUid;
 
 namespace {
-const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
+const QString kBindingCodeSentMsg = QStringLiteral("验证码已发送,请您注意查收!");
 
 // The signed text of the account calls: uid, the MD5 of the user name, the operation. A missing
 // name has no digest and reads "(null)" like any missing value.
@@ -125,7 +125,7 @@ void QMUserCenterAPIManager::userGetCodeWithCodeType(const QMCaller &caller, con
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" userGetCode return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
-                caller.succeeded(kCodeSentMsg);
+                caller.succeeded(kBindingCodeSentMsg);
                 if (ok)
                     ok();
             } else {

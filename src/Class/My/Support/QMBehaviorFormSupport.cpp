@@ -2,6 +2,7 @@
 
 #include "QMAccountFormStyle.h"
 #include "QMBehaviorAPIManager.h"
+#include "QMMyAPIManager.h"
 #include "QMRootViewController.h"
 #include "QMConst.h"
 #include "QMFont.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -46,6 +48,22 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
             screen->setAgainBtnClickBlock([screen, onGames] { loadExchangeGames(screen, onGames); });
             screen->noNetworkWarnView();
         });
+}
+
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRefreshedBlock refreshed)
+{
+    return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &) {
+        // A form closed meanwhile is shown nothing; the session still gets the new figures.
+        const bool formGone = hadForm && !form;
+        // The failure was said already: a refresh that fails too says nothing more.
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+            form ? QMCaller(form.data(), QMFeedback::RefusalToast) : QMCaller(QMFeedback::RefusalToast),
+            [hold, refreshed = formGone ? nullptr : refreshed] {
+                if (refreshed)
+                    refreshed(hold);
+            },
+            nullptr);
+    };
 }
 
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QMBehaviorExchangeGameTicketModel.h"
+#include "QMHTTPSessionManager.h"
+#include "QMOnePress.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +31,16 @@ QString accountsProblem(const QString &account, const QString &again, const QStr
 // that has gone.
 using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &games)>;
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
+
+// The failure callback of a request that may move money (a payment order, a recharge settled
+// with held vouchers, a withdrawal, an exchange): with no answer, or a bad one, the server may
+// have done it all the same, so the balances are asked again, and `refreshed` then runs through
+// `form` (a form that shows a balance shows the new one; one that shows more asks it, keeping the
+// hold it is given in that request). `hold` keeps the action's trigger until they are back, so a
+// next tap meets them. The request's caller says the failure itself (QMFeedback::FailureToast,
+// or the call's own message).
+using QMRefreshedBlock = std::function<void(const QMHold &hold)>;
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr, QMRefreshedBlock refreshed = {});
 
 // A captioned row of a form grid.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);

@@ -84,7 +84,16 @@ bool AliPayHandle::takeResult(const QString &orderId, const QVariantMap &result,
     if (kFinal.contains(wholeNumber(result.value(QStringLiteral("resultStatus")))))
         m_awaited.remove(orderId);
     handleResultStatus(result, onSuccess);
+    for (const auto &returned : m_onReturn.take(orderId))
+        returned();
     return true;
+}
+
+void AliPayHandle::whenOrderReturns(const QString &orderString, std::function<void()> returned)
+{
+    const QString orderId = QMAlipayKit::orderIdOf(orderString);
+    if (!orderId.isEmpty() && returned)
+        m_onReturn[orderId].append(std::move(returned));
 }
 
 void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void()> result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -31,6 +33,9 @@ public:
     // names no waiting order only refreshes the balance.
     bool awaitsResult(const QString &orderId) const { return m_awaited.contains(orderId); }
     bool awaitsResult() const { return !m_awaited.isEmpty(); }
+    // Calls `returned` once, when a result for the order of `orderString` comes back, whatever
+    // it says; never for an order that names no number.
+    void whenOrderReturns(const QString &orderString, std::function<void()> returned);
 
 private:
     AliPayHandle() = default;
@@ -38,6 +43,7 @@ private:
     // wait. Returns false, doing nothing, when it does not wait.
     bool takeResult(const QString &orderId, const QVariantMap &result, const std::function<void()> &onSuccess);
     QSet<QString> m_awaited;
+    QHash<QString, QList<std::function<void()>>> m_onReturn;
 };
 
 // The WeChat payment bridge: the receiver of the WeChat side's responses.

@@ -2,6 +2,7 @@
 
 #include "QMBarButtonItem.h"
 #include "QMConst.h"
+#include "QMDoubleClickFilter.h"
 #include "QMFont.h"
 #include "QMScreen.h"
 #include "QMTheme.h"
@@ -443,6 +444,8 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
+    // Another screen comes under the pointer: a click aimed at the one before reaches nothing.
+    QMDoubleClickFilter::noteChange(this);
     if (!forward) {
         // Popped screens leave the stack at once, so the bar and the tab shell read the new top:
         // the screen coming back is measured with the tab bar it will have, and keeps its place.
@@ -587,12 +590,15 @@ bool QMRootNavigationController::isBackGesture(QObject *watched, QEvent *event) 
     if (!back || ke->isAutoRepeat())
         return false;
     // Keys go to the focus: the top screen or the bar, or the window itself when nothing holds
-    // it. An alert, sheet or photo browser over the screen keeps its own Escape.
+    // it. An alert, sheet or photo browser over the screen keeps its own Escape, and so does a
+    // view laid over the screen that says it handles Escape (a picker).
     if (target == this || target == window())
         return true;
     QMViewController *top = topViewController();
     for (QWidget *w = target; w; w = w->parentWidget()) {
         if (w->inherits("QMAlertController") || w->inherits("QMPopupController") || w->inherits("QMPhotoBrowser"))
+            return false;
+        if (ke->key() == Qt::Key_Escape && w->property("qmHandlesEscape").toBool())
             return false;
         if (w == top || w == m_bar)
             return true;
@@ -600,10 +606,30 @@ bool QMRootNavigationController::isBackGesture(QObject *watched, QEvent *event) 
     return false;
 }
 
+QWidget *QMRootNavigationController::escapeOverlay() const
+{
+    QMViewController *top = topViewController();
+    if (!top)
+        return nullptr;
+    const auto views = top->findChildren<QWidget *>();
+    for (QWidget *w : views) {
+        if (w->property("qmHandlesEscape").toBool() && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
 bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
 {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && isBackGesture(watched, event)) {
-        backClick();
+        // A view over the top screen that handles Escape is closed by the back, wherever the focus
+        // is under it, and the screen stays.
+        if (QWidget *overlay = escapeOverlay()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(overlay, &escape);
+        } else {
+            backClick();
+        }
         return true;
     }
     switch (event->type()) {

@@ -110,6 +110,9 @@ private:
     bool dragCanStartAt(QWidget *target) const;
     // The desktop's back (Escape, Alt+Left, the mouse's back button) pops where the drag would.
     bool isBackGesture(QObject *watched, QEvent *event) const;
+    // A shown view of the top screen whose widget property "qmHandlesEscape" is set: it takes
+    // the back as its Escape.
+    QWidget *escapeOverlay() const;
     void updateDrag(int dx);
     void endDrag(int dx);
 

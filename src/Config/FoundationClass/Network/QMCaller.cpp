@@ -3,17 +3,14 @@
 #include "QMConst.h"
 #include "QMProgressHUD.h"
 
-#include <QTimer>
-
 void QMCaller::began() const
 {
-    if (wants(QMFeedback::BlockingSpinner)) {
+    // The show is queued now, in one step as the hide is: the hide, which only the answer's
+    // handling calls, always runs after it, however soon the answer comes.
+    if (wants(QMFeedback::BlockingSpinner))
         QMProgressHUD::showProgressCircleHUD();
-    } else if (wants(QMFeedback::Spinner)) {
-        // Queued after the request is handed over: the answer always comes later, so the hide
-        // never precedes the show.
-        QTimer::singleShot(0, QMProgressHUD::shareQMProgressHUD(), [] { QMProgressHUD::showAnimationHUD(); });
-    }
+    else if (wants(QMFeedback::Spinner))
+        QMProgressHUD::showAnimationHUD();
 }
 
 void QMCaller::ended() const

@@ -14,7 +14,7 @@ enum class QMFeedback : unsigned {
     None = 0,
     // "加载中..." as soon as the call goes out, taking the window's taps until it ends.
     BlockingSpinner = 1u << 0,
-    // "加载中..." letting the taps through, shown once the call is handed over.
+    // "加载中..." as soon as the call goes out, letting the taps through.
     Spinner = 1u << 1,
     // The server's reason when it refuses.
     RefusalToast = 1u << 2,

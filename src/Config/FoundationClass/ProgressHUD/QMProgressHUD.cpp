@@ -11,14 +11,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
+#include <climits>
 
 namespace {
 constexpr int kToastMaxTextWidth = 250;
-// About fifteen lines of the toast: it stays a second, and must fit in the window.
-constexpr qsizetype kToastTextLength = 200;
 constexpr int kToastPadX = 20;
 constexpr int kToastPadY = 10;
+// A toast taller than the window stops this far from its top and bottom edges.
+constexpr int kToastWindowMargin = 20;
 constexpr int kToastRadius = 20;
 constexpr int kFadeMs = 300;
 constexpr int kToastStayMs = 1200;
@@ -30,23 +33,40 @@ void runOnGuiThread(std::function<void()> work)
     QMetaObject::invokeMethod(QMProgressHUD::shareQMProgressHUD(), std::move(work), Qt::QueuedConnection);
 }
 
-// A toast: bold white text on a dark rounded box, centred; a tap dismisses it at once.
+// A toast: bold white text on a dark rounded box, centred; a tap dismisses it at once. The text
+// takes as many lines as it needs within the toast's width (a word wider than a line is broken);
+// only a text taller than the window is cut, after its last line that fits, with an ellipsis.
 class QMToast : public QLabel
 {
 public:
-    QMToast(const QString &text, QWidget *parent) : QLabel(parent)
+    QMToast(const QString &text, QWidget *parent) : QLabel(parent), m_layout(QString(), QMFont::boldSystemFontOfSize(16))
     {
         setObjectName(QStringLiteral("QMToast"));
         setTextFormat(Qt::PlainText);
         setText(text);
-        setWordWrap(true);
-        setAlignment(Qt::AlignCenter);
-        const QFont f = QMFont::boldSystemFontOfSize(16);
-        setFont(f);
-        setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        const QFontMetrics fm(f);
-        QRect r = fm.boundingRect(QRect(0, 0, kToastMaxTextWidth, 10000), Qt::TextWordWrap | Qt::AlignCenter, text);
-        resize(r.width() + 2 * kToastPadX, r.height() + 2 * kToastPadY);
+        setFont(m_layout.font());
+        const int room = parent ? parent->height() - 2 * kToastWindowMargin - 2 * kToastPadY : INT_MAX;
+        const qsizetype fits = layOut(text, room);
+        if (fits < text.size()) {
+            QString shown;
+            // Text up to the last line that fits, then less and less of it, until it fits with the
+            // ellipsis behind it.
+            for (qsizetype keep = fits; keep > 0; --keep) {
+                if (text.at(keep - 1).isHighSurrogate())
+                    continue;
+                qsizetype end = keep;
+                while (end > 0 && text.at(end - 1).isSpace())
+                    --end;
+                shown = text.left(end) + QChar(0x2026);
+                if (layOut(shown, room) == shown.size())
+                    break;
+            }
+        }
+        QRectF bounds;
+        for (int i = 0; i < m_lines; ++i)
+            bounds |= m_layout.lineAt(i).naturalTextRect();
+        m_textWidth = qMin(qCeil(bounds.width()), kToastMaxTextWidth);
+        resize(m_textWidth + 2 * kToastPadX, qCeil(bounds.bottom()) + 2 * kToastPadY);
         m_effect = new QGraphicsOpacityEffect(this);
         m_effect->setOpacity(0.0);
         setGraphicsEffect(m_effect);
@@ -70,14 +90,18 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *e) override
+    void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.75f));
         p.drawRoundedRect(rect(), kToastRadius, kToastRadius);
-        QLabel::paintEvent(e);
+        p.setPen(Qt::white);
+        // Each line is centred in the toast's width; the box is as wide as the widest line.
+        const QPointF origin(kToastPadX - (kToastMaxTextWidth - m_textWidth) / 2.0, kToastPadY);
+        for (int i = 0; i < m_lines; ++i)
+            m_layout.lineAt(i).draw(&p, origin);
     }
     void mousePressEvent(QMouseEvent *) override
     {
@@ -86,6 +110,38 @@ protected:
     }
 
 private:
+    // Lays `text` out in lines of the toast's width while they fit in `room` (one line at least:
+    // a long text is never laid out whole); how much of the text those lines hold.
+    qsizetype layOut(const QString &text, int room)
+    {
+        // A line break in the text breaks the line, as a label's does; the indexes stay the text's.
+        QString laidOut = text;
+        for (QChar &c : laidOut) {
+            if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+            else if (c == QLatin1Char('\r'))
+                c = QLatin1Char(' ');
+        }
+        m_layout.setText(laidOut);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        qreal height = 0;
+        qsizetype held = 0;
+        m_lines = 0;
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            line.setLineWidth(kToastMaxTextWidth);
+            if (m_lines > 0 && height + line.height() > room)
+                break;
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            held = line.textStart() + line.textLength();
+            ++m_lines;
+        }
+        m_layout.endLayout();
+        return m_lines == m_layout.lineCount() ? text.size() : held;
+    }
     void recentre()
     {
         if (QWidget *w = parentWidget())
@@ -99,6 +155,10 @@ private:
         QObject::connect(a, &QPropertyAnimation::finished, this, std::move(done));
         a->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    QTextLayout m_layout;
+    // The lines of m_layout that are shown.
+    int m_lines = 0;
+    int m_textWidth = 0;
     QGraphicsOpacityEffect *m_effect = nullptr;
     bool m_dismissing = false;
 };
@@ -248,7 +308,8 @@ void QMProgressHUD::hideHUD()
 
 void QMProgressHUD::showToastNow(const QString &message)
 {
-    const QString shown = qmReadableText(message, kToastTextLength);
+    // A hostile megabyte is cut before anything lays it out.
+    const QString shown = qmReadableText(message, kQMScrollingTextLength);
     if (QWidget *w = host()) {
         auto *toast = new QMToast(shown, w);
         toast->present();

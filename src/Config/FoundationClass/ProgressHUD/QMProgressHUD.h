@@ -9,7 +9,8 @@ class QMHUDSpinner;
 
 // The application's one channel for short messages and waiting indicators: toasts, and a spinner
 // with "加载中..." that blocks input (type 1) or lets it through (type 2). Every operation may be
-// called from any thread; drawing happens later on the GUI thread.
+// called from any thread; drawing happens later on the GUI thread, each operation in one queued
+// step, in the order of the calls: a hideHUD called after a show runs after it.
 class QMProgressHUD : public QObject
 {
     Q_OBJECT

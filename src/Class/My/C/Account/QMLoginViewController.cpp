@@ -20,9 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFieldHeight = 44;
-constexpr int kMinPasswordLength = 6;
-const QString kShortPasswordMsg = QStringLiteral("密码不得少于6位!");
+// The login's rows stand a point shorter than the other account forms' fields.
+constexpr int kLoginRowHeight = 44;
 
 QString blue()
 {
@@ -45,11 +44,11 @@ QMLoginViewController::QMLoginViewController(QWidget *parent)
     m_pswTextField->setPlaceholderText(QStringLiteral("请输入密码"));
     m_pswTextField->setEchoMode(QLineEdit::Password);
     for (QLineEdit *f : {m_nameTextField, m_pswTextField}) {
-        f->setFixedHeight(kFieldHeight);
+        f->setFixedHeight(kLoginRowHeight);
         f->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgb(220,220,220); border-radius: 4px; padding-left: 4px; }"));
     }
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    m_loginButton->setFixedHeight(kFieldHeight);
+    m_loginButton->setFixedHeight(kLoginRowHeight);
     m_loginButton->setFont(QMFont::labelFont());
     m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }").arg(blue()));
     for (QPushButton *b : {m_registerButton, m_forgetPswButton}) {
@@ -97,7 +96,7 @@ void QMLoginViewController::setupXIBControlsAttribute()
 
 void QMLoginViewController::setupTFdControlWithTFd(QLineEdit *field, const QString &leftImageName)
 {
-    field->setClearButtonEnabled(true);
+    QMAccountForm::showClearButtonWhileEditing(field);
     field->addAction(QMImage::icon(leftImageName), QLineEdit::LeadingPosition);
 }
 
@@ -119,8 +118,8 @@ void QMLoginViewController::loginButtonClick()
         m_nameTextField->setFocus();
         return;
     }
-    if (psw.size() < kMinPasswordLength) {
-        QMProgressHUD::showMsgWithoutView(kShortPasswordMsg);
+    if (psw.size() < QMAccountForm::kMinPasswordLength) {
+        QMProgressHUD::showMsgWithoutView(QMAccountForm::kShortPasswordMsg);
         m_pswTextField->setFocus();
         return;
     }

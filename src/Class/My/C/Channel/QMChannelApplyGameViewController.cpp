@@ -57,22 +57,20 @@ QMRootTableViewCell *QMChannelApplyGameViewController::cellForRowAtIndexPath(int
     return cell;
 }
 
-bool QMChannelApplyGameViewController::isApplying() const
+bool QMChannelApplyGameViewController::isApplying(const QString &gameID) const
 {
-    return qmIsHeld(tableView());
+    return qmIsHeld(tableView(), gameID);
 }
 
 void QMChannelApplyGameViewController::applyGameButton()
 {
-    if (isApplying())
-        return;
     const int row = tableView()->indexPathForRowAtPoint(tableView()->lastTouchLocation());
     if (row < 0 || row >= dataArray().size())
         return;
     const QString gameID = dataArray().at(row).ID;
-    // The whole list is held: the accepted row leaves it, and another row's button moves up.
-    // A refusal or a failure leaves the list as it is (a refusal says "申请失败!").
-    qmOnePress(tableView(), [&](const QMHold &hold) {
+    // The game is held until its application has ended; the other rows stay free. A refusal or a
+    // failure leaves the list as it is (a refusal says "申请失败!").
+    qmOnePress(tableView(), gameID, [&](const QMHold &hold) {
         QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(
             {this, QMFeedback::SuccessToast | QMFeedback::RefusalToast}, CID(), gameID,
             [this, gameID, hold] { removeGame(gameID); }, nullptr);

@@ -30,8 +30,8 @@ public:
     explicit QMChannelApplyGameViewController(const QString &cid, QWidget *parent = nullptr);
 
     void applyGameButton();
-    // Whether an application is on its way: a tap meanwhile sends nothing.
-    bool isApplying() const;
+    // Whether the application for `gameID` is on its way: a tap on its row meanwhile sends nothing.
+    bool isApplying(const QString &gameID) const;
 
 protected:
     QMRootTableViewCell *cellForRowAtIndexPath(int row) override;

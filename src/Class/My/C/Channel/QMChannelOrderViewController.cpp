@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("orderCellIdentifier");
+const QString kOrderCellIdentifier = QStringLiteral("orderCellIdentifier");
 }
 
 QMChannelOrderViewController::QMChannelOrderViewController(int detailType, QWidget *parent)
@@ -54,13 +54,13 @@ void QMChannelOrderViewController::setupTableView()
     tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(kQMChannelDetailCellHeight);
-    tableView()->registerClass<QMChannelPublicDetailTableViewCell>(kCellIdentifier);
+    tableView()->registerClass<QMChannelPublicDetailTableViewCell>(kOrderCellIdentifier);
 }
 
 QMRootTableViewCell *QMChannelOrderViewController::cellForRowAtIndexPath(int row)
 {
     auto *cell =
-        static_cast<QMChannelPublicDetailTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        static_cast<QMChannelPublicDetailTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kOrderCellIdentifier));
     if (dataArray().isEmpty())
         return cell;
     const QMChannelPublicDetailModel &record = dataArray().at(row);

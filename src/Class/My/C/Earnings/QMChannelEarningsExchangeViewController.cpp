@@ -245,11 +245,14 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     qmOnePress(this, [&](const QMHold &hold) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type, money,
-            m_model ? m_model->ID : QString(),
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast |
+                     QMFeedback::FailureToast),
+            type, money, m_model ? m_model->ID : QString(),
             [self = QPointer<QMViewController>(this), hold] {
                 QMChannelEarningsViewController::returnAfterSpending(self);
             },
-            nullptr);
+            // Without an answer the earnings may be spent all the same: the form shows what is left.
+            QMBehaviorForm::refreshAfterMoneyFailure(
+                hold, this, [this](const QMHold &) { m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
     });
 }

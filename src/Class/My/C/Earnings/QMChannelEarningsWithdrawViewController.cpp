@@ -64,10 +64,14 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
     qmOnePress(m_withdrawButton, [&](const QMHold &hold) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast |
+                     QMFeedback::FailureToast),
+            money,
             [self = QPointer<QMViewController>(this), hold] {
                 QMChannelEarningsViewController::returnAfterSpending(self);
             },
-            nullptr);
+            // Without an answer the withdrawal may have gone through: the form shows what is left.
+            QMBehaviorForm::refreshAfterMoneyFailure(
+                hold, this, [this](const QMHold &) { m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings()); }));
     });
 }

@@ -51,8 +51,8 @@ void QMMyAttentionViewController::downBtnClick()
     if (row < 0 || row >= dataArray().size())
         return;
     const QString appID = dataArray().at(row).appid;
-    // The whole list is held until the row has left it: the next row's button moves up.
-    qmOnePress(tableView(), [&](const QMHold &hold) {
+    // The game is held until its row has left the list; the other rows stay free.
+    qmOnePress(tableView(), appID, [&](const QMHold &hold) {
         QMMyAPIManager::cancelAttentionWithAppID(
             {this, QMFeedback::RefusalToast}, appID, [this, appID, hold] { removeGame(appID); }, nullptr);
     });

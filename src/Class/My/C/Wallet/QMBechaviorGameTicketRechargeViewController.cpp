@@ -105,6 +105,26 @@ void QMBechaviorGameTicketRechargeViewController::httpRequest()
         });
 }
 
+void QMBechaviorGameTicketRechargeViewController::refreshHeldVouchers(const QMHold &hold)
+{
+    // Quiet: the failure that asks this was said already, and the games stay as they were.
+    QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+        QMCaller(this), [this, hold](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+            for (const QMBehaviorExchangeGameTicketModel &game : games) {
+                for (QMBehaviorExchangeGameTicketModel &mine : m_dataArray)
+                    if (mine.ID == game.ID)
+                        mine.daibi = game.daibi;
+                if (m_model && m_model->ID == game.ID)
+                    m_model->daibi = game.daibi;
+            }
+            if (!m_model)
+                return;
+            m_balance->setText(m_model->daibi);
+            updatePayable(m_rechargeMoney->text());
+        },
+        nullptr);
+}
+
 void QMBechaviorGameTicketRechargeViewController::updatePayable(const QString &amountText)
 {
     const QString percent = m_model ? m_model->percent : QString();
@@ -138,9 +158,13 @@ void QMBechaviorGameTicketRechargeViewController::PickerEnterActionWithModel(
     const QMBehaviorExchangeGameTicketModel &model)
 {
     m_model = model;
+    // The form's own record of the game: its held vouchers may have been asked again meanwhile.
+    for (const QMBehaviorExchangeGameTicketModel &mine : std::as_const(m_dataArray))
+        if (mine.ID == model.ID)
+            m_model = mine;
     zp_SetPlainTitle(m_selectGame, model.name);
     updatePayable(m_rechargeMoney->text());
-    m_balance->setText(model.daibi);
+    m_balance->setText(m_model->daibi);
     dropPicker();
 }
 
@@ -164,8 +188,8 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
             // No context: a recharge paid says so even when the form has closed meanwhile; only
             // the return needs the form.
             QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
-                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), m_okName->text(),
-                m_rechargeMoney->text(), appID,
+                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
+                m_okName->text(), m_rechargeMoney->text(), appID,
                 [self, hold] {
                     QTimer::singleShot(0, [self] {
                         QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
@@ -173,7 +197,10 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
                             self->navigationController()->popToRootViewControllerAnimated(true);
                     });
                 },
-                nullptr);
+                // Without an answer the held vouchers may be spent all the same: the form shows
+                // what is left, and the amount to pay on it, before the next tap.
+                QMBehaviorForm::refreshAfterMoneyFailure(hold, this,
+                                                         [this](const QMHold &hold) { refreshHeldVouchers(hold); }));
         });
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "QMBehaviorExchangeGameTicketModel.h"
 #include "QMBehaviorGamePickerView.h"
+#include "QMOnePress.h"
 #include "QMRootViewController.h"
 
 #include <QList>
@@ -50,6 +51,8 @@ protected:
 
 private:
     void updatePayable(const QString &amountText);
+    // The held vouchers of the games again, for the chosen one's balance and amount to pay.
+    void refreshHeldVouchers(const QMHold &hold);
     void dropPicker();
 
     QLineEdit *m_rechargeName;

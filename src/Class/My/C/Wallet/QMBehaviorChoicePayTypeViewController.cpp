@@ -1,6 +1,7 @@
 #include "QMBehaviorChoicePayTypeViewController.h"
 
 #include "QMBehaviorAPIManager.h"
+#include "QMBehaviorFormSupport.h"
 #include "QMConst.h"
 #include "QMFont.h"
 #include "QMImage.h"
@@ -20,7 +21,7 @@
 #include <QTimer>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("cell");
+const QString kPayTypeCellIdentifier = QStringLiteral("cell");
 constexpr int kRowHeight = 80;
 constexpr int kPayViewHeight = 65;
 
@@ -78,10 +79,10 @@ void QMBehaviorChoicePayTypeViewController::viewDidLoad()
     QMTableView *table = tableView();
     table->setSeparatorColor(QMTheme::lineGrey());
     table->setRowHeight(kRowHeight);
-    table->registerCell(kCellIdentifier, [] { return new PayTypeCell; });
+    table->registerCell(kPayTypeCellIdentifier, [] { return new PayTypeCell; });
     table->setNumberOfRowsProvider([this] { return int(m_dataArray.size()); });
     table->setCellProvider([this](int row) -> QMRootTableViewCell * {
-        auto *cell = static_cast<PayTypeCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+        auto *cell = static_cast<PayTypeCell *>(tableView()->dequeueReusableCellWithIdentifier(kPayTypeCellIdentifier));
         cell->fill(m_imgArray.value(row), m_dataArray.value(row), checkImageOfRow(row));
         return cell;
     });
@@ -145,20 +146,30 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
     if (m_payType < 0 || m_payType >= kPayTypes.size())
         return;
     const int payType = m_payType;
+    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
     // One order per tap: a second tap while the first order is on its way opens none.
     qmOnePress(m_payButton, [&](const QMHold &hold) {
+        // No context: a failure's balance refresh comes even when the screen has closed meanwhile.
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            {this, QMFeedback::BlockingSpinner | QMFeedback::RefusalToast}, ac, op, m_account, m_monye, m_appid,
-            QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-            [this, payType, hold](const QJsonValue &content) {
-                if (payType == 0)
-                    alipayWithOrderID(content.toString());
-                else if (payType == 1)
-                    wechatWithOrderID(content.toObject().toVariantMap());
-                else
-                    heepayWithOrderID(content.toVariant());
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ac, op,
+            m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [self, payType, hold](const QJsonValue &content) {
+                if (!self)
+                    return;
+                if (payType == 0) {
+                    const QString order = content.toString();
+                    self->alipayWithOrderID(order);
+                    // The cashier is a page in the browser, not a screen over this one: a tap
+                    // meanwhile would open a second order, so the button waits for the user to
+                    // come back from it, or for the order's result.
+                    AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, qmHoldWhileAway(hold));
+                } else if (payType == 1) {
+                    self->wechatWithOrderID(content.toObject().toVariantMap());
+                } else {
+                    self->heepayWithOrderID(content.toVariant());
+                }
             },
-            nullptr);
+            QMBehaviorForm::refreshAfterMoneyFailure(hold));
     });
 }
 

@@ -234,6 +234,9 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
                         self->navigationController()->popToRootViewControllerAnimated(true);
                 });
             },
-            nullptr);
+            // Without an answer the coins may be spent all the same: the header shows what is left.
+            QMBehaviorForm::refreshAfterMoneyFailure(hold, this, [this](const QMHold &) {
+                headerView()->setContent(QMLoignModel::shareQMLogin()->money());
+            }));
     });
 }

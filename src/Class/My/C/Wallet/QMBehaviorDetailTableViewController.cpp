@@ -11,7 +11,7 @@
 #include <QLabel>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("detailCellIdentifier");
+const QString kDetailCellIdentifier = QStringLiteral("detailCellIdentifier");
 } // namespace
 
 QMBehaviorDetailTableViewController::QMBehaviorDetailTableViewController(const QString &ac, const QString &type,
@@ -53,12 +53,12 @@ void QMBehaviorDetailTableViewController::setupTableView()
     tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(CellHeight);
-    tableView()->registerClass<QMBehaviorValueTableViewCell>(kCellIdentifier);
+    tableView()->registerClass<QMBehaviorValueTableViewCell>(kDetailCellIdentifier);
 }
 
 QMRootTableViewCell *QMBehaviorDetailTableViewController::cellForRowAtIndexPath(int row)
 {
-    auto *cell = static_cast<QMBehaviorValueTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto *cell = static_cast<QMBehaviorValueTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kDetailCellIdentifier));
     if (row >= 0 && row < dataArray().size()) {
         const QMBehaviorValueModel &record = dataArray().at(row);
         cell->setCellModel(record);

@@ -18,7 +18,7 @@
 #include <QScrollBar>
 
 namespace {
-const QString kCellIdentifier = QStringLiteral("valueCellIdentifier");
+const QString kValueCellIdentifier = QStringLiteral("valueCellIdentifier");
 constexpr int kRuleIconSize = 22;
 } // namespace
 
@@ -70,7 +70,7 @@ void QMBehaviorValueViewController::setupTableView()
     tableView()->setSeparatorColor(QMTheme::lineGrey());
     tableView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tableView()->setRowHeight(CellHeight);
-    tableView()->registerClass<QMBehaviorValueTableViewCell>(kCellIdentifier);
+    tableView()->registerClass<QMBehaviorValueTableViewCell>(kValueCellIdentifier);
     connect(tableView()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &QMBehaviorValueViewController::scrollViewDidScroll, Qt::UniqueConnection);
 }
@@ -84,7 +84,7 @@ QRect QMBehaviorValueViewController::overlayFrame() const
 
 QMRootTableViewCell *QMBehaviorValueViewController::cellForRowAtIndexPath(int row)
 {
-    auto *cell = static_cast<QMBehaviorValueTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto *cell = static_cast<QMBehaviorValueTableViewCell *>(tableView()->dequeueReusableCellWithIdentifier(kValueCellIdentifier));
     if (row >= 0 && row < dataArray().size())
         cell->setCellModel(dataArray().at(row));
     return cell;

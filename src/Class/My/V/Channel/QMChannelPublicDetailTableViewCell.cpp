@@ -8,13 +8,13 @@
 #include <QLabel>
 
 namespace {
-constexpr int kIconSide = 60;
-constexpr int kTextLeft = kGlobalMargin + kIconSide + kGlobalMargin;
+constexpr int kDetailIconSide = 60;
+constexpr int kDetailTextLeft = kGlobalMargin + kDetailIconSide + kGlobalMargin;
 constexpr int kRightWidth = 130;
 // What the time line shows where a kind does not fill it (user rows).
 const QString kTimePlaceholder = QStringLiteral("--");
 
-QLabel *plainLabel(QWidget *parent, const char *name, int size, const QString &text = QString())
+QLabel *detailLabel(QWidget *parent, const char *name, int size, const QString &text = QString())
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -25,11 +25,11 @@ QLabel *plainLabel(QWidget *parent, const char *name, int size, const QString &t
 } // namespace
 
 QMChannelPublicDetailTableViewCell::QMChannelPublicDetailTableViewCell(QWidget *parent)
-    : QMRootTableViewCell(parent), m_headerImageView(plainLabel(this, "headerImageView", 12)),
-      m_nameLabel(plainLabel(this, "nameLabel", 15)), m_timeLabel(plainLabel(this, "timeLabel", 12, kTimePlaceholder)),
-      m_moneyLabel(plainLabel(this, "moneyLabel", 13)), m_accountLabel(plainLabel(this, "accountLabel", 12)),
-      m_incomeLabel(plainLabel(this, "incomeLabel", 13, QStringLiteral("赚: ¥ 0.00"))),
-      m_middleLabel(plainLabel(this, "middleLabel", 12))
+    : QMRootTableViewCell(parent), m_headerImageView(detailLabel(this, "headerImageView", 12)),
+      m_nameLabel(detailLabel(this, "nameLabel", 15)), m_timeLabel(detailLabel(this, "timeLabel", 12, kTimePlaceholder)),
+      m_moneyLabel(detailLabel(this, "moneyLabel", 13)), m_accountLabel(detailLabel(this, "accountLabel", 12)),
+      m_incomeLabel(detailLabel(this, "incomeLabel", 13, QStringLiteral("赚: ¥ 0.00"))),
+      m_middleLabel(detailLabel(this, "middleLabel", 12))
 {
     m_headerImageView->setScaledContents(true);
     for (QLabel *l : {m_timeLabel, m_accountLabel, m_middleLabel})
@@ -45,11 +45,11 @@ void QMChannelPublicDetailTableViewCell::resizeEvent(QResizeEvent *event)
 {
     QMRootTableViewCell::resizeEvent(event);
     const int right = width() - kGlobalMargin;
-    const int textWidth = qMax(0, right - kRightWidth - kGlobalMargin - kTextLeft);
-    m_headerImageView->setGeometry(kGlobalMargin, (kQMChannelDetailCellHeight - kIconSide) / 2, kIconSide, kIconSide);
-    m_nameLabel->setGeometry(kTextLeft, 10, textWidth, 20);
-    m_accountLabel->setGeometry(kTextLeft, 32, textWidth, 18);
-    m_timeLabel->setGeometry(kTextLeft, 52, textWidth, 18);
+    const int textWidth = qMax(0, right - kRightWidth - kGlobalMargin - kDetailTextLeft);
+    m_headerImageView->setGeometry(kGlobalMargin, (kQMChannelDetailCellHeight - kDetailIconSide) / 2, kDetailIconSide, kDetailIconSide);
+    m_nameLabel->setGeometry(kDetailTextLeft, 10, textWidth, 20);
+    m_accountLabel->setGeometry(kDetailTextLeft, 32, textWidth, 18);
+    m_timeLabel->setGeometry(kDetailTextLeft, 52, textWidth, 18);
     m_moneyLabel->setGeometry(right - kRightWidth, 14, kRightWidth, 20);
     m_middleLabel->setGeometry(right - kRightWidth, 32, 8, 16);
     m_incomeLabel->setGeometry(right - kRightWidth, 46, kRightWidth, 20);

@@ -4,6 +4,7 @@
 #include "QMScreen.h"
 #include "QMTheme.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPalette>
@@ -17,6 +18,8 @@ QMBehaviorGamePickerView::QMBehaviorGamePickerView(const QRect &frame,
     setGeometry(frame);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QMBehaviorGamePickerView { background-color: rgba(0, 0, 0, 77); }"));
+    // Escape, and the screen's back keys, close the picker as its "取消" does, not the screen.
+    setProperty("qmHandlesEscape", true);
     if (!m_dataArray.isEmpty())
         m_selected = 0;
     backgroundView();
@@ -92,6 +95,16 @@ void QMBehaviorGamePickerView::mousePressEvent(QMouseEvent *event)
 {
     // The dimmed area takes the touch and does nothing with it.
     event->accept();
+}
+
+void QMBehaviorGamePickerView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        cancleAction();
+        return;
+    }
+    QMRootView::keyPressEvent(event);
 }
 
 void QMBehaviorGamePickerView::present(QPointer<QMBehaviorGamePickerView> &slot, QWidget *host,

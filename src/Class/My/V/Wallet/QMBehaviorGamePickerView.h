@@ -20,7 +20,8 @@ public:
 
 // A dimmed overlay over the host's view with a white panel at the bottom: "取消", "确定" and a
 // wheel of game names. It starts on the first game and never removes itself: the host does, in
-// both delegate calls. With no games it holds none and "确定" does nothing.
+// both delegate calls. With no games it holds none and "确定" does nothing. Escape, and the
+// screen's other back keys while it shows, are its "取消".
 class QMBehaviorGamePickerView : public QMRootView
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void didSelectRow(int row);

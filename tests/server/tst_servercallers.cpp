@@ -1,0 +1,688 @@
+#include "QMScreenTestSupport.h"
+
+#include "QMConst.h"
+#include "QMLoignModel.h"
+#include "QMSampleCatalog.h"
+#include "QMUserAPIManager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace {
+
+// Someone at a loopback address of the test's choosing, sending the sample server plain HTTP on
+// connections of its own, as anyone could send it.
+struct Peer
+{
+    QMSampleServer &server;
+    QString from;
+
+    // The raw answer to `request`, once the server has closed the connection.
+    QByteArray exchange(const QByteArray &request) const
+    {
+        QTcpSocket socket;
+        QByteArray reply;
+        QObject::connect(&socket, &QIODevice::readyRead, &socket, [&] { reply += socket.readAll(); });
+        socket.bind(QHostAddress(from), 0);
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        socket.write(request);
+        qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+        return reply + socket.readAll();
+    }
+    QJsonObject send(const QVariantMap &form) const
+    {
+        QByteArray body;
+        for (auto it = form.cbegin(); it != form.cend(); ++it)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(it.key()) + '=' +
+                    QUrl::toPercentEncoding(it.value().toString());
+        const QByteArray reply = exchange("POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).object();
+    }
+    QString sign(const QString &text) const { return QMSampleServer::md5(text); }
+    QJsonObject logIn(const QString &name, const QString &password) const
+    {
+        return send({{"ac", "login"}, {"username", name}, {"password", password}, {"sign", sign(password + server.signKey())}});
+    }
+    QJsonObject askCode(const QString &target, const QString &type) const
+    {
+        return send({{"ac", "getcode"}, {"email", target}, {"type", type}, {"sign", sign(target + server.signKey() + type)}});
+    }
+    QJsonObject checkCode(const QString &phone, const QString &code) const
+    {
+        return send({{"ac", "getpassword"}, {"mobile", phone}, {"verify_code", code}});
+    }
+    QJsonObject reset(const QString &phone, const QString &code, const QString &password) const
+    {
+        return send({{"ac", "getpassword"}, {"mobile", phone}, {"verify_code", code}, {"password", password},
+                     {"sign", sign(phone + server.signKey() + code)}});
+    }
+    QJsonObject registerName(const QString &name, const QString &email) const
+    {
+        return send({{"ac", "register"}, {"username", name}, {"password", "secret1"}, {"email", email}, {"realname", ""},
+                     {"idnum", ""}, {"sign", sign(name + server.signKey())}});
+    }
+    QJsonObject registerPhone(const QString &number, const QString &code) const
+    {
+        return send({{"ac", "register"}, {"username", number}, {"password", "secret1"}, {"verify_code", code},
+                     {"realname", ""}, {"idnum", ""}, {"sign", sign(number + server.signKey())}});
+    }
+};
+
+int status(const QJsonObject &answer)
+{
+    return answer.value("status").toInt();
+}
+
+QString msg(const QJsonObject &answer)
+{
+    return answer.value("msg").toString();
+}
+
+// A form sent by the client, as the logged-in user (from 127.0.0.1).
+QJsonObject post(QVariantMap form)
+{
+    if (QMLoignModel::shareQMLogin()->isLogin() && !form.contains("uid"))
+        form.insert("uid", QMLoignModel::shareQMLogin()->uid());
+    return qmSend(QMHTTPMethod::POST, form).answer.toObject();
+}
+
+QString uid()
+{
+    return QMLoignModel::shareQMLogin()->uid();
+}
+
+QString hashedName()
+{
+    return QMSampleServer::md5(QMLoignModel::shareQMLogin()->username());
+}
+
+// What the browser gets of a page of the sample server's.
+struct Page
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Page browse(const QUrl &url, const QByteArray &postBody = QByteArray())
+{
+    static QNetworkAccessManager net;
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = postBody.isNull() ? net.get(req) : net.post(req, postBody);
+    qmWaitUntil([reply] { return reply->isFinished(); });
+    Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return page;
+}
+
+// The cashier page of an order, by the order text the client carries there.
+QUrl cashierOf(const QString &orderText)
+{
+    QUrl cashier = QUrl(kQMDomainName()).resolved(QUrl("/cashier"));
+    cashier.setQuery("order=" + QString::fromLatin1(QUrl::toPercentEncoding(orderText)));
+    return cashier;
+}
+
+// The user pays at the cashier: the order's page, and its "pay" button. The status of the result.
+int payAtCashier(const QString &orderText)
+{
+    static const QRegularExpression token(R"re(name="token" value="([0-9a-f]+)")re");
+    const QUrl cashier = cashierOf(orderText);
+    QUrlQuery form;
+    form.addQueryItem("order", QString::fromLatin1(QUrl::toPercentEncoding(orderText)));
+    form.addQueryItem("token", token.match(QString::fromUtf8(browse(cashier).body)).captured(1));
+    form.addQueryItem("result", "pay");
+    return browse(cashier.resolved(QUrl("/cashier/result")), form.toString(QUrl::FullyEncoded).toUtf8()).status;
+}
+
+// The logged-in user buys `money` coins' worth of game 101's vouchers.
+QJsonObject exchangeCoins(const QString &money)
+{
+    return post({{"ac", "recharge"}, {"op", "exchange"}, {"appid", "101"}, {"money", money},
+                 {"sign", QMSampleServer::md5(QMSampleServer::md5(uid() + QMLoignModel::shareQMLogin()->username()) +
+                                              "exchange" + money)}});
+}
+
+const QString kTooManyCodes = QStringLiteral("验证码发送过于频繁,请稍后再试");
+const QString kWrongPassword = QStringLiteral("用户名或密码错误");
+
+QString loginWait(int minutes)
+{
+    return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes);
+}
+
+} // namespace
+
+// The sample server's guards against strangers, met from two or more addresses: a stranger's
+// wrong passwords and codes slow the stranger, never the owner at another address; an account or
+// a number under attack from many addresses gives each of them one try, for a short wait; codes
+// are sent only of the kinds the client asks and within budgets per caller that no caller spends
+// for another; registrations have a rate and one clear spelling of a user name, and an address is
+// held only once a code proves it; what anyone can make the server keep stays within its limits;
+// unpaid orders expire; a passed real-name check stays; amounts are whole texts; wallet records
+// come newest first with a line for every movement.
+class ServerCallersTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QMTestServer> server;
+    const QString phone = QStringLiteral("13800138000"); // the seeded phone account
+
+    QMSampleServer &sample() { return **server; }
+    Peer at(const QString &address) { return Peer{sample(), address}; }
+    // A new account "payer", logged in, holding 15.00 vouchers of game 101 (bought for 12.00 coins).
+    QMSampleAccount *payerHoldingVouchers()
+    {
+        QMSampleAccount &payer = sample().addAccount("payer", "123456");
+        payer.money = "100";
+        if (!qmLogIn("payer", "123456") || status(exchangeCoins("15")) != 1)
+            return nullptr;
+        return &payer;
+    }
+
+private slots:
+    void init()
+    {
+        qmResetClientState();
+        server = std::make_unique<QMTestServer>();
+    }
+    void cleanup() { server.reset(); }
+
+    // A stranger's wrong passwords make the stranger wait: a minute after five, twice as long at
+    // each further wait; while waiting even the right password is refused. The count starts again
+    // when a wait ends. The owner at another address, and the client's own login, go through.
+    void loginsSlowTheCaller()
+    {
+        const Peer stranger = at("127.0.0.2");
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(stranger.logIn("player1", "000000")), kWrongPassword);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(msg(stranger.logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
+        QCOMPARE(status(at("127.0.0.3").logIn("player1", "123456")), 1);
+        QVERIFY(qmLogIn());
+
+        sample().advanceClock(QMSampleServer::kLoginWaitMs);
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(stranger.logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(stranger.logIn("player1", "123456")), loginWait(2));
+        sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
+        QCOMPARE(status(stranger.logIn("player1", "123456")), 1);
+    }
+
+    // An account that wrong passwords reach from many addresses is under attack: each address
+    // then has one try and a short wait, and no longer. An address that typed nothing wrong, as
+    // the owner's, logs in at once, the silent login of a start-up included.
+    void accountUnderAttack()
+    {
+        for (int address = 2; address < 2 + QMSampleServer::kAccountAttackTries / QMSampleServer::kFreeLoginTries; ++address) {
+            const Peer stranger = at(QStringLiteral("127.0.0.%1").arg(address));
+            for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+                QCOMPARE(msg(stranger.logIn("player1", "000000")), kWrongPassword);
+        }
+        const Peer late = at("127.0.0.7");
+        QCOMPARE(msg(late.logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(late.logIn("player1", "123456")), loginWait(1));
+        QCOMPARE(status(at("127.0.0.8").logIn("player1", "123456")), 1);
+        bool loggedIn = false;
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return loggedIn; }));
+        sample().advanceClock(QMSampleServer::kLoginWaitMs);
+        QCOMPARE(status(late.logIn("player1", "123456")), 1);
+    }
+
+    // A caller has so many wrong passwords over all accounts; then it waits for every account,
+    // while other callers do not.
+    void callerOverAllAccounts()
+    {
+        QStringList names{"player1", "channel1", phone};
+        for (int i = 0; names.size() < 6; ++i) {
+            names << QStringLiteral("spray%1").arg(i);
+            sample().addAccount(names.last(), "secret1");
+        }
+        const Peer stranger = at("127.0.0.2");
+        for (int i = 0; i < QMSampleServer::kFreeCallerLoginTries; ++i)
+            QCOMPARE(msg(stranger.logIn(names.at(i % names.size()), "000000")), kWrongPassword);
+        QCOMPARE(msg(stranger.logIn("spray2", "secret1")), loginWait(1));
+        QCOMPARE(status(at("127.0.0.3").logIn("spray2", "secret1")), 1);
+    }
+
+    // A stranger asks codes for the owner's number and guesses: its sends and tries are its own.
+    // The owner's code stays good, the owner is sent more, and resets the password with it.
+    void strangerCannotSpendOwnersCodes()
+    {
+        const Peer owner = at("127.0.0.1"), stranger = at("127.0.0.2");
+        QCOMPARE(status(owner.askCode(phone, "7")), 1);
+        const QString ownersCode = sample().codeFor(phone, "7");
+        for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+            QCOMPARE(status(stranger.askCode(phone, "7")), 1);
+        QCOMPARE(msg(stranger.askCode(phone, "7")), kTooManyCodes);
+        for (int i = 0; i < QMSampleServer::kCodeTries; ++i)
+            QCOMPARE(msg(stranger.checkCode(phone, "000000")), QString("验证码错误"));
+        QCOMPARE(msg(stranger.checkCode(phone, sample().codeFor(phone, "7"))), QString("验证码已失效,请重新获取"));
+
+        QCOMPARE(msg(owner.checkCode(phone, ownersCode)), QString("验证通过"));
+        QCOMPARE(status(owner.askCode(phone, "7")), 1);
+        QCOMPARE(status(owner.reset(phone, ownersCode, "fresh-secret")), 1);
+        QCOMPARE(status(owner.logIn(phone, "fresh-secret")), 1);
+    }
+
+    // A number is sent so many codes an hour in all, whoever asks; the owner asking from an
+    // address the account logged in from is not counted, and still gets them. A caller is sent
+    // so many codes an hour over all numbers.
+    void codeSendBudgets()
+    {
+        QVERIFY(qmLogIn(phone, "654321"));
+        for (int address = 2; address < 4; ++address) {
+            for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+                QCOMPARE(status(at(QStringLiteral("127.0.0.%1").arg(address)).askCode(phone, "7")), 1);
+        }
+        QCOMPARE(QMSampleServer::kCodesPerTargetInAll, 2 * QMSampleServer::kCodesPerTarget);
+        QCOMPARE(msg(at("127.0.0.4").askCode(phone, "7")), kTooManyCodes);
+        QCOMPARE(status(at("127.0.0.1").askCode(phone, "7")), 1);
+
+        const Peer asker = at("127.0.0.5");
+        for (int i = 0; i < QMSampleServer::kCodesPerCaller; ++i)
+            QCOMPARE(status(asker.askCode(QStringLiteral("139000000%1").arg(i, 2, 10, QLatin1Char('0')), "3")), 1);
+        QCOMPARE(msg(asker.askCode("13900000099", "3")), kTooManyCodes);
+        QCOMPARE(status(at("127.0.0.6").askCode("13900000099", "3")), 1);
+    }
+
+    // Only the kinds of code the client asks are sent: a registration's and a recovery's to
+    // anyone, the binding ones to a logged-in account.
+    void onlyTheClientsCodeTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("answer");
+        for (const char *type : {"0", "6", "8", "9", "10", "33", "3 ", "abc", ""})
+            QTest::addRow("type \"%s\"", type) << type << "13900000001" << "验证码类型不正确";
+        QTest::newRow("registration") << "3" << "13900000001" << "验证码已发送";
+        QTest::newRow("recovery") << "7" << phone << "验证码已发送";
+        QTest::newRow("binding, not logged in") << "1" << "13900000001" << "请先登录";
+    }
+    void onlyTheClientsCodeTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, target);
+        QFETCH(QString, answer);
+        QCOMPARE(msg(at("127.0.0.2").askCode(target, type)), answer);
+        QCOMPARE(sample().codeFor(target, type).isEmpty(), answer != "验证码已发送");
+    }
+
+    // Guesses at one number from many addresses put it under attack: each further address has
+    // one wrong try. A caller has so many wrong codes an hour over all numbers. The owner's code
+    // stays good throughout.
+    void codeGuessesFromManyPlaces()
+    {
+        const Peer owner = at("127.0.0.1");
+        QCOMPARE(status(owner.askCode(phone, "7")), 1);
+        const QString code = sample().codeFor(phone, "7");
+        for (int address = 2; address < 2 + QMSampleServer::kCodeTriesInAll / QMSampleServer::kCodeTries; ++address) {
+            for (int i = 0; i < QMSampleServer::kCodeTries; ++i)
+                QCOMPARE(msg(at(QStringLiteral("127.0.0.%1").arg(address)).checkCode(phone, "000000")), QString("验证码错误"));
+        }
+        const Peer late = at("127.0.0.20");
+        QCOMPARE(msg(late.checkCode(phone, "000000")), QString("验证码错误"));
+        QCOMPARE(msg(late.checkCode(phone, code)), QString("验证码已失效,请重新获取"));
+        QCOMPARE(msg(owner.checkCode(phone, code)), QString("验证通过"));
+
+        // One caller over many numbers.
+        QStringList numbers;
+        for (int i = 0; i < QMSampleServer::kCodeTriesPerCaller / (QMSampleServer::kCodeTries - 1); ++i) {
+            numbers << QStringLiteral("1390000010%1").arg(i);
+            QCOMPARE(status(owner.askCode(numbers.last(), "3")), 1);
+        }
+        const Peer guesser = at("127.0.0.21");
+        for (int i = 0; i < QMSampleServer::kCodeTriesPerCaller; ++i)
+            QCOMPARE(msg(guesser.registerPhone(numbers.at(i % numbers.size()), "000000")), QString("验证码错误"));
+        QCOMPARE(msg(guesser.registerPhone(numbers.first(), sample().codeFor(numbers.first(), "3"))),
+                 QString("验证码错误次数过多,请稍后再试"));
+        QCOMPARE(status(at("127.0.0.22").registerPhone(numbers.first(), sample().codeFor(numbers.first(), "3"))), 1);
+    }
+
+    // A caller opens so many accounts an hour; others are not held up.
+    void registrationsPerCaller()
+    {
+        const Peer caller = at("127.0.0.2");
+        for (int i = 0; i < QMSampleServer::kRegistrationsPerCaller; ++i)
+            QCOMPARE(status(caller.registerName(QStringLiteral("reg%1").arg(i), QStringLiteral("reg%1@example.com").arg(i))), 1);
+        QCOMPARE(msg(caller.registerName("regmore", "regmore@example.com")), QString("注册过于频繁,请稍后再试"));
+        QCOMPARE(status(at("127.0.0.3").registerName("regother", "regother@example.com")), 1);
+        sample().advanceClock(QMSampleServer::kCodeWindowMs);
+        QCOMPARE(status(caller.registerName("regmore", "regmore@example.com")), 1);
+    }
+
+    // A user name is trimmed and of a sane length and set of characters; none that looks like a
+    // held one (by case, 1, l and i) is taken.
+    void userNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("answer"); // the refusal, or the name kept
+        const QString shape = QStringLiteral("用户名只能由字母、数字、“_”“-”“.”和汉字组成");
+        const QString length = QStringLiteral("用户名长度须为2-20个字符");
+        const QString alike = QStringLiteral("用户名与已有账号过于相似,请换一个");
+        QTest::newRow("held, space after") << "player1 " << "用户名已存在";
+        QTest::newRow("held, ideographic space before") << "\u3000player1" << "用户名已存在";
+        QTest::newRow("Cyrillic a") << "pl\u0430yer1" << shape;
+        QTest::newRow("zero-width space") << "player1\u200b" << shape;
+        QTest::newRow("full-width digit") << "player\uff11" << shape;
+        QTest::newRow("soft hyphen") << "play\u00ader1" << shape;
+        QTest::newRow("NUL") << QString::fromUtf8("play\0er1", 8) << shape;
+        QTest::newRow("CR LF") << "play\r\ner1" << shape;
+        QTest::newRow("markup") << "<b>me</b>" << shape;
+        QTest::newRow("address") << "someone@example.com" << shape;
+        QTest::newRow("a million characters") << QString(1000000, QLatin1Char('a')) << length;
+        QTest::newRow("one character") << "a" << length;
+        QTest::newRow("21 characters") << QString(21, QLatin1Char('a')) << length;
+        QTest::newRow("capitals") << "PLAYER1" << alike;
+        QTest::newRow("1 for l") << "p1ayer1" << alike;
+        QTest::newRow("I for l") << "pIayer1" << alike;
+        QTest::newRow("1 for l, after") << "channe11" << alike;
+        QTest::newRow("capital I for l") << "channeI1" << alike;
+        QTest::newRow("Chinese") << "玩家小明" << "玩家小明";
+        QTest::newRow("trimmed") << "  newbie\t" << "newbie";
+        QTest::newRow("marks") << "good_name-1.x" << "good_name-1.x";
+    }
+    void userNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, answer);
+        const qsizetype before = sample().storeSizes().value("accounts");
+        const QJsonObject reply = at("127.0.0.2").registerName(name, "someone@example.com");
+        const bool taken = status(reply) == 1;
+        QCOMPARE(taken ? reply.value("content").toObject().value("username").toString() : msg(reply), answer);
+        QCOMPARE(sample().storeSizes().value("accounts"), before + (taken ? 1 : 0));
+        if (taken)
+            QCOMPARE(status(at("127.0.0.3").logIn(answer, "secret1")), 1);
+    }
+
+    // An address given at registration without a code is not held against the one who proves it:
+    // the owner binds it with its code and the unproved claim goes; once proved, no registration
+    // takes it.
+    void unprovedAddressIsNotHeld()
+    {
+        const QString address = QStringLiteral("victim@example.org");
+        QCOMPARE(status(at("127.0.0.2").registerName("squatter", address)), 1);
+        QVERIFY(!sample().accountByName("squatter")->emailProved);
+        QVERIFY(qmLogIn(phone, "654321"));
+        QCOMPARE(msg(post({{"ac", "getcode"}, {"email", address}, {"type", "2"},
+                           {"sign", QMSampleServer::md5(address + sample().signKey() + "2")}})),
+                 QString("验证码已发送"));
+        QCOMPARE(msg(post({{"ac", "userdata"}, {"op", "bangding"}, {"mobile", address},
+                           {"verify_code", sample().codeFor(address, "2")}, {"cz", "checknew"},
+                           {"sign", QMSampleServer::md5(uid() + hashedName() + "bangding")}})),
+                 QString("绑定成功"));
+        QCOMPARE(sample().accountByName(phone)->email, address);
+        QCOMPARE(sample().accountByName("squatter")->email, QString());
+        QCOMPARE(msg(at("127.0.0.3").registerName("latecomer", address)), QString("该邮箱已被其他账号绑定"));
+    }
+
+    // Whatever a flood makes the server keep stays within its limits: picture names asked,
+    // comments, accounts, live codes, the books of tries, orders and records.
+    void storesStayBounded_data()
+    {
+        QTest::addColumn<QString>("store");
+        for (const char *store : {"picture names", "comments", "accounts", "codes", "login books", "orders", "records"})
+            QTest::newRow(store) << store;
+    }
+    void storesStayBounded()
+    {
+        QFETCH(QString, store);
+        QMStoreLimits limits;
+        limits.pictureNames = 20;
+        limits.comments = 15;
+        limits.accounts = 5;
+        limits.codes = 8;
+        limits.keys = 30;
+        limits.orders = 10;
+        limits.records = 150;
+        sample().setStoreLimits(limits);
+        const qsizetype before = sample().storeSizes().value(store);
+        qsizetype most = 0; // what the flood may add
+        if (store == "picture names") {
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(at("127.0.0.2").exchange(QStringLiteral("GET /images/flood%1.png HTTP/1.1\r\nConnection: close\r\n\r\n")
+                                                    .arg(i).toLatin1()).startsWith("HTTP/1.1 200"));
+            QVERIFY(at("127.0.0.2").exchange("GET /images/" + QByteArray(65, 'n') + ".png HTTP/1.1\r\nConnection: close\r\n\r\n")
+                        .startsWith("HTTP/1.1 404"));
+            most = limits.pictureNames;
+        } else if (store == "comments") {
+            for (int a = 0; a < 3; ++a) {
+                const QString name = QStringLiteral("talker%1").arg(a);
+                sample().addAccount(name, "secret1");
+                QVERIFY(qmLogIn(name, "secret1"));
+                for (int i = 0; i < 10; ++i)
+                    QCOMPARE(status(post({{"ac", "appdetail"}, {"appid", "103"}, {"message", QString("第%1条").arg(i)}})), 1);
+            }
+            most = limits.comments;
+        } else if (store == "accounts") {
+            for (int i = 0; i < 8; ++i) {
+                const QJsonObject reply = at(QStringLiteral("127.0.0.%1").arg(2 + i))
+                                              .registerName(QStringLiteral("many%1").arg(i), QStringLiteral("many%1@example.com").arg(i));
+                QCOMPARE(msg(reply), i < limits.accounts ? QString("登录成功") : QString("注册人数已满,请稍后再试"));
+            }
+            most = limits.accounts;
+        } else if (store == "codes") {
+            for (int i = 0; i < 20; ++i)
+                at(QStringLiteral("127.0.0.%1").arg(2 + i / 5)).askCode(QStringLiteral("139000002%1").arg(i, 2, 10, QLatin1Char('0')), "3");
+            most = limits.codes;
+        } else if (store == "login books") {
+            for (int i = 0; i < 60; ++i)
+                QCOMPARE(msg(at(QStringLiteral("127.0.1.%1").arg(1 + i)).logIn("player1", "000000")), kWrongPassword);
+            most = limits.keys;
+        } else if (store == "orders") {
+            QVERIFY(qmLogIn());
+            for (int i = 0; i < 12; ++i) {
+                const QJsonObject reply = post({{"ac", "order"}, {"op", "pay"}, {"toUserName", "player1"}, {"amount", "1"},
+                                                {"type", "alipay-kj"}, {"sign", QMSampleServer::md5(uid() + "player1pay")}});
+                QCOMPARE(msg(reply), i < limits.orders ? QString() : QString("系统繁忙,请稍后再试"));
+            }
+            most = limits.orders;
+        } else {
+            QVERIFY(qmLogIn());
+            for (int i = 0; i < 40; ++i)
+                QCOMPARE(status(exchangeCoins("1")), 1);
+            most = limits.records;
+        }
+        const qsizetype after = sample().storeSizes().value(store);
+        QVERIFY2(after <= (store == "comments" || store == "accounts" ? before : 0) + most,
+                 qPrintable(QString("%1 -> %2").arg(before).arg(after)));
+        QVERIFY(after > 0);
+    }
+
+    // An account posts so many comments an hour, and keeps so many under review: its oldest go.
+    void commentsPerAccount()
+    {
+        QVERIFY(qmLogIn());
+        auto comment = [](int n) { return post({{"ac", "appdetail"}, {"appid", "103"}, {"message", QString("第%1条").arg(n)}}); };
+        auto ownComments = [&] {
+            QVariantMap form{{"ac", "comment"}, {"appid", "103"}, {"page", 1}};
+            const QJsonObject first = qmSend(QMHTTPMethod::GET, form).answer.toObject();
+            return first.value("totalpage").toInt();
+        };
+        int posted = 0;
+        for (int hour = 0; hour < 4; ++hour) {
+            for (int i = 0; i < QMSampleCatalog::kCommentsPerHour; ++i)
+                QCOMPARE(msg(comment(posted++)), QString("评论已提交,等待审核"));
+            QCOMPARE(msg(comment(posted)), QString("评论过于频繁,请稍后再试"));
+            sample().advanceClock(60 * 60 * 1000);
+        }
+        QCOMPARE(ownComments(), QMSampleCatalog::kCommentsUnderReview / QMSampleCatalog::kPageSize);
+    }
+
+    // An order left unpaid expires: its page says so, the held vouchers it set aside are
+    // spendable again, and it no longer counts among the account's open orders.
+    void unpaidOrdersExpire()
+    {
+        QVERIFY(payerHoldingVouchers());
+        auto voucherOrder = [&] {
+            return post({{"ac", "channel"}, {"op", "daibicharge"}, {"toUserName", "channel1"}, {"amount", "20"}, {"money", "1"},
+                         {"appid", "101"}, {"paytype", "alipay-kj"},
+                         {"sign", QMSampleServer::md5(uid() + hashedName() + "daibicharge")}})
+                .value("content")
+                .toString();
+        };
+        auto payable = [](const QString &order) { return QUrlQuery(order).queryItemValue("total_fee"); };
+        auto page = [](const QString &order) { return browse(cashierOf(order)); };
+        const QString first = voucherOrder();
+        QCOMPARE(payable(first), QString("4.00"));   // 5.00 after the held 15.00, at 0.8
+        QCOMPARE(payable(voucherOrder()), QString("16.00"));
+        sample().advanceClock(14 * 60 * 1000);
+        QCOMPARE(page(first).status, 200);
+        sample().advanceClock(60 * 1000);
+        const Page expired = page(first);
+        QCOMPARE(expired.status, 409);
+        QVERIFY(QString::fromUtf8(expired.body).contains("订单已过期"));
+        QCOMPARE(payable(voucherOrder()), QString("4.00"));
+
+        for (int i = 0; i < 49; ++i)
+            QVERIFY(!voucherOrder().isEmpty());
+        QCOMPARE(voucherOrder(), QString());
+        sample().advanceClock(15 * 60 * 1000);
+        QVERIFY(!voucherOrder().isEmpty());
+    }
+
+    // A passed real-name check stays: the same name and number pass again, others are refused.
+    void realNameStays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the same") << "张三" << "110101199003077777" << "认证成功";
+        QTest::newRow("another name") << "李四" << "110101199003077777" << "已完成实名认证,不能更改";
+        QTest::newRow("another number") << "张三" << "110101199003078888" << "已完成实名认证,不能更改";
+    }
+    void realNameStays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, number);
+        QFETCH(QString, answer);
+        QVERIFY(qmLogIn());
+        QCOMPARE(msg(post({{"ac", "shiming"}, {"name", "张三"}, {"sfz", "110101199003077777"}})), QString("认证成功"));
+        QCOMPARE(msg(post({{"ac", "shiming"}, {"name", name}, {"sfz", number}})), answer);
+        QCOMPARE(sample().accountByName("player1")->realName, QString("张三"));
+        QCOMPARE(sample().accountByName("player1")->idNumber, QString("110101199003077777"));
+    }
+
+    // An amount is the whole text: nothing before or after it, not even a newline.
+    void amountsAreWholeTexts_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("taken");
+        for (const char *amount : {"100\n", "100\r\n", "\n100", " 100", "100 ", "1e2", "100.5\n", "0.00", "100.001"})
+            QTest::addRow("%s", QByteArray(amount).toPercentEncoding().constData()) << amount << false;
+        QTest::newRow("full-width digits") << "\uff11\uff10\uff10" << false;
+        QTest::newRow("100") << "100" << true;
+        QTest::newRow("100.5") << "100.5" << true;
+    }
+    void amountsAreWholeTexts()
+    {
+        QFETCH(QString, amount);
+        QFETCH(bool, taken);
+        QVERIFY(qmLogIn());
+        const QJsonObject order = post({{"ac", "order"}, {"op", "pay"}, {"toUserName", "player1"}, {"amount", amount},
+                                        {"type", "alipay-kj"}, {"sign", QMSampleServer::md5(uid() + "player1pay")}});
+        QCOMPARE(msg(order), taken ? QString() : QString("充值金额不正确"));
+        QCOMPARE(msg(exchangeCoins(amount)), taken ? QString() : QString("兑换金额不正确"));
+        QVERIFY(qmLogIn("channel1", "888888"));
+        const QJsonObject withdrawal = post({{"ac", "profit"}, {"op", "withdrawalsub"}, {"money", amount},
+                                             {"sign", QMSampleServer::md5(QMSampleServer::md5(uid()) + sample().signKey() + "withdrawalsub")}});
+        QCOMPARE(msg(withdrawal), taken ? QString("提现申请已提交") : QString("金额不正确"));
+    }
+
+    // Coin records come newest first, however the orders were opened and paid: four recharges
+    // paid in another order than they were opened in show by when they were paid, above the older
+    // records.
+    void recordsNewestFirst()
+    {
+        QVERIFY(qmLogIn());
+        QStringList orders;
+        for (int i = 1; i <= 4; ++i) {
+            orders << post({{"ac", "order"}, {"op", "pay"}, {"toUserName", "player1"}, {"amount", QString::number(i)},
+                            {"type", "alipay-kj"}, {"sign", QMSampleServer::md5(uid() + "player1pay")}})
+                          .value("content")
+                          .toString();
+            sample().advanceClock(60 * 1000);
+        }
+        for (const int i : {1, 3, 0, 2}) {
+            QCOMPARE(payAtCashier(orders.at(i)), 302);
+            sample().advanceClock(60 * 1000);
+        }
+        for (const auto &[ac, op, key] : {std::tuple{"recharge", "list", "list"}, std::tuple{"userdata", "youbi", "content"}}) {
+            QVariantMap form{{"ac", ac}, {"op", op}, {"datatype", "pay"}, {"type", "1"}, {"page", 1}};
+            form.insert("sign", QString(ac) == "recharge" ? QMSampleServer::md5(QMSampleServer::md5(uid() + "player1") + "list")
+                                                          : QMSampleServer::md5(uid() + hashedName() + "youbi"));
+            const QJsonArray rows = post(form).value(key).toArray();
+            QVERIFY(rows.size() >= 5);
+            QStringList amounts;
+            for (int i = 0; i < 4; ++i)
+                amounts << rows.at(i).toObject().value("amount").toString();
+            QCOMPARE(amounts, (QStringList{"3.00", "1.00", "4.00", "2.00"}));
+            for (int i = 1; i < rows.size(); ++i)
+                QVERIFY(rows.at(i - 1).toObject().value("dateline").toString() >= rows.at(i).toObject().value("dateline").toString());
+        }
+    }
+
+    // A voucher recharge that the payer's held vouchers pay for in part or whole has both lines:
+    // the vouchers given (支出) and those credited (收入).
+    void heldVouchersHaveTheirLine_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("payType");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("held vouchers cover it") << "10" << "wx" << "10.00";
+        QTest::newRow("held vouchers and the cashier") << "20" << "alipay-kj" << "15.00";
+    }
+    void heldVouchersHaveTheirLine()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, payType);
+        QFETCH(QString, given);
+        QMSampleAccount *payer = payerHoldingVouchers();
+        QVERIFY(payer);
+        sample().advanceClock(60 * 1000);
+        const QJsonObject order = post({{"ac", "channel"}, {"op", "daibicharge"}, {"toUserName", "payer"}, {"amount", amount},
+                                        {"money", "1"}, {"appid", "101"}, {"paytype", payType},
+                                        {"sign", QMSampleServer::md5(uid() + hashedName() + "daibicharge")}});
+        QCOMPARE(status(order), 1);
+        if (payType != "wx")
+            QCOMPARE(payAtCashier(order.value("content").toString()), 302);
+        auto latest = [&](const QString &datatype) {
+            return post({{"ac", "quanrecharge"}, {"op", "list"}, {"datatype", datatype}, {"page", 1},
+                         {"sign", QMSampleServer::md5(QMSampleServer::md5(uid() + "payer") + "list")}})
+                .value("list")
+                .toArray()
+                .first()
+                .toObject();
+        };
+        QCOMPARE(latest("consume").value("amount").toString(), given);
+        QCOMPARE(latest("consume").value("operation").toString(), QString("-"));
+        QCOMPARE(latest("pay").value("amount").toString(), QString("%1.00").arg(amount));
+        QCOMPARE(payer->quanmoney, QString("%1.00").arg(15 + amount.toInt() - given.toDouble(), 0, 'f', 0));
+    }
+
+    // The games a channel may apply for name their category as the category list does.
+    void applyGameCategories()
+    {
+        QVERIFY(qmLogIn("channel1", "888888"));
+        const QJsonArray games = post({{"ac", "channel"}, {"op", "applygame"}, {"cid", "301"}, {"page", 1},
+                                       {"sign", QMSampleServer::md5(uid() + hashedName() + "applygame")}})
+                                     .value("content")
+                                     .toArray();
+        QVERIFY(!games.isEmpty());
+        const QStringList names{"动作", "角色扮演", "策略", "休闲", "赛车", "益智"};
+        for (const QJsonValue &game : games)
+            QVERIFY2(names.contains(game.toObject().value("type").toString()), qPrintable(game.toObject().value("type").toString()));
+    }
+};
+
+QM_TEST(ServerCallersTest)
+#include "tst_servercallers.moc"
