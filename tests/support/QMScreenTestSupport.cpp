@@ -321,10 +321,11 @@ bool clientBusy()
     if (QMProgressHUD::isSpinnerVisible() || shortTimerRunning())
         return true;
     // A slide or a page's move (a pager loads its page once it has come to rest); the endless
-    // ones (spinners) are no work to wait for.
+    // ones (spinners) and a toast's fading, like its stay, are no work to wait for.
     const auto animations = clientObjects<QAbstractAnimation>();
     if (std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
-            return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0;
+            return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0
+                   && a->parent()->objectName() != QLatin1String("QMToast");
         }))
         return true;
     const auto replies = clientObjects<QNetworkReply>();
