@@ -369,6 +369,8 @@ private slots:
         const int sent = int((*server)->requestsFor("register").size());
         qmTap(vc->registerBtn());
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("register").size() == sent + 1; }));
+        // Its answer logs the account in: handled here, not in the next case.
+        QVERIFY(qmWaitUntilQuiet());
     }
 
     void doubleClickRegistersOnce_data()
