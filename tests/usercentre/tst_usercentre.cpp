@@ -440,7 +440,7 @@ private slots:
         QVERIFY(picker);
         QVERIFY(toasts.waitFor("无法读取该图片,请选择其他图片"));
         QVERIFY(!picker->isVisible());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
     }
 
@@ -591,7 +591,7 @@ private slots:
         typeTargetAndCode(form, "13733334444");
         qmTap(form->enterButton());
         QVERIFY(toasts.waitFor("请先验证原手机号"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(form));
         QCOMPARE(account()->tell, QString("13800002222"));
     }
@@ -631,7 +631,7 @@ private slots:
         if (!message.isEmpty())
             QVERIFY(toasts.waitFor(message));
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("userdata", "resetpwd").isEmpty());
     }
 
@@ -729,7 +729,7 @@ private slots:
         QVERIFY(cell(QMUserCentreViewController::RealName)->accessoryView()->pixmap().isNull());
         QVERIFY(centre->isShiMing());
         tapRow(QMUserCentreViewController::RealName);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 
