@@ -653,6 +653,8 @@ private slots:
         QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
         QCOMPARE(atWord.depth(), 1); // the form logged out and went back first
         QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+        // The keychain's delete runs on after the logout: done once the client is quiet.
+        QVERIFY(qmWaitUntilQuiet());
         QSettings *defaults = QMUserDefaults::standard();
         for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
             QVERIFY2(!defaults->contains(key), qPrintable(key));
