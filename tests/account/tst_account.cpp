@@ -1,4 +1,5 @@
 #include "QMBadAnswers.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
@@ -27,7 +28,7 @@ CallResult runCall(QMSampleServer &server, Call call)
     const auto before = server.requests().size();
     call([result] { result->succeeded = true; }, [result](const QMError &) { result->failed = true; });
     qmWaitUntil([&] { return server.requests().size() > before; });
-    qmSettle(100);
+    qmWaitUntilQuiet();
     return *result;
 }
 

@@ -352,21 +352,6 @@ void markUpSession()
         s->setProperty(field, markup(s->property(field).toString()));
 }
 
-// Until the request layer has nothing running, twice over (an answer may ask for more).
-void waitForQuiet()
-{
-    for (int round = 0; round < 2; ++round) {
-        qmSettle(100);
-        qmWaitUntil([] {
-            for (QNetworkReply *r : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>())
-                if (r->isRunning())
-                    return false;
-            return true;
-        });
-    }
-    qmSettle(50);
-}
-
 // Where a widget sits, for a failure message.
 QString widgetPath(QWidget *w)
 {
@@ -421,7 +406,7 @@ class BadScreensTest : public QObject
         bool done = false;
         QMGiftAPIManager::getGiftWithGiftID(QMCaller(), "201", [&](auto &&...) { done = true; }, [&](auto &&...) { done = true; });
         QVERIFY(qmWaitUntil([&] { return done; }));
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
     void arm(const ScreenCase &c, const BadAnswer &bad) { qmArmBadAnswer(**server, c.ac, c.op, bad); }
@@ -431,9 +416,11 @@ class BadScreensTest : public QObject
         return qmBadAnswerHandled(**server, c.ac, c.op, finished);
     }
 
+    // A first load comes as the screen slides in, as from a tap; a screen opened only to be
+    // pulled or paged comes without the slide.
     void open(const ScreenCase &c, bool waitForContent)
     {
-        screen = host->push(c.make());
+        screen = host->push(c.make(), !waitForContent);
         if (waitForContent)
             QTRY_VERIFY(showsContent(c, screen));
     }
@@ -595,7 +582,7 @@ private slots:
             QVERIFY(qmLogIn("channel1", "888888"));
         QStringList before;
         if (!firstLoad) {
-            screen = host->push(c.make());
+            screen = host->push(c.make(), false);
             QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac, c.op).isEmpty(); }));
             QTRY_VERIFY(first<QMRefreshHeader>(screen) && !first<QMRefreshHeader>(screen)->isRefreshing());
             before = rowsShown(screen);
@@ -643,7 +630,7 @@ private slots:
 
         pullDown(header);
         QTRY_VERIFY(!header->isRefreshing());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(showsContent(c, this->screen));
         QCOMPARE(rowsShown(this->screen), before);
     }
@@ -683,8 +670,8 @@ private slots:
 
         // The screen as the server answers it, then every answer it was given, marked up.
         (*server)->clearRequests();
-        host->push(c.make());
-        waitForQuiet();
+        host->push(c.make(), false);
+        QVERIFY(qmWaitUntilQuiet());
         QMap<QString, QMRecordedRequest> asked;
         for (const QMRecordedRequest &r : (*server)->requests())
             if (!r.ac().isEmpty())
@@ -699,8 +686,8 @@ private slots:
         }
         markUpSession();
 
-        host->push(c.make());
-        waitForQuiet();
+        host->push(c.make(), false);
+        QVERIFY(qmWaitUntilQuiet());
         int shownAsText = 0;
         const QStringList drawn = markupDrawn(host->nav, &shownAsText);
         QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join("\n")));
@@ -737,7 +724,7 @@ private slots:
                     return false;
             return true;
         }, 8000));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QMSearchAPIManager::setHotWordsTimeoutInterval(0);
         QVERIFY(page->hotSearchTags().isEmpty());
         const QStringList stray = qmStrayTexts(host->nav);

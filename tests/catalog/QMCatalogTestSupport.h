@@ -24,7 +24,7 @@ void qmRunCall(Send send, Done done, bool expectCallback)
     qmWaitUntil([&] { return !answered.isEmpty(); });
     if (expectCallback)
         qmWaitUntil(done);
-    qmSettle(30);
+    QVERIFY(qmWaitUntilQuiet());
 }
 
 // Which callback a call ran, as the tests' `Calls::callback()` tells it.

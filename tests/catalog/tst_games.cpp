@@ -1,4 +1,5 @@
 #include "QMCatalogTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMGameAPIManager.h"
@@ -131,7 +132,7 @@ private slots:
         (*server)->clearRequests();
         sendWithoutCallbacks(call, arg, unsigned(page));
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requests().size(), 1);
         const QMRecordedRequest sent = (*server)->requests().first();
         QCOMPARE(sent.method, method);
@@ -395,7 +396,7 @@ private slots:
             if (callback == 1)
                 QVERIFY(calls.flag);
             QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
-            qmSettle(50);
+            QVERIFY(qmWaitUntilQuiet());
             QCOMPARE(recorder.messages(), toasts);
             QCOMPARE(shown.count(), 1);
             QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
@@ -534,7 +535,7 @@ private slots:
         }, [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(recorder.messages(), toasts);
         QCOMPARE(shown.count(), 1);
         QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));

@@ -1,4 +1,5 @@
 #include "QMCatalogTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMGiftAPIManager.h"
@@ -127,7 +128,7 @@ private slots:
         else
             QMGiftAPIManager::getGiftWithGiftID(QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), arg, nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requests().size(), 1);
         const QMRecordedRequest sent = (*server)->requests().first();
         QCOMPARE(sent.method, method);
@@ -277,7 +278,7 @@ private slots:
         if (callback == 1)
             QVERIFY2(calls.code.startsWith(code), qPrintable(calls.code));
         QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(recorder.messages(), toasts);
         QCOMPARE(shown.count(), 1);
         QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));

@@ -1,4 +1,5 @@
 #include "QMCatalogTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMInfoAPIManager.h"
 
@@ -102,7 +103,7 @@ private slots:
         else
             QMInfoAPIManager::fetchInfoDetailWithInfoID(QMCaller(QMFeedback::Spinner), arg, nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requests().size(), 1);
         QCOMPARE((*server)->requests().first().method, QString("GET"));
         QCOMPARE(qmOwnForm((*server)->requests().first()), form);
@@ -134,7 +135,7 @@ private slots:
             [&](const QMError &) { ++calls.failures; });
         returned = true;
         QVERIFY(qmWaitUntil([&] { return calls.done(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(calls.callback(), 1);
         QCOMPARE(calls.state, 1);
         QVERIFY(calls.articles.isEmpty());

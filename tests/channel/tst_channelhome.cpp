@@ -1,4 +1,5 @@
 #include "QMChannelTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMBehaviorCoinExchangeTicketViewController.h"
 #include "QMBehaviorCoinRechargeViewController.h"
@@ -31,7 +32,7 @@ class ChannelHomeTest : public QMServerTest
     {
         host = std::make_unique<QMScreenHost>();
         home = host->push(new QMChannelViewController);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
     }
     QStringList figures()
     {
@@ -60,7 +61,7 @@ private slots:
         auto *my = new QMMyViewController;
         std::unique_ptr<QMRootNavigationController> nav(qmShowInNavigation(my));
         QVERIFY(qmWaitUntil([&] { return my->isViewLoaded(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(my->headerView()->channelBtn()->isVisible(), member);
         if (!member)
             return;
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(header()->updataBtn()->isVisible());
         QVERIFY(!header()->channelBtn()->isVisible());
         s->setIsChannel("1");
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!header()->channelBtn()->isVisible());
         QCOMPARE(home->dataArray(), QStringList({"推广游戏", "充值平台币", "充值游戏券", "订单明细", "用户明细", "角色明细"}));
         QCOMPARE(home->tableView()->rowHeight(), 60);
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(toasts.waitFor("数据更新成功!"));
         QTRY_COMPARE(header()->experienceBtn()->text(), QString("24"));
         QTRY_COMPARE(header()->coinBtn()->text(), QString("75.50"));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
         QCOMPARE((*server)->requests().size(), 1);
         member()->money = money;

@@ -1,4 +1,5 @@
 #include "QMChannelTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMChannelApplyGameTableViewCell.h"
 #include "QMChannelApplyGameViewController.h"
@@ -119,7 +120,7 @@ private slots:
         QCOMPARE(cell->statusLabel()->text(), QString("已审核"));
 
         qmTap(cell->changeButton());
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), static_cast<QMViewController *>(list));
 
         qmTap(cell->applyGameButton());
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(list->dataArray().at(1).statusName, QString("审核中"));
         (*server)->clearRequests();
         qmTap(gameCell(list, 0)->applyButton());
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requests().isEmpty());
     }
 
@@ -169,7 +170,7 @@ private slots:
         QVERIFY(toasts.waitFor("申请成功!"));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(gameID));
         QCOMPARE(list->dataArray().size(), 9);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         const auto applies = asked("apply");
         QCOMPARE(applies.size(), 1);
         QCOMPARE(applies.first().value("cid"), QString("302"));
@@ -241,7 +242,7 @@ private slots:
         QTRY_VERIFY(!list->isApplying(before.at(0)));
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!toasts.messages().contains("该渠道不能申请"));
         QVERIFY(!toasts.messages().contains("申请成功!"));
         QCOMPARE(gameIDs(list->dataArray()), before);
@@ -285,7 +286,7 @@ private slots:
         }
         QVERIFY(toasts.waitFor("申请成功!"));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(1)));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         const auto applies = asked("apply");
         QCOMPARE(applies.size(), 1);
         QCOMPARE(applies.first().value("gid"), before.at(1));

@@ -1,4 +1,5 @@
 #include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMURLOpener.h"
 
@@ -60,11 +61,11 @@ private slots:
         QCOMPARE(QMURLOpener::openURL(url), opened);
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QMToastRecorder quiet;
         QMURLOpener::openURL(url, {}, QMURLOpener::Failure::Quiet);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(quiet.messages().isEmpty());
         // A refused link never reaches the system.
         const bool refused = toast == QMURLOpener::noLinkMessage() || toast == QMURLOpener::refusedLinkMessage();

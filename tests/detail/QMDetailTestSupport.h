@@ -31,7 +31,7 @@ public:
             qmWaitUntil([page] { return page->infoViewController() && page->infoViewController()->collectBtn(); });
         else
             qmWaitUntil([&] { return server.requestsFor(QStringLiteral("appdetail")).size() > before; });
-        qmSettle(50);
+        qmWaitUntilQuiet();
         return page;
     }
 };

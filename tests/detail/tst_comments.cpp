@@ -1,4 +1,5 @@
 #include "QMDetailTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGameCommentSubmitsViewController.h"
 #include "QMGameCommentTableViewCell.h"
@@ -33,7 +34,7 @@ class CommentListTest : public QMServerTest
         QMGameCommentViewController *list = page->commentViewController();
         qmWaitUntil([&] { return list->isViewLoaded() && !(*server)->requestsFor("comment").isEmpty(); });
         qmWaitUntil([&] { return !list->refreshHeader()->isRefreshing(); });
-        qmSettle(50);
+        qmWaitUntilQuiet();
         return list;
     }
 
@@ -194,7 +195,7 @@ class CommentFormTest : public QMServerTest
     {
         auto *form = new QMGameCommentSubmitsViewController(appID);
         host->nav->pushViewController(form, false);
-        qmSettle(50);
+        qmWaitUntilQuiet();
         return form;
     }
 
@@ -243,7 +244,7 @@ private slots:
         qmTap(form->sendButton());
         if (!sent) {
             QVERIFY(toasts.waitFor(".>_<...请在费力写一点点哦!"));
-            qmSettle(100);
+            QVERIFY(qmWaitUntilQuiet());
             QVERIFY(submissions().isEmpty());
             QCOMPARE(host->top(), form);
             return;
@@ -280,7 +281,7 @@ private slots:
         });
         QCOMPARE(listed, kept);
         if (!kept) {
-            qmSettle(100);
+            QVERIFY(qmWaitUntilQuiet());
             QCOMPARE(host->top(), form.data());
             QCOMPARE(form->textView()->toPlainText().size(), text.size());
         }
@@ -379,7 +380,7 @@ private slots:
         QSignalSpy posted(QMNotificationCenter::defaultCenter(), &QMNotificationCenter::notified);
         qmTap(form->sendButton());
         QVERIFY(toasts.waitFor("评论过于频繁"));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), form);
         QCOMPARE(form->textView()->toPlainText(), QString("再来一条评论吧"));
         QVERIFY(posted.isEmpty());
@@ -397,7 +398,7 @@ private slots:
         qmTap(form->sendButton());
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->top()));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(submissions().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "QMDetailTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGameCommentSubmitsViewController.h"
 #include "QMGameDetailHeaderView.h"
@@ -97,7 +98,7 @@ private slots:
         QCOMPARE(page->pager()->contentOffsetX(), 0);
         qmTap(page->segment()->segmentButton(1));
         QTRY_VERIFY(!page->pager()->isAnimating());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(commentRequests(), 1);
         QCOMPARE(qmOwnForm((*server)->requestsFor("comment").first()), QVariantMap({{"ac", "comment"}, {"appid", "101"}}));
     }
@@ -119,7 +120,7 @@ private slots:
         QScrollArea *row = page->infoViewController()->imageScrollV();
         QVERIFY(row->horizontalScrollBar()->maximum() > 0);
         swipe(row->viewport(), -150);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(page->segment()->selectedSegmentIndex(), 0);
         QCOMPARE(page->pager()->contentOffsetX(), 0);
         QCOMPARE(row->horizontalScrollBar()->value(), qMin(150, row->horizontalScrollBar()->maximum()));
@@ -155,7 +156,7 @@ private slots:
             appID = "9999";
         }
         QMGameDetailViewController *page = host->openGame(**server, appID, false);
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!page->gameModel());
         QCOMPARE(page->title(), QString("游戏详情"));
         QVERIFY(page->rightBarItems().isEmpty());
@@ -285,7 +286,7 @@ private slots:
         QTRY_COMPARE((*server)->requestsFor("appdetail").size(), 1);
         host->nav->popViewControllerAnimated(false);
         QTRY_VERIFY(page.isNull());
-        qmSettle(500);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->nav->viewControllers().size(), 1);
     }
 };

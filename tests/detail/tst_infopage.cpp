@@ -1,4 +1,5 @@
 #include "QMDetailTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMImageLoader.h"
 #include "QMLoginViewController.h"
@@ -297,7 +298,7 @@ private slots:
         QMGameDetailInfoViewController *info = openInfo("101");
         QCOMPARE(info->summaryLabel()->text(), QString("图"));
         QCOMPARE(info->summaryLabel()->textFormat(), Qt::PlainText);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!listener.hasPendingConnections());
     }
 
@@ -337,7 +338,7 @@ private slots:
         const QString uid = QMLoignModel::shareQMLogin()->uid();
         QMGameDetailInfoViewController *info = openInfo("105");
         QTRY_COMPARE(follows("chkremind").size(), 1);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!info->isCollect());
         QVERIFY(!info->isCollectButtonSelected());
         const QString sign = QMSampleServer::md5(kQMSignKey() + uid + "105");
@@ -415,7 +416,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(info->collectBtn());
         QVERIFY(toasts.waitFor("关注失败"));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!info->isCollect());
         QVERIFY(!info->isCollectButtonSelected());
     }
@@ -457,7 +458,7 @@ private slots:
         QMURLRecorder urls;
         QMGameDetailInfoViewController *info = openInfo("101");
         qmTap(info->downloadBtn());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         if (opened)
             QCOMPARE(urls.opened(), QList<QUrl>{QUrl(downurl.toString())});
         else

@@ -1,4 +1,5 @@
 #include "QMDetailTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGameShareViewController.h"
 #include "QMMyShareCollectionViewCell.h"
@@ -130,7 +131,7 @@ private slots:
                                          .arg(QMShareKit::staticMetaObject.enumerator(QMShareKit::staticMetaObject.indexOfEnumerator("Platform"))
                                                   .valueToKey(platform));
             QVERIFY(toasts.waitFor(expected));
-            qmSettle(300);
+            QVERIFY(qmWaitUntilQuiet());
             QVERIFY(!panel.isNull());
             QVERIFY(popup());
             QVERIFY(urls.opened().isEmpty());
@@ -193,7 +194,7 @@ private slots:
                 }
                 return false;
             }));
-            qmSettle(50);
+            QVERIFY(qmWaitUntilQuiet());
             QVERIFY(!called);
         }
         QCOMPARE(*opened, registered ? 1 : 0);
@@ -314,7 +315,7 @@ private slots:
         QVERIFY(panel.isNull());
         QVERIFY(urls.opened().isEmpty());
         // The page under it takes taps again.
-        qmSettle(2 * QMPopupController::kAnimationMs);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->nav->viewControllers().size(), 2);
     }
 };

@@ -231,7 +231,7 @@ private slots:
         // A tap on the page is not one on the dim.
         QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(tapped.size(), 1);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(popup && popup->isVisible());
         popup->popViewControllerAnimated(true);
         QTRY_VERIFY(popup.isNull());

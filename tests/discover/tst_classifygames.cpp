@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
         qmPullUp(list->tableView());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 1);
     }
 
@@ -119,7 +119,7 @@ private slots:
         QMURLRecorder urls;
         open("rpg", "角色扮演");
         qmTap(rowCell(row)->downButton());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(urls.opened(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
         QCOMPARE(host->depth(), 2);
     }

@@ -40,7 +40,7 @@ void runCall(Send send, const Calls &calls, bool expectCallback)
     qmWaitUntil([&] { return !answered.isEmpty(); });
     if (expectCallback)
         qmWaitUntil([&] { return calls.done(); });
-    qmSettle(30);
+    QVERIFY(qmWaitUntilQuiet());
 }
 
 template<typename T>
@@ -164,7 +164,7 @@ private slots:
         else
             QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), arg, unsigned(page), nullptr, nullptr);
         QVERIFY(qmWaitUntil([&] { return !(*server)->requests().isEmpty(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requests().size(), 1);
         const QMRecordedRequest sent = (*server)->requests().first();
         QCOMPARE(sent.method, QString("GET"));

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(host->nav->navigationBar()->isAncestorOf(segmented));
         QVERIFY(segmented->isVisible());
         QCOMPARE(screen->gameScrollView()->contentOffsetX(), type * kQMDefaultWindowWidth);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked(acOf(type)), 1);
         QCOMPARE(qmOwnForm((*server)->requestsFor(acOf(type)).first()), QVariantMap({{"ac", acOf(type)}}));
         QCOMPARE(asked(acOf(other)), 0);
@@ -109,7 +109,7 @@ private slots:
         QTRY_COMPARE(screen->gameScrollView()->contentOffsetX(), other * kQMDefaultWindowWidth);
         qmTap(segmented->segmentButton(type));
         QTRY_COMPARE(screen->gameScrollView()->contentOffsetX(), type * kQMDefaultWindowWidth);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked(acOf(type)), 1);
         QCOMPARE(asked(acOf(other)), 1);
         QCOMPARE(list(type)->dataArray().size(), 10);
@@ -201,7 +201,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(rowCell(type, row)->packNameLabel());
         QVERIFY(toasts.waitFor(kNotOffered));
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->depth(), 2);
         QCOMPARE(toasts.messages(), QStringList({kNotOffered}));
         qmSaveScreenshot(host->nav, QStringLiteral("openings-not-offered-%1").arg(type));

@@ -52,7 +52,7 @@ private slots:
         QCOMPARE(pager->segmented()->titleForSegmentAtIndex(0), QString("收入"));
         QCOMPARE(pager->segmented()->titleForSegmentAtIndex(1), QString("支出"));
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("profit", "spending").size() == 1; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("profit", "list").size(), 0);
         // The member has spent nothing yet: the expense list is empty.
         QVERIFY(pager->detailLists().value(1)->noContentView() &&
@@ -64,7 +64,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return income->dataArray().size() == 10; }));
         qmTap(pager->segmented()->segmentButton(1));
         qmTap(pager->segmented()->segmentButton(0));
-        qmSettle(500);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("profit", "list").size(), 1);
         QCOMPARE((*server)->requestsFor("profit", "spending").size(), 1);
         QVERIFY(!qmOwnForm((*server)->requestsFor("profit", "list").first()).contains("page"));

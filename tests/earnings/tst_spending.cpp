@@ -115,7 +115,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(form->withdrawButton());
         QVERIFY(toasts.waitFor("请输入金额"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("profit").size(), 0);
         QCOMPARE(host->top(), form);
     }
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(toasts.waitFor("提现申请已提交"));
         QVERIFY(qmWaitUntil([&] { return host->top() == page && host->depth() == 3; }));
         QVERIFY(qmWaitUntil([] { return QMLoignModel::shareQMLogin()->allEarnings() == "270.00"; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         const auto sent = (*server)->requestsFor("profit", "withdrawalsub");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(qmOwnForm(sent.first()).value("money").toString(), QString("50"));
@@ -170,7 +170,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(form->withdrawButton());
         QVERIFY(toasts.waitFor(toast));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), form);
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 0);
         QCOMPARE(member()->earnings, QString("320.00"));
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(qmWaitUntil([] { return QMLoignModel::shareQMLogin()->money() == "80.00"; }));
         QCOMPARE(QMLoignModel::shareQMLogin()->allEarnings(), QString("300.00"));
         QCOMPARE(page->headerView()->contentLabel()->text(), QString("300.00"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         const auto sent = (*server)->requestsFor("profit", "exchange");
         QCOMPARE(sent.size(), 1);
         const QVariantMap form1 = qmOwnForm(sent.first());
@@ -279,7 +279,7 @@ private slots:
         qmTap(form->youbiButton());
         qmTap(form->chitButton());
         QVERIFY(form->gameTicketView()->isVisible());
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("unionapp").size(), 1);
 
         QTest::keyClicks(form->gameTickeyMoneyTFd(), "3");
@@ -379,7 +379,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(form->ticketExchangeButton());
         QVERIFY(toasts.waitFor("暂无可兑换的游戏"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("profit").size(), 0);
         QCOMPARE(host->top(), form);
     }

@@ -1,4 +1,5 @@
 #include "QMGiftsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGiftClaimFlow.h"
 #include "QMGiftTableViewController.h"
@@ -48,7 +49,7 @@ class GiftClaimFlowTest : public QMServerTest
     {
         delete nav;
         nav = nullptr;
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(qmTapGiftButton(table(), 0));
         QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
         QCOMPARE(nav->viewControllers().size(), 2);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(claims().isEmpty());
         QVERIFY(!qmShownAlert(nav));
     }
@@ -139,7 +140,7 @@ private slots:
         QMAlertController *alert = qmWaitForAlert(nav);
         QVERIFY(alert);
         QCOMPARE(alert->message(), QString("SLOW-1"));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(claims().size(), 1);
         QCOMPARE(QMAlertController::visibleAlerts(nav).size(), 1);
     }
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(qmTapGiftButton(table(), 0));
         QVERIFY(qmWaitUntil([&] { return !claims().isEmpty(); }));
         QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(recorder.messages(), toasts);
         if (body != "drop")
             QCOMPARE(claims().size(), 1);
@@ -185,7 +186,7 @@ private slots:
         open(false);
         QVERIFY(qmTapGiftButton(table(), 0));
         QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(claims().isEmpty());
     }
 
@@ -252,7 +253,7 @@ private slots:
         QWidget *content = table()->contentView();
         qmTap(content, QPoint(10, last.bottom() + 30));
         list->getGiftBtnClick();
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(claims().isEmpty());
         QCOMPARE(nav->viewControllers().size(), 1);
     }

@@ -1,4 +1,5 @@
 #include "QMGiftsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGiftDetailHeaderView.h"
 #include "QMGiftDetailViewController.h"
@@ -58,7 +59,7 @@ class GiftDetailTest : public QMServerTest
     {
         delete nav;
         nav = nullptr;
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -71,7 +72,7 @@ private slots:
         QCOMPARE(details().first().value("packid"), QString("203"));
         nav->pushViewController(made, false);
         QTRY_VERIFY(made->getGiftBtn());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(details().size(), 1);
     }
 
@@ -227,7 +228,7 @@ private slots:
         open("7", false);
         QVERIFY(qmWaitUntil([&] { return !details().isEmpty(); }));
         QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(detail->title(), QString("礼包详情"));
         QVERIFY(!detail->getGiftBtn());
         QVERIFY(!detail->noContentView() || !detail->noContentView()->isVisible());
@@ -272,7 +273,7 @@ private slots:
         open("205");
         qmTap(detail->getGiftBtn());
         QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(claims().isEmpty());
         QCOMPARE(detail->getGiftBtn()->text(), QString("领 取"));
     }
@@ -284,7 +285,7 @@ private slots:
         open("219"); // expired
         qmTap(detail->getGiftBtn());
         QVERIFY(toasts.waitFor("礼包已过期"));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(detail->getGiftBtn()->text(), QString("领 取"));
         QVERIFY(!qmShownAlert(nav));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
@@ -300,7 +301,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return !claims().isEmpty(); }));
         nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!detail);
-        qmSettle(600);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!qmShownAlert(nav));
     }
 
@@ -314,7 +315,7 @@ private slots:
         nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!detail);
         QVERIFY(qmWaitUntil([] { return !QMProgressHUD::isSpinnerVisible(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->navigationBar()->titleLabel()->text(), QString("root"));
     }
 };

@@ -1,4 +1,5 @@
 #include "QMGiftsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGiftDetailViewController.h"
 #include "QMGiftTableViewController.h"
@@ -70,7 +71,7 @@ class GiftsTabTest : public QMServerTest
     {
         delete nav;
         nav = nullptr;
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(list(2)->isViewLoaded(), false);
         QCOMPARE(list(1)->order(), QString("isrecommend"));
         QCOMPARE(list(1)->title(), QString());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({"isrecommend"}));
         QVERIFY(!asked("packlist").first().has("page"));
         QVERIFY(list(1)->tableView()->numberOfRows() > 0);
@@ -132,7 +133,7 @@ private slots:
         // Back and again: nothing more is asked.
         select(1);
         select(index);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({order}));
     }
 
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(showsLoginText(2));
         QVERIFY(!list(2)->refreshHeader());
         QVERIFY(!list(2)->refreshFooter());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(asked("mypacks").isEmpty());
         qmSaveScreenshot(nav, "card-box-logged-out");
 
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(asked("mypacks").size() <= 1);
         QVERIFY(qmWaitUntil([&] { return !asked("mypacks").isEmpty(); }));
         QCOMPARE(asked("mypacks").first().value("uid"), QString(""));
-        qmSettle(500);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!showsLoginText(2));
         QVERIFY(list(2)->dataArray().isEmpty());
 
@@ -210,7 +211,7 @@ private slots:
         QTRY_VERIFY(idle(1) && idle(2));
         QMLoignModel::shareQMLogin()->setIsLogin(true);
         QTRY_COMPARE(asked("packlist").size() + asked("mypacks").size(), 4);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         // The newest list never loaded, so it never asks.
         QVERIFY(!list(0)->isViewLoaded());
         QStringList orders = ordersAsked();
@@ -232,7 +233,7 @@ private slots:
         QTRY_COMPARE(asked("packlist").size(), 2);
         QCOMPARE(asked("packlist").last().value("uid"), QMLoignModel::shareQMLogin()->uid());
         QTRY_VERIFY(idle(1));
-        qmSettle(500);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!list(1)->dataArray().isEmpty());
         QVERIFY(list(1)->dataArray().first().packid != "old");
     }
@@ -270,7 +271,7 @@ private slots:
         open();
         QVERIFY(qmTapGiftButton(list(1)->tableView(), 0));
         QTRY_VERIFY(qobject_cast<QMLoginViewController *>(nav->topViewController()));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(asked("getcard").isEmpty());
     }
 

@@ -94,7 +94,7 @@ private slots:
         QMToastRecorder toasts;
         const FeedResult r = fetchFeed();
         QVERIFY(r.failed);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(toasts.messages().isEmpty());
     }
 };
@@ -156,7 +156,7 @@ private slots:
         banner.setImageURLStringsGroup({"a", "b", "c"});
         QTRY_VERIFY(banner.currentIndex() != 0);
         banner.setAutoScrollTimeInterval(60000);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         const int start = banner.currentIndex();
         // A drag to the left turns to the next page, and is no tap.
         QSignalSpy taps(&banner, &QMCycleScrollView::didSelectItemAtIndex);
@@ -172,7 +172,7 @@ private slots:
             QTest::mouseMove(&banner, QPoint(x, 75));
         QTest::mouseRelease(&banner, Qt::LeftButton, {}, QPoint(100, 75));
         QTRY_COMPARE(banner.currentIndex(), (start + 2) % 3);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         // And a drag to the right turns back.
         QTest::mousePress(&banner, Qt::LeftButton, {}, QPoint(60, 75));
         for (int x = 80; x <= 280; x += 20)

@@ -1,4 +1,5 @@
 #include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMConst.h"
 #include "QMCycleScrollView.h"
@@ -723,8 +724,10 @@ private slots:
             QVERIFY(!banner->pageLabel((index + 2) % kBanners));
             QVERIFY(banner->findChildren<QLabel *>().size() <= 3);
             QVERIFY(pictures() <= 3);
+            // The neighbours' pictures come before the next jump: one still on its way then is
+            // dropped and fairly fetched again later, which the count below does not allow for.
+            QVERIFY(qmWaitUntilQuiet());
         }
-        qmSettle(100);
         // Each page fetched once as it came into sight, neighbours included: 3 + 1 + 1 + 1 + 3 + 1.
         QVERIFY2(fetched() <= 10, qPrintable(QString::number(fetched())));
     }

@@ -1,4 +1,5 @@
 #include "QMChannelTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMBehaviorDetailTableViewController.h"
 #include "QMBehaviorDetailViewController.h"
@@ -352,11 +353,11 @@ private slots:
         }
         qmPullUp(list->tableView());
         QTRY_COMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(qmPagesAsked(asked(c)), pages);
         // No more data lasts: the footer does not fire again.
         qmPullUp(list->tableView());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked(c).size(), pages.size());
         const QVariantMap carried = c.carries ? c.carries() : QVariantMap();
         for (const QMRecordedRequest &r : asked(c))

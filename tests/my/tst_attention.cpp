@@ -169,12 +169,12 @@ private slots:
         qmCan(**server, "common", "delremind", R"({"status":0,"msg":"取消失败"})", 1);
         qmTap(rowCell(1)->downButton());
         QVERIFY(toasts.waitFor("取消失败"));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(appids(list->dataArray()), QStringList({"105", "106"}));
 
         (*server)->clearRequests();
         qmTap(rowCell(0)->appNameLabel());
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(unfollows().isEmpty());
         QCOMPARE(host->top(), static_cast<QMViewController *>(list.data()));
     }
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(list->noContentView() && list->noContentView()->isVisible());
         qmPullUp(list->tableView());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 1);
     }
 };

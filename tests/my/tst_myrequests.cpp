@@ -26,7 +26,7 @@ Outcome run(QMSampleServer &server, Call call)
     const auto before = server.requests().size();
     call([out] { out->succeeded = true; }, [out](const QMError &) { out->failed = true; });
     qmWaitUntil([&] { return server.requests().size() > before; });
-    qmSettle(100);
+    qmWaitUntilQuiet();
     return *out;
 }
 

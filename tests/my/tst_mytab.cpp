@@ -65,7 +65,7 @@ class MyTabTest : public QMServerTest
         my = new QMMyViewController;
         nav = qmShowInNavigation(my);
         QVERIFY(qmWaitUntil([this] { return my->isViewLoaded(); }));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
     }
     void tapRow(int row)
     {
@@ -291,7 +291,7 @@ private slots:
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         tapRow(0);
         QVERIFY(toasts.waitFor("今天已经签到过了"));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!shownAlert(nav->window()));
         QCOMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
     }
@@ -322,7 +322,7 @@ private slots:
         QTRY_COMPARE(zp_PlainTitle(header()->loginBtn()), QString("Tom&Jerry"));
         QVERIFY(QKeySequence::mnemonic(header()->loginBtn()->text()).isEmpty());
         QTest::keyClick(nav->windowHandle(), Qt::Key_J, Qt::AltModifier);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
@@ -342,7 +342,7 @@ private slots:
         qmDoubleTap(my->tableView()->cellForRowAtIndexPath(0));
         QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) != nullptr; }));
         QTRY_COMPARE(balances().mid(2), QStringList({credit, experience}));
-        qmSettle(800);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("common", "qiandao").size(), 1);
         QCOMPARE(balances().mid(2), QStringList({credit, experience}));
         QCOMPARE(tabSession()->integral(), credit);
@@ -484,7 +484,7 @@ private slots:
         tabSession()->setUsername("");
         tabSession()->setGroupName("<null>");
         tabSession()->setUsername(QString());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(header()->loginBtn()->text(), QString("小明"));
         QCOMPARE(header()->loginWarnLab()->text(), QString("用户ID:42"));
     }

@@ -115,7 +115,7 @@ private slots:
         const qint64 before = QMAboutCompanyViewController::laidOutLineCount();
         for (int height : {600, 700, kQMDefaultWindowHeight}) {
             host->nav->resize(kQMDefaultWindowWidth, height);
-            qmSettle(20);
+            QVERIFY(qmWaitUntilQuiet());
         }
         QCOMPARE(QMAboutCompanyViewController::laidOutLineCount(), before);
         QCOMPARE(bar->maximum(), page->contentLab()->height() - page->contentScrollV()->viewport()->height());
@@ -163,7 +163,7 @@ private slots:
         open("关于我们", "copyright");
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(page->contentLab()->text().isEmpty());
         QCOMPARE(asked().size(), 1);
     }

@@ -1,4 +1,5 @@
 #include "QMNewsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMArticleWebModule.h"
 #include "QMBarButtonItem.h"
@@ -35,7 +36,7 @@ bool waitForArticle(QWebEngineView *view, const QString &id)
                && runJs(view, QString("document.readyState == 'complete' && !!document.getElementById('%1')").arg(id)).toBool();
     });
     if (loaded)
-        qmSettle(200);
+        qmWaitUntilQuiet();
     return loaded;
 }
 
@@ -48,7 +49,7 @@ void tapLink(QWebEngineView *view, const QString &id)
                                             .arg(id))
                                 .toList();
     QCOMPARE(at.size(), 2);
-    qmSettle(100);
+    QVERIFY(qmWaitUntilQuiet());
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(at.at(0).toInt(), at.at(1).toInt()));
 }
 
@@ -84,7 +85,7 @@ class NewsArticleTest : public QMServerTest
     // The article is still what the view shows.
     bool articleStays()
     {
-        qmSettle(300);
+        qmWaitUntilQuiet();
         return web()->page()->url().scheme() == "qmarticle" && host->top() == article
                && runJs(web(), "!!document.getElementById('link-page') || !!document.getElementById('marker')").toBool();
     }
@@ -94,7 +95,7 @@ class NewsArticleTest : public QMServerTest
     {
         host.reset();
         QMArticleWebModule::setFileName(defaultModule);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:

@@ -1,4 +1,5 @@
 #include "QMNewsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMInfoClassifyViewController.h"
 #include "QMInfoDetailViewController.h"
@@ -70,7 +71,7 @@ private slots:
         QCOMPARE(list->warmLab()->text(), QString("暂无数据,请到别处瞅瞅!"));
         QCOMPARE(list->title(), QString("空的分类"));
         qmPullUp(table());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 1);
     }
 
@@ -111,7 +112,7 @@ private slots:
         QCOMPARE(list->dataArray().size(), 10);
         qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 2);
     }
 

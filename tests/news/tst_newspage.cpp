@@ -1,4 +1,5 @@
 #include "QMNewsTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMInfoClassifyViewController.h"
 #include "QMInfoDetailViewController.h"
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(article->infoID(), rowId);
         QCOMPARE(host->depth(), 3);
         host->nav->popViewControllerAnimated(false);
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
 
         auto *ads = static_cast<QMInfoSctionView *>(header(0));
         const QString adId = page->adArr().at(0).at(1).newid;
@@ -219,7 +220,7 @@ private slots:
         for (int dy = 10; dy <= 150; dy += 10)
             QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start - QPoint(0, 150));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(page->tableView()->verticalScrollBar()->value() > 0);
         QCOMPARE(host->depth(), 2);
     }
@@ -247,7 +248,7 @@ private slots:
         // As many rows as fit in the window, the shortest (a section's gap) counted for each.
         const int fit = t->viewport()->height() / 10 + 2;
         const auto made = [this] {
-            qmSettle(20); // headers gone out of use are deleted in the event loop
+            qmWaitUntilQuiet(); // headers gone out of use are deleted in the event loop
             return page->findChildren<QMInfoTableViewCell *>().size()
                    + page->findChildren<QWidget *>(QStringLiteral("infoSectionTitleView")).size();
         };
@@ -339,7 +340,7 @@ private slots:
         open(false);
         host->nav->popViewControllerAnimated(false);
         QTRY_VERIFY(page.isNull());
-        qmSettle(600);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->depth(), 1);
     }
 };

@@ -1,4 +1,5 @@
 #include "QMRegisterTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAccountFormStyle.h"
 #include "QMConst.h"
@@ -103,7 +104,7 @@ private slots:
         qmType(vc->userCodeTextField(), code);
         QMToastRecorder toasts;
         qmTap(codeButton ? vc->getCodeButton() : vc->nextButton());
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(qmFocusName(), focus);
         QVERIFY((*server)->requestsFor("getcode").isEmpty());
@@ -130,7 +131,7 @@ private slots:
         qmType(vc->phoneTextField(), "13912345678");
         qmTap(vc->getCodeButton());
         QVERIFY(toasts.waitFor("该手机号未注册"));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(vc->getCodeButton()->text(), QString("发送验证码"));
         QCOMPARE(qmButtonBackground(vc->getCodeButton()), blue);
 
@@ -140,7 +141,7 @@ private slots:
         QTRY_COMPARE(vc->getCodeButton()->text(), QString("重新发送(59)"));
         QCOMPARE(qmButtonBackground(vc->getCodeButton()), QColor(170, 170, 170));
         qmTap(vc->getCodeButton());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("getcode").size(), 2);
     }
 
@@ -167,7 +168,7 @@ private slots:
         qmType(reset->twicePswTextField(), twice);
         QMToastRecorder toasts;
         qmTap(reset->savePswButton());
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), QStringList{toast});
         QCOMPARE(qmFocusName(), QString());
         QCOMPARE((*server)->requestsFor("getpassword").size(), 1); // the check only
@@ -207,7 +208,7 @@ private slots:
         qmTap(atReset ? static_cast<QMResetViewController *>(screen)->savePswButton() : vc->nextButton());
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), screen);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
         (*server)->clearCannedAnswers();

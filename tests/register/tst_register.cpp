@@ -1,4 +1,5 @@
 #include "QMRegisterTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAboutCompanyViewController.h"
 #include "QMAccountFormStyle.h"
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(vc->codeBtn()->text(), QString("重新发送(59)"));
         QCOMPARE(qmButtonBackground(vc->codeBtn()), QColor(170, 170, 170));
         qmTap(vc->codeBtn());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("getcode").size(), 1);
 
         qmType(vc->codeTextField(), code);
@@ -303,7 +304,7 @@ private slots:
             QTest::keyClick(vc->idCodeTextField(), Qt::Key_Return);
             QCOMPARE(qmFocusName(), QString());
         }
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("register").isEmpty());
         QVERIFY(toasts.messages().isEmpty());
         QCOMPARE(host->top(), static_cast<QMViewController *>(vc));
@@ -320,7 +321,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor("用户名已存在"));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QCOMPARE(vc->userNameTextField()->text(), QString("player1"));
@@ -356,7 +357,7 @@ private slots:
         QMToastRecorder toasts;
         qmTap(vc->registerBtn());
         QVERIFY(toasts.waitFor(toast));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!toasts.messages().contains("登录成功!"));
         QCOMPARE(host->top(), static_cast<QMViewController *>(vc.data()));
         QCOMPARE(host->depth(), 4);
@@ -369,6 +370,8 @@ private slots:
         const int sent = int((*server)->requestsFor("register").size());
         qmTap(vc->registerBtn());
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("register").size() == sent + 1; }));
+        // Its answer logs the account in: handled here, not in the next case.
+        QVERIFY(qmWaitUntilQuiet());
     }
 
     void doubleClickRegistersOnce_data()
@@ -525,7 +528,7 @@ private slots:
         qmType(vc->pswTextField(), password);
         QMToastRecorder toasts;
         qmTap(codeButton ? vc->codeBtn() : vc->registerBtn());
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         if (!focus.isEmpty())
             QCOMPARE(qmFocusName(), focus);
@@ -576,7 +579,7 @@ private slots:
         qmTap(vc->registerBtn());
         if (sent)
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(qmFocusName(), focus);
         QCOMPARE((*server)->requestsFor("register").size(), sent ? 1 : 0);

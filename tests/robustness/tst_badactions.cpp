@@ -203,7 +203,7 @@ private slots:
         QTRY_VERIFY(page->infoViewController() && page->infoViewController()->collectBtn());
         QMGameDetailInfoViewController *info = page->infoViewController();
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("common", "chkremind").isEmpty(); }));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!info->isCollect());
         QMToastRecorder toasts;
         arm("common", "remind");

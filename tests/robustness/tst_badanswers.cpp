@@ -1,4 +1,5 @@
 #include "QMBadAnswers.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMAccountFormStyle.h"
 #include "QMBehaviorAPIManager.h"
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac).isEmpty(); }));
         // The reply's own handlers have run once the client reports it finished.
         QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
 
         QVERIFY(outcome->successes + outcome->failures <= 1);
         if (bad.transportFailure)
@@ -336,7 +337,7 @@ private slots:
         QSignalSpy ended(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
         c.call(outcome);
         QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(elsewhere.requests().isEmpty());
         if (sameOrigin) {
             QCOMPARE((*server)->requestsFor(c.ac).size(), 2);

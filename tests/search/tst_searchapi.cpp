@@ -1,4 +1,5 @@
 #include "QMSearchTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include <QNetworkReply>
 #include <QUrl>
@@ -27,7 +28,7 @@ HotWordsOutcome askHotWords(int timeoutMs = 5000)
             out->error = e;
         });
     qmWaitUntil([&] { return out->succeeded || out->failed; }, timeoutMs);
-    qmSettle(50);
+    qmWaitUntilQuiet();
     return *out;
 }
 
@@ -52,7 +53,7 @@ SearchOutcome search(const QString &key, int waitMs = 5000)
         },
         [out](const QMError &) { out->failed = true; });
     qmWaitUntil([&] { return out->calls > 0 || out->failed; }, waitMs);
-    qmSettle(50);
+    qmWaitUntilQuiet();
     return *out;
 }
 

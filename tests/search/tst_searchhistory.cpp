@@ -1,4 +1,5 @@
 #include "QMSearchTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ struct Page
                                                                   + "|" + QString::number(bar->hasFocus());
                                               });
         host.nav->pushViewController(page, false);
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
     void submit(const QString &text)
     {
@@ -71,7 +72,7 @@ private slots:
         QCOMPARE(p.searched.size(), submitted.size());
         QCOMPARE(p.searched.first(), submitted.first() + "|0|1");
         QVERIFY(!p.page->searchBar()->hasFocus());
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(qmTagTexts(p.page->searchHistoryTags()), history);
     }
 
@@ -193,12 +194,12 @@ private slots:
         p.page->setHotSearches({"热一", "热二"});
         p.submit("旧词");
         p.searched.clear();
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(qmTagTexts(p.page->hotSearchTags()), QStringList({"热一", "热二"}));
         qmTap(p.page->hotSearchTags().at(1));
         QCOMPARE(p.page->searchBar()->text(), QString("热二"));
         QCOMPARE(p.page->searchHistories(), QStringList({"热二", "旧词"}));
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         qmTap(p.page->searchHistoryTags().at(1));
         QCOMPARE(p.page->searchBar()->text(), QString("旧词"));
         QCOMPARE(p.page->searchHistories(), QStringList({"旧词", "热二"}));
@@ -214,7 +215,7 @@ private slots:
         p.page->setHotSearches({"R&D", "Tom & Jerry"});
         p.submit("A&B");
         p.searched.clear();
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         const QList<QPushButton *> tags = p.page->hotSearchTags() + p.page->searchHistoryTags();
         QCOMPARE(qmTagTexts(tags), QStringList({"R&D", "Tom & Jerry", "A&B"}));
         for (QPushButton *tag : tags)
@@ -222,7 +223,7 @@ private slots:
         // Alt+D would have been the first tag's shortcut.
         p.page->searchBar()->clearFocus();
         QTest::keyClick(p.page->window(), Qt::Key_D, Qt::AltModifier);
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(p.searched.isEmpty());
         qmTap(tags.at(0));
         QCOMPARE(p.page->searchBar()->text(), QString("R&D"));

@@ -1,4 +1,5 @@
 #include "QMSearchTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMGameDetailViewController.h"
 #include "QMGameTableViewCell.h"
@@ -115,7 +116,7 @@ private slots:
         slow.delayMs = 1500;
         (*server)->setCannedAnswer("searchkey", QString(), slow);
         open();
-        qmSettle(1800);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
         QVERIFY(page()->hotSearchTags().isEmpty());
         QVERIFY(!page()->findChild<QLabel *>("hotSearchTitle")->isVisible());
@@ -168,7 +169,7 @@ private slots:
         select(2);
         qmSwipe(results()->searchScrollView(), 200);
         QTRY_VERIFY(!results()->searchScrollView()->isAnimating());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(qmSearchesAsked(**server), QStringList({"星河远征", "星河远征", "星河远征"}));
     }
 
@@ -372,7 +373,7 @@ private slots:
         qmTap(buttonOfRow(0, 0));
         QTRY_COMPARE(host->nav->viewControllers().size(), 3);
         QVERIFY(qobject_cast<QMLoginViewController *>(host->nav->topViewController()));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("getcard").isEmpty());
     }
 

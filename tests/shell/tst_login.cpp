@@ -82,7 +82,7 @@ private slots:
         QTest::keyClicks(login->nameTextField(), name);
         QTest::keyClicks(login->pswTextField(), password);
         qmTap(login->loginButton());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY((*server)->requestsFor("login").isEmpty());
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), login->pswTextField());
         QTest::keyClick(login->pswTextField(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), login->nameTextField());
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QVERIFY(toasts.messages().isEmpty());
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
@@ -185,7 +185,7 @@ private slots:
         QTest::keyClicks(login->pswTextField(), password);
         qmTap(login->loginButton());
         QVERIFY(toasts.waitFor(toast));
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!login.isNull());
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
         QCOMPARE(login->nameTextField()->text(), QString("player1"));
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(toasts.waitFor("登录成功!"));
         QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QCOMPARE(QMLoignModel::shareQMLogin()->token(), QString("late-token"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->nav->viewControllers().size(), 1);
         QCOMPARE(host->nav->topViewController(), static_cast<QMViewController *>(host->root));
         QCOMPARE(toasts.messages(), QStringList{"登录成功!"});

@@ -108,7 +108,7 @@ private slots:
         for (QMRootNavigationController *n : tabs->viewControllers())
             n->popToRootViewControllerAnimated(false);
         tabs->setSelectedIndex(0);
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
     void fourTabs()
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(nav(0)->viewControllers().size(), 3);
         // A short drag springs back.
         drag(nav(0), 40);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav(0)->viewControllers().size(), 3);
         QCOMPARE(b->x(), 0);
         // A long one, started in the middle of the screen, pops.
@@ -218,7 +218,7 @@ private slots:
         // On a tab root a drag does nothing.
         QMViewController *root = nav(0)->topViewController();
         drag(nav(0), 200);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav(0)->viewControllers().size(), 1);
         QCOMPARE(root->x(), 0);
     }
@@ -232,12 +232,14 @@ private slots:
         nav(0)->popViewControllerAnimated(false);
         QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
 
-        auto *list = new ProbeList;
-        nav(0)->pushViewController(list, false);
+        QPointer<ProbeList> probe = new ProbeList;
+        nav(0)->pushViewController(probe, false);
         QMProgressHUD::showAnimationHUD();
         QTRY_VERIFY(QMProgressHUD::isSpinnerVisible());
         nav(0)->popViewControllerAnimated(false);
-        qmSettle(50);
+        // The list gone and what its leaving queued run (the spinner keeps the client busy).
+        QTRY_VERIFY(probe.isNull());
+        QCoreApplication::sendPostedEvents();
         QVERIFY(QMProgressHUD::isSpinnerVisible());
         QMProgressHUD::hideHUD();
         QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
@@ -397,12 +399,12 @@ private slots:
     {
         QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
         QTest::mouseClick(stack->windowHandle(), Qt::BackButton, {}, QPoint(100, 300));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(stack->viewControllers().size(), 1);
         pushOne();
         QTest::keyClick(stack->windowHandle(), Qt::Key_Left); // no Alt
         QTest::keyClick(stack->windowHandle(), Qt::Key_Escape, Qt::ShiftModifier);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(stack->viewControllers().size(), 2);
         auto *alert = new QMAlertController(QStringLiteral("t"), QStringLiteral("m"));
         alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
@@ -410,7 +412,7 @@ private slots:
         QPointer<QMAlertController> shown(alert);
         QTRY_VERIFY(alert->hasFocus());
         QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
-        qmSettle(400);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(stack->viewControllers().size(), 2);
         delete shown.data();
     }

@@ -81,7 +81,7 @@ class LaunchTest : public QMServerTest
     void tearDownCase() override
     {
         delegate.reset();
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -91,7 +91,7 @@ private slots:
         QMUserDefaults::standard()->setValue(kUserName, "player1");
         launch();
         QVERIFY(qmWaitUntil([] { return !QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QCOMPARE(QMLoignModel::shareQMLogin()->money(), QString("0"));
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
@@ -208,7 +208,7 @@ private slots:
         (*server)->clearRequests();
         launch();
         QVERIFY(qmWaitUntil([] { return !QMUserDefaults::standard()->value(kUserLoginStatus).toBool(); }));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("login").isEmpty());
         QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
     }
@@ -226,7 +226,7 @@ private slots:
         window->resize(1024, 900);
         QCOMPARE(window->size(), phone);
         window->showMaximized();
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(window->size(), phone);
         QCOMPARE(QMScreen::width(), kQMDefaultWindowWidth);
     }
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(alert);
         QTest::mouseClick(alert->actionButton("取消"), Qt::LeftButton);
         QTRY_VERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(urls.opened().isEmpty());
         tearDownCase();
 
@@ -338,7 +338,7 @@ private slots:
         QMAlertController *alert = waitForAlert(delegate->window());
         QVERIFY(alert);
         QTest::mouseClick(alert->actionButton("升级"), Qt::LeftButton);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(urls.opened().isEmpty());
     }
 
@@ -370,7 +370,7 @@ private slots:
         disconnect(seen);
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QVERIFY(QMAlertController::visibleAlerts(delegate->window()).isEmpty());
         // The real-name switch stays on.
@@ -440,7 +440,7 @@ private slots:
         }
         QMToastRecorder toasts;
         QCOMPARE(delegate->openURL(QUrl(url)), answer);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE((*server)->requestsFor("common", "recache").size(), refresh ? 1 : 0);
         QCOMPARE(aliCalls + weCalls, callback ? 1 : 0);
@@ -450,7 +450,7 @@ private slots:
         // Whatever waits is answered, so the next case starts from nothing waiting.
         if (WeChatHandle::shareWeChatHandle()->awaitsResult())
             WeChatHandle::shareWeChatHandle()->processOrderWithPaymentResult(QUrl("wxtest://pay/?ret=-2"));
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         AliPayHandle::shareAliPayHandle()->resultBlock = nullptr;
         WeChatHandle::shareWeChatHandle()->resultBlock = nullptr;
     }

@@ -1,4 +1,5 @@
 #include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "QMPrivateFolder.h"
 #include "QMSingleInstance.h"
@@ -418,7 +419,7 @@ private slots:
         later.start(QStringLiteral(QM_CLIENT_BINARY), {ret});
         QVERIFY(later.waitForFinished(kQMTestWaitMs));
         QCOMPARE(later.exitCode(), 0);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!attacker.hasPendingConnections());
         QCOMPARE(client.state(), QProcess::Running);
         client.kill();

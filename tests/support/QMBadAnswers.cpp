@@ -1,6 +1,7 @@
 #include "QMBadAnswers.h"
 
 #include "QMHTTPSessionManager.h"
+#include "QMScreenTestSupport.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -27,8 +28,7 @@ bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString
         return false;
     if (!qmWaitUntil([&] { return finished.count() > 0; }))
         return false;
-    qmSettle(100);
-    return true;
+    return qmWaitUntilQuiet();
 }
 
 std::unique_ptr<QSignalSpy> qmFinishedSpy()

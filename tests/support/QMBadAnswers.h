@@ -20,7 +20,7 @@ inline QMCannedAnswer answerBody(const QByteArray &b, int http = 200, const QByt
     return a;
 }
 
-inline QList<BadAnswer> badAnswers()
+inline QList<BadAnswer> qmMakeBadAnswers()
 {
     const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""
                             + QByteArray(1024 * 1024, 'y') + "\"}";
@@ -57,6 +57,13 @@ inline QList<BadAnswer> badAnswers()
     };
 }
 
+// The bad answers, made once: their large bodies take longer to build than a row takes to run.
+inline QList<BadAnswer> badAnswers()
+{
+    static const QList<BadAnswer> answers = qmMakeBadAnswers();
+    return answers;
+}
+
 
 // The request layer's time-out while a bad answer is armed: short enough for a held answer to
 // time out in a test.
@@ -71,8 +78,8 @@ inline bool qmAnswerIsHeld(const QMCannedAnswer &a)
 void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad);
 // The sample server answers as itself again, with the default time-out.
 void qmDisarmBadAnswers(QMSampleServer &server);
-// Waits until `ac`/`op` was sent and its answer handled (screens queue their updates); `finished`
-// spies on the request layer's network manager.
+// Waits until `ac`/`op` was sent, its answer handled and the client quiet again (screens queue
+// their updates); `finished` spies on the request layer's network manager.
 bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished);
 // A spy on the request layer's finished replies.
 std::unique_ptr<QSignalSpy> qmFinishedSpy();

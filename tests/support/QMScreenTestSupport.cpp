@@ -11,11 +11,15 @@
 #include "QMTableView.h"
 #include "QMUserAPIManager.h"
 
+#include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 QMRootNavigationController *qmShowInNavigation(QMViewController *root, int height)
@@ -47,7 +51,8 @@ QMScreenHost::QMScreenHost(QMViewController *rootScreen, int height) : root(root
 QMScreenHost::~QMScreenHost()
 {
     delete nav.data();
-    qmSettle(20);
+    // What the screens queued on their way out, and their deferred deletes.
+    QTest::qWait(0);
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
     qmTestWindow();
 }
@@ -286,22 +291,71 @@ bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
 }
 
 namespace {
+// A single-shot timer that runs out within this is work the client still has to do (a wheel's
+// pause, a debounce); a toast's stay and the periodic timers (spinners, countdowns) are not.
+constexpr int kShortTimerMs = 500;
+
+template<typename T>
+QList<T *> clientObjects()
+{
+    // The request layer, the picture loader and the keychain jobs live under the application,
+    // the screens under their windows.
+    QList<T *> out = QCoreApplication::instance()->findChildren<T *>();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        out += window->findChildren<T *>();
+    return out;
+}
+
+bool shortTimerRunning()
+{
+    // QTimer::singleShot's timers are children of the event dispatcher.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (QObject *o : dispatcher->children())
+        for (const QAbstractEventDispatcher::TimerInfo &t : dispatcher->registeredTimers(o))
+            if (t.interval <= kShortTimerMs)
+                return true;
+    const auto timers = clientObjects<QTimer>();
+    return std::any_of(timers.begin(), timers.end(), [](const QTimer *t) {
+        return t->isActive() && t->isSingleShot() && t->interval() <= kShortTimerMs;
+    });
+}
+
 bool clientBusy()
 {
-    const auto replies = QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>();
-    return QMProgressHUD::isSpinnerVisible()
-           || std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); });
+    if (QMProgressHUD::isSpinnerVisible() || shortTimerRunning())
+        return true;
+    // A slide or a page's move (a pager loads its page once it has come to rest); the endless
+    // ones (spinners) and a toast's fading, like its stay, are no work to wait for.
+    const auto animations = clientObjects<QAbstractAnimation>();
+    if (std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
+            return a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0
+                   && a->parent()->objectName() != QLatin1String("QMToast");
+        }))
+        return true;
+    const auto replies = clientObjects<QNetworkReply>();
+    if (std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); }))
+        return true;
+    // Pictures decoding, an avatar encoding.
+    const auto watchers = clientObjects<QFutureWatcherBase>();
+    if (std::any_of(watchers.begin(), watchers.end(), [](const QFutureWatcherBase *w) { return !w->isFinished(); }))
+        return true;
+    // Keychain jobs go once they have answered.
+    const auto children = QCoreApplication::instance()->children();
+    return std::any_of(children.begin(), children.end(), [](const QObject *o) { return o->inherits("QKeychain::Job"); });
 }
 } // namespace
 
 bool qmWaitUntilQuiet(int timeoutMs)
 {
+    // Quiet on three turns of the event loop in a row, each after what the last one queued (a
+    // hold let go a turn after its answer, a deferred delete, an update that sends again).
+    int calmTurns = 0;
     return qmWaitUntil(
-        [] {
-            if (clientBusy())
-                return false;
+        [&] {
             QCoreApplication::sendPostedEvents();
-            return !clientBusy();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            calmTurns = clientBusy() ? 0 : calmTurns + 1;
+            return calmTurns >= 3;
         },
         timeoutMs);
 }
@@ -312,7 +366,8 @@ bool qmLogIn(const QString &name, const QString &password)
     QMUserAPIManager::fetchUserLoginWithAutoLogin(
         QMCaller(QMAccountForm::kLoginFeedback), false, name, password, [ok] { *ok = true; }, nullptr);
     qmWaitUntil([&] { return *ok; });
-    qmSettle(20);
+    // The password stored, the session's follow-up calls answered.
+    qmWaitUntilQuiet();
     return *ok;
 }
 

@@ -96,8 +96,10 @@ bool qmDoubleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
 // and the client deals with it, before the second (`answered` is waited for in between); the
 // clicks come 80 ms apart, as from a quick hand and a quick server. Whether the answer came.
 bool qmTripleTapAnswered(QWidget *widget, const std::function<bool()> &answered);
-// Waits until the client has nothing on its way: no request out, no spinner, and what the last
-// answers queued has run (it could have sent again). Whether that came.
+// Waits until the client has nothing on its way: no request out, no spinner, no slide, no
+// picture loading or keychain job, no short timer of its own running (a debounce), and what the
+// last answers queued has run (it could have sent again), for a few turns of the event loop in a
+// row. Whether that came. This, not a fixed wait, is how a test sees that nothing more happens.
 bool qmWaitUntilQuiet(int timeoutMs = kQMTestWaitMs);
 
 // The colour `item` is drawn in as its window shows it (any effect on it included): of its

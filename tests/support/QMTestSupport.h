@@ -17,13 +17,26 @@
 // loaded machine: a minute. Waits that expect nothing to happen pass their own short time.
 inline constexpr int kQMTestWaitMs = 60000;
 
-// QtTest's own waits take the same limit.
+// QtTest's own waits take the same limit, and look as often as qmWaitUntil does (QtTest looks
+// every 50 ms, which every wait of every row paid).
 #undef QTRY_VERIFY
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, kQMTestWaitMs)
+#define QTRY_VERIFY(expr) \
+    do { \
+        qmWaitUntil([&] { return bool(expr); }); \
+        QVERIFY(expr); \
+    } while (false)
 #undef QTRY_VERIFY2
-#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, kQMTestWaitMs)
+#define QTRY_VERIFY2(expr, messageExpression) \
+    do { \
+        qmWaitUntil([&] { return bool(expr); }); \
+        QVERIFY2(expr, messageExpression); \
+    } while (false)
 #undef QTRY_COMPARE
-#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, kQMTestWaitMs)
+#define QTRY_COMPARE(expr, expected) \
+    do { \
+        qmWaitUntil([&] { return bool((expr) == (expected)); }); \
+        QCOMPARE(expr, expected); \
+    } while (false)
 
 // Test classes register themselves; the shared main runs every registered class in turn.
 int qmRegisterTest(const char *name, std::function<QObject *()> factory);

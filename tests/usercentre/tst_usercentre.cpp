@@ -440,7 +440,7 @@ private slots:
         QVERIFY(picker);
         QVERIFY(toasts.waitFor("无法读取该图片,请选择其他图片"));
         QVERIFY(!picker->isVisible());
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
     }
 
@@ -591,7 +591,7 @@ private slots:
         typeTargetAndCode(form, "13733334444");
         qmTap(form->enterButton());
         QVERIFY(toasts.waitFor("请先验证原手机号"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(form));
         QCOMPARE(account()->tell, QString("13800002222"));
     }
@@ -631,7 +631,7 @@ private slots:
         if (!message.isEmpty())
             QVERIFY(toasts.waitFor(message));
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requestsFor("userdata", "resetpwd").isEmpty());
     }
 
@@ -653,6 +653,8 @@ private slots:
         QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
         QCOMPARE(atWord.depth(), 1); // the form logged out and went back first
         QVERIFY(qmWaitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+        // The keychain's delete runs on after the logout: done once the client is quiet.
+        QVERIFY(qmWaitUntilQuiet());
         QSettings *defaults = QMUserDefaults::standard();
         for (const QString &key : {kUserLoginStatus, kUserName, kUserPsw})
             QVERIFY2(!defaults->contains(key), qPrintable(key));
@@ -729,7 +731,7 @@ private slots:
         QVERIFY(cell(QMUserCentreViewController::RealName)->accessoryView()->pixmap().isNull());
         QVERIFY(centre->isShiMing());
         tapRow(QMUserCentreViewController::RealName);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 

@@ -133,14 +133,14 @@ private slots:
         qmCan(**server, "unionapp", "", games);
         auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("unionapp").size() == 1; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QTest::keyClicks(form->rechargeNameTextField(), name);
         QTest::keyClicks(form->okNameTextField(), again);
         QTest::keyClicks(form->rechargeMoneyTextField(), amount);
         QMToastRecorder toasts;
         qmTap(form->rechargeButton());
         QVERIFY(toasts.waitFor(toast));
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->top(), form);
         QCOMPARE((*server)->requestsFor("channel").size(), 0);
     }
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(toasts.waitFor("兑换成功!"));
         QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
         QVERIFY(qmWaitUntil([&] { return QMLoignModel::shareQMLogin()->money() == "92.00"; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
     }
 
@@ -228,7 +228,7 @@ private slots:
         host->push(new QMBechaviorGameTicketRechargeViewController);
         host->nav->popViewControllerAnimated(false);
         QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
-        qmSettle(1500);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->depth(), 1);
     }
 

@@ -203,7 +203,7 @@ private slots:
         host->nav->popViewControllerAnimated(false);
         QVERIFY(qmWaitUntil([&] { return a.button.isNull(); }));
         QVERIFY(qmWaitUntil([&] { return sent(a) == 1; }));
-        qmSettle(800);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(browser.opened().isEmpty());
     }
 };

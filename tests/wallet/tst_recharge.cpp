@@ -195,7 +195,7 @@ class CoinRechargeTest : public QMServerTest
     {
         qmSetAwayHoldMs(awayHoldMs);
         delete nav.data();
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
         qmTestWindow();
     }
 
@@ -280,11 +280,11 @@ private slots:
             QCOMPARE(account->money, after);
             QVERIFY(qmWaitUntil([&] { return my->headerView()->coinBtn()->text().contains(after); }));
         } else {
-            qmSettle(300);
+            QVERIFY(qmWaitUntilQuiet());
             QCOMPARE(nav->topViewController(), payType);
             QCOMPARE(account->money, before);
         }
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("common", "recache").size(), paid ? 1 : 0);
         QCOMPARE(toasts.messages(), QStringList{toast});
         QVERIFY(!AliPayHandle::shareAliPayHandle()->awaitsResult(orderId));
@@ -345,7 +345,7 @@ private slots:
         delegate.openURL(QUrl(url.contains("%1") ? url.arg(orderId) : url));
         // The refresh is waited for; the settle then shows nothing more comes.
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("common", "recache").size() >= refreshes; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), QStringList());
         QCOMPARE(nav->topViewController(), payType);
         QCOMPARE((*server)->requestsFor("common", "recache").size(), refreshes);
@@ -388,7 +388,7 @@ private slots:
 
         delegate.openURL(QUrl(cancelled));
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("common", "recache").size() >= 2; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), (QStringList{"用户中途取消!", "支付成功!"}));
         QCOMPARE((*server)->requestsFor("common", "recache").size(), 2);
     }
@@ -450,12 +450,12 @@ private slots:
         AppDelegate delegate;
         bool called = false;
         AliPayHandle::shareAliPayHandle()->resultBlock = [&] { called = true; };
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         (*server)->clearRequests();
         QMToastRecorder toasts;
         delegate.openURL(QUrl("com.qm.fendix.alipay://safepay/?resultStatus=9000"));
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("common", "recache").size() == 1; }));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(toasts.messages(), QStringList());
         QVERIFY(!called);
         AliPayHandle::shareAliPayHandle()->resultBlock = nullptr;

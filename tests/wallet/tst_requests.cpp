@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(r.value("sign"), stringToMD5(plain));
         QCOMPARE(r.value("uid"), uid);
         // The sample server signs the same way: it takes the call (no "签名错误").
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!(*server)->requests().isEmpty());
     }
 

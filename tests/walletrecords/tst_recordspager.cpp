@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(segmented->titleForSegmentAtIndex(1), QString("支出"));
         QCOMPARE(segmented->selectedSegmentIndex(), 1);
         QCOMPARE(pager->coinScrollView()->contentOffsetX(), kQMDefaultWindowWidth);
-        qmSettle(200);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(dataTypesAsked(listsAsked()), QStringList({"consume"}));
         const QVariantMap sent = qmOwnForm(listsAsked().first());
         QCOMPARE(sent.value("op").toString(), QString("list"));
@@ -112,7 +112,7 @@ private slots:
         QTRY_COMPARE(pager->coinScrollView()->contentOffsetX(), kQMDefaultWindowWidth);
         qmTap(segmented->segmentButton(0));
         QTRY_COMPARE(pager->coinScrollView()->contentOffsetX(), 0);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(dataTypesAsked(listsAsked()), QStringList({"consume", "pay"}));
         QCOMPARE(list(1)->dataArray().size(), 10);
     }
@@ -223,7 +223,7 @@ private slots:
         auto *bare = host->push(new QMBehaviorDetailClickViewController(QString()));
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("userdata", "orderdetail").size() == 1; }));
         QVERIFY(!(*server)->requestsFor("userdata", "orderdetail").first().has("orderid"));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(bare->orderLabel()->text().isEmpty());
         QVERIFY(!bare->model());
 

@@ -84,7 +84,7 @@ class ValuePagesTest : public QMServerTest
     void tearDownCase() override
     {
         delete nav.data();
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -210,7 +210,7 @@ private slots:
         page->tableView()->scrollToRowAtIndexPath(0);
         QTRY_VERIFY(page->tableView()->cellForRowAtIndexPath(0));
         qmTap(page->tableView()->cellForRowAtIndexPath(0));
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(nav->topViewController(), page);
 
         page->tableView()->verticalScrollBar()->setValue(0);
