@@ -380,8 +380,16 @@ public:
         m_stall.setSingleShot(true);
         connect(&m_request, &QTimer::timeout, this, [this] { refuseWith(408, 0); });
         connect(&m_idle, &QTimer::timeout, this, [this] { close(false); });
-        // A peer that reads nothing of its answer is not waited for.
-        connect(&m_stall, &QTimer::timeout, this, [this] { close(true); });
+        // A peer that reads nothing of its answer is not waited for. What can still leave at that
+        // moment shows the peer reads, and only the server paused (a loaded machine).
+        connect(&m_stall, &QTimer::timeout, this, [this] {
+            if (m_socket->flush()) {
+                if (!m_stall.isActive())
+                    settle();
+                return;
+            }
+            close(true);
+        });
         connect(socket, &QIODevice::readyRead, this, &ConnectionWatch::read);
         connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::sent);
         connect(socket, &QAbstractSocket::disconnected, this, &ConnectionWatch::leave);
