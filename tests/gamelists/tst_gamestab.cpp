@@ -65,7 +65,7 @@ class GamesTabTest : public QMServerTest
     {
         delete nav;
         nav = nullptr;
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(tab->gameScrollView()->contentOffsetX(), tab->gameScrollView()->width());
         QCOMPARE(list(0)->isViewLoaded(), false);
         QCOMPARE(list(2)->isViewLoaded(), false);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({"isrecommend"}));
         QVERIFY(!asked().first().has("page"));
         QCOMPARE(list(1)->dataArray().size(), 10);
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(list(index)->dataArray().size(), 10);
         select(1);
         select(index);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({order}));
     }
 
