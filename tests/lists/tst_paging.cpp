@@ -247,7 +247,7 @@ private slots:
         QWidget *overlay = list->noContentView();
         for (const QPoint at : {QPoint(20, 40), QPoint(187, 120), overlay->rect().center(), QPoint(30, 500)})
             qmTap(overlay, at);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(selected.count(), 0);
         QVERIFY(asked().isEmpty());
 
@@ -337,7 +337,7 @@ private slots:
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
         // Past the late page's arrival.
         QTRY_COMPARE(answered.count(), 2);
-        qmSettle(0);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!list->refreshFooter()->isRefreshing());
         QCOMPARE(ids(list->dataArray()), expectedIds(1));
         QCOMPARE(list->prePage(), 1);
