@@ -327,7 +327,7 @@ private slots:
         QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
         // The late page comes after the pull-down's first page, however loaded the machine.
         QMCannedAnswer latePage;
-        latePage.delayMs = 1500;
+        latePage.held = true;
         latePage.body = pageBody(2, 5);
         (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
         qmPullUp(table());
@@ -335,6 +335,8 @@ private slots:
         qmPullDown(table());
         QTRY_COMPARE(asked().size(), 3);
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(qmReleaseHeld(**server));
         // Past the late page's arrival.
         QTRY_COMPARE(answered.count(), 2);
         QVERIFY(qmWaitUntilQuiet());
