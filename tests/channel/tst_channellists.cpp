@@ -193,7 +193,7 @@ private slots:
         QTRY_COMPARE(list->dataArray().size(), 10);
         const QStringList before = gameIDs(list->dataArray());
         QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"申请成功"})");
-        slow.delayMs = 4000;
+        slow.held = true;
         (*server)->setCannedAnswer("channel", "apply", slow, 1);
         qmTap(gameCell(list, 2)->applyButton());
         QVERIFY(list->isApplying(before.at(2)));
@@ -211,6 +211,8 @@ private slots:
         qmPullDown(list->tableView());
         QTRY_COMPARE(asked("applygame").size(), 2);
         QTRY_COMPARE(list->dataArray().value(1).ID, before.at(2));
+        QVERIFY(list->isApplying(before.at(2)));
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_VERIFY(!list->isApplying(before.at(2)));
         QTRY_VERIFY(!gameIDs(list->dataArray()).contains(before.at(2)));
         QCOMPARE(gameIDs(list->dataArray()).first(), before.at(1));

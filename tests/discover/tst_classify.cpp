@@ -117,7 +117,7 @@ private slots:
     {
         open();
         dragDown(0, 40);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(listRequests(), 1); // not far enough
         dragDown(0, 150);
         QTRY_COMPARE(listRequests(), 2);
@@ -240,10 +240,13 @@ private slots:
         slow.delayMs = 300;
         slow.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","tagname":"动作","engname":"action"}]})";
         (*server)->setCannedAnswer("cate", "catelist", slow);
+        QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
         open(false);
         host->nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!grid);
-        qmSettle(500);
+        // Past the late answer's arrival, and what it set off.
+        QTRY_COMPARE(answered.count(), 1);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->depth(), 1);
     }
 };

@@ -65,7 +65,7 @@ class GamesTabTest : public QMServerTest
     {
         delete nav;
         nav = nullptr;
-        qmSettle(20);
+        QVERIFY(qmWaitUntilQuiet());
     }
 
 private slots:
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(tab->gameScrollView()->contentOffsetX(), tab->gameScrollView()->width());
         QCOMPARE(list(0)->isViewLoaded(), false);
         QCOMPARE(list(2)->isViewLoaded(), false);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({"isrecommend"}));
         QVERIFY(!asked().first().has("page"));
         QCOMPARE(list(1)->dataArray().size(), 10);
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(list(index)->dataArray().size(), 10);
         select(1);
         select(index);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(ordersAsked(), QStringList({order}));
     }
 
@@ -167,7 +167,7 @@ private slots:
         for (const QMGameModel &game : firstPage)
             games.append(QJsonObject{{"id", game.ID}, {"name", game.name}});
         QMCannedAnswer slow;
-        slow.delayMs = 1000;
+        slow.held = true;
         slow.body = QJsonDocument(QJsonObject{{"status", 1}, {"totalpage", 2}, {"list", games}}).toJson();
         (*server)->setCannedAnswer("cate", "cateinfo", slow, 1);
         (*server)->clearRequests();
@@ -177,6 +177,8 @@ private slots:
         for (int n = 0; n < 10; ++n)
             qmWheel(table->viewport(), -120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
         qmPullUp(table);
+        QVERIFY(recommended->refreshHeader()->isRefreshing());
+        QVERIFY(qmReleaseHeld(**server));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!recommended->refreshHeader()->isRefreshing());
         QCOMPARE(qmPagesAsked(asked()), QStringList({"-"}));

@@ -74,7 +74,7 @@ class HomePageTest : public QMServerTest
     {
         QMTableView *t = home()->tableView();
         t->scrollToRowAtIndexPath(row);
-        qmSettle(20);
+        qmWaitUntil([&] { return t->cellForRowAtIndexPath(row); });
         const QRect r = t->rectForRowAtIndexPath(row);
         return t->contentView()->mapTo(t->viewport(), r.center());
     }
@@ -92,12 +92,12 @@ private slots:
         QCOMPARE(home()->sectionArr(), QList<int>({0, 1, 2, 3, 4}));
         QCOMPARE(home()->middleLab()->text(), kQMMainTitle_APP);
         QCOMPARE(homeNav()->navigationBar()->titleLabel()->isVisible(), false);
-        qmSettle(300);
+        QVERIFY(qmWaitUntilQuiet());
         qmSaveScreenshot(tabs, "home");
         // Leaving the tab and coming back sends nothing again.
         tabs->setSelectedIndex(1);
         tabs->setSelectedIndex(0);
-        qmSettle(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("index").size(), 1);
 
         login();
@@ -246,7 +246,8 @@ private slots:
         QSignalSpy loaded(QMImageLoader::shared(), &QMImageLoader::imageLoaded);
         QMLoignModel::shareQMLogin()->setLogo(logo);
         QTRY_VERIFY(std::count_if(loaded.begin(), loaded.end(), [&](const QList<QVariant> &a) { return a.at(0) == logo; }) == 1);
-        qmSettle(100);
+        QTRY_VERIFY(!home()->userImgView()->pixmap().isNull());
+        QVERIFY(qmWaitUntilQuiet());
         // The same value again: the avatar is drawn anew (cleared here to see it come back).
         home()->userImgView()->clear();
         QVERIFY(home()->userImgView()->pixmap().isNull());

@@ -247,7 +247,7 @@ private slots:
         QWidget *overlay = list->noContentView();
         for (const QPoint at : {QPoint(20, 40), QPoint(187, 120), overlay->rect().center(), QPoint(30, 500)})
             qmTap(overlay, at);
-        qmSettle(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(selected.count(), 0);
         QVERIFY(asked().isEmpty());
 
@@ -327,7 +327,7 @@ private slots:
         QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
         // The late page comes after the pull-down's first page, however loaded the machine.
         QMCannedAnswer latePage;
-        latePage.delayMs = 1500;
+        latePage.held = true;
         latePage.body = pageBody(2, 5);
         (*server)->setCannedAnswer("pagedlist", "", latePage, 1);
         qmPullUp(table());
@@ -335,9 +335,11 @@ private slots:
         qmPullDown(table());
         QTRY_COMPARE(asked().size(), 3);
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(qmReleaseHeld(**server));
         // Past the late page's arrival.
         QTRY_COMPARE(answered.count(), 2);
-        qmSettle(0);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!list->refreshFooter()->isRefreshing());
         QCOMPARE(ids(list->dataArray()), expectedIds(1));
         QCOMPARE(list->prePage(), 1);

@@ -95,7 +95,7 @@ private slots:
         open();
         QCOMPARE(appids(list->dataArray()), QStringList({"101", "102", "103"}));
         QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"取消关注成功"})");
-        slow.delayMs = 1500;
+        slow.held = true;
         (*server)->setCannedAnswer("common", "delremind", slow, 1);
         qmTap(rowCell(0)->downButton());
         QVERIFY(qmWaitUntil([this] { return unfollows().size() == 1; }));
@@ -104,6 +104,7 @@ private slots:
         catalog().setFollowing(uid(), "110", true);
         qmPullDown(list->tableView());
         QTRY_COMPARE(appids(list->dataArray()), QStringList({"110", "101", "102", "103"}));
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_COMPARE(appids(list->dataArray()), QStringList({"110", "102", "103"}));
         QVERIFY(!list->noContentView() || !list->noContentView()->isVisible());
     }
@@ -116,13 +117,14 @@ private slots:
         follow({"101", "102", "103"});
         open();
         QMCannedAnswer slow = qmCanned(R"({"status":1,"msg":"取消关注成功"})");
-        slow.delayMs = 1500;
+        slow.held = true;
         (*server)->setCannedAnswer("common", "delremind", slow, 1);
         qmTap(rowCell(0)->downButton());
         QVERIFY(qmWaitUntil([this] { return unfollows().size() == 1; }));
         qmTap(rowCell(0)->downButton());
         qmTap(rowCell(2)->downButton());
         QTRY_COMPARE(appids(list->dataArray()), QStringList({"101", "102"}));
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_COMPARE(appids(list->dataArray()), QStringList({"102"}));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(unfollows().size(), 2);

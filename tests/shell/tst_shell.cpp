@@ -140,11 +140,11 @@ private slots:
                                                                       {"token", token},
                                                                       {"money", "120"}}}})
                         .toJson();
-        slow.delayMs = 5000;
+        slow.held = true;
         (*server)->setCannedAnswer("login", "", slow, 1);
         (*server)->clearRequests();
         launch();
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("login").isEmpty(); }));
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
 
         QMRootTabBarController *tabs = delegate->rootTabBarC();
         tabs->setSelectedIndex(QMRootTabBarController::MyTab);
@@ -161,10 +161,8 @@ private slots:
             {"points", [&] { qmTap(header->integralBtn()); }},
             {"experience", [&] { qmTap(header->experienceBtn()); }},
         };
-        int checked = 0;
         for (const auto &tap : taps) {
-            if (s->isLogin())
-                break; // the login landed meanwhile (a slow machine): nothing more to see here
+            QVERIFY(!s->isLogin());
             QCOMPARE(header->loginBtn()->text(), QString("立即登录"));
             tap.second();
             QVERIFY2(qmWaitUntil([&] {
@@ -173,15 +171,15 @@ private slots:
                      qPrintable(tap.first));
             nav->popToRootViewControllerAnimated(false);
             QTRY_COMPARE(nav->viewControllers().size(), 1);
-            ++checked;
         }
-        QVERIFY(checked > 0);
         // No call of a user went out without one.
         for (const QMRecordedRequest &r : (*server)->requests()) {
             if (r.ac() == "userdata" || r.ac() == "recharge" || r.ac() == "myremind" || r.has("uid"))
                 QVERIFY2(!r.value("uid").isEmpty(), qPrintable(r.ac() + "/" + r.op()));
         }
 
+        // The login lands.
+        QVERIFY(qmReleaseHeld(**server));
         QVERIFY(qmWaitUntil([&] { return s->isLogin(); }));
         QTRY_COMPARE(header->loginBtn()->text(), QString("player1"));
         qmTap(header->headerImageBtn());

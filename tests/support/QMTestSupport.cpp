@@ -39,6 +39,8 @@ void QMServerTest::init()
 
 void QMServerTest::cleanup()
 {
+    // An answer a failed case still held back.
+    (*server)->releaseHeldAnswers();
     tearDownCase();
     (*server)->clearCannedAnswers();
 }
@@ -361,6 +363,13 @@ QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms,
     }
     qmWaitUntil([left] { return *left == 0; }, timeoutMs);
     return *outcomes;
+}
+
+bool qmReleaseHeld(QMSampleServer &server, qsizetype count)
+{
+    const bool held = qmWaitUntil([&] { return server.heldAnswers() >= count; });
+    server.releaseHeldAnswers();
+    return held;
 }
 
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -154,6 +154,10 @@ QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms,
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);
 
+// Lets the server's held answers go once `count` of them wait (their requests have reached it);
+// whether they did.
+bool qmReleaseHeld(QMSampleServer &server, qsizetype count = 1);
+
 // The processor time this thread spends on `work`, the least of `runs` runs, in nanoseconds:
 // what the work costs, however busy the machine is. A growth in cost is asserted as the ratio
 // of two inputs' costs, never as a time.

@@ -687,13 +687,14 @@ private slots:
         QTest::keyClicks(form->twoPswTextField(), "newsecret");
         QMCannedAnswer late;
         late.body = R"({"status":1,"msg":"密码修改成功,请重新登录"})";
-        late.delayMs = 1500;
+        late.held = true;
         (*server)->setCannedAnswer("userdata", "resetpwd", late, 1);
         QMToastRecorder toasts;
         qmTap(form->changeButton());
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("userdata", "resetpwd").isEmpty(); }));
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
         nav->popViewControllerAnimated(false);
         QTRY_VERIFY(form.isNull());
+        QVERIFY(qmReleaseHeld(**server));
         QVERIFY(toasts.waitFor("密码修改成功,请重新登录"));
         QTRY_VERIFY(!session()->isLogin());
         QCOMPARE(session()->token(), QString(""));

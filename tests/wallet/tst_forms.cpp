@@ -103,11 +103,12 @@ private slots:
     void payableFollowsLateGameList()
     {
         QMCannedAnswer late = qmCanned(gameList({{"0.5", "0"}}));
-        late.delayMs = 1500;
+        late.held = true;
         (*server)->setCannedAnswer("unionapp", "", late);
         auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
         QTest::keyClicks(form->rechargeMoneyTextField(), "10");
         QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("0.00"));
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_COMPARE(form->rechaegeMoneyLabel()->text(), QString("5.00"));
     }
 

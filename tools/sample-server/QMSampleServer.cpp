@@ -165,6 +165,36 @@ void streamAnswer(QObject *context, std::shared_ptr<QHttpServerResponder> keep, 
     timer->start();
 }
 
+// Sends `answer` as it asks: dropped, streamed, after its delay or at once.
+void deliverAnswer(QObject *context, QHttpServerResponder &&responder, const QMCannedAnswer &answer)
+{
+    if (answer.dropConnection) {
+        QPointer<QTcpSocket> socket = responder.socket();
+        QTimer::singleShot(0, context, [socket] {
+            if (socket)
+                socket->abort();
+        });
+        // The responder goes without writing; the socket is closed next.
+        auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(0, context, [keep] {});
+        return;
+    }
+    if (answer.dripMs > 0 || answer.endless) {
+        streamAnswer(context, std::make_shared<QHttpServerResponder>(std::move(responder)), answer);
+        return;
+    }
+    if (answer.delayMs > 0) {
+        auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QPointer<QTcpSocket> socket = keep->socket();
+        QTimer::singleShot(answer.delayMs, context, [keep, socket, answer] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                writeAnswer(*keep, answer);
+        });
+        return;
+    }
+    writeAnswer(responder, answer);
+}
+
 } // namespace
 
 QMSampleServer::QMSampleServer(QObject *parent)
@@ -190,31 +220,12 @@ QMSampleServer::QMSampleServer(QObject *parent)
         if (!canned)
             answer.body = QJsonDocument(dispatch(r)).toJson(QJsonDocument::Compact);
 
-        if (answer.dropConnection) {
-            QPointer<QTcpSocket> socket = responder.socket();
-            QTimer::singleShot(0, this, [socket] {
-                if (socket)
-                    socket->abort();
-            });
-            // The responder goes without writing; the socket is closed next.
+        if (answer.held) {
             auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QTimer::singleShot(0, this, [keep] {});
+            m_held.append({keep, QPointer<QTcpSocket>(keep->socket()), answer});
             return;
         }
-        if (answer.dripMs > 0 || answer.endless) {
-            streamAnswer(this, std::make_shared<QHttpServerResponder>(std::move(responder)), answer);
-            return;
-        }
-        if (answer.delayMs > 0) {
-            auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
-            QPointer<QTcpSocket> socket = keep->socket();
-            QTimer::singleShot(answer.delayMs, this, [keep, socket, answer] {
-                if (socket && socket->state() == QAbstractSocket::ConnectedState)
-                    writeAnswer(*keep, answer);
-            });
-            return;
-        }
-        writeAnswer(responder, answer);
+        deliverAnswer(this, std::move(responder), answer);
     });
     m_http->route(QStringLiteral("/images/<arg>"), [this](const QString &file, const QHttpServerRequest &) {
         QString name = file;
@@ -403,6 +414,15 @@ QList<QMRecordedRequest> QMSampleServer::requestsFor(const QString &ac, const QS
             out << r;
     }
     return out;
+}
+
+void QMSampleServer::releaseHeldAnswers()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &h : held) {
+        if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
+            deliverAnswer(this, std::move(*h.responder), h.answer);
+    }
 }
 
 void QMSampleServer::setCannedAnswer(const QString &ac, const QString &op, const QMCannedAnswer &answer, int times)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -15,7 +16,9 @@
 #include <memory>
 
 class QHttpServer;
+class QHttpServerResponder;
 class QTcpServer;
+class QTcpSocket;
 struct QMConnectionLimits;
 
 // One request as it reached the server; in the record, passwords are masked (see maskedSecret).
@@ -46,6 +49,7 @@ struct QMCannedAnswer
     int dripMs = 0;              // the body goes out a byte at a time, one every dripMs
     bool endless = false;        // after the body, filler that never ends (until the client closes)
     QByteArray location;         // the Location header, for a redirect
+    bool held = false;           // kept back until releaseHeldAnswers(), then sent as above
 };
 
 // The refusal of a call that needs a login, and the longest password kept.
@@ -133,6 +137,10 @@ public:
     // `times` > 0 limits it to that many requests.
     void setCannedAnswer(const QString &ac, const QString &op, const QMCannedAnswer &answer, int times = 0);
     void clearCannedAnswers() { m_canned.clear(); }
+    // Held answers: how many wait now, and sending them all (to the connections still open), so a
+    // test lets an answer come once it has done what it does meanwhile.
+    qsizetype heldAnswers() const { return m_held.size(); }
+    void releaseHeldAnswers();
 
     QString signKey() const { return m_signKey; }
     void setSignKey(const QString &key) { m_signKey = key; }
@@ -275,6 +283,12 @@ private:
         QMCannedAnswer answer;
         int remaining = 0;
     };
+    struct Held
+    {
+        std::shared_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+        QMCannedAnswer answer;
+    };
     struct Code
     {
         QString code;
@@ -297,6 +311,7 @@ private:
     int m_recordCount = kDefaultRecordCount;
     qsizetype m_recordBytes = kDefaultRecordBytes;
     QMap<QString, Canned> m_canned;
+    QList<Held> m_held;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
     QHash<QString, QMSampleAccount *> m_looks; // the look of each name, to its account
     QHash<QString, QList<Code>> m_codes; // target/type -> its live codes, oldest first
