@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QImageReader>
@@ -467,11 +466,7 @@ private slots:
         if (when == "decoded") {
             // The picture comes, is decoded and stored while the window's thread takes no event:
             // what was decoded for the small view has not reached it yet.
-            QElapsedTimer waited;
-            waited.start();
-            while (!loader->diskImageExistsForKey(url) && waited.elapsed() < kQMTestWaitMs)
-                QThread::msleep(5);
-            QVERIFY(loader->diskImageExistsForKey(url));
+            QVERIFY(qmWaitUntilWithoutEvents([&] { return loader->diskImageExistsForKey(url); }));
             QVERIFY(showsPlaceholder(small, "icon_default_rect.9"));
         }
         loader->setImageWithURL(&large, url);
@@ -535,14 +530,10 @@ private slots:
                         loader->setImageWithURL(labels[i].get(), urls[i]);
                 }, 1);
                 const LoaderEventCost handled(loader);
-                QElapsedTimer waited;
-                waited.start();
-                for (int pause = 1; !ended() && waited.elapsed() < kQMTestWaitMs; pause = qMin(2 * pause, 100)) {
-                    QThread::msleep(pause);
-                    QCoreApplication::sendPostedEvents(loader, QEvent::MetaCall);
-                }
+                const bool shownAll = qmWaitUntilWithoutEvents(
+                    ended, [&] { QCoreApplication::sendPostedEvents(loader, QEvent::MetaCall); });
                 spent += handled.spent;
-                if (!ended())
+                if (!shownAll)
                     return qint64(-1);
                 least = least < 0 ? spent : qMin(least, spent);
             }
@@ -575,18 +566,21 @@ private slots:
         QLabel label;
         label.resize(120, 120);
         loader->setImageWithURL(&label, pictures.url("photo-limit"));
-        QElapsedTimer waited;
-        waited.start();
-        while (showsPlaceholder(label, "icon_default_rect.9") && waited.elapsed() < kQMTestWaitMs) {
-            QCOMPARE(QImageReader::allocationLimit(), limit);
+        // While the photo decodes, the limit stays and a picture larger than the loader's bound
+        // reads on this thread, at every look.
+        bool limitKept = true;
+        bool largeRead = true;
+        QVERIFY(qmWaitUntil([&] {
+            limitKept = limitKept && QImageReader::allocationLimit() == limit;
             QBuffer buffer;
             buffer.setData(large);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            QCOMPARE(reader.read().size(), QSize(4200, 4200));
-            QTest::qWait(5);
-        }
-        QVERIFY(!showsPlaceholder(label, "icon_default_rect.9"));
+            largeRead = largeRead && reader.read().size() == QSize(4200, 4200);
+            return !showsPlaceholder(label, "icon_default_rect.9");
+        }));
+        QVERIFY(limitKept);
+        QVERIFY(largeRead);
         QCOMPARE(QImageReader::allocationLimit(), limit);
     }
 

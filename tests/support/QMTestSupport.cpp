@@ -7,9 +7,11 @@
 #include "QMProgressHUD.h"
 #include "QMUserDefaults.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <ctime>
@@ -378,6 +380,19 @@ bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
     t.start();
     while (!condition() && t.elapsed() < timeoutMs)
         QTest::qWait(5);
+    return condition();
+}
+
+bool qmWaitUntilWithoutEvents(const std::function<bool()> &condition, const std::function<void()> &between,
+                              int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int pause = 1; !condition() && t.elapsed() < timeoutMs; pause = qMin(2 * pause, 20)) {
+        QThread::msleep(pause);
+        if (between)
+            between();
+    }
     return condition();
 }
 

@@ -153,6 +153,11 @@ QList<QMRequestOutcome> qmSendAll(QMHTTPMethod method, QList<QVariantMap> forms,
 
 // Spins the event loop until `condition` holds or the time is up; returns the condition.
 bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs = kQMTestWaitMs);
+// Waits, within the same limit, until `condition` holds while this thread takes no event: it
+// sleeps and runs only `between` (which may deliver a chosen object's events) between looks;
+// returns the condition. For what must happen on other threads alone.
+bool qmWaitUntilWithoutEvents(const std::function<bool()> &condition, const std::function<void()> &between = {},
+                              int timeoutMs = kQMTestWaitMs);
 
 // Lets the server's held answers go once `count` of them wait (their requests have reached it);
 // whether they did.
