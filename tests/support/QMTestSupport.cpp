@@ -374,26 +374,34 @@ bool qmReleaseHeld(QMSampleServer &server, qsizetype count)
     return held;
 }
 
-bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
+namespace {
+// Looks at `condition`, running `step` between looks, until it holds or the limit is up.
+bool lookUntil(const std::function<bool()> &condition, const std::function<void(int look)> &step, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
-    while (!condition() && t.elapsed() < timeoutMs)
-        QTest::qWait(5);
+    for (int look = 0; !condition() && t.elapsed() < timeoutMs; ++look)
+        step(look);
     return condition();
+}
+} // namespace
+
+bool qmWaitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return lookUntil(condition, [](int) { QTest::qWait(5); }, timeoutMs);
 }
 
 bool qmWaitUntilWithoutEvents(const std::function<bool()> &condition, const std::function<void()> &between,
                               int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    for (int pause = 1; !condition() && t.elapsed() < timeoutMs; pause = qMin(2 * pause, 20)) {
-        QThread::msleep(pause);
-        if (between)
-            between();
-    }
-    return condition();
+    return lookUntil(
+        condition,
+        [&](int look) {
+            QThread::msleep(qMin(1 << qMin(look, 5), 20));
+            if (between)
+                between();
+        },
+        timeoutMs);
 }
 
 qint64 qmThreadCpuNs(const std::function<void()> &work, int runs)
