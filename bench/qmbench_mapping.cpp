@@ -2,8 +2,8 @@
 // (QMModelsFromJSON), against parsing the same body with QJsonDocument alone.
 #include "QMBenchSupport.h"
 
-#include "QMGameModel.h"
-#include "QMRootModel.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 // QNetworkAccessManager and parsed with QJsonDocument, on the same server.
 #include "QMBenchSupport.h"
 
-#include "QMConst.h"
-#include "QMHTTPSessionManager.h"
-#include "QMHomeAPIManager.h"
-#include "QMRootModel.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/APIManager/QMHomeAPIManager.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -4,18 +4,18 @@
 // closed.
 #include "QMBenchSupport.h"
 
-#include "AppDelegate.h"
-#include "QMAppStyle.h"
-#include "QMFont.h"
-#include "QMArticleWebModule.h"
-#include "QMConst.h"
-#include "QMHomeViewController.h"
-#include "QMImageLoader.h"
-#include "QMInfoDetailViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMRootTabBarController.h"
-#include "QMSingleInstance.h"
-#include "QMTableView.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMArticleWebModule.h"
+#include "Config/QMConst.h"
+#include "Class/Home/C/QMHomeViewController.h"
+#include "Platform/QMImageLoader.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
+#include "Platform/QMSingleInstance.h"
+#include "Platform/QMTableView.h"
 
 #include <QApplication>
 #include <QPointer>

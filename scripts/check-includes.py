@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the client's layering from its quoted includes, as the build finds them (by bare name).
+"""Checks the client's layering from its quoted includes, each a path from src/ ("Platform/QMFoo.h").
 
 Layers, lowest first: platform (src/Platform), foundation (src/Config, src/Expand), common
 (src/Class/Common), areas (src/Class/<Area>), start-up (src/AppDelegate, src/main.cpp). A file may
@@ -57,9 +57,6 @@ def main():
     for f in source_files("src"):
         by_name.setdefault(os.path.basename(f), []).append(f)
     problems = []
-    for name, paths in sorted(by_name.items()):
-        if len(paths) > 1 and name.endswith(".h"):
-            problems.append(f"two headers named {name}: " + ", ".join(os.path.relpath(p, ROOT) for p in paths))
 
     area_edges = {}  # (from area, to area) -> first include seen
     for f in sorted(source_files("src", "plugins")):
@@ -69,9 +66,12 @@ def main():
         with open(f, encoding="utf-8") as fh:
             text = fh.read()
         for m in INCLUDE.finditer(text):
-            targets = by_name.get(os.path.basename(m.group(1)))
-            if not targets:
-                continue  # a Qt or generated header
+            target = os.path.join(SRC, m.group(1))
+            if not os.path.isfile(target):
+                if "/" not in m.group(1) and by_name.get(m.group(1)):
+                    problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (include it by its path from src/)")
+                continue  # a Qt, generated or test header
+            targets = [target]
             dst_layer = layer_of(targets[0])
             if dst_layer is None:
                 continue

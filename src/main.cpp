@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
-#include "QMAppStyle.h"
-#include "QMArticleWebModule.h"
-#include "QMFont.h"
-#include "QMLanguage.h"
-#include "QMLog.h"
-#include "QMSingleInstance.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMArticleWebModule.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMLanguage.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMSingleInstance.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMArticleWebEngine.h"
+#include "Platform/QMArticleWebEngine.h"
 
 #include <QObject>
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "QMRootTabBarController.h"
+#include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
 class QWidget;
 
 // Start-up and lifecycle: the services, the window with the tab shell, the update check, the

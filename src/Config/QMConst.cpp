@@ -1,8 +1,8 @@
-#include "QMConst.h"
+#include "Config/QMConst.h"
 
-#include "QMLog.h"
-#include "QMURLOpener.h"
-#include "QMUserDefaults.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMURLOpener.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMAppStyle.h"
-#include "QMCredentialStore.h"
-#include "QMScreen.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMCredentialStore.h"
+#include "Platform/QMScreen.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "QMAlertController.h"
+#include "Platform/QMAlertController.h"
 
-#include "QMAppStyle.h"
-#include "QMDoubleClickFilter.h"
-#include "QMDragScrollArea.h"
-#include "QMFont.h"
-#include "QMReadableText.h"
-#include "QMTheme.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMDragScrollArea.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMReadableText.h"
+#include "Platform/QMTheme.h"
 
 #include <QApplication>
 #include <QBoxLayout>

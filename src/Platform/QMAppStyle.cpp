@@ -1,7 +1,7 @@
-#include "QMAppStyle.h"
+#include "Platform/QMAppStyle.h"
 
-#include "QMDoubleClickFilter.h"
-#include "QMWidgetCast.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
-#include "QMArticleWebModule.h"
+#include "Platform/QMArticleWebModule.h"
 
-#include "QMArticleWebEngine.h"
+#include "Platform/QMArticleWebEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "QMCredentialStore.h"
+#include "Platform/QMCredentialStore.h"
 
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 #include <QCoreApplication>
 #include <qt6keychain/keychain.h>

@@ -1,8 +1,8 @@
-#include "QMCycleScrollView.h"
+#include "Platform/QMCycleScrollView.h"
 
-#include "QMImage.h"
-#include "QMImageLoader.h"
-#include "QMScreen.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMScreen.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "QMDoubleClickFilter.h"
+#include "Platform/QMDoubleClickFilter.h"
 
-#include "QMKeyboardManager.h"
-#include "QMWidgetCast.h"
+#include "Platform/QMKeyboardManager.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "QMDragScrollArea.h"
+#include "Platform/QMDragScrollArea.h"
 
-#include "QMWidgetCast.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "QMFont.h"
+#include "Platform/QMFont.h"
 
 #include <QApplication>
 #include <QtMath>

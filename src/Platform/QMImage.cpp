@@ -1,4 +1,4 @@
-#include "QMImage.h"
+#include "Platform/QMImage.h"
 
 #include <QFile>
 #include <QHash>

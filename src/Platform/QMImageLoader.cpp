@@ -1,11 +1,11 @@
-#include "QMImageLoader.h"
+#include "Platform/QMImageLoader.h"
 
-#include "QMPrivateFolder.h"
+#include "Platform/QMPrivateFolder.h"
 
-#include "QMImage.h"
-#include "QMLog.h"
-#include "QMReplyLimit.h"
-#include "QMScreen.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMReplyLimit.h"
+#include "Platform/QMScreen.h"
 
 #include <QAbstractButton>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "QMKeyboardManager.h"
+#include "Platform/QMKeyboardManager.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "QMLanguage.h"
+#include "Platform/QMLanguage.h"
 
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 #include <QApplication>
 #include <QFileInfo>

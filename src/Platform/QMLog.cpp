@@ -1,4 +1,4 @@
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "QMNotificationCenter.h"
+#include "Platform/QMNotificationCenter.h"
 
 QMNotificationCenter *QMNotificationCenter::defaultCenter()
 {

@@ -1,4 +1,4 @@
-#include "QMPhotoBrowser.h"
+#include "Platform/QMPhotoBrowser.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "QMPopupController.h"
+#include "Platform/QMPopupController.h"
 
-#include "QMDoubleClickFilter.h"
-#include "QMFont.h"
-#include "QMViewController.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMViewController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

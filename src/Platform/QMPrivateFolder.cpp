@@ -1,4 +1,4 @@
-#include "QMPrivateFolder.h"
+#include "Platform/QMPrivateFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "QMReadableText.h"
+#include "Platform/QMReadableText.h"
 
 QString qmReadableText(const QString &text, qsizetype limit)
 {

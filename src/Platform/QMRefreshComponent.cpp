@@ -1,6 +1,6 @@
-#include "QMRefreshComponent.h"
+#include "Platform/QMRefreshComponent.h"
 
-#include "QMFont.h"
+#include "Platform/QMFont.h"
 
 #include <QPainter>
 #include <QTimerEvent>

@@ -1,4 +1,4 @@
-#include "QMRefreshFooter.h"
+#include "Platform/QMRefreshFooter.h"
 
 QMRefreshFooter::QMRefreshFooter(Action action, QWidget *parent) : QMRefreshComponent(std::move(action), parent)
 {

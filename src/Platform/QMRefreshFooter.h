@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRefreshComponent.h"
+#include "Platform/QMRefreshComponent.h"
 
 // The load-more control of a list: it sits under the last row, and pulling the list up past its
 // end and letting go loads more. Once told there is no more data it stays quiet until reset.

@@ -1,4 +1,4 @@
-#include "QMRefreshHeader.h"
+#include "Platform/QMRefreshHeader.h"
 
 QMRefreshHeader::QMRefreshHeader(Action action, QWidget *parent) : QMRefreshComponent(std::move(action), parent)
 {

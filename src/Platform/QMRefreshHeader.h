@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRefreshComponent.h"
+#include "Platform/QMRefreshComponent.h"
 
 // The pull-down control of a list: pulling the list down past its top and letting go refreshes.
 // It keeps the usual texts of such controls.

@@ -1,4 +1,4 @@
-#include "QMReplyLimit.h"
+#include "Platform/QMReplyLimit.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

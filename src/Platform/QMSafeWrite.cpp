@@ -1,4 +1,4 @@
-#include "QMSafeWrite.h"
+#include "Platform/QMSafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "QMScreen.h"
+#include "Platform/QMScreen.h"
 
 namespace {
 int g_width = kQMDefaultWindowWidth;

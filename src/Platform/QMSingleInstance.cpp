@@ -1,6 +1,6 @@
-#include "QMSingleInstance.h"
+#include "Platform/QMSingleInstance.h"
 
-#include "QMPrivateFolder.h"
+#include "Platform/QMPrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

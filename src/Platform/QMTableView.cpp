@@ -1,10 +1,10 @@
-#include "QMTableView.h"
+#include "Platform/QMTableView.h"
 
-#include "QMDoubleClickFilter.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootTableViewCell.h"
-#include "QMWidgetCast.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>

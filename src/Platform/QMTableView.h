@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMWheelPull.h"
+#include "Platform/QMWheelPull.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "QMTapRecognizer.h"
+#include "Platform/QMTapRecognizer.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "QMTheme.h"
+#include "Platform/QMTheme.h"
 
 namespace QMTheme {
 

@@ -1,4 +1,4 @@
-#include "QMURLOpener.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "QMUserDefaults.h"
+#include "Platform/QMUserDefaults.h"
 
-#include "QMLog.h"
-#include "QMPrivateFolder.h"
-#include "QMSafeWrite.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMPrivateFolder.h"
+#include "Platform/QMSafeWrite.h"
 
 #include <QCoreApplication>
 #include <QEvent>

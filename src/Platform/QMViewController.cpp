@@ -1,4 +1,4 @@
-#include "QMViewController.h"
+#include "Platform/QMViewController.h"
 
 QMViewController::QMViewController(QWidget *parent) : QWidget(parent)
 {

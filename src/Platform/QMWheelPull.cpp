@@ -1,4 +1,4 @@
-#include "QMWheelPull.h"
+#include "Platform/QMWheelPull.h"
 
 #include <QElapsedTimer>
 #include <QWheelEvent>

@@ -1,4 +1,4 @@
-#include "QMWidgetCast.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,16 +1,16 @@
 #include "QMBadAnswers.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMHTTPSessionManager.h"
-#include "QMLoignModel.h"
-#include "QMMyAPIManager.h"
-#include "QMProgressHUD.h"
-#include "QMStringExtension.h"
-#include "QMUserCenterAPIManager.h"
-#include "QMUserAPIManager.h"
-#include "QMUserDefaults.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Platform/QMUserDefaults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMLoignModel.h"
+#include "Class/My/M/QMLoignModel.h"
 
 #include <QJsonObject>
 

@@ -2,11 +2,11 @@
 
 #include "QMScreenTestSupport.h"
 
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
-#include "QMUserAPIManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QNetworkAccessManager>
 

@@ -1,9 +1,9 @@
 #include "QMCatalogTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMGameAPIManager.h"
-#include "QMGameDetailAPIManager.h"
+#include "Config/QMConst.h"
+#include "Class/Game/APIManager/QMGameAPIManager.h"
+#include "Class/Game/APIManager/QMGameDetailAPIManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "QMCatalogTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMGiftAPIManager.h"
+#include "Config/QMConst.h"
+#include "Class/Gift/APIManager/QMGiftAPIManager.h"
 
 namespace {
 

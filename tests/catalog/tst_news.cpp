@@ -1,7 +1,7 @@
 #include "QMCatalogTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMInfoAPIManager.h"
+#include "Class/Home/APIManager/QMInfoAPIManager.h"
 
 namespace {
 

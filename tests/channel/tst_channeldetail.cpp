@@ -1,10 +1,10 @@
 #include "QMChannelTestSupport.h"
 
-#include "QMChannelOrderDetailClickViewController.h"
-#include "QMChannelOrderViewController.h"
-#include "QMRefreshHeader.h"
-#include "QMRootTableViewCell.h"
-#include "QMTableView.h"
+#include "Class/My/C/Channel/QMChannelOrderDetailClickViewController.h"
+#include "Class/My/C/Channel/QMChannelOrderViewController.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "QMChannelTestSupport.h"
 
-#include "QMChannelGeneralizeGameAPIManager.h"
-#include "QMChannelOrderAPIManager.h"
-#include "QMStringExtension.h"
+#include "Class/My/APIManager/Channel/QMChannelGeneralizeGameAPIManager.h"
+#include "Class/My/APIManager/Channel/QMChannelOrderAPIManager.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "QMTestSupport.h"
 
-#include "QMFont.h"
-#include "QMGameDetailHeaderView.h"
-#include "QMGameTableViewCell.h"
-#include "QMGiftTableViewCell.h"
+#include "Platform/QMFont.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "QMLanguage.h"
+#include "Platform/QMLanguage.h"
 
 #include <QDialogButtonBox>
 #include <QLocale>

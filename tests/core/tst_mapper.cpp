@@ -1,7 +1,7 @@
 #include "QMTestSupport.h"
 
-#include "QMGiftModel.h"
-#include "QMRootModel.h"
+#include "Class/Common/M/QMGiftModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 #include "QMTestSupport.h"
 
-#include "QMImageLoader.h"
-#include "QMPrivateFolder.h"
-#include "QMSearchHistory.h"
-#include "QMUserDefaults.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMPrivateFolder.h"
+#include "Class/Search/V/QMSearchHistory.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "QMTestSupport.h"
 
-#include "QMConst.h"
-#include "QMHTTPSessionManager.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMRootAPIManager.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QJsonObject>
 #include <QNetworkReply>

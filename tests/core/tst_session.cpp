@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "QMLoignModel.h"
+#include "Class/My/M/QMLoignModel.h"
 
 #include <QMetaProperty>
 

@@ -1,7 +1,7 @@
 #include "QMTestSupport.h"
 
-#include "QMConst.h"
-#include "QMStringExtension.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "QMTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMURLOpener.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QDir>
 #include <QFile>

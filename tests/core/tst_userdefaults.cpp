@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "QMUserDefaults.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 
 // The shared waits outlast a slow answer: a loaded machine once took longer than the old five
 // seconds, and a wait that ends early fails a test that is right.

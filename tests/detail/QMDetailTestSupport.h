@@ -2,14 +2,14 @@
 
 #include "QMScreenTestSupport.h"
 
-#include "QMGameCommentViewController.h"
-#include "QMGameDetailInfoViewController.h"
-#include "QMGameDetailViewController.h"
-#include "QMLoignModel.h"
-#include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Class/Game/C/QMGameCommentViewController.h"
+#include "Class/Game/C/QMGameDetailInfoViewController.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,17 +1,17 @@
 #include "QMDetailTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGameCommentSubmitsViewController.h"
-#include "QMGameCommentTableViewCell.h"
-#include "QMLoginViewController.h"
-#include "QMNotificationCenter.h"
-#include "QMPhotoBrowser.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMStringExtension.h"
-#include "QMTableView.h"
-#include "QMUserDefaults.h"
-#include "ZPPlaceholderTextView.h"
+#include "Class/Game/C/QMGameCommentSubmitsViewController.h"
+#include "Class/Game/V/QMGameCommentTableViewCell.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Platform/QMNotificationCenter.h"
+#include "Platform/QMPhotoBrowser.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMUserDefaults.h"
+#include "Expand/Tool/ZPPlaceholderTextView.h"
 
 #include <QApplication>
 #include <QClipboard>

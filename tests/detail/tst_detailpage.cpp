@@ -1,12 +1,12 @@
 #include "QMDetailTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGameCommentSubmitsViewController.h"
-#include "QMGameDetailHeaderView.h"
-#include "QMLoginViewController.h"
+#include "Class/Game/C/QMGameCommentSubmitsViewController.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
 #include "QMSampleCatalog.h"
-#include "QMRefreshHeader.h"
-#include "QMTableView.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,12 +1,12 @@
 #include "QMDetailTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMImageLoader.h"
-#include "QMLoginViewController.h"
-#include "QMOnePress.h"
-#include "QMPhotoBrowser.h"
+#include "Platform/QMImageLoader.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Platform/QMPhotoBrowser.h"
 #include "QMSampleCatalog.h"
-#include "QMStringExtension.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QFontMetrics>
 #include <QLabel>

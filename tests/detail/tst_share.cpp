@@ -1,15 +1,15 @@
 #include "QMDetailTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGameShareViewController.h"
-#include "QMMyShareCollectionViewCell.h"
-#include "QMPopupController.h"
+#include "Class/Share/C/QMGameShareViewController.h"
+#include "Class/Share/V/QMMyShareCollectionViewCell.h"
+#include "Platform/QMPopupController.h"
 #include "QMSampleCatalog.h"
-#include "QMShareKit.h"
-#include "QMShareModel.h"
-#include "QMStringExtension.h"
-#include "QMUMShareHelper.h"
-#include "QMURLOpener.h"
+#include "Platform/Kits/QMShareKit.h"
+#include "Class/Share/M/QMShareModel.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Class/Share/Support/QMUMShareHelper.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QApplication>
 #include <QLabel>

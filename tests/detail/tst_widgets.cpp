@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMPhotoBrowser.h"
-#include "QMPopupController.h"
-#include "QMRootTableViewCell.h"
-#include "QMTableView.h"
-#include "QMViewController.h"
+#include "Platform/QMPhotoBrowser.h"
+#include "Platform/QMPopupController.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMViewController.h"
 
 #include <QApplication>
 #include <QLabel>

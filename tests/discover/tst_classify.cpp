@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMClassifyCollectionViewCell.h"
-#include "QMClassifyGameViewController.h"
-#include "QMClassifyViewController.h"
-#include "QMRefreshHeader.h"
-#include "QMRootNavigationController.h"
+#include "Class/Game/V/QMClassifyCollectionViewCell.h"
+#include "Class/Game/C/QMClassifyGameViewController.h"
+#include "Class/Game/C/QMClassifyViewController.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QLabel>
 #include <QPushButton>

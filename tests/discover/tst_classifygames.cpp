@@ -1,12 +1,12 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMClassifyGameViewController.h"
-#include "QMGameDetailViewController.h"
-#include "QMGameTableViewCell.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
+#include "Class/Game/C/QMClassifyGameViewController.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>

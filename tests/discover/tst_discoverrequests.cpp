@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMClassifyAPIManager.h"
-#include "QMHTTPSessionManager.h"
-#include "QMOpenAPIManager.h"
-#include "QMProgressHUD.h"
-#include "QMStringExtension.h"
+#include "Class/Game/APIManager/QMClassifyAPIManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/APIManager/QMOpenAPIManager.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>

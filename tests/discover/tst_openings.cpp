@@ -1,15 +1,15 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMGameDetailViewController.h"
-#include "QMOpenTableViewCell.h"
-#include "QMOpenTableViewController.h"
-#include "QMOpenViewController.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
-#include "QMTableView.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Home/V/QMOpenTableViewCell.h"
+#include "Class/Home/C/QMOpenTableViewController.h"
+#include "Class/Home/C/QMOpenViewController.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMTableView.h"
 
 #include <QDateTime>
 #include <QLabel>

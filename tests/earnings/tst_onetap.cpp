@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMChannelEarningsExchangeViewController.h"
-#include "QMChannelEarningsViewController.h"
-#include "QMChannelEarningsWithdrawViewController.h"
-#include "QMOnePress.h"
-#include "QMRootNavigationController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsExchangeViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QLineEdit>
 #include <QPushButton>

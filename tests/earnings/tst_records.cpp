@@ -1,16 +1,16 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMBehaviorDetailTableViewController.h"
-#include "QMBehaviorValueTableViewCell.h"
-#include "QMChannelEarningsAPIManager.h"
-#include "QMChannelEarningsDetailViewController.h"
-#include "QMChannelEarningsViewController.h"
-#include "QMLoignModel.h"
-#include "QMRefreshHeader.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentedControl.h"
-#include "QMStringExtension.h"
-#include "QMTableView.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailTableViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorValueTableViewCell.h"
+#include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
+#include "Class/My/C/Earnings/QMChannelEarningsDetailViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentedControl.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "QMGameDetailHeaderView.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,15 +2,15 @@
 
 #include "QMScreenTestSupport.h"
 
-#include "QMAlertController.h"
-#include "QMConst.h"
-#include "QMGiftTableViewCell.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
+#include "Platform/QMAlertController.h"
+#include "Config/QMConst.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "QMSampleCatalog.h"
-#include "QMTableView.h"
-#include "QMUserDefaults.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>

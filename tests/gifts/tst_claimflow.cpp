@@ -1,10 +1,10 @@
 #include "QMGiftsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGiftClaimFlow.h"
-#include "QMGiftTableViewController.h"
-#include "QMLoginViewController.h"
-#include "QMRefreshHeader.h"
+#include "Class/Gift/Support/QMGiftClaimFlow.h"
+#include "Class/Gift/C/QMGiftTableViewController.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Platform/QMRefreshHeader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "QMGiftsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGiftDetailHeaderView.h"
-#include "QMGiftDetailViewController.h"
-#include "QMLoginViewController.h"
-#include "QMRootViewController.h"
-#include "QMStringExtension.h"
+#include "Class/Gift/V/QMGiftDetailHeaderView.h"
+#include "Class/Gift/C/QMGiftDetailViewController.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QJsonDocument>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "QMGiftsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGiftDetailViewController.h"
-#include "QMGiftTableViewController.h"
-#include "QMGiftViewController.h"
-#include "QMLoginViewController.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Class/Gift/C/QMGiftDetailViewController.h"
+#include "Class/Gift/C/QMGiftTableViewController.h"
+#include "Class/Gift/C/QMGiftViewController.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // A running client reduced to its single-instance part, for tests that stop and resume it: it
 // takes ownership, prints "owner", then prints every URL a later launch hands over, one a line.
-#include "QMSingleInstance.h"
+#include "Platform/QMSingleInstance.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMCycleScrollView.h"
-#include "QMHomeAPIManager.h"
-#include "QMHomeTableHeaderView.h"
-#include "QMImageLoader.h"
-#include "QMLoignModel.h"
-#include "QMUserAPIManager.h"
+#include "Platform/QMCycleScrollView.h"
+#include "Class/Home/APIManager/QMHomeAPIManager.h"
+#include "Class/Home/V/QMHomeTableHeaderView.h"
+#include "Platform/QMImageLoader.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QJsonDocument>
 #include <QLabel>

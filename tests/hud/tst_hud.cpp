@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMAlertController.h"
-#include "QMCaller.h"
-#include "QMConst.h"
-#include "QMMyAPIManager.h"
-#include "QMProgressHUD.h"
+#include "Platform/QMAlertController.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Config/QMConst.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>

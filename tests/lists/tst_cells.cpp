@@ -1,9 +1,9 @@
 #include "QMTestSupport.h"
 
-#include "QMGameModel.h"
-#include "QMGameTableViewCell.h"
-#include "QMGiftTableViewCell.h"
-#include "QMImage.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
+#include "Platform/QMImage.h"
 
 #include <QDateTime>
 #include <QLabel>

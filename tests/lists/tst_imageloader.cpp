@@ -1,10 +1,10 @@
 #include "QMTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMCycleScrollView.h"
-#include "QMImage.h"
-#include "QMImageLoader.h"
+#include "Config/QMConst.h"
+#include "Platform/QMCycleScrollView.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
 
 #include <QBuffer>
 #include <QDirIterator>

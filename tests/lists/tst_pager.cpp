@@ -1,10 +1,10 @@
 #include "QMTestSupport.h"
 
-#include "QMHTTPSessionManager.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
-#include "QMViewController.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMViewController.h"
 
 #include <QApplication>
 #include <QPushButton>

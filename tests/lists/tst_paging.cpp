@@ -1,15 +1,15 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMGameModel.h"
-#include "QMGameTableViewCell.h"
-#include "QMHTTPSessionManager.h"
-#include "QMProgressHUD.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRefreshTableViewController.h"
-#include "QMRootModel.h"
-#include "QMTableView.h"
+#include "Config/QMConst.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
+#include "Config/FoundationClass/QMRootModel.h"
+#include "Platform/QMTableView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

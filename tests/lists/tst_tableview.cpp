@@ -1,9 +1,9 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootTableViewCell.h"
-#include "QMTableView.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>

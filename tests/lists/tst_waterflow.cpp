@@ -1,6 +1,6 @@
 #include "QMTestSupport.h"
 
-#include "ZPWaterflowLayout.h"
+#include "Expand/Tool/ZPWaterflowLayout.h"
 
 namespace {
 

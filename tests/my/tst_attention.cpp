@@ -1,13 +1,13 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMGameTableViewCell.h"
-#include "QMLoignModel.h"
-#include "QMMyAttentionViewController.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootNavigationController.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/C/Mine/QMMyAttentionViewController.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "QMSampleCatalog.h"
-#include "QMTableView.h"
+#include "Platform/QMTableView.h"
 
 #include <QLabel>
 #include <QPushButton>

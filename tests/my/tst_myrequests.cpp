@@ -1,10 +1,10 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMLoignModel.h"
-#include "QMMyAPIManager.h"
+#include "Config/QMConst.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
 #include "QMSampleCatalog.h"
-#include "QMStringExtension.h"
+#include "Expand/Category/QMStringExtension.h"
 
 namespace {
 QMLoignModel *session()

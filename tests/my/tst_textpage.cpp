@@ -1,7 +1,7 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMAboutCompanyViewController.h"
-#include "QMRootNavigationController.h"
+#include "Class/My/C/Mine/QMAboutCompanyViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

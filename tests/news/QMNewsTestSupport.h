@@ -2,9 +2,9 @@
 
 #include "QMScreenTestSupport.h"
 
-#include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
-#include "QMTableView.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Platform/QMTableView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

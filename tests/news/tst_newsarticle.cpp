@@ -1,11 +1,11 @@
 #include "QMNewsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMArticleWebModule.h"
-#include "QMBarButtonItem.h"
-#include "QMGameDetailHeaderView.h"
-#include "QMGameDetailViewController.h"
-#include "QMInfoDetailViewController.h"
+#include "Platform/QMArticleWebModule.h"
+#include "Expand/Category/QMBarButtonItem.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
 #include "QMSampleCatalog.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "QMNewsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMInfoClassifyViewController.h"
-#include "QMInfoDetailViewController.h"
-#include "QMInfoTableViewCell.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
+#include "Class/Home/C/QMInfoClassifyViewController.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
 
 #include <QLabel>
 #include <QPushButton>

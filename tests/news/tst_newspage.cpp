@@ -1,11 +1,11 @@
 #include "QMNewsTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMInfoClassifyViewController.h"
-#include "QMInfoDetailViewController.h"
-#include "QMInfoSctionView.h"
-#include "QMInfoTableViewCell.h"
-#include "QMInfoViewController.h"
+#include "Class/Home/C/QMInfoClassifyViewController.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Class/Home/V/QMInfoSctionView.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Class/Home/C/QMInfoViewController.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "QMNewsTestSupport.h"
 
-#include "QMImageLoader.h"
-#include "QMInfoSctionView.h"
-#include "QMInfoTableViewCell.h"
-#include "QMScreen.h"
-#include "QMStringExtension.h"
+#include "Platform/QMImageLoader.h"
+#include "Class/Home/V/QMInfoSctionView.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QLabel>
 #include <QPushButton>

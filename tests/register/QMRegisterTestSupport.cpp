@@ -1,6 +1,6 @@
 #include "QMRegisterTestSupport.h"
 
-#include "QMUserAPIManager.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>

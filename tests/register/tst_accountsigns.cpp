@@ -1,11 +1,11 @@
 #include "QMRegisterTestSupport.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMProgressHUD.h"
-#include "QMStringExtension.h"
-#include "QMUserAPIManager.h"
-#include "QMUserDefaults.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Platform/QMUserDefaults.h"
 
 // The signs of the account calls as the server receives them, and the server's refusal of a
 // sign made with another key.

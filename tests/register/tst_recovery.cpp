@@ -1,16 +1,16 @@
 #include "QMRegisterTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMFindPswViewController.h"
-#include "QMLoginViewController.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
-#include "QMResetViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMTextFieldExtension.h"
-#include "QMUserAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Class/My/C/Account/QMFindPswViewController.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Class/My/C/Account/QMResetViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 #include "QMSearchTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMGameDetailViewController.h"
-#include "QMGameTableViewCell.h"
-#include "QMGiftDetailViewController.h"
-#include "QMGiftTableViewCell.h"
-#include "QMInfoDetailViewController.h"
-#include "QMInfoTableViewCell.h"
-#include "QMLoginViewController.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Class/Gift/C/QMGiftDetailViewController.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
 #include "QMSampleCatalog.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMConst.h"
-#include "QMLoignModel.h"
+#include "Config/QMConst.h"
+#include "Class/My/M/QMLoignModel.h"
 #include "QMSampleCatalog.h"
-#include "QMUserAPIManager.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

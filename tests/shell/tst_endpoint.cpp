@@ -1,10 +1,10 @@
 #include "QMTestSupport.h"
 
-#include "AppDelegate.h"
-#include "QMConst.h"
-#include "QMSearchAPIManager.h"
-#include "QMStringExtension.h"
-#include "QMUserDefaults.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Config/QMConst.h"
+#include "Class/Search/APIManager/QMSearchAPIManager.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,16 +1,16 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMAlertController.h"
-#include "QMConst.h"
-#include "QMImageLoader.h"
-#include "QMKeyboardManager.h"
-#include "QMLoginViewController.h"
-#include "QMLoignModel.h"
-#include "QMMyViewController.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
-#include "QMUserDefaults.h"
+#include "Platform/QMAlertController.h"
+#include "Config/QMConst.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMKeyboardManager.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/C/Mine/QMMyViewController.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QImage>
 #include <QLabel>

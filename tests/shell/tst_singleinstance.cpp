@@ -1,8 +1,8 @@
 #include "QMTestSupport.h"
 #include "QMScreenTestSupport.h"
 
-#include "QMPrivateFolder.h"
-#include "QMSingleInstance.h"
+#include "Platform/QMPrivateFolder.h"
+#include "Platform/QMSingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "QMTestSupport.h"
 
-#include "QMConst.h"
-#include "QMCredentialStore.h"
+#include "Config/QMConst.h"
+#include "Platform/QMCredentialStore.h"
 
 #include <QProcess>
 #include <QSettings>

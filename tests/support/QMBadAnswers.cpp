@@ -1,6 +1,6 @@
 #include "QMBadAnswers.h"
 
-#include "QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "QMScreenTestSupport.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "QMScreenTestSupport.h"
 
-#include "QMLoignModel.h"
-#include "QMRootNavigationController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 // What the channel tests share: the member's account, and the sign every channel call carries.
 inline const QString kQMChannelMember = QStringLiteral("channel1");

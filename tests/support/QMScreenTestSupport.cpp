@@ -1,15 +1,15 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMAppStyle.h"
-#include "QMDoubleClickFilter.h"
-#include "QMHTTPSessionManager.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMRootViewController.h"
-#include "QMScreen.h"
-#include "QMTableView.h"
-#include "QMUserAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTableView.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>

@@ -2,7 +2,7 @@
 
 #include "QMTestSupport.h"
 
-#include "QMConst.h"
+#include "Config/QMConst.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,13 +1,13 @@
 #include "QMTestSupport.h"
 
-#include "AppDelegate.h"
-#include "QMAppStyle.h"
-#include "QMArticleWebModule.h"
-#include "QMCredentialStore.h"
-#include "QMFont.h"
-#include "QMLanguage.h"
-#include "QMLog.h"
-#include "QMUserDefaults.h"
+#include "AppDelegate/AppDelegate.h"
+#include "Platform/QMAppStyle.h"
+#include "Platform/QMArticleWebModule.h"
+#include "Platform/QMCredentialStore.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMLanguage.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QApplication>
 #include <QFileInfo>

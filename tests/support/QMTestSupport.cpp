@@ -1,11 +1,11 @@
 #include "QMTestSupport.h"
 
-#include "QMConst.h"
-#include "QMCredentialStore.h"
-#include "QMHTTPSessionManager.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
-#include "QMUserDefaults.h"
+#include "Config/QMConst.h"
+#include "Platform/QMCredentialStore.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -161,7 +161,7 @@ QWidget *qmTestWindow()
     return window;
 }
 
-#include "QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 
 #include <QColor>
 #include <array>
@@ -430,7 +430,7 @@ void qmSaveScreenshot(QWidget *widget, const QString &name)
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-#include "QMURLOpener.h"
+#include "Platform/QMURLOpener.h"
 
 QMURLRecorder::QMURLRecorder(bool canOpenOtherSchemes)
     : m_opened(std::make_shared<QList<QUrl>>()), m_canOpen(std::make_shared<bool>(canOpenOtherSchemes))

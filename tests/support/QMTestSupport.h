@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "QMSampleServer.h"
 
 #include <QColor>

@@ -1,15 +1,15 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMBehaviorChoicePayTypeViewController.h"
-#include "QMBehaviorCoinExchangeTicketViewController.h"
-#include "QMBehaviorCoinRechargeViewController.h"
-#include "QMBehaviorCoinViewController.h"
-#include "QMBehaviorHeaderView.h"
-#include "QMLoignModel.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinRechargeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QLineEdit>

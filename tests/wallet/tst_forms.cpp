@@ -1,11 +1,11 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMBechaviorGameTicketRechargeViewController.h"
-#include "QMBehaviorChoicePayTypeViewController.h"
-#include "QMBehaviorCoinExchangeTicketViewController.h"
-#include "QMBehaviorGamePickerView.h"
-#include "QMLoignModel.h"
-#include "QMRootNavigationController.h"
+#include "Class/My/C/Wallet/QMBechaviorGameTicketRechargeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMAlertController.h"
-#include "QMBechaviorGameTicketRechargeViewController.h"
-#include "QMBehaviorAPIManager.h"
-#include "QMBehaviorChoicePayTypeViewController.h"
-#include "QMBehaviorCoinExchangeTicketViewController.h"
-#include "QMMyViewController.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
+#include "Platform/QMAlertController.h"
+#include "Class/My/C/Wallet/QMBechaviorGameTicketRechargeViewController.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
+#include "Class/My/C/Mine/QMMyViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QLineEdit>
 #include <QPushButton>

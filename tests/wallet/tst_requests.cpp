@@ -1,9 +1,9 @@
 #include "QMScreenTestSupport.h"
 
-#include "QMBehaviorAPIManager.h"
-#include "QMConst.h"
-#include "QMLoignModel.h"
-#include "QMStringExtension.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Config/QMConst.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <cmath>
 

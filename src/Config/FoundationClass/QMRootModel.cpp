@@ -1,6 +1,6 @@
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
-#include "QMStringExtension.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QCborMap>
 #include <QCborValue>

@@ -1,6 +1,6 @@
-#include "QMBarButtonItem.h"
+#include "Expand/Category/QMBarButtonItem.h"
 
-#include "QMImage.h"
+#include "Platform/QMImage.h"
 
 #include <QToolButton>
 

@@ -1,5 +1,5 @@
-#include "QMButtonExtension.h"
-#include "QMTheme.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "QMOnePress.h"
+#include "Expand/Category/QMOnePress.h"
 
-#include "QMRootNavigationController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "QMStringExtension.h"
+#include "Expand/Category/QMStringExtension.h"
 
-#include "QMConst.h"
+#include "Config/QMConst.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

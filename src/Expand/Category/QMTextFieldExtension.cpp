@@ -1,9 +1,9 @@
-#include "QMTextFieldExtension.h"
+#include "Expand/Category/QMTextFieldExtension.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMTheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "QMViewExtension.h"
+#include "Expand/Category/QMViewExtension.h"
 
 #include <QWidget>
 

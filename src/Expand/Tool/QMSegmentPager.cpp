@@ -1,11 +1,11 @@
-#include "QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentPager.h"
 
 #include <QHBoxLayout>
 
-#include "QMScreen.h"
-#include "QMSegmentedControl.h"
-#include "QMViewController.h"
-#include "QMWidgetCast.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMViewController.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "QMSegmentedControl.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
-#include "QMFont.h"
-#include "QMTheme.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMTheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "ZPImagePickerController.h"
+#include "Expand/Tool/ZPImagePickerController.h"
 
-#include "QMPrivateFolder.h"
-#include "QMSafeWrite.h"
+#include "Platform/QMPrivateFolder.h"
+#include "Platform/QMSafeWrite.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ZPPlaceholderTextView.h"
+#include "Expand/Tool/ZPPlaceholderTextView.h"
 
 #include <QLabel>
 #include <QTimer>

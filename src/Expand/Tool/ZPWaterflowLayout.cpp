@@ -1,4 +1,4 @@
-#include "ZPWaterflowLayout.h"
+#include "Expand/Tool/ZPWaterflowLayout.h"
 
 #include <algorithm>
 #include <cmath>

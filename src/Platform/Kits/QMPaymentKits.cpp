@@ -1,7 +1,7 @@
-#include "QMPaymentKits.h"
+#include "Platform/Kits/QMPaymentKits.h"
 
-#include "QMLog.h"
-#include "QMURLOpener.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "QMShareKit.h"
+#include "Platform/Kits/QMShareKit.h"
 
-#include "QMLog.h"
-#include "QMURLOpener.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QMetaEnum>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // The list record of games and gift packs alike; a record holds only the keys its answer carries.
 class QMGameModel : public QMRootModel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A gift pack on its own. Lists carry gift packs as QMGameModel records; this record is declared
 // with the pack's fields for whoever reads a pack by itself.

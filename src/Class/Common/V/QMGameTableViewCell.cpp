@@ -1,11 +1,11 @@
-#include "QMGameTableViewCell.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMImageLoader.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>

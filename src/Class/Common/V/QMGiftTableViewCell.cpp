@@ -1,11 +1,11 @@
-#include "QMGiftTableViewCell.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMGameTableViewCell.h"
-#include "QMImageLoader.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Platform/QMImageLoader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 class QPushButton;

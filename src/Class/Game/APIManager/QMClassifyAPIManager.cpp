@@ -1,6 +1,6 @@
-#include "QMClassifyAPIManager.h"
+#include "Class/Game/APIManager/QMClassifyAPIManager.h"
 
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 #include <optional>
 

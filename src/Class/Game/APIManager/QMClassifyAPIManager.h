@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMClassifyModel.h"
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
+#include "Class/Game/M/QMClassifyModel.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QList>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "QMGameAPIManager.h"
+#include "Class/Game/APIManager/QMGameAPIManager.h"
 
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 void QMGameAPIManager::fetchGameDataWithOrder(const QMCaller &caller, const QString &order, QMGameListBlock success,
                                               QMFailureBlock fail)

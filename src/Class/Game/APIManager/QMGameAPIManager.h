@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QList>
 #include <functional>

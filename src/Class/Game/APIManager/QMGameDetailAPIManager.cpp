@@ -1,9 +1,9 @@
-#include "QMGameDetailAPIManager.h"
+#include "Class/Game/APIManager/QMGameDetailAPIManager.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMStringExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Expand/Category/QMStringExtension.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMGameAPIManager.h"
-#include "QMGameCommentModel.h"
-#include "QMGameDetaiModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
+#include "Class/Game/APIManager/QMGameAPIManager.h"
+#include "Class/Game/M/QMGameCommentModel.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QList>
 #include <functional>

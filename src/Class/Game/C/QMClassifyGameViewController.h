@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // The games of one category, page by page, as game rows. A tap opens the game's detail page; a
 // row's download button opens the game's download link.

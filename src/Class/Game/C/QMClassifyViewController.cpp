@@ -1,12 +1,12 @@
-#include "QMClassifyViewController.h"
+#include "Class/Game/C/QMClassifyViewController.h"
 
-#include "QMClassifyAPIManager.h"
-#include "QMClassifyCollectionViewCell.h"
-#include "QMClassifyGameViewController.h"
-#include "QMRefreshHeader.h"
-#include "QMRefreshTableViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMWidgetCast.h"
+#include "Class/Game/APIManager/QMClassifyAPIManager.h"
+#include "Class/Game/V/QMClassifyCollectionViewCell.h"
+#include "Class/Game/C/QMClassifyGameViewController.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMClassifyModel.h"
-#include "QMRefreshHeader.h"
-#include "QMRootCollectionViewController.h"
-#include "QMWheelPull.h"
-#include "ZPWaterflowLayout.h"
+#include "Class/Game/M/QMClassifyModel.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Config/FoundationClass/Base/QMRootCollectionViewController.h"
+#include "Platform/QMWheelPull.h"
+#include "Expand/Tool/ZPWaterflowLayout.h"
 
 #include <QList>
 #include <QMap>

@@ -1,19 +1,19 @@
-#include "QMGameCommentSubmitsViewController.h"
+#include "Class/Game/C/QMGameCommentSubmitsViewController.h"
 
-#include "QMFont.h"
+#include "Platform/QMFont.h"
 
 #include <QLabel> // ZPPlaceholderTextView.h reads its label through a QPointer
 
-#include "QMConst.h"
-#include "QMGameDetailAPIManager.h"
-#include "QMLoginViewController.h"
-#include "QMLoignModel.h"
-#include "QMNotificationCenter.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMTheme.h"
-#include "ZPPlaceholderTextView.h"
+#include "Config/QMConst.h"
+#include "Class/Game/APIManager/QMGameDetailAPIManager.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Platform/QMNotificationCenter.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTheme.h"
+#include "Expand/Tool/ZPPlaceholderTextView.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameCommentModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Game/M/QMGameCommentModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 class QPushButton;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMGameDetaiModel.h"
-#include "QMGameModel.h"
-#include "QMPhotoBrowser.h"
-#include "QMPopupController.h"
-#include "QMRootViewController.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Platform/QMPhotoBrowser.h"
+#include "Platform/QMPopupController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMGameCommentViewController.h"
-#include "QMGameDetaiModel.h"
-#include "QMGameDetailInfoViewController.h"
-#include "QMGameModel.h"
-#include "QMRootViewController.h"
+#include "Class/Game/C/QMGameCommentViewController.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Class/Game/C/QMGameDetailInfoViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QPointer>
 #include <optional>

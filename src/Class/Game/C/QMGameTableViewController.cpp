@@ -1,13 +1,13 @@
-#include "QMGameTableViewController.h"
+#include "Class/Game/C/QMGameTableViewController.h"
 
-#include "QMConst.h"
-#include "QMGameAPIManager.h"
-#include "QMGameDetailViewController.h"
-#include "QMGameTableViewCell.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
-#include "QMURLOpener.h"
+#include "Config/QMConst.h"
+#include "Class/Game/APIManager/QMGameAPIManager.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QPushButton>
 #include <QUrl>

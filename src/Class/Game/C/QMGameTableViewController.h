@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // The orders of the game lists, as the games tab's segments show them.
 enum class QMGameOrder : unsigned long {

@@ -1,13 +1,13 @@
-#include "QMGameViewController.h"
+#include "Class/Game/C/QMGameViewController.h"
 
-#include "QMClassifyViewController.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMGameTableViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
-#include "QMTheme.h"
+#include "Class/Game/C/QMClassifyViewController.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/Game/C/QMGameTableViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A game category of the grid: its picture, its game count (text), its name, and the key its
 // games are asked by (`engname`, sent as `cname`).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // The detail of one game; the news article builds the same record for its game card.
 class QMGameDetaiModel : public QMRootModel

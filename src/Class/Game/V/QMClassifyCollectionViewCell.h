@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMClassifyModel.h"
+#include "Class/Game/M/QMClassifyModel.h"
 
 #include <QWidget>
 

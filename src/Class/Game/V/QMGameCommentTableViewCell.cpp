@@ -1,10 +1,10 @@
-#include "QMGameCommentTableViewCell.h"
+#include "Class/Game/V/QMGameCommentTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMScreen.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameCommentModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Game/M/QMGameCommentModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 #include <QFont>
 

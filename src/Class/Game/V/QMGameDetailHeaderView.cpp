@@ -1,11 +1,11 @@
-#include "QMGameDetailHeaderView.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMGameTableViewCell.h"
-#include "QMImage.h"
-#include "QMImageLoader.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>

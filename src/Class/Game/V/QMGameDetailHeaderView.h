@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameDetaiModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 #include <QList>
 

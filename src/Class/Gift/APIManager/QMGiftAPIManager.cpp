@@ -1,7 +1,7 @@
-#include "QMGiftAPIManager.h"
+#include "Class/Gift/APIManager/QMGiftAPIManager.h"
 
-#include "QMLog.h"
-#include "QMLoignModel.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
 
 namespace {
 

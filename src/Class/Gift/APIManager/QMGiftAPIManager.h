@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMGameAPIManager.h"
-#include "QMGiftDetailModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
+#include "Class/Game/APIManager/QMGameAPIManager.h"
+#include "Class/Gift/M/QMGiftDetailModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <functional>
 #include <optional>

@@ -1,14 +1,14 @@
-#include "QMGiftDetailViewController.h"
+#include "Class/Gift/C/QMGiftDetailViewController.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMGiftAPIManager.h"
-#include "QMGiftClaimFlow.h"
-#include "QMGiftDetailHeaderView.h"
-#include "QMGiftTableViewCell.h"
-#include "QMImageLoader.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/Gift/APIManager/QMGiftAPIManager.h"
+#include "Class/Gift/Support/QMGiftClaimFlow.h"
+#include "Class/Gift/V/QMGiftDetailHeaderView.h"
+#include "Class/Common/V/QMGiftTableViewCell.h"
+#include "Platform/QMImageLoader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>

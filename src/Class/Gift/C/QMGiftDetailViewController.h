@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGiftDetailModel.h"
-#include "QMRootViewController.h"
+#include "Class/Gift/M/QMGiftDetailModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <optional>
 

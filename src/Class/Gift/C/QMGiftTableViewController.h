@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // One paged list of gift packs: 0 the newest, 1 the recommended, 2 the user's card box. A tap on
 // a row opens the pack; the row's button claims a code. Once its view has loaded, the list reloads

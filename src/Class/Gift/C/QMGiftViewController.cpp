@@ -1,9 +1,9 @@
-#include "QMGiftViewController.h"
+#include "Class/Gift/C/QMGiftViewController.h"
 
-#include "QMGiftTableViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Class/Gift/C/QMGiftTableViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 #include <QVBoxLayout>
 

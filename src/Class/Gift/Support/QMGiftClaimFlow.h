@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMGameModel.h"
+#include "Class/Common/M/QMGameModel.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "QMGiftDetailHeaderView.h"
+#include "Class/Gift/V/QMGiftDetailHeaderView.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "QMHomeAPIManager.h"
+#include "Class/Home/APIManager/QMHomeAPIManager.h"
 
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMRootModel.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMInfoADModel.h"
-#include "QMInfoModel.h"
-#include "QMRootAPIManager.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/M/QMInfoADModel.h"
+#include "Class/Home/M/QMInfoModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "QMInfoAPIManager.h"
+#include "Class/Home/APIManager/QMInfoAPIManager.h"
 
-#include "QMLog.h"
-#include "QMStringExtension.h"
+#include "Platform/QMLog.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QCoreApplication>
 

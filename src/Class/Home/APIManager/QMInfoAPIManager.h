@@ -1,11 +1,11 @@
 #pragma once
 
-#include "QMGameDetaiModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMInfoADModel.h"
-#include "QMInfoHomeModel.h"
-#include "QMInfoListModel.h"
-#include "QMRootAPIManager.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/M/QMInfoADModel.h"
+#include "Class/Home/M/QMInfoHomeModel.h"
+#include "Class/Home/M/QMInfoListModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QList>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "QMOpenAPIManager.h"
+#include "Class/Home/APIManager/QMOpenAPIManager.h"
 
-#include "QMLog.h"
+#include "Platform/QMLog.h"
 
 void QMOpenAPIManager::fetchGameDataWithAC(const QMCaller &caller, const QString &ac,
                                            QMListSuccessBlock<QMOpenModel> success, QMFailureBlock fail)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMHTTPSessionManager.h"
-#include "QMOpenModel.h"
-#include "QMRootAPIManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/M/QMOpenModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 // Server openings (`ac` "service") and test launches (`ac` "test"), page by page.
 class QMOpenAPIManager : public QMRootAPIManager

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMInfoADModel.h"
-#include "QMInfoModel.h"
-#include "QMRootViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Class/Home/M/QMInfoADModel.h"
+#include "Class/Home/M/QMInfoModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QList>
 #include <QPointer>
 
 class QLabel;
 class QMHomeTableHeaderView;
-#include "QMInfoSctionView.h"
+#include "Class/Home/V/QMInfoSctionView.h"
 class QMRootTableViewCell;
 class QMTableView;
 

@@ -1,12 +1,12 @@
-#include "QMInfoClassifyViewController.h"
+#include "Class/Home/C/QMInfoClassifyViewController.h"
 
-#include "QMConst.h"
-#include "QMInfoAPIManager.h"
-#include "QMInfoDetailViewController.h"
-#include "QMInfoTableViewCell.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Class/Home/APIManager/QMInfoAPIManager.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 QMInfoClassifyViewController::QMInfoClassifyViewController(const QString &infoID, const QString &title, QWidget *parent)
     : QMPagedTableViewController<QMInfoListModel>(parent), m_infoID(infoID)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMInfoListModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Home/M/QMInfoListModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // Every article of one news category, page by page, with pull-to-refresh and load-more; a row
 // opens its article. Made with the category's id and name, which is the screen's title.

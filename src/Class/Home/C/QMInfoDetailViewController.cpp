@@ -1,16 +1,16 @@
-#include "QMInfoDetailViewController.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
 
-#include "QMArticleWebEngine.h"
-#include "QMArticleWebModule.h"
-#include "QMConst.h"
-#include "QMDoubleClickFilter.h"
-#include "QMGameDetailHeaderView.h"
-#include "QMGameDetailViewController.h"
-#include "QMInfoAPIManager.h"
-#include "QMLog.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMURLOpener.h"
+#include "Platform/QMArticleWebEngine.h"
+#include "Platform/QMArticleWebModule.h"
+#include "Config/QMConst.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Class/Game/V/QMGameDetailHeaderView.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Home/APIManager/QMInfoAPIManager.h"
+#include "Platform/QMLog.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QLabel>
 #include <QPushButton>

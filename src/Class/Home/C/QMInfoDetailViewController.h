@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMGameDetaiModel.h"
-#include "QMInfoListModel.h"
-#include "QMRootViewController.h"
+#include "Class/Game/M/QMGameDetaiModel.h"
+#include "Class/Home/M/QMInfoListModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QPointer>
 #include <QUrl>

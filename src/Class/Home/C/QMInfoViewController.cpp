@@ -1,17 +1,17 @@
-#include "QMInfoViewController.h"
+#include "Class/Home/C/QMInfoViewController.h"
 
-#include "QMTapRecognizer.h"
+#include "Platform/QMTapRecognizer.h"
 
-#include "QMConst.h"
-#include "QMInfoAPIManager.h"
-#include "QMInfoClassifyViewController.h"
-#include "QMInfoDetailViewController.h"
-#include "QMInfoSctionView.h"
-#include "QMInfoTableViewCell.h"
-#include "QMRootNavigationController.h"
-#include "QMRootTableViewCell.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Class/Home/APIManager/QMInfoAPIManager.h"
+#include "Class/Home/C/QMInfoClassifyViewController.h"
+#include "Class/Home/C/QMInfoDetailViewController.h"
+#include "Class/Home/V/QMInfoSctionView.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QMap>
 #include <QPainter>

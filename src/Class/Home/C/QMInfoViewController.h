@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMInfoADModel.h"
-#include "QMInfoHomeModel.h"
-#include "QMInfoListModel.h"
-#include "QMRootViewController.h"
+#include "Class/Home/M/QMInfoADModel.h"
+#include "Class/Home/M/QMInfoHomeModel.h"
+#include "Class/Home/M/QMInfoListModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "QMOpenTableViewController.h"
+#include "Class/Home/C/QMOpenTableViewController.h"
 
-#include "QMConst.h"
-#include "QMGameDetailViewController.h"
-#include "QMOpenAPIManager.h"
-#include "QMOpenTableViewCell.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Class/Game/C/QMGameDetailViewController.h"
+#include "Class/Home/APIManager/QMOpenAPIManager.h"
+#include "Class/Home/V/QMOpenTableViewCell.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 namespace {
 const QString kServiceAC = QStringLiteral("service");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMOpenModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Home/M/QMOpenModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // The kinds of openings lists, in the openings screen's segment order.
 enum class QMOpeningKind : unsigned long {

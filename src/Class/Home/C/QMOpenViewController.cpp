@@ -1,9 +1,9 @@
-#include "QMOpenViewController.h"
+#include "Class/Home/C/QMOpenViewController.h"
 
-#include "QMOpenTableViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Class/Home/C/QMOpenTableViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMOpenTableViewController.h"
-#include "QMRootViewController.h"
+#include "Class/Home/C/QMOpenTableViewController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A picture ad that opens a news article.
 class QMInfoADModel : public QMRootModel

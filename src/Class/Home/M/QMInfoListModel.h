@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A news item of the news lists, and the article itself (`content` only in the article's answer).
 class QMInfoListModel : public QMRootModel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A news item of the home feed and of the search.
 class QMInfoModel : public QMRootModel

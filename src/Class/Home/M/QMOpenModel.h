@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A server opening or a test launch of a game. `isshow` is "1" when the game is offered here and
 // so has a detail page (opened by `appid`); `starttime` is Unix seconds as text.

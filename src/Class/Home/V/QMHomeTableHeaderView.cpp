@@ -1,11 +1,11 @@
-#include "QMHomeTableHeaderView.h"
+#include "Class/Home/V/QMHomeTableHeaderView.h"
 
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMCycleScrollView.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMTheme.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMCycleScrollView.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMTheme.h"
 
 #include <QPainter>
 #include <QToolButton>

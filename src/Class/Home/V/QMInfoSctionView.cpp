@@ -1,12 +1,12 @@
-#include "QMInfoSctionView.h"
+#include "Class/Home/V/QMInfoSctionView.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMImageLoader.h"
-#include "QMScreen.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPainter>

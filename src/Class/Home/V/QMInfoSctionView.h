@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMInfoADModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Home/M/QMInfoADModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 #include <QList>
 #include <functional>

@@ -1,10 +1,10 @@
-#include "QMInfoTableViewCell.h"
+#include "Class/Home/V/QMInfoTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImageLoader.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImageLoader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 

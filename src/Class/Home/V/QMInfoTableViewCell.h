@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMInfoListModel.h"
-#include "QMInfoModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Home/M/QMInfoListModel.h"
+#include "Class/Home/M/QMInfoModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 

@@ -1,11 +1,11 @@
-#include "QMOpenTableViewCell.h"
+#include "Class/Home/V/QMOpenTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMImageLoader.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMImageLoader.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 

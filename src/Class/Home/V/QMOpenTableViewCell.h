@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMOpenModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/Home/M/QMOpenModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 

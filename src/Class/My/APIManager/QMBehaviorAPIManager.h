@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QMBehaviorDetailModel.h"
-#include "QMBehaviorExchangeGameTicketModel.h"
-#include "QMBehaviorValueModel.h"
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootAPIManager.h"
+#include "Class/My/M/Wallet/QMBehaviorDetailModel.h"
+#include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Class/My/M/Wallet/QMBehaviorValueModel.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QJsonValue>
 #include <functional>

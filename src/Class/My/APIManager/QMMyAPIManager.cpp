@@ -1,11 +1,11 @@
-#include "QMMyAPIManager.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMMyAPISupport.h"
-#include "QMRootModel.h"
-#include "QMStringExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Config/FoundationClass/QMRootModel.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMCaller.h"
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootAPIManager.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QJsonValue>
 #include <functional>

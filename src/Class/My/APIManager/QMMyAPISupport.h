@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMCaller.h"
-#include "QMLoignModel.h"
-#include "QMRootAPIManager.h"
-#include "QMRootModel.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 #include <QJsonValue>
 #include <QString>

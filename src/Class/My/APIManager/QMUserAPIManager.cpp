@@ -1,13 +1,13 @@
-#include "QMUserAPIManager.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
-#include "QMConst.h"
-#include "QMCredentialStore.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMMyAPISupport.h"
-#include "QMRootModel.h"
-#include "QMStringExtension.h"
-#include "QMUserDefaults.h"
+#include "Config/QMConst.h"
+#include "Platform/QMCredentialStore.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Config/FoundationClass/QMRootModel.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMUserDefaults.h"
 
 using QMMyAPISupport::answerMsg;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMCaller.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
-#include "QMUserCenterAPIManager.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMMyAPISupport.h"
-#include "QMStringExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMCaller.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootAPIManager.h"
-#include "QMUserCenterModel.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
+#include "Class/My/M/QMUserCenterModel.h"
 
 #include <functional>
 

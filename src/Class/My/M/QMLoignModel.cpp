@@ -1,4 +1,4 @@
-#include "QMLoignModel.h"
+#include "Class/My/M/QMLoignModel.h"
 
 QMLoignModel *QMLoignModel::shareQMLogin()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // The user-centre record of the signed-in account; every field is text.
 class QMUserCenterModel : public QMRootModel

@@ -1,11 +1,11 @@
-#include "QMAccountFormStyle.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
 
-#include "QMConst.h"
-#include "QMButtonExtension.h"
-#include "QMFont.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Platform/QMFont.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/QMTheme.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMCaller.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
 
 #include <QString>
 #include <Qt>

@@ -1,13 +1,13 @@
-#include "QMBehaviorFormSupport.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMBehaviorAPIManager.h"
-#include "QMMyAPIManager.h"
-#include "QMRootViewController.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
 
 #include <QGridLayout>
 #include <QLabel>

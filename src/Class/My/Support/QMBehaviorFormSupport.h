@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMBehaviorExchangeGameTicketModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMOnePress.h"
+#include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Expand/Category/QMOnePress.h"
 
 #include <QList>
 #include <QString>

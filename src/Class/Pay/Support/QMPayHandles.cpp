@@ -1,11 +1,11 @@
-#include "QMPayHandles.h"
+#include "Class/Pay/Support/QMPayHandles.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMPaymentKits.h"
-#include "QMProgressHUD.h"
-#include "QMRootModel.h"
-#include "QMStringExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Platform/Kits/QMPaymentKits.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/QMRootModel.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "QMSearchAPIManager.h"
+#include "Class/Search/APIManager/QMSearchAPIManager.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMLoignModel.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

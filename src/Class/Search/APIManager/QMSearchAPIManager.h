@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMInfoModel.h"
-#include "QMRootAPIManager.h"
-#include "QMSearchModel.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/Home/M/QMInfoModel.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
+#include "Class/Search/M/QMSearchModel.h"
 
 #include <QList>
 #include <functional>

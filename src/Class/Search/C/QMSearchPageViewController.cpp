@@ -1,10 +1,10 @@
-#include "QMSearchPageViewController.h"
+#include "Class/Search/C/QMSearchPageViewController.h"
 
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMTheme.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMTheme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

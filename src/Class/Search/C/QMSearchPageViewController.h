@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMSearchHistory.h"
-#include "QMViewController.h"
+#include "Class/Search/V/QMSearchHistory.h"
+#include "Platform/QMViewController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMInfoModel.h"
-#include "QMRootTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Class/Home/M/QMInfoModel.h"
+#include "Config/FoundationClass/Base/QMRootTableViewController.h"
 
 #include <QList>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "QMSearchViewController.h"
+#include "Class/Search/C/QMSearchViewController.h"
 
-#include "QMConst.h"
-#include "QMRootNavigationController.h"
-#include "QMSearchTableViewController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Class/Search/C/QMSearchTableViewController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 namespace {
 const QStringList kSegmentTitles = {QStringLiteral("礼包"), QStringLiteral("游戏"), QStringLiteral("资讯")};

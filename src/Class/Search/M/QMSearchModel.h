@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // One hot word that the search page offers before anything is typed.
 class QMSearchModel : public QMRootModel

@@ -1,8 +1,8 @@
-#include "QMSearchHelper.h"
+#include "Class/Search/Support/QMSearchHelper.h"
 
-#include "QMRootNavigationController.h"
-#include "QMSearchAPIManager.h"
-#include "QMSearchViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Class/Search/APIManager/QMSearchAPIManager.h"
+#include "Class/Search/C/QMSearchViewController.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMSearchPageViewController.h"
-#include "QMSearchViewController.h"
+#include "Class/Search/C/QMSearchPageViewController.h"
+#include "Class/Search/C/QMSearchViewController.h"
 
 #include <QObject>
 #include <QPointer>

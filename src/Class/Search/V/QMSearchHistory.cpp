@@ -1,8 +1,8 @@
-#include "QMSearchHistory.h"
+#include "Class/Search/V/QMSearchHistory.h"
 
-#include "QMLog.h"
-#include "QMPrivateFolder.h"
-#include "QMSafeWrite.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMPrivateFolder.h"
+#include "Platform/QMSafeWrite.h"
 
 #include <QDir>
 #include <QFile>

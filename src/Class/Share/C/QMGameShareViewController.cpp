@@ -1,14 +1,14 @@
-#include "QMGameShareViewController.h"
+#include "Class/Share/C/QMGameShareViewController.h"
 
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMMyShareCollectionViewCell.h"
-#include "QMPopupController.h"
-#include "QMScreen.h"
-#include "QMShareKit.h"
-#include "QMShareModel.h"
-#include "QMTheme.h"
-#include "QMUMShareHelper.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Class/Share/V/QMMyShareCollectionViewCell.h"
+#include "Platform/QMPopupController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/Kits/QMShareKit.h"
+#include "Class/Share/M/QMShareModel.h"
+#include "Platform/QMTheme.h"
+#include "Class/Share/Support/QMUMShareHelper.h"
 
 #include <QLabel>
 #include <QPointer>

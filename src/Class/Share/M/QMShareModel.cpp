@@ -1,4 +1,4 @@
-#include "QMShareModel.h"
+#include "Class/Share/M/QMShareModel.h"
 
 QMShareModel *QMShareModel::shareModel()
 {

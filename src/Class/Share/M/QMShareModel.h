@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // The game to share: one record for the whole run, filled by the info page before it opens the
 // share panel, and kept until the next share overwrites it.

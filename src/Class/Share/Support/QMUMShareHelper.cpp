@@ -1,9 +1,9 @@
-#include "QMUMShareHelper.h"
+#include "Class/Share/Support/QMUMShareHelper.h"
 
-#include "QMLog.h"
-#include "QMProgressHUD.h"
-#include "QMShareKit.h"
-#include "QMStringExtension.h"
+#include "Platform/QMLog.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/Kits/QMShareKit.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

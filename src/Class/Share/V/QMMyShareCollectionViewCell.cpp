@@ -1,6 +1,6 @@
-#include "QMMyShareCollectionViewCell.h"
+#include "Class/Share/V/QMMyShareCollectionViewCell.h"
 
-#include "QMFont.h"
+#include "Platform/QMFont.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "QMRootCollectionViewController.h"
+#include "Config/FoundationClass/Base/QMRootCollectionViewController.h"
 
-#include "QMWarnOverlay.h"
+#include "Config/FoundationClass/Base/QMWarnOverlay.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

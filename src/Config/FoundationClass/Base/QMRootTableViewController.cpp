@@ -1,8 +1,8 @@
-#include "QMRootTableViewController.h"
+#include "Config/FoundationClass/Base/QMRootTableViewController.h"
 
-#include "QMScreen.h"
-#include "QMTableView.h"
-#include "QMWarnOverlay.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTableView.h"
+#include "Config/FoundationClass/Base/QMWarnOverlay.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
-#include "QMRootViewController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
-#include "QMProgressHUD.h"
-#include "QMWarnOverlay.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Base/QMWarnOverlay.h"
 
 QMRootViewController::QMRootViewController(QWidget *parent)
     : QMViewController(parent), m_overlay(new QMWarnOverlay(this))

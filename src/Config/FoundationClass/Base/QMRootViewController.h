@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMViewController.h"
+#include "Platform/QMViewController.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "QMWarnOverlay.h"
+#include "Config/FoundationClass/Base/QMWarnOverlay.h"
 
-#include "QMImage.h"
-#include "QMTheme.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMTheme.h"
 
 #include <QMouseEvent>
 

@@ -1,12 +1,12 @@
-#include "QMRootNavigationController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
-#include "QMBarButtonItem.h"
-#include "QMConst.h"
-#include "QMDoubleClickFilter.h"
-#include "QMFont.h"
-#include "QMScreen.h"
-#include "QMTheme.h"
-#include "QMWidgetCast.h"
+#include "Expand/Category/QMBarButtonItem.h"
+#include "Config/QMConst.h"
+#include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTheme.h"
+#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "QMRootTabBarController.h"
+#include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
 
-#include "QMBarButtonItem.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMLog.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMTheme.h"
+#include "Expand/Category/QMBarButtonItem.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMLog.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTheme.h"
 
 #include <QPainter>
 #include <QToolButton>

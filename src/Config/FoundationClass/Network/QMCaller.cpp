@@ -1,7 +1,7 @@
-#include "QMCaller.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
 
-#include "QMConst.h"
-#include "QMProgressHUD.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 
 void QMCaller::began() const
 {

@@ -1,8 +1,8 @@
-#include "QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 
-#include "QMConst.h"
-#include "QMLog.h"
-#include "QMReplyLimit.h"
+#include "Config/QMConst.h"
+#include "Platform/QMLog.h"
+#include "Platform/QMReplyLimit.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMCaller.h"
-#include "QMReplyLimit.h"
+#include "Config/FoundationClass/Network/QMCaller.h"
+#include "Platform/QMReplyLimit.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 #include <QJsonValue>
 #include <QList>

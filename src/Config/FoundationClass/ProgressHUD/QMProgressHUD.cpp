@@ -1,8 +1,8 @@
-#include "QMProgressHUD.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMReadableText.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMReadableText.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,10 +1,10 @@
-#include "QMRefreshTableViewController.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
-#include "QMProgressHUD.h"
-#include "QMRefreshFooter.h"
-#include "QMRefreshHeader.h"
-#include "QMRootTableViewCell.h"
-#include "QMTableView.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/QMRefreshFooter.h"
+#include "Platform/QMRefreshHeader.h"
+#include "Platform/QMRootTableViewCell.h"
+#include "Platform/QMTableView.h"
 
 bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootTableViewController.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/Base/QMRootTableViewController.h"
 
 #include <QPointer>
 #include <algorithm>

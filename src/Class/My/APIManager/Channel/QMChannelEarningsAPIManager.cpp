@@ -1,9 +1,9 @@
-#include "QMChannelEarningsAPIManager.h"
+#include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
 
-#include "QMBehaviorAPIManager.h"
-#include "QMLog.h"
-#include "QMMyAPISupport.h"
-#include "QMStringExtension.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Platform/QMLog.h"
+#include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Expand/Category/QMStringExtension.h"
 
 namespace {
 const QString kAC = QStringLiteral("profit");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QMBehaviorDetailModel.h"
-#include "QMBehaviorValueModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootAPIManager.h"
+#include "Class/My/M/Wallet/QMBehaviorDetailModel.h"
+#include "Class/My/M/Wallet/QMBehaviorValueModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <functional>
 

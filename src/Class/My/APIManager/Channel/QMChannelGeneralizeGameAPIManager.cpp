@@ -1,9 +1,9 @@
-#include "QMChannelGeneralizeGameAPIManager.h"
+#include "Class/My/APIManager/Channel/QMChannelGeneralizeGameAPIManager.h"
 
-#include "QMLog.h"
-#include "QMLoignModel.h"
-#include "QMMyAPISupport.h"
-#include "QMStringExtension.h"
+#include "Platform/QMLog.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Expand/Category/QMStringExtension.h"
 
 QString QMChannelGeneralizeGameAPIManager::channelSignText(const QString &op)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "QMChannelApplyGameModel.h"
-#include "QMChannelGeneralizeGameModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMLog.h"
-#include "QMRootAPIManager.h"
+#include "Class/My/M/Channel/QMChannelApplyGameModel.h"
+#include "Class/My/M/Channel/QMChannelGeneralizeGameModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Platform/QMLog.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "QMChannelOrderAPIManager.h"
+#include "Class/My/APIManager/Channel/QMChannelOrderAPIManager.h"
 
-#include "QMChannelGeneralizeGameAPIManager.h"
-#include "QMLog.h"
+#include "Class/My/APIManager/Channel/QMChannelGeneralizeGameAPIManager.h"
+#include "Platform/QMLog.h"
 
 void QMChannelOrderAPIManager::fetchDetailDataWithOP(const QMCaller &caller, const QString &op,
                                                      QMListSuccessBlock<QMChannelPublicDetailModel> success,

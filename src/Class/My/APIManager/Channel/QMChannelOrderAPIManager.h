@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMChannelPublicDetailModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMListPaging.h"
-#include "QMRootAPIManager.h"
+#include "Class/My/M/Channel/QMChannelPublicDetailModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Refresh/QMListPaging.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <functional>
 #include <optional>

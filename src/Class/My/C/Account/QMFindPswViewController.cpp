@@ -1,16 +1,16 @@
-#include "QMFindPswViewController.h"
+#include "Class/My/C/Account/QMFindPswViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMResetViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMStringExtension.h"
-#include "QMTextFieldExtension.h"
-#include "QMUserAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Class/My/C/Account/QMResetViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

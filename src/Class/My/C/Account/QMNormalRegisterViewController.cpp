@@ -1,14 +1,14 @@
-#include "QMNormalRegisterViewController.h"
+#include "Class/My/C/Account/QMNormalRegisterViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMLoginViewController.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMStringExtension.h"
-#include "QMUserAPIManager.h"
-#include "QMViewExtension.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Expand/Category/QMViewExtension.h"
 
 #include <QLineEdit>
 #include <QPushButton>

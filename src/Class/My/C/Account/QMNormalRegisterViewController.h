@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRegisterFormViewController.h"
+#include "Class/My/C/Account/QMRegisterFormViewController.h"
 
 // Registration with a user name, an e-mail address and a password typed twice; no text-message
 // code. An accepted registration logs the account in and returns to the root of the stack.

@@ -1,16 +1,16 @@
-#include "QMPhoneNumRegisterViewController.h"
+#include "Class/My/C/Account/QMPhoneNumRegisterViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMNormalRegisterViewController.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMStringExtension.h"
-#include "QMTheme.h"
-#include "QMUserAPIManager.h"
-#include "QMViewExtension.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Class/My/C/Account/QMNormalRegisterViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMTheme.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Expand/Category/QMViewExtension.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRegisterFormViewController.h"
+#include "Class/My/C/Account/QMRegisterFormViewController.h"
 
 // Registration with a mobile phone number, a text-message code and a password; an accepted
 // registration logs the account in and returns to the root of the stack.

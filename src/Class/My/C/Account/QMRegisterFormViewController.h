@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMOnePress.h"
-#include "QMViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Platform/QMViewController.h"
 
 
 class QLabel;

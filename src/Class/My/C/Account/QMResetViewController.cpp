@@ -1,14 +1,14 @@
-#include "QMResetViewController.h"
+#include "Class/My/C/Account/QMResetViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMLoginViewController.h"
-#include "QMOnePress.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMTextFieldExtension.h"
-#include "QMTheme.h"
-#include "QMUserAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Class/My/C/Account/QMLoginViewController.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Platform/QMTheme.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
-#include "QMChannelApplyGameViewController.h"
+#include "Class/My/C/Channel/QMChannelApplyGameViewController.h"
 
-#include "QMButtonExtension.h"
-#include "QMChannelApplyGameTableViewCell.h"
-#include "QMChannelGeneralizeGameAPIManager.h"
-#include "QMConst.h"
-#include "QMGameTableViewCell.h"
-#include "QMOnePress.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Class/My/V/Channel/QMChannelApplyGameTableViewCell.h"
+#include "Class/My/APIManager/Channel/QMChannelGeneralizeGameAPIManager.h"
+#include "Config/QMConst.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QPushButton>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelApplyGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/My/M/Channel/QMChannelApplyGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // A paged game list of one channel (`op` "applygame" or "mygame"), in game rows.
 class QMChannelGameListViewController : public QMPagedTableViewController<QMChannelApplyGameModel>

@@ -1,12 +1,12 @@
-#include "QMChannelGeneralizeGameViewController.h"
+#include "Class/My/C/Channel/QMChannelGeneralizeGameViewController.h"
 
-#include "QMChannelApplyGameViewController.h"
-#include "QMChannelGeneralizeGameAPIManager.h"
-#include "QMChannelGeneralizeGameTableViewCell.h"
-#include "QMConst.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Class/My/C/Channel/QMChannelApplyGameViewController.h"
+#include "Class/My/APIManager/Channel/QMChannelGeneralizeGameAPIManager.h"
+#include "Class/My/V/Channel/QMChannelGeneralizeGameTableViewCell.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QPushButton>
 

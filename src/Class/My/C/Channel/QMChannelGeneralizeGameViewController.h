@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelGeneralizeGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/My/M/Channel/QMChannelGeneralizeGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // "推广渠道": the member's promotion channels, page by page. A row's "申请游戏" opens the games
 // open to application on that channel, its "推广游戏" the games promoted there; its third button

@@ -1,8 +1,8 @@
-#include "QMChannelOrderDetailClickViewController.h"
+#include "Class/My/C/Channel/QMChannelOrderDetailClickViewController.h"
 
-#include "QMChannelOrderAPIManager.h"
-#include "QMConst.h"
-#include "QMFont.h"
+#include "Class/My/APIManager/Channel/QMChannelOrderAPIManager.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelPublicDetailModel.h"
-#include "QMRootViewController.h"
+#include "Class/My/M/Channel/QMChannelPublicDetailModel.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
-#include "QMChannelOrderViewController.h"
+#include "Class/My/C/Channel/QMChannelOrderViewController.h"
 
-#include "QMChannelOrderAPIManager.h"
-#include "QMChannelOrderDetailClickViewController.h"
-#include "QMChannelPublicDetailTableViewCell.h"
-#include "QMConst.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Class/My/APIManager/Channel/QMChannelOrderAPIManager.h"
+#include "Class/My/C/Channel/QMChannelOrderDetailClickViewController.h"
+#include "Class/My/V/Channel/QMChannelPublicDetailTableViewCell.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelPublicDetailModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/My/M/Channel/QMChannelPublicDetailModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // One paged list in three kinds, chosen at creation: the orders paid through the member's
 // channels ("订单明细"), the users they brought ("用户明细") and those users' roles ("角色明细").

@@ -1,7 +1,7 @@
-#include "QMChannelEarningsDetailViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsDetailViewController.h"
 
-#include "QMBehaviorDetailTableViewController.h"
-#include "QMChannelEarningsAPIManager.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailTableViewController.h"
+#include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
 
 #include <QLabel>
 

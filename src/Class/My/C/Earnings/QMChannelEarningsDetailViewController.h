@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMBehaviorDetailClickViewController.h"
-#include "QMBehaviorDetailViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailClickViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailViewController.h"
 
 class QMBehaviorDetailTableViewController;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMBehaviorExchangeGameTicketModel.h"
-#include "QMBehaviorGamePickerView.h"
-#include "QMRootViewController.h"
+#include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QList>
 #include <QPointer>

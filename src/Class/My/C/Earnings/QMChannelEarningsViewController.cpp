@@ -1,15 +1,15 @@
-#include "QMChannelEarningsViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 
-#include "QMBehaviorBalancePage.h"
-#include "QMBehaviorHeaderView.h"
-#include "QMChannelEarningsDetailViewController.h"
-#include "QMChannelEarningsExchangeViewController.h"
-#include "QMChannelEarningsWithdrawViewController.h"
-#include "QMLoignModel.h"
-#include "QMMyAPIManager.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMTableView.h"
+#include "Class/My/C/Wallet/QMBehaviorBalancePage.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
+#include "Class/My/C/Earnings/QMChannelEarningsDetailViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsExchangeViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTableView.h"
 
 #include <QScrollBar>
 #include <QTimer>

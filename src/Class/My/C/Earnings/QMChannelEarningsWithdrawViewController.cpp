@@ -1,15 +1,15 @@
-#include "QMChannelEarningsWithdrawViewController.h"
+#include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMBehaviorFormSupport.h"
-#include "QMChannelEarningsAPIManager.h"
-#include "QMChannelEarningsViewController.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMLoignModel.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMTextFieldExtension.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
+#include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
+#include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Expand/Category/QMTextFieldExtension.h"
 
 #include <QGridLayout>
 #include <QLabel>

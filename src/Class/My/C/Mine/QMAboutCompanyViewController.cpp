@@ -1,13 +1,13 @@
-#include "QMAboutCompanyViewController.h"
+#include "Class/My/C/Mine/QMAboutCompanyViewController.h"
 
-#include "QMConst.h"
-#include "QMDragScrollArea.h"
-#include "QMFont.h"
-#include "QMStringExtension.h"
-#include "QMImage.h"
-#include "QMMyAPIManager.h"
-#include "QMRootModel.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMDragScrollArea.h"
+#include "Platform/QMFont.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Platform/QMImage.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Config/FoundationClass/QMRootModel.h"
+#include "Platform/QMTheme.h"
 
 #include <QCache>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "QMMyAttentionViewController.h"
+#include "Class/My/C/Mine/QMMyAttentionViewController.h"
 
-#include "QMConst.h"
-#include "QMGameTableViewCell.h"
-#include "QMMyAPIManager.h"
-#include "QMOnePress.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <algorithm>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 // The games the user follows, page by page, as game rows whose button stops following the game.
 // Tapping a row elsewhere does nothing.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootTableViewController.h"
+#include "Config/FoundationClass/Base/QMRootTableViewController.h"
 
 #include <QStringList>
 

@@ -1,15 +1,15 @@
-#include "QMUserBindingShiMingViewController.h"
+#include "Class/My/C/UserCentre/QMUserBindingShiMingViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMOnePress.h"
-#include "QMRegisterFormViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMStringExtension.h"
-#include "QMTextFieldExtension.h"
-#include "QMTheme.h"
-#include "QMUserCenterAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Class/My/C/Account/QMRegisterFormViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Platform/QMTheme.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
 
 #include <QLabel>
 #include <QLineEdit>

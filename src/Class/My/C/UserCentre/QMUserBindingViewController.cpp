@@ -1,14 +1,14 @@
-#include "QMUserBindingViewController.h"
+#include "Class/My/C/UserCentre/QMUserBindingViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMOnePress.h"
-#include "QMRootNavigationController.h"
-#include "QMStringExtension.h"
-#include "QMTextFieldExtension.h"
-#include "QMUserCenterAPIManager.h"
-#include "QMUserCentreViewController.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
+#include "Class/My/C/UserCentre/QMUserCentreViewController.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMRootTableViewController.h"
-#include "QMUserCenterModel.h"
+#include "Config/FoundationClass/Base/QMRootTableViewController.h"
+#include "Class/My/M/QMUserCenterModel.h"
 
 #include <QImage>
 #include <QStringList>

@@ -1,15 +1,15 @@
-#include "QMUserChangePswViewController.h"
+#include "Class/My/C/UserCentre/QMUserChangePswViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMConst.h"
-#include "QMOnePress.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMStringExtension.h"
-#include "QMTextFieldExtension.h"
-#include "QMTheme.h"
-#include "QMUserAPIManager.h"
-#include "QMUserCenterAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMStringExtension.h"
+#include "Expand/Category/QMTextFieldExtension.h"
+#include "Platform/QMTheme.h"
+#include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

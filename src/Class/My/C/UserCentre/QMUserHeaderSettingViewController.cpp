@@ -1,13 +1,13 @@
-#include "QMUserHeaderSettingViewController.h"
+#include "Class/My/C/UserCentre/QMUserHeaderSettingViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMButtonExtension.h"
-#include "QMConst.h"
-#include "QMImage.h"
-#include "QMOnePress.h"
-#include "QMRootNavigationController.h"
-#include "QMTheme.h"
-#include "QMUserCenterAPIManager.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Config/QMConst.h"
+#include "Platform/QMImage.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTheme.h"
+#include "Class/My/APIManager/QMUserCenterAPIManager.h"
 
 #include <QLabel>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QMBehaviorExchangeGameTicketModel.h"
-#include "QMBehaviorGamePickerView.h"
-#include "QMOnePress.h"
-#include "QMRootViewController.h"
+#include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QList>
 #include <QPointer>

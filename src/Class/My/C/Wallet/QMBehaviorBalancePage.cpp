@@ -1,10 +1,10 @@
-#include "QMBehaviorBalancePage.h"
+#include "Class/My/C/Wallet/QMBehaviorBalancePage.h"
 
-#include "QMConst.h"
-#include "QMMyTableViewCell.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Class/My/V/Mine/QMMyTableViewCell.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QPushButton>
 #include <QScrollBar>

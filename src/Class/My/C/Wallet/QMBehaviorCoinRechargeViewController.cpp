@@ -1,14 +1,14 @@
-#include "QMBehaviorCoinRechargeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinRechargeViewController.h"
 
-#include "QMAccountFormStyle.h"
-#include "QMBehaviorChoicePayTypeViewController.h"
-#include "QMBehaviorFormSupport.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMLoignModel.h"
-#include "QMProgressHUD.h"
-#include "QMRootNavigationController.h"
-#include "QMTextFieldExtension.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Category/QMTextFieldExtension.h"
 
 #include <QGridLayout>
 #include <QLabel>

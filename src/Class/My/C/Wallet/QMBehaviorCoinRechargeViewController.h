@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootViewController.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,16 +1,16 @@
-#include "QMBehaviorCoinViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinViewController.h"
 
-#include "QMBehaviorBalancePage.h"
-#include "QMBehaviorCoinExchangeTicketViewController.h"
-#include "QMBehaviorCoinRechargeViewController.h"
-#include "QMBehaviorDetailTableViewController.h"
-#include "QMBehaviorDetailViewController.h"
-#include "QMBehaviorHeaderView.h"
-#include "QMConst.h"
-#include "QMLoignModel.h"
-#include "QMRootNavigationController.h"
-#include "QMScreen.h"
-#include "QMTableView.h"
+#include "Class/My/C/Wallet/QMBehaviorBalancePage.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinRechargeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailTableViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
+#include "Config/QMConst.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTableView.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
-#include "QMBehaviorDetailClickViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailClickViewController.h"
 
-#include "QMBehaviorAPIManager.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMScreen.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

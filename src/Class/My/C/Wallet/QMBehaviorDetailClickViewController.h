@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QMBehaviorDetailModel.h"
-#include "QMHTTPSessionManager.h"
-#include "QMRootViewController.h"
+#include "Class/My/M/Wallet/QMBehaviorDetailModel.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Base/QMRootViewController.h"
 
 #include <QHash>
 

@@ -1,12 +1,12 @@
-#include "QMBehaviorDetailTableViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailTableViewController.h"
 
-#include "QMBehaviorAPIManager.h"
-#include "QMBehaviorDetailClickViewController.h"
-#include "QMBehaviorValueTableViewCell.h"
-#include "QMConst.h"
-#include "QMRootNavigationController.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailClickViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorValueTableViewCell.h"
+#include "Config/QMConst.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 

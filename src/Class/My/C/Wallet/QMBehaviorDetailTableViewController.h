@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMBehaviorValueModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/My/M/Wallet/QMBehaviorValueModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "QMBehaviorDetailViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailViewController.h"
 
-#include "QMBehaviorDetailTableViewController.h"
-#include "QMRootNavigationController.h"
-#include "QMSegmentPager.h"
-#include "QMSegmentedControl.h"
+#include "Class/My/C/Wallet/QMBehaviorDetailTableViewController.h"
+#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Expand/Tool/QMSegmentPager.h"
+#include "Expand/Tool/QMSegmentedControl.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMGameModel.h"
-#include "QMRefreshTableViewController.h"
+#include "Class/Common/M/QMGameModel.h"
+#include "Config/FoundationClass/Refresh/QMRefreshTableViewController.h"
 
 class QMBehaviorHeaderView;
 class QMBehaviorSectionView;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A game of a channel: open to application, or promoted there with its state (`statusName`).
 class QMChannelApplyGameModel : public QMRootModel

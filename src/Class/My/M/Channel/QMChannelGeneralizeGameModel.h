@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // One promotion channel of a channel member.
 class QMChannelGeneralizeGameModel : public QMRootModel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // An order, user or role that a member's channels brought, as a list row or a detail.
 // `channelName`/`channelId` (orders, users) and `channelname`/`channelid` (roles) are separate keys.

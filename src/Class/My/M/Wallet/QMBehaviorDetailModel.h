@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // The detail of one order.
 class QMBehaviorDetailModel : public QMRootModel

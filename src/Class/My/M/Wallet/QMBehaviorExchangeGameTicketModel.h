@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // A game whose vouchers can be bought or exchanged: `ID` is its app id, `daibi` the user's
 // voucher balance for it and `percent` the rate that turns an amount into what it costs.

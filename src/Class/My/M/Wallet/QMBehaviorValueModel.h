@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootModel.h"
+#include "Config/FoundationClass/QMRootModel.h"
 
 // One row of the point, experience, income and expense records.
 class QMBehaviorValueModel : public QMRootModel

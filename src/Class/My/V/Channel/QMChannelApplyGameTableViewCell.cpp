@@ -1,11 +1,11 @@
-#include "QMChannelApplyGameTableViewCell.h"
+#include "Class/My/V/Channel/QMChannelApplyGameTableViewCell.h"
 
-#include "QMChannelGeneralizeGameTableViewCell.h"
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMGameTableViewCell.h"
-#include "QMImageLoader.h"
-#include "QMTheme.h"
+#include "Class/My/V/Channel/QMChannelGeneralizeGameTableViewCell.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Class/Common/V/QMGameTableViewCell.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelApplyGameModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/My/M/Channel/QMChannelApplyGameModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 class QPushButton;

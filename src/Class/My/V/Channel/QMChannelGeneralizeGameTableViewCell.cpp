@@ -1,7 +1,7 @@
-#include "QMChannelGeneralizeGameTableViewCell.h"
+#include "Class/My/V/Channel/QMChannelGeneralizeGameTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelGeneralizeGameModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/My/M/Channel/QMChannelGeneralizeGameModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 class QPushButton;

@@ -1,9 +1,9 @@
-#include "QMChannelPublicDetailTableViewCell.h"
+#include "Class/My/V/Channel/QMChannelPublicDetailTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImageLoader.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImageLoader.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMChannelPublicDetailModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/My/M/Channel/QMChannelPublicDetailModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 

@@ -1,10 +1,10 @@
-#include "QMMyHeaderBinder.h"
+#include "Class/My/V/Mine/QMMyHeaderBinder.h"
 
-#include "QMButtonExtension.h"
-#include "QMImageLoader.h"
-#include "QMLoignModel.h"
-#include "QMMyHeaderView.h"
-#include "QMStringExtension.h"
+#include "Expand/Category/QMButtonExtension.h"
+#include "Platform/QMImageLoader.h"
+#include "Class/My/M/QMLoignModel.h"
+#include "Class/My/V/Mine/QMMyHeaderView.h"
+#include "Expand/Category/QMStringExtension.h"
 
 #include <QLabel>
 #include <QPushButton>

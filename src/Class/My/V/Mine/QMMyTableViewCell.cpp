@@ -1,10 +1,10 @@
-#include "QMMyTableViewCell.h"
+#include "Class/My/V/Mine/QMMyTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMTableView.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMTableView.h"
+#include "Platform/QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

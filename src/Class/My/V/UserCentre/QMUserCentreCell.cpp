@@ -1,6 +1,6 @@
-#include "QMUserCentreCell.h"
+#include "Class/My/V/UserCentre/QMUserCentreCell.h"
 
-#include "QMImage.h"
+#include "Platform/QMImage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

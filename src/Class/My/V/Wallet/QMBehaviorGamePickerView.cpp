@@ -1,8 +1,8 @@
-#include "QMBehaviorGamePickerView.h"
+#include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
 
-#include "QMConst.h"
-#include "QMScreen.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTheme.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

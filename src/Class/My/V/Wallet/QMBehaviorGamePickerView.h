@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMBehaviorExchangeGameTicketModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "QMBehaviorHeaderView.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMScreen.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMScreen.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootTableViewCell.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 

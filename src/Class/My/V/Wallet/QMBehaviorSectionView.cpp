@@ -1,10 +1,10 @@
-#include "QMBehaviorSectionView.h"
+#include "Class/My/V/Wallet/QMBehaviorSectionView.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMImage.h"
-#include "QMScreen.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
+#include "Platform/QMScreen.h"
+#include "Platform/QMTheme.h"
 
 #include <QLabel>
 

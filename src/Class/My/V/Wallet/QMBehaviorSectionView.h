@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QMRootTableViewCell.h"
+#include "Platform/QMRootTableViewCell.h"
 
 // The section header of the wallet's lists: a small picture and a title over a hairline.
 class QMBehaviorSectionView : public QMRootView

@@ -1,8 +1,8 @@
-#include "QMBehaviorValueTableViewCell.h"
+#include "Class/My/V/Wallet/QMBehaviorValueTableViewCell.h"
 
-#include "QMConst.h"
-#include "QMFont.h"
-#include "QMTheme.h"
+#include "Config/QMConst.h"
+#include "Platform/QMFont.h"
+#include "Platform/QMTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QMBehaviorValueModel.h"
-#include "QMRootTableViewCell.h"
+#include "Class/My/M/Wallet/QMBehaviorValueModel.h"
+#include "Platform/QMRootTableViewCell.h"
 
 class QLabel;
 
