@@ -1,4 +1,5 @@
-#include "QMTestSupport.h"
+#include "QMBadAnswers.h"
+#include "QMScreenTestSupport.h"
 
 #include "Config/QMConst.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -158,13 +160,17 @@ private slots:
         slow.delayMs = 3000;
         slow.body = R"({"status":1})";
         (*server)->setCannedAnswer("slow", "", slow);
-        QMHTTPSessionManager::setTimeoutInterval(300);
+        QMHTTPSessionManager::setTimeoutInterval(300, "slow");
         params = {{"ac", "slow"}};
         out = qmSend(QMHTTPMethod::GET, params);
         QVERIFY(out.finished);
         // Given up at the time-out, not answered after the server's three seconds.
         QVERIFY(!out.succeeded);
         QCOMPARE(out.errorCode, int(QNetworkReply::OperationCanceledError));
+        // The shortened time-out is that call's alone.
+        (*server)->setCannedAnswer("ping", "", slow);
+        params = {{"ac", "ping"}};
+        QVERIFY(qmSend(QMHTTPMethod::GET, params).succeeded);
 
         // A closed port.
         QMSetDomainName("http://127.0.0.1:1/api.php");
@@ -240,12 +246,107 @@ private slots:
         }
     }
 
+    void missingCallbacksAreSkipped_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<bool>("answered"); // else the request fails
+        QTest::newRow("GET, answered") << QMHTTPMethod::GET << true;
+        QTest::newRow("POST, answered") << QMHTTPMethod::POST << true;
+        QTest::newRow("GET, failed") << QMHTTPMethod::GET << false;
+        QTest::newRow("POST, failed") << QMHTTPMethod::POST << false;
+    }
     void missingCallbacksAreSkipped()
     {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(bool, answered);
+        if (!answered)
+            (*server)->setCannedAnswer("ping", "", answerBody("oops", 500, "text/plain"));
         QVariantMap params{{"ac", "ping"}};
-        QMHTTPSessionManager::GETWithParameters(params, nullptr, nullptr);
-        QTRY_COMPARE((*server)->requests().size(), 1);
-        QTest::qWait(50);
+        QPointer<QNetworkReply> reply;
+        const QString log = qmCaptureStderr([&] {
+            reply = method == QMHTTPMethod::POST ? QMHTTPSessionManager::POSTWithParameters(params, nullptr, nullptr)
+                                                 : QMHTTPSessionManager::GETWithParameters(params, nullptr, nullptr);
+            QVERIFY(reply);
+            // The layer lets its reply go once it has handled the answer.
+            QVERIFY(qmWaitUntil([&] { return reply.isNull(); }));
+        });
+        QCOMPARE((*server)->requests().size(), 1);
+        QCOMPARE(log.contains("** HTTPRequest Error"), !answered);
+    }
+
+    // A POST reaches the server once. When the connection closes after the server took the
+    // request and before any byte of its answer (a dropped mobile link, a proxy's cut), Qt would
+    // send it again by itself: a payment or a withdrawal carried out twice. It fails instead, and
+    // the caller hears of the failure. A read (GET) may be sent again and then answered.
+    void postReachesTheServerOnce_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<bool>("carriedOut"); // the server acts before it drops the connection
+        QTest::addColumn<int>("drops");       // the connections it drops, 0 for every one
+        QTest::addColumn<int>("requests");    // that reach the server
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("POST, carried out, then dropped") << QMHTTPMethod::POST << true << 0 << 1 << false;
+        QTest::newRow("POST, dropped") << QMHTTPMethod::POST << false << 0 << 1 << false;
+        QTest::newRow("POST, dropped once") << QMHTTPMethod::POST << false << 1 << 1 << false;
+        QTest::newRow("GET, dropped once") << QMHTTPMethod::GET << false << 1 << 2 << true;
+    }
+    void postReachesTheServerOnce()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(bool, carriedOut);
+        QFETCH(int, drops);
+        QFETCH(int, requests);
+        QFETCH(bool, succeeded);
+        // Qt tries a lost request again a set number of times per connection until one is
+        // answered: fresh connections, so that it tries here whatever the rows before did.
+        QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        QMCannedAnswer dropped;
+        dropped.dropConnection = true;
+        dropped.carriedOut = carriedOut;
+        (*server)->setCannedAnswer("ping", "", dropped, drops);
+        QVariantMap params{{"ac", "ping"}};
+        const QMRequestOutcome out = qmSend(method, params);
+        QVERIFY(out.finished);
+        QCOMPARE(out.succeeded, succeeded);
+        // Qt tried to send it again, and the body refused to be read twice.
+        if (!succeeded && method == QMHTTPMethod::POST)
+            QCOMPARE(out.errorCode, int(QNetworkReply::ContentReSendError));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("ping").size(), requests);
+    }
+
+    // A call follows no redirect: not within the server (Qt would turn a POST into a GET without
+    // its form, whose answer speaks of no request that was made), not to another server. The call
+    // fails, and only its own request reaches a server.
+    void redirectedCallFails_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<int>("http");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("POST, 301 within the server") << QMHTTPMethod::POST << 301 << false;
+        QTest::newRow("POST, 302 within the server") << QMHTTPMethod::POST << 302 << false;
+        QTest::newRow("POST, 307 within the server") << QMHTTPMethod::POST << 307 << false;
+        QTest::newRow("GET, 301 within the server") << QMHTTPMethod::GET << 301 << false;
+        QTest::newRow("POST, 302 to another server") << QMHTTPMethod::POST << 302 << true;
+        QTest::newRow("GET, 308 to another server") << QMHTTPMethod::GET << 308 << true;
+    }
+    void redirectedCallFails()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(int, http);
+        QFETCH(bool, elsewhere);
+        QMSampleServer other;
+        QVERIFY(other.listen());
+        const QByteArray location = elsewhere ? other.endpoint().toUtf8() + "?moved=1" : "/api.php?ac=ping&moved=1";
+        (*server)->setCannedAnswer("ping", "", qmRedirect(http, location), 1);
+        QVariantMap params{{"ac", "ping"}, {"password", "hunter2"}};
+        const QMRequestOutcome out = qmSend(method, params);
+        QVERIFY(out.finished);
+        QVERIFY(!out.succeeded);
+        QCOMPARE(out.httpStatus, http);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requests().size(), 1);
+        QVERIFY(other.requests().isEmpty());
     }
 
     void debugLine()
@@ -377,7 +478,7 @@ private slots:
         canned.dripMs = dripMs;
         canned.endless = endless;
         (*server)->setCannedAnswer("ping", "", canned);
-        QMHTTPSessionManager::setTimeoutInterval(dripMs > 0 ? 500 : 30000);
+        QMHTTPSessionManager::setTimeoutInterval(dripMs > 0 ? 500 : 30000, "ping");
         QVariantMap params{{"ac", "ping"}};
         QMRequestOutcome out;
         const QString log = qmCaptureStderr([&] { out = qmSend(QMHTTPMethod::GET, params); });

@@ -164,7 +164,7 @@ private slots:
         QMLoignModel::shareQMLogin()->setToken("t");
         (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
         if (qmAnswerIsHeld(bad.answer))
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, c.ac, c.op);
         (*server)->clearRequests();
 
         auto outcome = std::make_shared<Outcome>();
@@ -245,7 +245,7 @@ private slots:
         QMLoignModel::shareQMLogin()->setToken("t");
         (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
         if (qmAnswerIsHeld(bad.answer))
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, c.ac, c.op);
         QMToastRecorder toasts;
         auto outcome = std::make_shared<Outcome>();
         c.call(outcome);

@@ -11,7 +11,7 @@ void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op
 {
     server.setCannedAnswer(ac, op, bad.answer);
     if (qmAnswerIsHeld(bad.answer))
-        QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+        QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, ac, op);
     server.clearRequests();
 }
 

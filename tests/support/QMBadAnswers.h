@@ -20,6 +20,14 @@ inline QMCannedAnswer answerBody(const QByteArray &b, int http = 200, const QByt
     return a;
 }
 
+// A redirect to `location` (a path of the sample server, or another address).
+inline QMCannedAnswer qmRedirect(int http, const QByteArray &location)
+{
+    QMCannedAnswer a = answerBody("", http, "text/html");
+    a.location = location;
+    return a;
+}
+
 inline QList<BadAnswer> qmMakeBadAnswers()
 {
     const QByteArray huge = "{\"status\":1,\"msg\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"content\":\""

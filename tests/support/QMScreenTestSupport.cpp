@@ -379,6 +379,8 @@ QMCannedAnswer qmCanned(const QByteArray &cell)
         canned.body = "{}";
     } else if (cell == "drop") {
         canned.dropConnection = true;
+    } else if (cell == "carried out, drop") {
+        canned.dropConnection = canned.carriedOut = true;
     } else if (cell == "html") {
         canned.contentType = "text/html";
         canned.body = "<html><body>502 Bad Gateway</body></html>";

@@ -121,7 +121,8 @@ bool qmShowsFocusFrame(QWidget *widget);
 bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));
 
 // A canned answer from a table cell: "http 500", "drop" and "html" stand for transport failures,
-// anything else is the JSON body.
+// "carried out, drop" for a call the server carries out before it drops the connection, anything
+// else is the JSON body.
 QMCannedAnswer qmCanned(const QByteArray &cell);
 // Answers `ac`/`op` from a table cell; an empty cell leaves the real sample server.
 void qmCan(QMSampleServer &server, const QString &ac, const QString &op, const QByteArray &cell, int times = 0);

@@ -219,6 +219,8 @@ QMSampleServer::QMSampleServer(QObject *parent)
         }
         if (!canned)
             answer.body = QJsonDocument(dispatch(r)).toJson(QJsonDocument::Compact);
+        else if (answer.carriedOut)
+            dispatch(r);
 
         if (answer.held) {
             auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));

@@ -46,6 +46,8 @@ struct QMCannedAnswer
     QByteArray body;
     int delayMs = 0;
     bool dropConnection = false; // close the connection without answering
+    bool carriedOut = false;     // the call is carried out first, as if answered (with a drop: a
+                                 // connection lost after the server acted, before its answer)
     int dripMs = 0;              // the body goes out a byte at a time, one every dripMs
     bool endless = false;        // after the body, filler that never ends (until the client closes)
     QByteArray location;         // the Location header, for a redirect

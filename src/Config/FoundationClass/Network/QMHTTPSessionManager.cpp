@@ -5,6 +5,8 @@
 #include "Platform/QMReplyLimit.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +22,61 @@ namespace {
 
 constexpr int kDefaultTimeoutMs = 30000;
 int g_timeoutMs = kDefaultTimeoutMs;
+// Time-outs of single calls, by "ac/op" ("ac/" for every operation of a call).
+QHash<QString, int> &callTimeouts()
+{
+    static QHash<QString, int> timeouts;
+    return timeouts;
+}
+
+int timeoutOf(const QVariantMap &parameters)
+{
+    const QHash<QString, int> &timeouts = callTimeouts();
+    if (timeouts.isEmpty())
+        return g_timeoutMs;
+    const QString ac = parameters.value(QStringLiteral("ac")).toString();
+    const QString op = parameters.value(QStringLiteral("op")).toString();
+    return timeouts.value(ac + QLatin1Char('/') + op, timeouts.value(ac + QLatin1Char('/'), g_timeoutMs));
+}
+
+// The body of a POST, handed out once. Qt's HTTP layer sends a request again by itself when its
+// connection closes before the answer has begun, rewinding the body to do so, whatever the method;
+// the server may have carried the first one out (a payment, a withdrawal). This body cannot be
+// rewound once a byte of it was read, so such a request fails (ContentReSendError) rather than
+// reaching the server twice. No QBuffer: Qt reads a QBuffer's bytes itself and rewinds them.
+class QMSentOnceBody : public QIODevice
+{
+public:
+    explicit QMSentOnceBody(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    bool seek(qint64 pos) override
+    {
+        if (m_read && pos < QIODevice::pos())
+            return false;
+        return QIODevice::seek(pos);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, m_bytes.size() - pos());
+        if (n <= 0)
+            return 0;
+        memcpy(data, m_bytes.constData() + pos(), size_t(n));
+        m_read = true;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    bool m_read = false;
+};
 
 // Requests running now; only cancelAllRequest reads it.
 QList<QPointer<QNetworkReply>> &runningTasks()
@@ -151,9 +208,14 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
         error.message = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError)
             error.message = QMReplyLimit::timedOutMessage();
+        else if (reply->error() == QNetworkReply::ContentReSendError)
+            error.message = QStringLiteral("The connection closed before the answer came; the request is not sent again");
         const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
         if (!limit.isNull())
             error.message = limit;
+    } else if (http >= 300 && http <= 399) {
+        error.code = QNetworkReply::UnknownContentError;
+        error.message = QStringLiteral("Request failed: redirected (%1), which a call does not follow").arg(http);
     } else if (http < 200 || http > 299) {
         error.code = QNetworkReply::UnknownContentError;
         error.message = QStringLiteral("Request failed: unacceptable status (%1)").arg(http);
@@ -207,12 +269,15 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
     if (method == QMHTTPMethod::POST) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        reply = QMHTTPSessionManager::sharedClient()->post(request, form);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+        auto *body = new QMSentOnceBody(form);
+        reply = QMHTTPSessionManager::sharedClient()->post(request, body);
+        body->setParent(reply);
     } else {
         url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
         reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
     }
-    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_timeoutMs);
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutOf(parameters));
     runningTasks().append(reply);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [reply, success = std::move(success), failure = std::move(failure)] { finish(reply, success, failure); });
@@ -227,8 +292,10 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
     if (!client) {
         client = new QNetworkAccessManager(QCoreApplication::instance());
         client->setCache(nullptr);
-        // A redirect elsewhere would take the form (and a password in it) to another host.
-        client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        // A call follows no redirect: one elsewhere would take the form (and a password in it) to
+        // another host, and Qt follows a 301 or 302 of a POST with a GET without the form, whose
+        // answer speaks of no request that was made. A redirected call fails.
+        client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return client;
 }
@@ -359,4 +426,14 @@ int QMHTTPSessionManager::timeoutInterval()
 void QMHTTPSessionManager::setTimeoutInterval(int milliseconds)
 {
     g_timeoutMs = milliseconds > 0 ? milliseconds : kDefaultTimeoutMs;
+    callTimeouts().clear();
+}
+
+void QMHTTPSessionManager::setTimeoutInterval(int milliseconds, const QString &ac, const QString &op)
+{
+    const QString key = ac + QLatin1Char('/') + op;
+    if (milliseconds > 0)
+        callTimeouts().insert(key, milliseconds);
+    else
+        callTimeouts().remove(key);
 }

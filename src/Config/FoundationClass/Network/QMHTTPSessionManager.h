@@ -35,7 +35,9 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 
 // The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
-// inside an answer.
+// inside an answer. A POST reaches the server at most once: when its connection closes before the
+// answer, it fails rather than being sent again (a read, a GET, may be sent again); a call follows
+// no redirect.
 class QMHTTPSessionManager
 {
 public:
@@ -65,9 +67,12 @@ public:
     static void cancelAllRequest();
 
     // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not
-    // only for silence.
+    // only for silence. Setting it drops the time-outs of single calls.
     static int timeoutInterval();
     static void setTimeoutInterval(int milliseconds);
+    // The time-out of one call only (its `ac`, and `op` unless empty; 0 drops it): a test shortens
+    // the request under test, not the balance refresh that follows it.
+    static void setTimeoutInterval(int milliseconds, const QString &ac, const QString &op = QString());
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 
