@@ -141,6 +141,21 @@ private slots:
         QTest::newRow("silent, not JSON") << true << "not JSON";
         QTest::newRow("silent, time-out") << true << "time-out";
         QTest::newRow("manual, time-out") << false << "time-out";
+        // Carried out by the server, and the connection lost before its answer: one login went
+        // out, and it failed.
+        QTest::newRow("silent, carried out, then dropped") << true << "carried out, then dropped";
+        // Answers that say neither yes nor no are broken answers, not refusals: a maintenance page
+        // would otherwise wipe every user's saved login.
+        QTest::newRow("silent, {}") << true << "{}";
+        QTest::newRow("silent, status null") << true << R"({"status":null,"info":"x"})";
+        QTest::newRow("silent, status a word") << true << R"({"status":"abc","info":"x"})";
+        QTest::newRow("silent, status 0.5") << true << R"({"status":0.5,"info":"x"})";
+        QTest::newRow("silent, no status") << true << R"({"info":"who?"})";
+        QTest::newRow("silent, a list") << true << "[1,2,3]";
+        QTest::newRow("silent, maintenance") << true << R"({"code":503})";
+        QTest::newRow("manual, maintenance") << false << R"({"code":503})";
+        // Qt would follow it with a GET without the form, which the server refuses.
+        QTest::newRow("silent, redirected within the server") << true << "redirect";
     }
     void loginFailureEmptiesToken()
     {
@@ -153,15 +168,22 @@ private slots:
             answer = answerBody("<html><body>502 Bad Gateway</body></html>", 502, "text/html");
         else if (failure == "dropped")
             answer.dropConnection = true;
+        else if (failure == "carried out, then dropped")
+            answer.dropConnection = answer.carriedOut = true;
         else if (failure == "not JSON")
             answer = answerBody("<html><body>Wi-Fi login</body></html>", 200, "text/html");
-        else
+        else if (failure == "redirect")
+            answer = qmRedirect(301, "/api.php?moved=1");
+        else if (failure == "time-out")
             answer.delayMs = 2000;
+        else
+            answer = answerBody(failure.toUtf8());
         QVERIFY(login("player1", "123456").succeeded);
         QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
         (*server)->setCannedAnswer("login", "", answer);
         if (answer.delayMs > 0)
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs);
+            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, "login");
+        (*server)->clearRequests();
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         auto failed = std::make_shared<bool>(false);
@@ -170,6 +192,11 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return *failed; }));
         QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+        QVERIFY(qmWaitUntilQuiet());
+        // One login on the wire: neither sent again nor followed elsewhere.
+        QCOMPARE((*server)->requests().size(), 1);
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        QCOMPARE(toasts.messages(), QStringList{kQMTimeoutMsg});
         QCOMPARE(spinner.count(), autoLogin ? 0 : 1);
         QCOMPARE(session()->token(), QString(""));
         QVERIFY(!session()->token().isNull());
@@ -195,8 +222,8 @@ private slots:
         QTest::addColumn<bool>("clears");
         QTest::addColumn<QStringList>("toasts"); // for answers that log nobody in
         QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false << QStringList();
-        QTest::newRow("no status") << QByteArray(R"({"info":"who?"})") << true << QStringList();
-        QTest::newRow("array answer") << QByteArray(R"([1,2,3])") << false << QStringList();
+        // A refusal written as text is still a refusal.
+        QTest::newRow("status 0 as text") << QByteArray(R"({"status":"0","info":"who?"})") << true << QStringList();
         // Accepted but naming no user: the user hears why nothing happened.
         QTest::newRow("content not an object") << QByteArray(R"({"status":1,"content":[1]})") << false
                                                << QStringList{"登录失败"};

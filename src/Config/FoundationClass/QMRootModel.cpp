@@ -84,6 +84,24 @@ long long status(const QJsonValue &answer)
     return integer(answer, QStringLiteral("status"));
 }
 
+std::optional<long long> exactStatus(const QJsonValue &answer)
+{
+    const QJsonValue v = answer.toObject().value(QStringLiteral("status"));
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+            return static_cast<long long>(d);
+        return std::nullopt;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const long long n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+
 namespace {
 // Out-of-range numbers (1e300, NaN) saturate instead of being undefined to convert.
 long long saturated(double d)

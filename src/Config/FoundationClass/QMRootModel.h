@@ -38,6 +38,10 @@ QString message(const QJsonValue &object, const QString &key);
 // that is neither success nor refusal.
 inline constexpr long long kQMStatusMalformed = -1;
 long long status(const QJsonValue &answer);
+// `status` only where the answer writes it as a whole number (a number, or a text of one); none
+// where it is missing, null, a fraction, a word or anything else: an answer that says neither yes
+// nor no, as a maintenance page does.
+std::optional<long long> exactStatus(const QJsonValue &answer);
 // A key of an answer read as an integer (`totalpage`): a missing key, or an answer that is not an
 // object, reads 0; text reads its leading number.
 long long integer(const QJsonValue &answer, const QString &key);

@@ -9,6 +9,8 @@
 #include "Expand/Category/QMStringExtension.h"
 #include "Platform/QMUserDefaults.h"
 
+#include <QNetworkReply>
+
 using QMMyAPISupport::answerMsg;
 
 namespace {
@@ -220,9 +222,20 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
     QMRequestLog(QStringLiteral("*** Login HTTPRequest ***"));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, call, form,
-        [call, psw, ok](const QJsonValue &answer) {
+        [call, psw, ok, failed](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
-            const long long status = QMJson::status(answer);
+            // Only a refusal of these credentials forgets them: an answer that says neither yes
+            // nor no (a maintenance page, an empty object) is a broken answer, a failed login.
+            const std::optional<long long> readable = QMJson::exactStatus(answer);
+            if (!readable) {
+                call.failed();
+                clearSessionAfterLogin(true);
+                if (failed)
+                    failed(QMError{QNetworkReply::UnknownContentError, 0,
+                                   QStringLiteral("The login answer carries no status"), false});
+                return;
+            }
+            const long long status = *readable;
             if (status == 1 && answerHasUser(answer)) {
                 fillSessionFromContent(answer.toObject().value(QStringLiteral("content")), psw);
                 call.succeeded(kLoginSuccessMsg);
