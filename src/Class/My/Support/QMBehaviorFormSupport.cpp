@@ -3,7 +3,9 @@
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Class/My/APIManager/QMBehaviorAPIManager.h"
 #include "Class/My/APIManager/QMMyAPIManager.h"
+#include "Class/My/M/QMLoignModel.h"
 #include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/QMConst.h"
 #include "Platform/QMFont.h"
 #include "Expand/Category/QMStringExtension.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <algorithm>
 
 namespace QMBehaviorForm {
@@ -64,6 +67,72 @@ QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRef
             },
             nullptr);
     };
+}
+
+namespace {
+// The balances whose last spending failed without a known outcome. A new login (or logout) sets
+// the session's uid, and its answer carries the balances: what was unknown is known again.
+QSet<QString> &unknownSpendings()
+{
+    static QSet<QString> unknown;
+    static const QMetaObject::Connection watch =
+        QObject::connect(QMLoignModel::shareQMLogin(), &QMLoignModel::uidChanged, [] { unknown.clear(); });
+    Q_UNUSED(watch)
+    return unknown;
+}
+} // namespace
+
+MoneyAction::MoneyAction(QObject *form, const QString &spends, Figure figure, Show show)
+    : m_form(form), m_spends(spends), m_figure(std::move(figure)), m_show(std::move(show))
+{
+}
+
+bool MoneyAction::outcomeUnknown(const QString &spends)
+{
+    return unknownSpendings().contains(spends);
+}
+
+void MoneyAction::press(QObject *trigger, Send send) const
+{
+    qmOnePress(trigger, [&](const QMHold &hold) {
+        if (!outcomeUnknown(m_spends)) {
+            sendNow(hold, send);
+            return;
+        }
+        // The balances first, through the form: what the server did meanwhile shows before any
+        // second spending goes out.
+        const MoneyAction self = *this;
+        const QString shownBefore = m_figure();
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+            QMCaller(m_form.data(), QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
+            [self, hold, send, shownBefore] {
+                self.m_show([self, hold, send, shownBefore] {
+                    if (self.m_figure() == shownBefore) {
+                        self.sendNow(hold, send);
+                        return;
+                    }
+                    unknownSpendings().remove(self.m_spends);
+                    QMProgressHUD::showMsgWithoutView(kBalanceChangedMsg);
+                });
+            },
+            nullptr);
+    });
+}
+
+void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
+{
+    unknownSpendings().remove(m_spends);
+    // The figure the refresh shows may have moved for another reason (a figure already stale at
+    // the tap): what the server did stays unknown until the next tap has asked again.
+    const Show show = m_show;
+    const QMFailureBlock refresh = refreshAfterMoneyFailure(hold, m_form.data(), [show](const QMHold &hold) {
+        show([hold] {});
+    });
+    const QString spends = m_spends;
+    send(hold, [spends, refresh](const QMError &error) {
+        unknownSpendings().insert(spends);
+        refresh(error);
+    });
 }
 
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)

@@ -105,11 +105,11 @@ void QMBechaviorGameTicketRechargeViewController::httpRequest()
         });
 }
 
-void QMBechaviorGameTicketRechargeViewController::refreshHeldVouchers(const QMHold &hold)
+void QMBechaviorGameTicketRechargeViewController::refreshHeldVouchers(const std::function<void()> &shown)
 {
     // Quiet: the failure that asks this was said already, and the games stay as they were.
     QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-        QMCaller(this), [this, hold](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+        QMCaller(this), [this, shown](const QList<QMBehaviorExchangeGameTicketModel> &games) {
             for (const QMBehaviorExchangeGameTicketModel &game : games) {
                 for (QMBehaviorExchangeGameTicketModel &mine : m_dataArray)
                     if (mine.ID == game.ID)
@@ -117,10 +117,11 @@ void QMBechaviorGameTicketRechargeViewController::refreshHeldVouchers(const QMHo
                 if (m_model && m_model->ID == game.ID)
                     m_model->daibi = game.daibi;
             }
-            if (!m_model)
-                return;
-            m_balance->setText(m_model->daibi);
-            updatePayable(m_rechargeMoney->text());
+            if (m_model) {
+                m_balance->setText(m_model->daibi);
+                updatePayable(m_rechargeMoney->text());
+            }
+            shown();
         },
         nullptr);
 }
@@ -183,13 +184,19 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     QMAccountForm::endEditing(this);
     const QString appID = m_model ? m_model->ID : QString();
     if (m_moneyLabel->text() == QLatin1String("0.00")) {
-        QPointer<QMBechaviorGameTicketRechargeViewController> self(this);
-        qmOnePress(m_rechargeButton, [&](const QMHold &hold) {
+        // Without an answer the held vouchers may be spent all the same: the form shows what is
+        // left, and the amount to pay on it, before the next tap.
+        const QMBehaviorForm::MoneyAction settle(
+            this, QMBehaviorForm::kSpendsVouchers, [this] { return m_balance->text(); },
+            [this](const std::function<void()> &shown) { refreshHeldVouchers(shown); });
+        settle.press(m_rechargeButton, [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
+                                        account = m_okName->text(), money = m_rechargeMoney->text(),
+                                        appID](const QMHold &hold, const QMFailureBlock &failed) {
             // No context: a recharge paid says so even when the form has closed meanwhile; only
             // the return needs the form.
             QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
                 QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
-                m_okName->text(), m_rechargeMoney->text(), appID,
+                account, money, appID,
                 [self, hold] {
                     QTimer::singleShot(0, [self] {
                         QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
@@ -197,10 +204,7 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
                             self->navigationController()->popToRootViewControllerAnimated(true);
                     });
                 },
-                // Without an answer the held vouchers may be spent all the same: the form shows
-                // what is left, and the amount to pay on it, before the next tap.
-                QMBehaviorForm::refreshAfterMoneyFailure(hold, this,
-                                                         [this](const QMHold &hold) { refreshHeldVouchers(hold); }));
+                failed);
         });
         return;
     }

@@ -51,8 +51,9 @@ protected:
 
 private:
     void updatePayable(const QString &amountText);
-    // The held vouchers of the games again, for the chosen one's balance and amount to pay.
-    void refreshHeldVouchers(const QMHold &hold);
+    // The held vouchers of the games again, for the chosen one's balance and amount to pay;
+    // `shown` runs once they are on the form.
+    void refreshHeldVouchers(const std::function<void()> &shown);
     void dropPicker();
 
     QLineEdit *m_rechargeName;

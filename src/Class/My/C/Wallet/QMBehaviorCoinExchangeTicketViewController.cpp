@@ -218,13 +218,21 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
         return;
     }
     QMAccountForm::endEditing(this);
-    QPointer<QMBehaviorCoinExchangeTicketViewController> self(this);
-    qmOnePress(m_confirmButton, [&](const QMHold &hold) {
+    // Without an answer the coins may be spent all the same: the header shows what is left.
+    const QMBehaviorForm::MoneyAction exchange(
+        this, QMBehaviorForm::kSpendsCoins, [this] { return headerView()->contentLabel()->text(); },
+        [this](const std::function<void()> &shown) {
+            headerView()->setContent(QMLoignModel::shareQMLogin()->money());
+            shown();
+        });
+    exchange.press(m_confirmButton, [self = QPointer<QMBehaviorCoinExchangeTicketViewController>(this),
+                                     money = m_exchangeMoneyTFd->text(), appID = m_model ? m_model->ID : QString()](
+                                        const QMHold &hold, const QMFailureBlock &failed) {
         // No context: once coins are spent, the toast and the balance refresh come even when the
         // form has closed meanwhile; only the return needs the form.
         QMBehaviorAPIManager::exchangeGameTicketWithMonye(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast),
-            m_exchangeMoneyTFd->text(), m_model ? m_model->ID : QString(),
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), money,
+            appID,
             [self, hold] {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
                 QMMyAPIManager::userUpdataCompletionHandlerSuccess(
@@ -234,9 +242,6 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
                         self->navigationController()->popToRootViewControllerAnimated(true);
                 });
             },
-            // Without an answer the coins may be spent all the same: the header shows what is left.
-            QMBehaviorForm::refreshAfterMoneyFailure(hold, this, [this](const QMHold &) {
-                headerView()->setContent(QMLoignModel::shareQMLogin()->money());
-            }));
+            failed);
     });
 }
