@@ -1,8 +1,13 @@
 #include "Platform/QMURLOpener.h"
 
+#include "Platform/QMLog.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -72,6 +77,65 @@ void tell(const QString &message)
     if (toast())
         toast()(message);
 }
+
+// The desktop's opener where it is a program whose exit status says whether the link opened
+// (xdg-open, as Qt itself runs it, but without waiting on its answer); none in a sandbox, whose
+// portal Qt talks to instead, nor where there is no such program.
+QString openerProgram()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+    if (QFile::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP"))
+        return QString();
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+#else
+    return QString();
+#endif
+}
+
+// Runs the opener on `url`; a start or an exit that fails is told (as `failure` says) and runs
+// `notOpened`. False when it could not even start. The opener may run as long as the browser it
+// started (a browser not yet running): nothing waits for it, and one still running at exit is
+// stopped (the browser it started goes on).
+bool runOpener(const QString &program, const QUrl &url, QMURLOpener::Failure failure,
+               const std::function<void()> &notOpened)
+{
+    auto *opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(program);
+    opener->setArguments({url.toString(QUrl::FullyEncoded)});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = std::make_shared<bool>(false);
+    const auto fail = [opener, failure, notOpened, failed](const QString &why) {
+        if (*failed)
+            return;
+        *failed = true;
+        QMLog(QStringLiteral("the link did not open: %1").arg(why));
+        opener->deleteLater();
+        if (failure == QMURLOpener::Failure::Tell)
+            tell(kNoApplicationMessage);
+        if (notOpened)
+            notOpened();
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(opener->errorString());
+    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, fail](int code, QProcess::ExitStatus status) {
+                         if (status == QProcess::NormalExit && code == 0)
+                             opener->deleteLater();
+                         else
+                             fail(QStringLiteral("the opener ended with %1").arg(code));
+                     });
+    // Stopped quietly at exit rather than by the application's destructor.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, opener, [opener] {
+        opener->disconnect();
+        opener->kill();
+        opener->waitForFinished(1000);
+    });
+    opener->start();
+    return !*failed;
+}
 } // namespace
 
 void QMURLOpener::setToast(Toast toast)
@@ -85,17 +149,31 @@ bool QMURLOpener::isWebURL(const QUrl &url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes, Failure failure)
+bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes, Failure failure,
+                          std::function<void()> notOpened)
 {
     const bool allowed = isWebURL(url) || (url.isValid() && !url.scheme().isEmpty() && extraSchemes.contains(url.scheme(), Qt::CaseInsensitive));
     if (!allowed) {
         if (failure == Failure::Tell)
             tell(url.isEmpty() ? kNoLinkMessage : kRefusedLinkMessage);
+        if (notOpened)
+            notOpened();
         return false;
     }
+    if (!handler() && QCoreApplication::instance()) {
+        // QDesktopServices reports success as soon as the opener has started, even when it then
+        // finds nothing to open the link with.
+        const QString opener = openerProgram();
+        if (!opener.isEmpty())
+            return runOpener(opener, url, failure, notOpened);
+    }
     const bool opened = handler() ? handler()(url) : QDesktopServices::openUrl(url);
-    if (!opened && failure == Failure::Tell)
-        tell(kNoApplicationMessage);
+    if (!opened) {
+        if (failure == Failure::Tell)
+            tell(kNoApplicationMessage);
+        if (notOpened)
+            notOpened();
+    }
     return opened;
 }
 

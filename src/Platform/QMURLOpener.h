@@ -13,8 +13,11 @@ public:
     enum class Failure { Tell, Quiet };
     // Opens `url` when its scheme is http or https or one of `extraSchemes`; false otherwise. A
     // link that is refused or that nothing on this machine opens is told in a toast, unless the
-    // caller reports it itself (Failure::Quiet).
-    static bool openURL(const QUrl &url, const QStringList &extraSchemes = {}, Failure failure = Failure::Tell);
+    // caller reports it itself (Failure::Quiet), and `notOpened` runs. On a desktop whose opener is
+    // a program (xdg-open), its exit tells: true means it was started, and a failure is told, and
+    // `notOpened` run, once it ends in one; elsewhere the system's answer tells at once.
+    static bool openURL(const QUrl &url, const QStringList &extraSchemes = {}, Failure failure = Failure::Tell,
+                        std::function<void()> notOpened = {});
     // Whether some application on this machine takes the scheme of `url`. Reads the desktop's
     // handler lists in-process: it never waits on another program.
     static bool canOpenURL(const QUrl &url);

@@ -72,6 +72,42 @@ private slots:
         QCOMPARE(handed.size(), refused ? 0 : 2);
     }
 
+    // Where the desktop's opener is a program, its exit tells whether the link opened: a failure
+    // is told, with the message for a link nothing opens, once it ends in one, and the caller
+    // hears of it; while it runs, nothing is said.
+    void openerExitTells_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("nothing opens it") << 3 << false;
+        QTest::newRow("opened after a while") << 0 << true;
+        QTest::newRow("nothing opens it, after a while") << 4 << true;
+    }
+    void openerExitTells()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, waits);
+        QMFakeOpener opener(exitCode, waits);
+        QMToastRecorder toasts;
+        int notOpened = 0;
+        const QUrl url("https://example.com/cashier?order=a%20b&x=1");
+        QVERIFY(QMURLOpener::openURL(url, {}, QMURLOpener::Failure::Tell, [&] { ++notOpened; }));
+        QVERIFY(qmWaitUntil([&] { return !opener.links().isEmpty(); }));
+        QCOMPARE(QUrl(opener.links().first()), url);
+        if (waits) {
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(QMFakeOpener::running());
+            QVERIFY(toasts.messages().isEmpty());
+            QCOMPARE(notOpened, 0);
+            opener.letGo();
+        }
+        QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(toasts.messages(), exitCode ? QStringList{QMURLOpener::noApplicationMessage()} : QStringList());
+        QCOMPARE(notOpened, exitCode ? 1 : 0);
+    }
+
     // The can-open test reads the desktop's handler lists itself and starts no other program
     // (which once held the window for seconds).
     void canOpenReadsTheHandlerLists()

@@ -432,6 +432,9 @@ void qmSaveScreenshot(QWidget *widget, const QString &name)
 
 #include "Platform/QMURLOpener.h"
 
+#include <QProcess>
+#include <algorithm>
+
 QMURLRecorder::QMURLRecorder(bool canOpenOtherSchemes)
     : m_opened(std::make_shared<QList<QUrl>>()), m_canOpen(std::make_shared<bool>(canOpenOtherSchemes))
 {
@@ -448,6 +451,50 @@ QMURLRecorder::QMURLRecorder(bool canOpenOtherSchemes)
 QMURLRecorder::~QMURLRecorder()
 {
     QMURLOpener::setHandler(nullptr);
+}
+
+QMFakeOpener::QMFakeOpener(int exitCode, bool waits)
+    : m_dir(std::make_unique<QTemporaryDir>()), m_path(qgetenv("PATH"))
+{
+    QMURLOpener::setHandler(nullptr);
+    const QString hold = m_dir->filePath(QStringLiteral("hold"));
+    if (waits)
+        QFile(hold).open(QIODevice::WriteOnly);
+    QFile script(m_dir->filePath(QStringLiteral("xdg-open")));
+    script.open(QIODevice::WriteOnly);
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nwhile [ -e '%2' ]; do sleep 0.05; done\nexit %3\n")
+                     .arg(m_dir->filePath(QStringLiteral("links")), hold)
+                     .arg(exitCode)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", m_dir->path().toUtf8() + ':' + m_path);
+}
+
+QMFakeOpener::~QMFakeOpener()
+{
+    letGo();
+    qmWaitUntil([] { return !running(); });
+    qputenv("PATH", m_path);
+}
+
+QStringList QMFakeOpener::links() const
+{
+    QFile f(m_dir->filePath(QStringLiteral("links")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void QMFakeOpener::letGo()
+{
+    QFile::remove(m_dir->filePath(QStringLiteral("hold")));
+}
+
+bool QMFakeOpener::running()
+{
+    const auto openers = QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(openers.begin(), openers.end(), [](QProcess *p) { return p->state() != QProcess::NotRunning; });
 }
 
 void qmStoreCredentials(const QString &name, const QString &password)

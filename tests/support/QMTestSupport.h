@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -184,6 +185,27 @@ public:
 private:
     std::shared_ptr<QList<QUrl>> m_opened;
     std::shared_ptr<bool> m_canOpen;
+};
+
+// The desktop's opener (xdg-open) of the test's own, first on PATH while it lives, with no
+// recorder in place: it notes each link it is given and ends with `exitCode`, at once or, when it
+// `waits`, once the test lets it go (a browser slow to come up). Gone, it lets go what still runs
+// and waits until it has ended.
+class QMFakeOpener
+{
+public:
+    explicit QMFakeOpener(int exitCode, bool waits = false);
+    ~QMFakeOpener();
+    QMFakeOpener(const QMFakeOpener &) = delete;
+    QMFakeOpener &operator=(const QMFakeOpener &) = delete;
+    QStringList links() const;
+    void letGo();
+    // Whether an opener the client started has not ended yet.
+    static bool running();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_path;
 };
 
 // Stores a login as the account calls would leave it after an accepted login.

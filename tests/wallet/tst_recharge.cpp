@@ -16,6 +16,7 @@
 #include "Platform/QMSingleInstance.h"
 #include "Expand/Category/QMStringExtension.h"
 #include "Platform/QMTableView.h"
+#include "Platform/QMURLOpener.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -442,6 +443,61 @@ private slots:
         QVERIFY(next.isValid());
         QCOMPARE(orders(), 2);
         QVERIFY(orderIdOf(next) != orderIdOf(cashier));
+    }
+
+    // Whether the cashier page opened is told by the desktop's opener as it ends. One that fails
+    // says so, with the message for a link nothing opens, and lets 去支付 go at once: the user is
+    // not at the cashier, and a next tap is a new try. While the opener is still on its way (a
+    // browser slow to come up), and once it opened the page, 去支付 stays held.
+    void cashierOpenerTells_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("nothing opens it") << 3 << false;
+        QTest::newRow("nothing opens it, after a while") << 3 << true;
+        QTest::newRow("opened after a while") << 0 << true;
+    }
+    void cashierOpenerTells()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, waits);
+        qmSetAwayHoldMs(10 * kQMTestWaitMs);
+        auto *payType = payTypeFromMyTab("1");
+        QVERIFY(payType);
+        QMFakeOpener opener(exitCode, waits);
+        QMToastRecorder toasts;
+        auto orders = [&] { return (*server)->requestsFor("order", "pay").size(); };
+        const qsizetype before = orders();
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return opener.links().size() == 1; }));
+        QCOMPARE(orders(), before + 1);
+        QCOMPARE(QUrl(opener.links().first()).adjusted(QUrl::RemoveQuery), QUrl((*server)->rootURL() + "/cashier"));
+        if (waits) {
+            QVERIFY(tapPayAgain(payType));
+            QCOMPARE(orders(), before + 1);
+            QVERIFY(toasts.messages().isEmpty());
+            opener.letGo();
+        }
+        if (exitCode != 0) {
+            QVERIFY(toasts.waitFor(QMURLOpener::noApplicationMessage()));
+            QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+            QCOMPARE(toasts.messages(), QStringList{QMURLOpener::noApplicationMessage()});
+            afterDoubleClickTime();
+            qmTap(payType->payButton());
+            QVERIFY(qmWaitUntil([&] { return opener.links().size() == 2; }));
+            QCOMPARE(orders(), before + 2);
+            QVERIFY(qmWaitUntil([&] { return toasts.messages().size() == 2; }));
+        } else {
+            QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(toasts.messages().isEmpty());
+            // The user is at the cashier now.
+            QVERIFY(qmIsHeld(payType->payButton()));
+            QVERIFY(visitBrowserAndComeBack(payType->window()));
+            QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+            QCOMPARE(orders(), before + 1);
+        }
+        QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
     }
 
     // A return link nobody awaits is no proof of payment: the balance is asked again, no message.

@@ -47,7 +47,8 @@ void letGoOnTop(QObject *mark)
     QObject::connect(stack.at(at + 1), &QObject::destroyed, mark, [mark] { delete mark; });
 }
 
-int g_awayHoldMs = 4000;
+// A browser may take several seconds to show its window.
+int g_awayHoldMs = 15000;
 
 // Keeps a copy of a hold while the user is away from the window (see qmHoldWhileAway). A child of
 // the hold's mark, so it goes with the trigger.

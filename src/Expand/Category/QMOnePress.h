@@ -52,7 +52,7 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
 // qmAwayHoldMs() have passed while it never lost it, or the returned release runs (a result of
 // what was opened came back). The release may run at any time, also after the hold went.
 std::function<void()> qmHoldWhileAway(const QMHold &hold);
-// How long such a hold lasts while the window keeps its activation (a few seconds); tests
-// shorten or lengthen it.
+// How long such a hold lasts while the window keeps its activation (15 seconds: a browser may be
+// slow to show its window); tests shorten or lengthen it.
 int qmAwayHoldMs();
 void qmSetAwayHoldMs(int milliseconds);

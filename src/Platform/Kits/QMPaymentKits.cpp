@@ -19,14 +19,14 @@ QMAlipayKit *QMAlipayKit::defaultService()
 }
 
 void QMAlipayKit::payOrder(const QString &orderString, const QString &fromScheme, const QString &cashierURL,
-                           Completion completion)
+                           Completion completion, std::function<void()> notOpened)
 {
     Q_UNUSED(completion) // the result comes back through the return URL
     QMLog(QStringLiteral("alipay order from %1").arg(fromScheme));
     // The server's text is never an address: it travels encoded inside the fixed cashier address.
     QUrl cashier(cashierURL);
     cashier.setQuery(QStringLiteral("order=") + QString::fromLatin1(QUrl::toPercentEncoding(orderString)));
-    QMURLOpener::openURL(cashier);
+    QMURLOpener::openURL(cashier, {}, QMURLOpener::Failure::Tell, std::move(notOpened));
 }
 
 QVariantMap QMAlipayKit::resultFromURL(const QUrl &url)

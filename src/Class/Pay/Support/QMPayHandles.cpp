@@ -101,14 +101,21 @@ void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void
     const QString orderId = QMAlipayKit::orderIdOf(orderString);
     if (!orderId.isEmpty())
         shareAliPayHandle()->m_awaited.insert(orderId);
-    QMAlipayKit::defaultService()->payOrder(orderString, AliPayUrlScheme, kQMCashierURL(), [orderId, result](const QVariantMap &r) {
-        QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
-        // The kit answers for the order it was given; one already answered is not paid again.
-        if (orderId.isEmpty())
-            handleResultStatus(r, result);
-        else
-            shareAliPayHandle()->takeResult(orderId, r, result);
-    });
+    QMAlipayKit::defaultService()->payOrder(
+        orderString, AliPayUrlScheme, kQMCashierURL(),
+        [orderId, result](const QVariantMap &r) {
+            QMLog(QStringLiteral("-- 支付宝 回调 %1").arg(describe(r)));
+            // The kit answers for the order it was given; one already answered is not paid again.
+            if (orderId.isEmpty())
+                handleResultStatus(r, result);
+            else
+                shareAliPayHandle()->takeResult(orderId, r, result);
+        },
+        [orderId] {
+            // No cashier page opened: no result will come back, so nothing waits for one.
+            for (const auto &returned : shareAliPayHandle()->m_onReturn.take(orderId))
+                returned();
+        });
 }
 
 void AliPayHandle::processOrderWithPaymentResult(const QUrl &url, QObject *)

@@ -34,7 +34,8 @@ public:
     bool awaitsResult(const QString &orderId) const { return m_awaited.contains(orderId); }
     bool awaitsResult() const { return !m_awaited.isEmpty(); }
     // Calls `returned` once, when a result for the order of `orderString` comes back, whatever
-    // it says; never for an order that names no number.
+    // it says, or when its cashier page did not open; never for an order that names no number.
+    // Asked before the payment begins, as a page may fail to open at once.
     void whenOrderReturns(const QString &orderString, std::function<void()> returned);
 
 private:

@@ -158,11 +158,12 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
                     return;
                 if (payType == 0) {
                     const QString order = content.toString();
-                    self->alipayWithOrderID(order);
                     // The cashier is a page in the browser, not a screen over this one: a tap
                     // meanwhile would open a second order, so the button waits for the user to
-                    // come back from it, or for the order's result.
+                    // come back from it, or for the order's result, or to hear that no page
+                    // opened.
                     AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, qmHoldWhileAway(hold));
+                    self->alipayWithOrderID(order);
                 } else if (payType == 1) {
                     self->wechatWithOrderID(content.toObject().toVariantMap());
                 } else {
