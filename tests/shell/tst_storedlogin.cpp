@@ -86,17 +86,22 @@ private slots:
         (*server)->clearRequests();
     }
 
-    // A start while the server is down (a bad gateway, a dropped connection) logs nobody in, and
-    // the next start, against a healthy server, logs in with the stored name and password.
+    // A start while the server is down (a bad gateway, a dropped connection) or answers what is
+    // no refusal (a maintenance page, a redirect) logs nobody in, and the next start, against a
+    // healthy server, logs in with the stored name and password. A login is sent once, even when
+    // the server took it and the connection was lost before its answer.
     void failedStartKeepsTheLogin_data()
     {
-        QTest::addColumn<bool>("dropped"); // else a 502 page
-        QTest::newRow("bad gateway") << false;
-        QTest::newRow("connection dropped") << true;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("bad gateway") << "502";
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("carried out, then the connection dropped") << "carried out, drop";
+        QTest::newRow("maintenance page") << R"({"code":503})";
+        QTest::newRow("redirected within the server") << "301";
     }
     void failedStartKeepsTheLogin()
     {
-        QFETCH(bool, dropped);
+        QFETCH(QString, failure);
         QTemporaryDir home;
         const QString settings = home.filePath(".config/zento/defaults.ini");
         {
@@ -106,10 +111,20 @@ private slots:
         }
         QVERIFY(asClient([] { return storePassword("123456"); }));
         QMCannedAnswer down;
-        down.httpStatus = 502;
-        down.contentType = "text/html";
-        down.body = "<html><body>502 Bad Gateway</body></html>";
-        down.dropConnection = dropped;
+        if (failure == "502") {
+            down.httpStatus = 502;
+            down.contentType = "text/html";
+            down.body = "<html><body>502 Bad Gateway</body></html>";
+        } else if (failure == "301") {
+            down.httpStatus = 301;
+            down.location = "/api.php?moved=1";
+        } else if (failure.startsWith("carried out")) {
+            down.dropConnection = down.carriedOut = true;
+        } else if (failure == "drop") {
+            down.dropConnection = true;
+        } else {
+            down.body = failure.toUtf8();
+        }
         (*server)->setCannedAnswer("login", "", down);
 
         QString log;
@@ -120,6 +135,10 @@ private slots:
                            },
                            &log),
                  qPrintable(log));
+        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        const auto requests = (*server)->requests();
+        QVERIFY(std::none_of(requests.begin(), requests.end(),
+                             [](const QMRecordedRequest &r) { return r.rawQuery.contains("moved"); }));
         QCOMPARE(stored(settings, kUserName).toString(), QString("player1"));
         bool found = false;
         QCOMPARE(asClient([&] { return qmStoredPassword(&found); }), QString("123456"));
