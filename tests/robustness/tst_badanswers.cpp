@@ -305,9 +305,10 @@ private slots:
         QCOMPARE(text, shown);
     }
 
-    // A redirect is followed only within the endpoint's origin: the login's 307 would send the
-    // form with its password to whatever host the answer names.
-    void redirectsStayWithTheEndpoint_data()
+    // A call follows no redirect and fails: the login's 307 would send the form with its password
+    // to whatever host the answer names, and within the endpoint a 301 or 302 turns a POST into a
+    // GET without its form, whose answer speaks of no request that was made.
+    void redirectedCallsFail_data()
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<int>("http");
@@ -315,9 +316,10 @@ private slots:
         QTest::newRow("login, 307 to another host") << "login" << 307 << false;
         QTest::newRow("home feed, 302 to another host") << "home feed" << 302 << false;
         QTest::newRow("login, 307 to the endpoint itself") << "login" << 307 << true;
+        QTest::newRow("login, 301 to the endpoint itself") << "login" << 301 << true;
         QTest::newRow("home feed, 302 to the endpoint itself") << "home feed" << 302 << true;
     }
-    void redirectsStayWithTheEndpoint()
+    void redirectedCallsFail()
     {
         QFETCH(QString, call);
         QFETCH(int, http);
@@ -339,14 +341,8 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(elsewhere.requests().isEmpty());
-        if (sameOrigin) {
-            QCOMPARE((*server)->requestsFor(c.ac).size(), 2);
-            QCOMPARE((*server)->requestsFor(c.ac).last().method, (*server)->requestsFor(c.ac).first().method);
-            QCOMPARE(outcome->successes, 1);
-        } else {
-            QCOMPARE((*server)->requestsFor(c.ac).size(), 1);
-            QCOMPARE(outcome->successes, 0);
-        }
+        QCOMPARE((*server)->requests().size(), 1);
+        QCOMPARE(outcome->successes, 0);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
     }
 };
