@@ -277,7 +277,8 @@ private slots:
     // A POST reaches the server once. When the connection closes after the server took the
     // request and before any byte of its answer (a dropped mobile link, a proxy's cut), Qt would
     // send it again by itself: a payment or a withdrawal carried out twice. It fails instead, and
-    // the caller hears of the failure. A read (GET) may be sent again and then answered.
+    // the caller hears of the failure. A read (GET) may be sent again and then answered; a GET that
+    // acts (a follow, a comment) is sent once as a POST is, and goes out as a GET with its query.
     void postReachesTheServerOnce_data()
     {
         QTest::addColumn<QMHTTPMethod>("method");
@@ -289,6 +290,9 @@ private slots:
         QTest::newRow("POST, dropped") << QMHTTPMethod::POST << false << 0 << 1 << false;
         QTest::newRow("POST, dropped once") << QMHTTPMethod::POST << false << 1 << 1 << false;
         QTest::newRow("GET, dropped once") << QMHTTPMethod::GET << false << 1 << 2 << true;
+        QTest::newRow("acting GET, carried out, then dropped") << QMHTTPMethod::ActionGET << true << 0 << 1 << false;
+        QTest::newRow("acting GET, dropped once") << QMHTTPMethod::ActionGET << false << 1 << 1 << false;
+        QTest::newRow("acting GET, answered") << QMHTTPMethod::ActionGET << false << -1 << 1 << true;
     }
     void postReachesTheServerOnce()
     {
@@ -303,16 +307,20 @@ private slots:
         QMCannedAnswer dropped;
         dropped.dropConnection = true;
         dropped.carriedOut = carriedOut;
-        (*server)->setCannedAnswer("ping", "", dropped, drops);
-        QVariantMap params{{"ac", "ping"}};
+        if (drops >= 0)
+            (*server)->setCannedAnswer("ping", "", dropped, drops);
+        QVariantMap params{{"ac", "ping"}, {"op", "x y"}};
         const QMRequestOutcome out = qmSend(method, params);
         QVERIFY(out.finished);
         QCOMPARE(out.succeeded, succeeded);
         // Qt tried to send it again, and the body refused to be read twice.
-        if (!succeeded && method == QMHTTPMethod::POST)
+        if (!succeeded && method != QMHTTPMethod::GET)
             QCOMPARE(out.errorCode, int(QNetworkReply::ContentReSendError));
         QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE((*server)->requestsFor("ping").size(), requests);
+        const auto sent = (*server)->requestsFor("ping");
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.first().method, method == QMHTTPMethod::POST ? QStringLiteral("POST") : QStringLiteral("GET"));
+        QCOMPARE(sent.first().op(), QStringLiteral("x y"));
     }
 
     // A call follows no redirect: not within the server (Qt would turn a POST into a GET without

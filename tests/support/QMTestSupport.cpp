@@ -336,8 +336,10 @@ QMRequestOutcome qmSend(QMHTTPMethod method, QVariantMap &parameters, int timeou
     };
     if (method == QMHTTPMethod::POST)
         QMHTTPSessionManager::POSTWithParameters(parameters, ok, fail);
-    else
+    else if (method == QMHTTPMethod::GET)
         QMHTTPSessionManager::GETWithParameters(parameters, ok, fail);
+    else
+        QMHTTPSessionManager::send(method, QMCaller(), parameters, ok, fail);
     QElapsedTimer t;
     t.start();
     while (!outcome->finished && t.elapsed() < timeoutMs)

@@ -101,7 +101,7 @@ void QMGameDetailAPIManager::collectGameWithGameID(const QMCaller &caller, const
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
     QMRequestLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::ActionGET, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
@@ -160,7 +160,7 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, con
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMRequestLog(QStringLiteral("*** 提交游戏评论接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::ActionGET, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);

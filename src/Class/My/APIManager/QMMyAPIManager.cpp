@@ -61,7 +61,7 @@ void QMMyAPIManager::userSignCompletionHandlerSuccess(const QMCaller &caller, st
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + signPart(uid)));
     QMRequestLog(QStringLiteral("*** userSign HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::ActionGET, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);

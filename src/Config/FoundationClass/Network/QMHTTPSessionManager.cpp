@@ -39,15 +39,16 @@ int timeoutOf(const QVariantMap &parameters)
     return timeouts.value(ac + QLatin1Char('/') + op, timeouts.value(ac + QLatin1Char('/'), g_timeoutMs));
 }
 
-// The body of a POST, handed out once. Qt's HTTP layer sends a request again by itself when its
-// connection closes before the answer has begun, rewinding the body to do so, whatever the method;
-// the server may have carried the first one out (a payment, a withdrawal). This body cannot be
-// rewound once a byte of it was read, so such a request fails (ContentReSendError) rather than
-// reaching the server twice. No QBuffer: Qt reads a QBuffer's bytes itself and rewinds them.
+// The body of a POST (or the empty one of an ActionGET), handed out once. Qt's HTTP layer sends a
+// request again by itself when its connection closes before the answer has begun, rewinding the
+// body to do so, whatever the method; the server may have carried the first one out (a payment, a
+// withdrawal). This body cannot be rewound once it was read (an empty one at all), so such a
+// request fails (ContentReSendError) rather than reaching the server twice. No QBuffer: Qt reads a
+// QBuffer's bytes itself and rewinds them.
 class QMSentOnceBody : public QIODevice
 {
 public:
-    explicit QMSentOnceBody(QByteArray bytes) : m_bytes(std::move(bytes))
+    explicit QMSentOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)), m_read(m_bytes.isEmpty())
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -59,7 +60,7 @@ public:
             return false;
         return QIODevice::seek(pos);
     }
-    bool reset() override { return seek(0); }
+    bool reset() override { return !m_read && seek(0); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -75,7 +76,7 @@ protected:
 
 private:
     QByteArray m_bytes;
-    bool m_read = false;
+    bool m_read;
 };
 
 // Requests running now; only cancelAllRequest reads it.
@@ -275,7 +276,13 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
         body->setParent(reply);
     } else {
         url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
-        reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
+        if (method == QMHTTPMethod::ActionGET) {
+            auto *body = new QMSentOnceBody({});
+            reply = QMHTTPSessionManager::sharedClient()->sendCustomRequest(QNetworkRequest(url), "GET", body);
+            body->setParent(reply);
+        } else {
+            reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
+        }
     }
     QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutOf(parameters));
     runningTasks().append(reply);
@@ -327,7 +334,7 @@ QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 
 void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters)
 {
-    if (method == QMHTTPMethod::GET)
+    if (method != QMHTTPMethod::POST)
         QMRequestLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
     else
         QMRequestLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));

@@ -28,16 +28,18 @@ using QMFailureBlock = std::function<void(const QMError &error)>;
 // nothing, so it is never called.
 using QMResponseCacheBlock = std::function<void(const QJsonValue &cachedAnswer)>;
 
-enum class QMHTTPMethod { GET, POST };
+// ActionGET is a GET that changes something on the server (a follow, a comment, the daily sign-in):
+// the same request on the wire (with an empty body), but, as a POST, never sent twice.
+enum class QMHTTPMethod { GET, POST, ActionGET };
 
 // What networkStatusWithBlock reports; a wired link reports as Wi-Fi.
 enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 
 // The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
-// inside an answer. A POST reaches the server at most once: when its connection closes before the
-// answer, it fails rather than being sent again (a read, a GET, may be sent again); a call follows
-// no redirect.
+// inside an answer. A POST or an ActionGET reaches the server at most once: when its connection
+// closes before the answer, it fails rather than being sent again (a read, a GET, may be sent
+// again); a call follows no redirect.
 class QMHTTPSessionManager
 {
 public:
