@@ -17,10 +17,10 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
 export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# A test executable that fails is run once more on its own. Qt's HTTP thread has crashed under
-# the sanitizers in one executable in a few hundred runs, never twice in a row, and never where it
-# could be reproduced; a fault of ours fails both runs. Every first failure is printed in full and
-# summed up at the end, so a pass on the second run is never silent.
+# A test executable that fails is run once more on its own, as a net: nothing in the suite is
+# known to need it, and a fault of ours fails both runs. Every first failure is printed in full, and
+# one that passed only on its second run is named again at the very end, so it is never silent.
+second_runs="$home/second-runs"
 run_suite() {
   dbus-run-session -- bash -c '
     printf "test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
@@ -28,13 +28,14 @@ run_suite() {
     if ctest --output-on-failure -j"${JOBS:-$(nproc)}" --timeout 900; then
       exit 0
     fi
-    failed="$(cat Testing/Temporary/LastTestsFailed.log 2>/dev/null || true)"
-    echo "== failed on the first run, run again alone: $(echo "$failed" | cut -d: -f2 | tr "\n" " ")"
+    failed="$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2>/dev/null | tr "\n" " " || true)"
+    echo "== failed on the first run, run again alone: $failed"
     grep -h -A12 -E "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: AddressSanitizer" \
       Testing/Temporary/LastTest.log | head -80 || true
     ctest --output-on-failure --rerun-failed --timeout 900 || exit 1
-    echo "== PASSED ONLY ON THE SECOND RUN: $(echo "$failed" | cut -d: -f2 | tr "\n" " ")"
-  ' bash "$1"
+    echo "== PASSED ONLY ON THE SECOND RUN: $failed"
+    echo "$(basename "$1"): $failed" >>"$2"
+  ' bash "$1" "$second_runs"
 }
 
 echo "== layers"
@@ -48,4 +49,9 @@ if [ "${QM_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   BUILD_DIR="$asan_dir" BUILD_TYPE=Debug "$root/scripts/build.sh" -DQM_SANITIZE=ON -DQM_WERROR=ON
   run_suite "$asan_dir"
+fi
+
+if [ -s "$second_runs" ]; then
+  echo "== PASSED ONLY ON THE SECOND RUN (a fault not found yet; its first run is printed above):"
+  cat "$second_runs"
 fi

@@ -1,36 +1,12 @@
 #pragma once
 
-#include "QMScreenTestSupport.h"
+#include "QMCallTestSupport.h"
 
-#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
-#include "Config/FoundationClass/Refresh/QMListPaging.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
 
-#include <QNetworkAccessManager>
-
-// What the catalogue tests add to the shared fixture: waiting for a call's answer to be handled,
-// and the rows of the list calls' tables.
-
-// Sends with `send` and waits until the request layer has handed over its answer (the
-// manager's handling runs in the same step), and until a callback ran (`done`) when one is
-// expected; then lets queued toasts and HUD work run. Callbacks never outlive the test row.
-template<typename Send, typename Done>
-void qmRunCall(Send send, Done done, bool expectCallback)
-{
-    QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
-    send();
-    qmWaitUntil([&] { return !answered.isEmpty(); });
-    if (expectCallback)
-        qmWaitUntil(done);
-    QVERIFY(qmWaitUntilQuiet());
-}
-
-// Which callback a call ran, as the tests' `Calls::callback()` tells it.
-inline constexpr int kQMNoCallback = 0;
-inline constexpr int kQMSucceeded = 1;
-inline constexpr int kQMFailed = 2;
+// What the catalogue tests add to the shared fixture: the rows of the list calls' tables.
 
 // One case of a list call: the answer, what is asked, and what the call hands back.
 struct QMListCallRow

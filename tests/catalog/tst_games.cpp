@@ -8,23 +8,13 @@
 namespace {
 
 // What a call handed to its callbacks.
-struct Calls
+struct Calls : QMCallRecord
 {
-    int successes = 0;
-    int failures = 0;
-    int state = 0;
-    int count = -1;
-    int totalpage = -1;
-    int nextPage = -1;
     bool flag = false;
     bool failedWithError = false;
     std::optional<QMGameDetaiModel> game;
     QList<QMGameModel> games;
     QList<QMGameCommentModel> comments;
-
-    bool done() const { return successes + failures > 0; }
-    // 0 none, 1 success, 2 failure.
-    int callback() const { return successes ? 1 : failures ? 2 : 0; }
 };
 
 QString signFor(QMSampleServer &server, const QString &uid, const QString &appid)
@@ -60,15 +50,8 @@ class GameRequestsTest : public QMServerTest
     void runList(Calls &calls, const QString &order, unsigned long page, bool expectCallback = true)
     {
         qmRunCall([&] {
-            auto ok = [&calls](int state, const QList<QMGameModel> &games, int total, int next) {
-                ++calls.successes;
-                calls.state = state;
-                calls.games = games;
-                calls.count = int(games.size());
-                calls.totalpage = total;
-                calls.nextPage = next;
-            };
-            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            auto ok = qmPageRecorder(calls, &Calls::games);
+            auto fail = qmFailRecorder(calls);
             if (page == 0)
                 QMGameAPIManager::fetchGameDataWithOrder(QMCaller(), order, ok, fail);
             else
@@ -283,7 +266,7 @@ private slots:
                     calls.game = game;
                     calls.games = games;
                 },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         if (callback == 1) {
@@ -352,7 +335,7 @@ private slots:
         qmRunCall([&] {
             QMGameDetailAPIManager::isCollectGameWithGameID(
                 QMCaller(), "105", [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, true);
         QCOMPARE(calls.callback(), callback);
         QCOMPARE(calls.flag, followed);
@@ -390,7 +373,7 @@ private slots:
             qmRunCall([&] {
                 QMGameDetailAPIManager::collectGameWithGameID(
                     QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), "106", follow, [&calls](bool flag) { ++calls.successes; calls.flag = flag; },
-                    [&calls](const QMError &) { ++calls.failures; });
+                    qmFailRecorder(calls));
             }, [&] { return calls.done(); }, callback != 0);
             QCOMPARE(calls.callback(), callback);
             if (callback == 1)
@@ -467,14 +450,7 @@ private slots:
         QMToastRecorder recorder;
         Calls calls;
         qmRunCall([&] {
-            auto ok = [&calls](int s, const QList<QMGameCommentModel> &comments, int total, int next) {
-                ++calls.successes;
-                calls.state = s;
-                calls.comments = comments;
-                calls.count = int(comments.size());
-                calls.totalpage = total;
-                calls.nextPage = next;
-            };
+            auto ok = qmPageRecorder(calls, &Calls::comments);
             auto fail = [&calls](const std::optional<QMError> &error) {
                 ++calls.failures;
                 calls.failedWithError = error.has_value();
@@ -531,7 +507,7 @@ private slots:
         Calls calls;
         qmRunCall([&] {
             QMGameDetailAPIManager::submitCommentWithGameID(
-                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast), "104", "这个游戏真的很好玩", [&calls] { ++calls.successes; }, [&calls](const QMError &) { ++calls.failures; });
+                QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::SuccessToast), "104", "这个游戏真的很好玩", [&calls] { ++calls.successes; }, qmFailRecorder(calls));
         }, [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         QVERIFY(qmWaitUntil([&] { return recorder.messages().size() >= toasts.size(); }));

@@ -6,20 +6,11 @@
 
 namespace {
 
-struct GiftCalls
+struct GiftCalls : QMCallRecord
 {
-    int successes = 0;
-    int failures = 0;
-    int state = 0;
-    int count = -1;
-    int totalpage = -1;
-    int nextPage = -1;
     QList<QMGameModel> packs;
     std::optional<QMGiftDetailModel> detail;
     QString code;
-
-    bool done() const { return successes + failures > 0; }
-    int callback() const { return successes ? 1 : failures ? 2 : 0; }
 };
 
 } // namespace
@@ -32,15 +23,8 @@ class GiftRequestsTest : public QMServerTest
     {
         GiftCalls calls;
         qmRunCall([&] {
-            auto ok = [&calls](int state, const QList<QMGameModel> &packs, int total, int next) {
-                ++calls.successes;
-                calls.state = state;
-                calls.packs = packs;
-                calls.count = int(packs.size());
-                calls.totalpage = total;
-                calls.nextPage = next;
-            };
-            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            auto ok = qmPageRecorder(calls, &GiftCalls::packs);
+            auto fail = qmFailRecorder(calls);
             if (page == 0)
                 QMGiftAPIManager::fetchGiftDataWithOrder(QMCaller(), order, ok, fail);
             else
@@ -55,7 +39,7 @@ class GiftRequestsTest : public QMServerTest
         qmRunCall([&] {
             QMGiftAPIManager::getGiftWithGiftID(
                 QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast), packid, [&calls](const QString &code) { ++calls.successes; calls.code = code; },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, expectCallback);
         return calls;
     }
@@ -71,7 +55,7 @@ class GiftRequestsTest : public QMServerTest
                     calls.state = state;
                     calls.detail = gift;
                 },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, expectCallback);
         return calls;
     }

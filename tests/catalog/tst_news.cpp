@@ -5,23 +5,15 @@
 
 namespace {
 
-struct NewsCalls
+struct NewsCalls : QMCallRecord
 {
-    int successes = 0;
-    int failures = 0;
-    int state = 0;
     QList<QMInfoHomeModel> categories;
     QList<QList<QMInfoADModel>> ads;
     QList<QList<QMInfoListModel>> lists;
     QList<QMInfoListModel> articles;
-    int totalpage = -1;
-    int nextPage = -1;
     QMInfoListModel article;
     std::optional<QMGameDetaiModel> game;
     bool hasGame = false;
-
-    bool done() const { return successes + failures > 0; }
-    int callback() const { return successes ? 1 : failures ? 2 : 0; }
 };
 
 QList<int> sizes(const auto &lists)
@@ -50,7 +42,7 @@ class NewsRequestsTest : public QMServerTest
                     calls.ads = ads;
                     calls.lists = lists;
                 },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, expectCallback);
         return calls;
     }
@@ -68,7 +60,7 @@ class NewsRequestsTest : public QMServerTest
                     calls.game = game;
                     calls.hasGame = hasGame;
                 },
-                [&calls](const QMError &) { ++calls.failures; });
+                qmFailRecorder(calls));
         }, [&] { return calls.done(); }, true);
         return calls;
     }
@@ -122,17 +114,14 @@ private slots:
         QFETCH(int, page);
         NewsCalls calls;
         bool returned = false;
+        const QMListSuccessBlock<QMInfoListModel> record = qmPageRecorder(calls, &NewsCalls::articles);
         QMInfoAPIManager::fetchMoreInfoDataWithClassify(
             QMCaller(), QString(), unsigned(page),
             [&](int state, const QList<QMInfoListModel> &a, int total, int next) {
                 QVERIFY(returned); // answered later, like any answer
-                ++calls.successes;
-                calls.state = state;
-                calls.articles = a;
-                calls.totalpage = total;
-                calls.nextPage = next;
+                record(state, a, total, next);
             },
-            [&](const QMError &) { ++calls.failures; });
+            qmFailRecorder(calls));
         returned = true;
         QVERIFY(qmWaitUntil([&] { return calls.done(); }));
         QVERIFY(qmWaitUntilQuiet());
@@ -242,14 +231,8 @@ private slots:
         QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         NewsCalls calls;
         qmRunCall([&] {
-            auto ok = [&calls](int s, const QList<QMInfoListModel> &a, int total, int next) {
-                ++calls.successes;
-                calls.state = s;
-                calls.articles = a;
-                calls.totalpage = total;
-                calls.nextPage = next;
-            };
-            auto fail = [&calls](const QMError &) { ++calls.failures; };
+            auto ok = qmPageRecorder(calls, &NewsCalls::articles);
+            auto fail = qmFailRecorder(calls);
             if (page == 0)
                 QMInfoAPIManager::fetchInfoDataWithClassify(QMCaller(), cid, ok, fail);
             else

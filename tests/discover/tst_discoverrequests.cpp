@@ -1,4 +1,4 @@
-#include "QMScreenTestSupport.h"
+#include "QMCallTestSupport.h"
 
 #include "Class/Game/APIManager/QMClassifyAPIManager.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
@@ -6,64 +6,19 @@
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Expand/Category/QMStringExtension.h"
 
-#include <QNetworkAccessManager>
 #include <QSet>
 
 namespace {
 
-// What a call handed to its callbacks.
-struct Calls
+// What a call handed to its callbacks; a refusal is told apart from a failure.
+struct Calls : QMCallRecord
 {
-    int successes = 0;
-    int failures = 0;
-    int refusals = 0; // failures that are the server's refusal
-    int state = 0;
-    int count = -1;
-    int totalpage = -1;
-    int nextPage = -1;
     QList<QMClassifyModel> categories;
     QList<QMGameModel> games;
     QList<QMOpenModel> openings;
 
-    bool done() const { return successes + failures > 0; }
-    // 0 none, 1 success, 2 failure, 3 refusal.
-    int callback() const { return successes ? 1 : refusals ? 3 : failures ? 2 : 0; }
+    int callback() const { return refusals ? kQMRefused : QMCallRecord::callback(); }
 };
-
-// Sends with `send`, waits until the request layer has handed over the answer (the manager's
-// handling runs in that step) and, when one is expected, until a callback ran.
-template<typename Send>
-void runCall(Send send, const Calls &calls, bool expectCallback)
-{
-    QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
-    send();
-    qmWaitUntil([&] { return !answered.isEmpty(); });
-    if (expectCallback)
-        qmWaitUntil([&] { return calls.done(); });
-    QVERIFY(qmWaitUntilQuiet());
-}
-
-template<typename T>
-QMListSuccessBlock<T> pageRecorder(Calls &calls, QList<T> Calls::*into)
-{
-    return [&calls, into](int state, const QList<T> &records, int total, int next) {
-        ++calls.successes;
-        calls.state = state;
-        calls.*into = records;
-        calls.count = int(records.size());
-        calls.totalpage = total;
-        calls.nextPage = next;
-    };
-}
-
-QMFailureBlock failRecorder(Calls &calls)
-{
-    return [&calls](const QMError &error) {
-        ++calls.failures;
-        if (error.refused)
-            ++calls.refusals;
-    };
-}
 
 } // namespace
 
@@ -201,7 +156,7 @@ private slots:
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         Calls calls;
-        runCall(
+        qmRunCall(
             [&] {
                 QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
                     QMCaller(), [&calls](int s, const QList<QMClassifyModel> &records) {
@@ -209,9 +164,9 @@ private slots:
                         calls.state = s;
                         calls.categories = records;
                     },
-                    failRecorder(calls));
+                    qmFailRecorder(calls));
             },
-            calls, callback != 0);
+            [&] { return calls.done(); }, callback != 0);
         QCOMPARE(calls.callback(), callback);
         QCOMPARE(calls.successes + calls.failures, callback ? 1 : 0);
         if (callback == 1) {
@@ -226,7 +181,7 @@ private slots:
     void categoryRecords()
     {
         Calls calls;
-        runCall(
+        qmRunCall(
             [&] {
                 QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(
                     QMCaller(), [&calls](int, const QList<QMClassifyModel> &records) {
@@ -235,7 +190,7 @@ private slots:
                     },
                     nullptr);
             },
-            calls, true);
+            [&] { return calls.done(); }, true);
         QCOMPARE(calls.categories.size(), 6);
         const QMClassifyModel rpg = calls.categories.at(1);
         QCOMPARE(rpg.ID, QString("2"));
@@ -274,15 +229,15 @@ private slots:
         qmCan(**server, "cate", "cateinfo", body);
         QMToastRecorder toasts;
         Calls calls;
-        runCall(
+        qmRunCall(
             [&] {
-                auto ok = pageRecorder(calls, &Calls::games);
+                auto ok = qmPageRecorder(calls, &Calls::games);
                 if (page == 0)
-                    QMClassifyAPIManager::fetchGameDataWithGameID(QMCaller(), key, ok, failRecorder(calls));
+                    QMClassifyAPIManager::fetchGameDataWithGameID(QMCaller(), key, ok, qmFailRecorder(calls));
                 else
-                    QMClassifyAPIManager::fetchMoreGameDataWithGameID(QMCaller(), key, unsigned(page), ok, failRecorder(calls));
+                    QMClassifyAPIManager::fetchMoreGameDataWithGameID(QMCaller(), key, unsigned(page), ok, qmFailRecorder(calls));
             },
-            calls, callback != 0);
+            [&] { return calls.done(); }, callback != 0);
         checkPage(calls, callback, state, count, totalpage, nextPage);
         QVERIFY(toasts.messages().isEmpty());
     }
@@ -310,15 +265,15 @@ private slots:
         qmCan(**server, ac, QString(), body);
         QMToastRecorder toasts;
         Calls calls;
-        runCall(
+        qmRunCall(
             [&] {
-                auto ok = pageRecorder(calls, &Calls::openings);
+                auto ok = qmPageRecorder(calls, &Calls::openings);
                 if (page == 0)
-                    QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, ok, failRecorder(calls));
+                    QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, ok, qmFailRecorder(calls));
                 else
-                    QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), ac, unsigned(page), ok, failRecorder(calls));
+                    QMOpenAPIManager::fetchMoreGameDataWithAC(QMCaller(), ac, unsigned(page), ok, qmFailRecorder(calls));
             },
-            calls, callback != 0);
+            [&] { return calls.done(); }, callback != 0);
         checkPage(calls, callback, state, count, totalpage, nextPage);
         QVERIFY(toasts.messages().isEmpty());
     }
@@ -335,8 +290,8 @@ private slots:
     {
         QFETCH(QString, ac);
         Calls calls;
-        runCall([&] { QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, pageRecorder(calls, &Calls::openings), nullptr); }, calls,
-                true);
+        qmRunCall([&] { QMOpenAPIManager::fetchGameDataWithAC(QMCaller(), ac, qmPageRecorder(calls, &Calls::openings), nullptr); }, [&] { return calls.done(); },
+                  true);
         QCOMPARE(calls.openings.size(), 10);
         QSet<QString> shows;
         int withType = 0;

@@ -25,6 +25,14 @@ class HUDTest : public QObject
     QLineEdit *field = nullptr;
     int clicks = 0;
 
+    // Keys typed into the window, as a keyboard sends them: to whatever holds the focus there.
+    void typeIntoWindow(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+        QCoreApplication::sendPostedEvents();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -41,7 +49,7 @@ private slots:
     {
         QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
         QMProgressHUD::hideHUD();
-        QTest::qWait(20);
+        QVERIFY(qmWaitUntilQuiet());
         clicks = 0;
         field->clear();
     }
@@ -54,22 +62,22 @@ private slots:
         QVERIFY(QMProgressHUD::isSpinnerBlocking());
         QCOMPARE(QMProgressHUD::spinnerWidget()->geometry(), window->rect());
 
-        // A click lands on the mask, not on the button under it.
+        // A click on the button, through the window as a user makes it, lands on the mask.
         const QPoint p = button->mapTo(window, button->rect().center());
-        QWidget *hit = window->childAt(p);
-        QCOMPARE(hit, QMProgressHUD::spinnerWidget());
-        QTest::mouseClick(hit, Qt::LeftButton, {}, QMProgressHUD::spinnerWidget()->mapFrom(window, p));
+        QCOMPARE(window->childAt(p), QMProgressHUD::spinnerWidget());
+        qmTapAt(window, p);
         QCOMPARE(clicks, 0);
 
         field->setFocus();
-        QTest::keyClicks(field, "abc");
+        typeIntoWindow("abc");
         QCOMPARE(field->text(), QString());
 
+        // The same click and keys reach the button and the field once the spinner is gone.
         QMProgressHUD::hideHUD();
         QTRY_VERIFY(!QMProgressHUD::isSpinnerVisible());
-        QTest::keyClicks(field, "abc");
+        typeIntoWindow("abc");
         QCOMPARE(field->text(), QString("abc"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        qmTapAt(window, p);
         QCOMPARE(clicks, 1);
     }
 
@@ -80,24 +88,28 @@ private slots:
         QVERIFY(!QMProgressHUD::isSpinnerBlocking());
         const QPoint p = button->mapTo(window, button->rect().center());
         QCOMPARE(window->childAt(p), button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        qmTapAt(window, p);
         QCOMPARE(clicks, 1);
-        QTest::keyClicks(field, "x");
+        field->setFocus();
+        typeIntoWindow("x");
         QCOMPARE(field->text(), QString("x"));
     }
 
     void oneHideEndsManyShows()
     {
+        QSignalSpy shown(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
+        QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
         QMProgressHUD::showProgressCircleHUD();
         QMProgressHUD::showAnimationHUD(); // replaces the mask only
         QMProgressHUD::showProgressCircleHUD();
         QMProgressHUD::hideHUD(); // queued after the shows
-        QTest::qWait(30);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shown.count(), 3);
+        QCOMPARE(hidden.count(), 1);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
-        QSignalSpy hidden(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerHidden);
         QMProgressHUD::hideHUD(); // nothing to hide
-        QTest::qWait(30);
-        QCOMPARE(hidden.count(), 0);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(hidden.count(), 1);
     }
 
     // A hide called after a show runs after it, whichever spinner, whichever thread showed it, and

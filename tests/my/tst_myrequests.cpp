@@ -1,4 +1,4 @@
-#include "QMScreenTestSupport.h"
+#include "QMCallTestSupport.h"
 
 #include "Config/QMConst.h"
 #include "Class/My/M/QMLoignModel.h"
@@ -30,13 +30,9 @@ Outcome run(QMSampleServer &server, Call call)
     return *out;
 }
 
-struct Page
+struct Page : QMCallRecord
 {
-    bool answered = false;
-    int state = 0;
     QList<QMGameModel> records;
-    int total = 0;
-    int next = 0;
 };
 } // namespace
 
@@ -51,9 +47,7 @@ class MyRequestsTest : public QMServerTest
         run(**server, [&](auto, auto fail) {
             QMMyAPIManager::fetchPublicWithPage(
                 QMCaller(), page,
-                [&out](int state, const QList<QMGameModel> &records, int total, int next) {
-                    out = Page{true, state, records, total, next};
-                },
+                qmPageRecorder(out, &Page::records),
                 fail);
         });
         return out;
@@ -208,24 +202,24 @@ private slots:
             QMSampleCatalog::of(**server).setFollowing(session()->uid(), QString::number(101 + i), true);
         (*server)->clearRequests();
         Page first = attention(0);
-        QVERIFY(first.answered);
+        QCOMPARE(first.successes, 1);
         QCOMPARE(first.state, kQMListStateData);
         QCOMPARE(first.records.size(), 10);
-        QCOMPARE(first.total, 3);
-        QCOMPARE(first.next, 1);
+        QCOMPARE(first.totalpage, 3);
+        QCOMPARE(first.nextPage, 1);
         QVERIFY(!first.records.first().appid.isEmpty());
         Page second = attention(2);
-        QCOMPARE(second.next, 3);
+        QCOMPARE(second.nextPage, 3);
         QCOMPARE(qmPagesAsked((*server)->requestsFor("myremind")), QStringList({"-", "2"}));
         QVERIFY(!(*server)->requestsFor("myremind").first().has("sign"));
 
         qmCan(**server, "myremind", "", R"({"status":1,"totalpage":0,"list":[{"appid":"1"}]})", 1);
         Page empty = attention(0);
-        QVERIFY(empty.answered);
+        QCOMPARE(empty.successes, 1);
         QCOMPARE(empty.state, kQMListStateEmpty);
         QVERIFY(empty.records.isEmpty());
         qmCan(**server, "myremind", "", R"({"status":2,"totalpage":3,"list":[{"appid":"1"}]})", 1);
-        QVERIFY(!attention(0).answered);
+        QCOMPARE(attention(0).successes, 0);
     }
 
     // Another user's list is not handed out for a uid that the token does not belong to.
@@ -233,7 +227,7 @@ private slots:
     {
         QVERIFY(qmLogIn());
         session()->setUid("1001");
-        QVERIFY(!attention(0).answered);
+        QCOMPARE(attention(0).successes, 0);
     }
 
     // Refusals and failures: the text page shows `info`, the unfollow `msg`, failures the time-out

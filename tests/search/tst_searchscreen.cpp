@@ -93,16 +93,19 @@ private slots:
     {
         QMCannedAnswer slow;
         slow.body = R"({"list":[{"word":"先开的"}]})";
-        slow.delayMs = 800;
+        slow.held = true;
         (*server)->setCannedAnswer("searchkey", QString(), slow, 1);
         open();
         QPointer<QMSearchPageViewController> first = page();
-        // The first page's words are still out when the page is opened again.
+        // The first page's words are still out when the page is opened again; the second page's
+        // come first.
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
         host->nav->popViewControllerAnimated(false);
         helper()->pushSearchViewController(host->nav);
         QTRY_VERIFY(!host->nav->isTransitioning());
         QVERIFY(page() != first);
         QTRY_COMPARE(page()->hotSearches().size(), 8);
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_COMPARE(page()->hotSearches(), QStringList({"先开的"}));
         QCOMPARE(qmTagTexts(page()->hotSearchTags()), QStringList({"先开的"}));
     }

@@ -261,11 +261,11 @@ public:
                 if (c == QLatin1Char('\n'))
                     lineBreak();
                 else if (c != QLatin1Char('\r'))
-                    literal(QString(c));
+                    literal(raw.mid(i, 1));
             } else if (c.isSpace()) {
                 m_pendingSpace = true;
             } else {
-                literal(QString(c));
+                literal(raw.mid(i, 1));
             }
         }
     }
@@ -284,7 +284,9 @@ public:
         m_pendingSpace = false;
     }
     void space() { m_pendingSpace = true; }
-    void literal(const QString &s)
+    // Text is appended where it stands, never copied first: one allocation a character made a
+    // long description's reading cost more than its layout.
+    void literal(QStringView s)
     {
         if (m_pendingSpace && !m_out.isEmpty() && !m_out.endsWith(QLatin1Char('\n')))
             m_out += QLatin1Char(' ');
@@ -358,7 +360,7 @@ QString plainTextFromHTML(const QString &html)
         if (lt > i)
             out.text(QStringView(html).mid(i, lt - i), preDepth > 0);
         i = lt;
-        if (html.mid(i, 4) == QLatin1String("<!--")) {
+        if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
             const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
             i = end < 0 ? n : end + 3;
             continue;

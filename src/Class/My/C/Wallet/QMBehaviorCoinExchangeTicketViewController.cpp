@@ -107,7 +107,8 @@ void QMBehaviorCoinExchangeTicketViewController::setupViews()
     // Below the header: the form, then the notice down to the bottom.
     layout->insertWidget(1, m_exchangeView);
     layout->insertWidget(2, m_warnScrollView, 1);
-    layout->removeItem(layout->itemAt(3));
+    // The stretch that held the place of the form until it came.
+    delete layout->takeAt(3);
 }
 
 QWidget *QMBehaviorCoinExchangeTicketViewController::makeExchangeView()
