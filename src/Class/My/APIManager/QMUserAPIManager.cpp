@@ -157,8 +157,13 @@ void registrationAnswer(const QMCaller &caller, const QJsonValue &answer, const 
 void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, const QString &password)
 {
     const QJsonObject content = QMJson::object(contentValue);
-    auto unchanged = [&](const char *key) { return QMJson::stored(content.value(QLatin1String(key))); };
-    auto textForm = [&](const char *key) { return QMJson::text(content.value(QLatin1String(key))); };
+    // Kept as they come, but an object or a list (no text to show) is blank, and a null no value,
+    // as in every record.
+    auto unchanged = [&](const char *key) { return QMJson::field(content.value(QLatin1String(key))); };
+    auto textForm = [&](const char *key) {
+        const QJsonValue v = content.value(QLatin1String(key));
+        return v.isObject() || v.isArray() ? QStringLiteral("") : QMJson::text(v);
+    };
 
     QMLoignModel *s = QMLoignModel::shareQMLogin();
     s->setUid(unchanged("uid"));
