@@ -5,6 +5,7 @@
 #include "Config/QMConst.h"
 #include "Platform/QMCredentialStore.h"
 #include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
 #include "Class/Game/C/QMGameViewController.h"
 #include "Class/Gift/C/QMGiftViewController.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
@@ -26,7 +27,7 @@
 #include "Platform/QMUserDefaults.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +55,8 @@ const QString kChannel = QStringLiteral("App Store");
 const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
 const QString kEndpointOption = QStringLiteral("endpoint");
 const QString kLogRequestsOption = QStringLiteral("log-requests");
+// The logo the desktop entry's icon is installed from.
+const QString kWindowIcon = QStringLiteral("about_logo");
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
@@ -171,6 +174,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     // The window is the tab shell itself, the size of a phone, and keeps it: the screens are laid
     // out for that width and height, so it can be neither resized nor maximised.
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    // Task bars and docks show the application's own logo, and find its desktop entry by name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zento"));
+    QApplication::setWindowIcon(QMImage::icon(kWindowIcon));
     m_rootTabBarC = makeRootTabBarController();
     m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
     m_rootTabBarC->setFixedSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);

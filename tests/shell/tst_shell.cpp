@@ -13,6 +13,7 @@
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
+#include "Platform/QMImage.h"
 #include "Platform/QMScreen.h"
 #include "Class/Search/Support/QMSearchHelper.h"
 #include "Platform/Kits/QMShareKit.h"
@@ -227,6 +228,16 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(window->size(), phone);
         QCOMPARE(QMScreen::width(), kQMDefaultWindowWidth);
+    }
+
+    // Task bars show the application's logo, and find its desktop entry (packaging/zento.desktop).
+    void windowIconAndDesktopEntry()
+    {
+        launch();
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("zento"));
+        const QIcon icon = delegate->window()->windowIcon();
+        QVERIFY(!icon.pixmap(48, 48).isNull());
+        QCOMPARE(icon.pixmap(48, 48).toImage(), QMImage::icon("about_logo").pixmap(48, 48).toImage());
     }
 
     void shareAndAnalyticsSetUp()
