@@ -9,12 +9,37 @@
 #include <QApplication>
 #include <cstdio>
 
+namespace {
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt says so whenever the session sets no runtime folder (a console, a container, a virtual
+// display), though the client keeps nothing in Qt's stand-in for one: that notice stays out of a
+// plain start, every other message goes on.
+void dropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    g_qtMessages(type, context, message);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("zento"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM_APP_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Answered without a display, and without a window.
+    if (AppDelegate::asksHelpOrVersion(arguments)) {
+        QCoreApplication console(argc, argv);
+        AppDelegate::answerHelpOrVersion(console.arguments());
+        return 0;
+    }
+
+    g_qtMessages = qInstallMessageHandler(dropRuntimeFolderNotice);
     QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("zento"));
-    app.setApplicationVersion(QStringLiteral(QM_APP_VERSION));
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());

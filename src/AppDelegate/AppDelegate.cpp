@@ -107,17 +107,56 @@ QWidget *AppDelegate::window() const
     return m_rootTabBarC;
 }
 
-AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
+namespace {
+// The command line the client takes, as --help lists it.
+struct QMCommandLine
 {
     QCommandLineParser parser;
-    const QCommandLineOption endpoint(kEndpointOption, QString(), QStringLiteral("URL"));
-    parser.addOption(endpoint);
-    const QCommandLineOption logRequests(kLogRequestsOption);
-    parser.addOption(logRequests);
-    // Options the client does not know are no reason to refuse a payment return.
-    parser.parse(arguments);
+    QCommandLineOption help;
+    QCommandLineOption version;
+    QCommandLineOption endpoint{kEndpointOption,
+                                QStringLiteral("The web API of this run: an http or https URL ending with /api.php."),
+                                QStringLiteral("URL")};
+    QCommandLineOption logRequests{kLogRequestsOption,
+                                   QStringLiteral("Log every request and answer on the standard error stream "
+                                                  "(passwords, codes and personal data masked).")};
+
+    explicit QMCommandLine(const QStringList &arguments)
+        : help(parser.addHelpOption()), version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(QStringLiteral("Zento game store."));
+        parser.addOption(endpoint);
+        parser.addOption(logRequests);
+        parser.addPositionalArgument(QStringLiteral("URL"),
+                                     QStringLiteral("A return from another application (a payment or a share), "
+                                                    "handed to the running client."),
+                                     QStringLiteral("[URL...]"));
+        // Options the client does not know are no reason to refuse a payment return.
+        parser.parse(arguments);
+    }
+};
+} // namespace
+
+bool AppDelegate::asksHelpOrVersion(const QStringList &arguments)
+{
+    const QMCommandLine line(arguments);
+    return line.parser.isSet(line.help) || line.parser.isSet(QStringLiteral("help-all"))
+           || line.parser.isSet(line.version);
+}
+
+void AppDelegate::answerHelpOrVersion(const QStringList &arguments)
+{
+    QMCommandLine line(arguments);
+    line.parser.process(arguments);
+}
+
+AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
+{
+    const QMCommandLine line(arguments);
+    const QCommandLineParser &parser = line.parser;
+    const QCommandLineOption &endpoint = line.endpoint;
     LaunchOptions options;
-    options.logRequests = parser.isSet(logRequests);
+    options.logRequests = parser.isSet(line.logRequests);
     for (const QString &a : parser.positionalArguments()) {
         if (a.contains(QLatin1Char(':')))
             options.urls.append(a);
