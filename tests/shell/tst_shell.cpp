@@ -189,19 +189,24 @@ private slots:
     }
 
     // A keychain that refuses a login's password keeps neither it nor the password of the account
-    // before: the next start has no name to log in with, and sends no login at all.
+    // before: the login goes on, the user is told once that it will not be remembered, and the
+    // next start has no name to log in with, and sends no login at all.
     void failedKeychainWriteLeavesNoSilentLogin()
     {
+        QMToastRecorder toasts;
         QVERIFY(qmLogIn("channel1", "888888"));
         QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("channel1"));
+        QVERIFY(toasts.messages().isEmpty());
         QMCredentialStore::setWritesFailForTesting(true);
         const bool loggedIn = qmLogIn("player1", "123456");
         bool found = true;
         qmStoredPassword(&found); // runs after the login's keychain jobs
         QMCredentialStore::setWritesFailForTesting(false);
         QVERIFY(loggedIn);
+        QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QVERIFY(!found);
         QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+        QCOMPARE(toasts.messages(), QStringList{"密码未能保存,下次启动需重新登录"});
 
         QMLoignModel::shareQMLogin()->resetForTesting();
         (*server)->clearRequests();

@@ -25,6 +25,8 @@ const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查�
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
 const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 const QString kRegisterFailedMsg = QStringLiteral("注册失败");
+// The keychain refused the password (its dialog cancelled, or no keychain runs).
+const QString kPasswordNotKeptMsg = QStringLiteral("密码未能保存,下次启动需重新登录");
 
 // Each store or removal of the credentials starts a new round; a keychain answer of an older
 // round stores nothing, so a logout during a login's write leaves no name behind.
@@ -45,8 +47,13 @@ void storeCredentials(const QString &name, const QString &password)
     // Keychain jobs run one after another in the order they were started.
     QMCredentialStore::removePassword();
     QMCredentialStore::writePassword(password, [round, name](bool written) {
-        if (!written || round != credentialRound())
+        if (round != credentialRound())
             return;
+        if (!written) {
+            // The login goes on; the user learns, once, that the next start will not log in.
+            QMCaller::notice(kPasswordNotKeptMsg);
+            return;
+        }
         QSettings *defaults = QMUserDefaults::standard();
         defaults->setValue(kUserName, name);
         saveDefaults();
