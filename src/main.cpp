@@ -1,16 +1,19 @@
 #include "AppDelegate/AppDelegate.h"
 #include "Platform/QMAppStyle.h"
 #include "Platform/QMArticleWebModule.h"
+#include "Platform/QMCleanExit.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMLanguage.h"
 #include "Platform/QMLog.h"
 #include "Platform/QMSingleInstance.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
 QtMessageHandler g_qtMessages = nullptr;
+constexpr int kRearmExitMs = 5000;
 
 // Qt says so whenever the session sets no runtime folder (a console, a container, a virtual
 // display), though the client keeps nothing in Qt's stand-in for one: that notice stays out of a
@@ -40,6 +43,7 @@ int main(int argc, char *argv[])
     g_qtMessages = qInstallMessageHandler(dropRuntimeFolderNotice);
     QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
+    QMSetEndAtOnceOnExit(true);
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
@@ -63,5 +67,11 @@ int main(int argc, char *argv[])
     delegate.didFinishLaunching(app.arguments());
     for (const QString &u : options.urls)
         delegate.openURL(QUrl(u));
-    return app.exec();
+    // An exit() from anywhere ends the process at once: armed again once start-up has made its
+    // window and requests, and once the first answers have come in, after what Qt makes for them.
+    QMSetEndAtOnceOnExit(true);
+    QTimer::singleShot(kRearmExitMs, &app, [] { QMSetEndAtOnceOnExit(true); });
+    const int status = app.exec();
+    QMSetEndAtOnceOnExit(false);
+    return status;
 }
