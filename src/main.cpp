@@ -8,6 +8,7 @@
 #include "Platform/QMSingleInstance.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
     QMSetEndAtOnceOnExit(true);
+    // A return from main ends as usual.
+    const auto disarm = qScopeGuard([] { QMSetEndAtOnceOnExit(false); });
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
@@ -71,7 +74,5 @@ int main(int argc, char *argv[])
     // window and requests, and once the first answers have come in, after what Qt makes for them.
     QMSetEndAtOnceOnExit(true);
     QTimer::singleShot(kRearmExitMs, &app, [] { QMSetEndAtOnceOnExit(true); });
-    const int status = app.exec();
-    QMSetEndAtOnceOnExit(false);
-    return status;
+    return app.exec();
 }

@@ -6,5 +6,5 @@
 // half-way. Armed, such an exit ends the process at once with its status, its output flushed; what
 // must last (the settings) is written while the application runs. Start-up arms it once the window
 // and its first requests are made, and again later, so that it comes before the destructors of what
-// Qt makes on the way; the return from the event loop disarms it, so a normal end runs as usual.
+// Qt makes on the way; a return from main disarms it, so a normal end runs as usual.
 void QMSetEndAtOnceOnExit(bool armed);
