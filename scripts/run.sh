@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the client and the sample server, starts the server on 127.0.0.1:8650 (QM_PORT to choose
-# another port) and opens the client against it (under a virtual display when there is none).
+# another port; one another user listens on is passed over for the next, scripts/server-port.sh)
+# and opens the client against it (under a virtual display when there is none).
 # The client started is made this user's handler of payment returns (scripts/scheme-handler.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,32 +10,20 @@ TARGETS="zento sample-server" "$root/scripts/build.sh"
 build_dir="${BUILD_DIR:-$root/build}"
 client="$build_dir/src/zento"
 
-port="${QM_PORT:-8650}"
+# The port: QM_PORT (8650 by default), or the next one when another user listens there.
+choice="$("$root/scripts/server-port.sh" "${QM_PORT:-8650}")" || exit 1
+port="${choice% *}"
 endpoint="http://127.0.0.1:$port/api.php"
-
-# Whether anything takes connections on the port, and whether it answers as the sample server.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-sample_server() {
-  python3 - "$endpoint" <<'EOF'
-import json, sys, urllib.request
-try:
-    with urllib.request.urlopen(sys.argv[1] + "?ac=ping", timeout=5) as answer:
-        sys.exit(0 if "status" in json.load(answer) else 1)
-except Exception:
-    sys.exit(1)
-EOF
-}
 
-if listening; then
-  if ! sample_server; then
-    echo "run: port $port is taken by another program; choose a free port with QM_PORT=<port> $0" >&2
-    exit 1
-  fi
+if [ "${choice#* }" = running ]; then
   # An earlier run's server: its client is the one running (one per user), and this launch
   # goes to it.
-  echo "run: a sample server already runs on port $port (of an earlier scripts/run.sh, or started by hand); this run uses it and starts none"
+  echo "run: a sample server of yours already runs on port $port (of an earlier scripts/run.sh, or started by hand); this run uses it and starts none"
 else
-  "$build_dir/tools/sample-server/sample-server" --port "$port" &
+  # Qt's notice of a session without a runtime folder (a console, a container) is no news here.
+  "$build_dir/tools/sample-server/sample-server" --port "$port" \
+    2> >(grep --line-buffered -v "^QStandardPaths: XDG_RUNTIME_DIR not set" >&2) &
   server=$!
   trap 'kill $server 2>/dev/null || true' EXIT
   until listening; do

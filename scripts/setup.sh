@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config python3 lld
+  cmake g++ clang make pkg-config python3 lld
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev qt6-webengine-dev qtkeychain-qt6-dev libgl-dev
   libqt6svg6 qt6-translations-l10n
@@ -24,7 +24,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "setup: installing ${missing[*]}"
+  echo "setup: installing ${missing[*]} (Debian packages, through apt-get; this takes a few minutes)"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the layering of the includes (scripts/check-includes.py), then builds with warnings as
-# errors and runs every test twice: a plain build, then the same suite built with
+# Checks the layering of the includes (scripts/check-includes.py) and that the client and the
+# sample server compile with clang as well (warnings as errors, no tests), then builds with
+# warnings as errors and runs every test twice: a plain build, then the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The tests run
 # offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
 # stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run;
@@ -10,6 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 build_dir="${BUILD_DIR:-$root/build}"
 asan_dir="${ASAN_BUILD_DIR:-${build_dir}-asan}"
+clang_dir="${CLANG_BUILD_DIR:-${build_dir}-clang}"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -40,6 +42,13 @@ run_suite() {
 
 echo "== layers"
 python3 "$root/scripts/check-includes.py"
+
+# The other compiler: its warnings are not GCC's, and a flag one of them lacks is an error under
+# -Werror. Unoptimised and without debug information, the tests left out: about six minutes of
+# one core, a minute of the command's time on eight.
+echo "== clang"
+BUILD_DIR="$clang_dir" TARGETS="zento sample-server qmarticleweb" "$root/scripts/build.sh" \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DQM_WERROR=ON -DQM_BUILD_TESTS=OFF -DQM_SANITIZE=OFF
 
 echo "== tests"
 BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF -DQM_WERROR=ON

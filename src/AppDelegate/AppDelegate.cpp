@@ -5,6 +5,7 @@
 #include "Config/QMConst.h"
 #include "Platform/QMCredentialStore.h"
 #include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
 #include "Class/Game/C/QMGameViewController.h"
 #include "Class/Gift/C/QMGiftViewController.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
@@ -26,7 +27,7 @@
 #include "Platform/QMUserDefaults.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +55,8 @@ const QString kChannel = QStringLiteral("App Store");
 const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
 const QString kEndpointOption = QStringLiteral("endpoint");
 const QString kLogRequestsOption = QStringLiteral("log-requests");
+// The logo the desktop entry's icon is installed from.
+const QString kWindowIcon = QStringLiteral("about_logo");
 } // namespace
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
@@ -104,17 +107,56 @@ QWidget *AppDelegate::window() const
     return m_rootTabBarC;
 }
 
-AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
+namespace {
+// The command line the client takes, as --help lists it.
+struct QMCommandLine
 {
     QCommandLineParser parser;
-    const QCommandLineOption endpoint(kEndpointOption, QString(), QStringLiteral("URL"));
-    parser.addOption(endpoint);
-    const QCommandLineOption logRequests(kLogRequestsOption);
-    parser.addOption(logRequests);
-    // Options the client does not know are no reason to refuse a payment return.
-    parser.parse(arguments);
+    QCommandLineOption help;
+    QCommandLineOption version;
+    QCommandLineOption endpoint{kEndpointOption,
+                                QStringLiteral("The web API of this run: an http or https URL ending with /api.php."),
+                                QStringLiteral("URL")};
+    QCommandLineOption logRequests{kLogRequestsOption,
+                                   QStringLiteral("Log every request and answer on the standard error stream "
+                                                  "(passwords, codes and personal data masked).")};
+
+    explicit QMCommandLine(const QStringList &arguments)
+        : help(parser.addHelpOption()), version(parser.addVersionOption())
+    {
+        parser.setApplicationDescription(QStringLiteral("Zento game store."));
+        parser.addOption(endpoint);
+        parser.addOption(logRequests);
+        parser.addPositionalArgument(QStringLiteral("URL"),
+                                     QStringLiteral("A return from another application (a payment or a share), "
+                                                    "handed to the running client."),
+                                     QStringLiteral("[URL...]"));
+        // Options the client does not know are no reason to refuse a payment return.
+        parser.parse(arguments);
+    }
+};
+} // namespace
+
+bool AppDelegate::asksHelpOrVersion(const QStringList &arguments)
+{
+    const QMCommandLine line(arguments);
+    return line.parser.isSet(line.help) || line.parser.isSet(QStringLiteral("help-all"))
+           || line.parser.isSet(line.version);
+}
+
+void AppDelegate::answerHelpOrVersion(const QStringList &arguments)
+{
+    QMCommandLine line(arguments);
+    line.parser.process(arguments);
+}
+
+AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
+{
+    const QMCommandLine line(arguments);
+    const QCommandLineParser &parser = line.parser;
+    const QCommandLineOption &endpoint = line.endpoint;
     LaunchOptions options;
-    options.logRequests = parser.isSet(logRequests);
+    options.logRequests = parser.isSet(line.logRequests);
     for (const QString &a : parser.positionalArguments()) {
         if (a.contains(QLatin1Char(':')))
             options.urls.append(a);
@@ -171,6 +213,9 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
     // The window is the tab shell itself, the size of a phone, and keeps it: the screens are laid
     // out for that width and height, so it can be neither resized nor maximised.
     QMScreen::setMainWindowSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    // Task bars and docks show the application's own logo, and find its desktop entry by name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zento"));
+    QApplication::setWindowIcon(QMImage::icon(kWindowIcon));
     m_rootTabBarC = makeRootTabBarController();
     m_rootTabBarC->setWindowTitle(kQMMainTitle_APP);
     m_rootTabBarC->setFixedSize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);

@@ -38,6 +38,11 @@ public:
         bool logRequests = false;
     };
     static LaunchOptions launchOptions(const QStringList &arguments);
+    // `--help` (`-h`) and `--version` (`-v`), which a launch answers as Qt's command-line parser
+    // does, without a window or a display: the options, or the name and version, on the standard
+    // output, then the process ends.
+    static bool asksHelpOrVersion(const QStringList &arguments);
+    static void answerHelpOrVersion(const QStringList &arguments);
 
     // Sets the endpoint of this run, before launching: `commandLine` when given, else the setting
     // "Config/Endpoint", else the built-in one. A bad value is logged (without a user name or

@@ -1,11 +1,12 @@
 #include "Platform/QMSingleInstance.h"
 
 #include "Platform/QMPrivateFolder.h"
+#include "Platform/QMSafeWrite.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -104,50 +106,91 @@ qint64 ageMs(const struct stat &st)
 }
 } // namespace
 
-QString QMSingleInstance::socketPathFor(const QString &name)
+QString QMSingleInstance::folderFor(const QString &name)
 {
     // The runtime folder only when it is the user's own; never a shared folder such as /tmp.
-    QString folder;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && QMIsOwnUnsharedFolder(runtime))
+        return QDir::cleanPath(runtime);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QString error;
-    if (QDir::isAbsolutePath(runtime) && QMIsOwnUnsharedFolder(runtime)) {
-        folder = QDir::cleanPath(runtime);
-    } else if (!cache.isEmpty() && QMMakePrivateFolder(cache + QLatin1Char('/') + name, &error)) {
-        folder = cache + QLatin1Char('/') + name;
+    if (!cache.isEmpty() && QMMakePrivateFolder(cache + QLatin1Char('/') + name, &error)) {
+        const QString folder = cache + QLatin1Char('/') + name;
         if (!runtime.isEmpty())
             qWarning("The runtime folder %s is not this user's own; using %s.", qPrintable(runtime), qPrintable(folder));
-    } else {
-        qWarning("No folder of this user's own for the running client's socket (%s); this launch runs alone.",
-                 qPrintable(error));
-        return QString();
+        return folder;
     }
-    const QString file = name + QStringLiteral(".sock");
-    if (socketFits(folder, file))
-        return folder + QLatin1Char('/') + file;
-    // Too long a path for a socket (a deep home): a short folder of the user's own in the
-    // temporary folder, with the socket named after the long folder, so that launches with
-    // another home keep apart.
-    const QString hashed = name + QLatin1Char('-')
-                           + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(folder),
-                                                                          QCryptographicHash::Sha256)
-                                                     .toHex()
-                                                     .left(16))
-                           + QStringLiteral(".sock");
-    const QString own = name + QLatin1Char('-') + QString::number(::geteuid());
-    for (const QString &temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
-        const QString shortFolder = QDir::cleanPath(temporary) + QLatin1Char('/') + own;
-        if (socketFits(shortFolder, hashed) && QMMakePrivateFolder(shortFolder, &error))
-            return shortFolder + QLatin1Char('/') + hashed;
-    }
-    qWarning("The path of the running client's socket in %s is too long, and no short folder of this user's own "
-             "could be had (%s); this launch runs alone.",
-             qPrintable(folder), qPrintable(error));
+    qWarning("No folder of this user's own for the running client's socket (%s); this launch runs alone.",
+             qPrintable(error));
     return QString();
 }
 
-QMSingleInstance::QMSingleInstance(const QString &name, QObject *parent) : QObject(parent), m_path(socketPathFor(name))
+QMSingleInstance::QMSingleInstance(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name), m_folder(folderFor(name))
 {
+    const QString file = name + QStringLiteral(".sock");
+    if (!m_folder.isEmpty() && socketFits(m_folder, file))
+        m_socket = m_folder + QLatin1Char('/') + file;
+}
+
+QString QMSingleInstance::lockPath() const
+{
+    return m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/') + m_name + QStringLiteral(".sock.lock");
+}
+
+QString QMSingleInstance::recordPath() const
+{
+    return m_folder.isEmpty() ? QString() : m_folder + QLatin1Char('/') + m_name + QStringLiteral(".sock.where");
+}
+
+QString QMSingleInstance::socketPath() const
+{
+    if (!m_socket.isEmpty() || m_folder.isEmpty())
+        return m_socket;
+    // Named by its owner in a folder only this user writes into; used only while its folder is
+    // still this user's own and no one else's to write into.
+    QFile record(recordPath());
+    if (!record.open(QIODevice::ReadOnly))
+        return QString();
+    const QString path = QFile::decodeName(record.read(kSocketPathRoom + 1));
+    const QString folder = QFileInfo(path).path();
+    if (!QDir::isAbsolutePath(path) || QFileInfo(path).fileName() != m_name + QStringLiteral(".sock")
+        || !QFileInfo(folder).fileName().startsWith(m_name + QLatin1Char('-')) || !QMIsOwnUnsharedFolder(folder))
+        return QString();
+    return path;
+}
+
+bool QMSingleInstance::makeOwnSocketFolder()
+{
+    // Too long a path for a socket beside the lock (a deep home): a fresh folder of the user's own
+    // in the temporary folder, of a name no one can guess and so make first, which the owner
+    // names beside the lock for later launches.
+    forgetOwnSocketFolder(socketPath());
+    const QString file = m_name + QStringLiteral(".sock");
+    for (const QString &temporary : {QDir::tempPath(), QStringLiteral("/tmp")}) {
+        QByteArray folder = QFile::encodeName(QDir::cleanPath(temporary) + QLatin1Char('/') + m_name) + "-XXXXXX";
+        if (!socketFits(QFile::decodeName(folder), file) || !::mkdtemp(folder.data()))
+            continue;
+        m_socket = QFile::decodeName(folder) + QLatin1Char('/') + file;
+        m_ownFolder = QFile::decodeName(folder);
+        return true;
+    }
+    qWarning("The path of the running client's socket in %s is too long, and no short folder of this user's own "
+             "could be made in the temporary folder; this launch runs alone.",
+             qPrintable(m_folder));
+    return false;
+}
+
+void QMSingleInstance::forgetOwnSocketFolder(const QString &socket)
+{
+    if (socket.isEmpty())
+        return;
+    // A folder socketPath() accepted: this user's, named as ours; an owner that died left it.
+    const QByteArray native = QFile::encodeName(socket);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+        ::unlink(native.constData());
+    ::rmdir(QFile::encodeName(QFileInfo(socket).path()).constData());
 }
 
 QMSingleInstance::LockState QMSingleInstance::removeStaleLock() const
@@ -179,11 +222,22 @@ QMSingleInstance::LockState QMSingleInstance::removeStaleLock() const
     return ::unlink(path.constData()) == 0 || errno == ENOENT ? LockState::Free : LockState::Unusable;
 }
 
-QMSingleInstance::~QMSingleInstance() = default;
+QMSingleInstance::~QMSingleInstance()
+{
+    if (m_ownFolder.isEmpty())
+        return;
+    // A later launch finds no owner named rather than a socket that no one answers.
+    if (m_server)
+        m_server->close();
+    QFile record(recordPath());
+    if (record.open(QIODevice::ReadOnly) && record.read(kSocketPathRoom + 1) == QFile::encodeName(m_socket))
+        QFile::remove(recordPath());
+    forgetOwnSocketFolder(m_socket);
+}
 
 bool QMSingleInstance::start(const QStringList &urls, int patienceMs)
 {
-    if (m_path.isEmpty())
+    if (m_folder.isEmpty())
         return true; // alone: no folder of our own to meet in
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock is never stale by age: an owner that hangs still owns.
@@ -235,8 +289,11 @@ bool QMSingleInstance::start(const QStringList &urls, int patienceMs)
 
 bool QMSingleInstance::handOver(const QStringList &urls) const
 {
+    const QString socket = socketPath();
+    if (socket.isEmpty())
+        return false; // no owner named yet
     QLocalSocket probe;
-    probe.connectToServer(m_path);
+    probe.connectToServer(socket);
     if (!probe.waitForConnected(kConnectMs))
         return false;
     // Written into the connection's buffer: a stopped owner reads it when it runs again.
@@ -249,15 +306,29 @@ bool QMSingleInstance::handOver(const QStringList &urls) const
 
 void QMSingleInstance::listen()
 {
+    if (m_socket.isEmpty() && !makeOwnSocketFolder()) {
+        m_lock.reset();
+        return;
+    }
     // Whoever left a socket file behind is gone: its lock was free or stale.
-    QLocalServer::removeServer(m_path);
+    QLocalServer::removeServer(m_socket);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_path)) {
+    QString error;
+    if (!m_server->listen(m_socket))
+        error = m_server->errorString();
+    else if (!m_ownFolder.isEmpty() && !QMSafeWrite(recordPath(), QFile::encodeName(m_socket), &error))
+        m_server->close();
+    if (!error.isEmpty()) {
         // Run alone all the same, and let go of the lock: a later launch that found it held would
         // wait for an owner that can never take its URLs.
-        qWarning("The running client cannot listen on %s (%s); this launch runs alone.", qPrintable(m_path),
-                 qPrintable(m_server->errorString()));
+        qWarning("The running client cannot listen on %s (%s); this launch runs alone.", qPrintable(m_socket),
+                 qPrintable(error));
+        if (!m_ownFolder.isEmpty()) {
+            forgetOwnSocketFolder(m_socket);
+            m_ownFolder.clear();
+            m_socket.clear();
+        }
         m_lock.reset();
         return;
     }

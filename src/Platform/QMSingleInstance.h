@@ -11,17 +11,18 @@ class QLockFile;
 // One running client per user. The owner is the process that holds a lock file in a folder of
 // the user's own: the runtime folder (XDG_RUNTIME_DIR) when it is the user's and no one else can
 // write into it, else a folder of mode 0700 in the user's cache folder; with neither, every launch
-// runs alone, without the handover. Where that folder's path is too long for a socket (a deep
-// home), a 0700 folder of the user's own in the temporary folder holds them, the socket named
-// after the long folder. The owner listens on a local socket beside the lock; an owner that
-// cannot listen lets go of the lock and runs alone. A later launch hands its URLs to the owner
-// over the socket and exits; while the owner lives but cannot take them (stopped, its queue full)
-// the launch waits and tries again, and never becomes a second owner. A lock is stale when it
-// names no living process of this user (or was written before the machine last started), or is
-// empty or unreadable (once it has had a moment to be written), or is not a plain file; a stale
-// lock is judged and removed under QLockFile's own guard. A lock written on another machine (a
-// home shared between machines) is never stale: its owner cannot be reached, and the launch runs
-// alone, leaving it be. Only an owner removes a socket file, one left by a dead owner.
+// runs alone, without the handover. The owner listens on a local socket beside the lock; where that
+// path is too long for a socket (a deep home), in a fresh folder of the user's own in the temporary
+// folder, of a name no one can guess (so no one makes it first), which the owner names in a file
+// beside the lock and removes when it ends. An owner that cannot listen lets go of the lock and
+// runs alone. A later launch hands its URLs to the owner over the socket and exits; while the owner
+// lives but cannot take them (stopped, its queue full, its socket not yet named) the launch waits
+// and tries again, and never becomes a second owner. A lock is stale when it names no living
+// process of this user (or was written before the machine last started), or is empty or
+// unreadable (once it has had a moment to be written), or is not a plain file; a stale lock is
+// judged and removed under QLockFile's own guard. A lock written on another machine (a home shared
+// between machines) is never stale: its owner cannot be reached, and the launch runs alone, leaving
+// it be. Only an owner removes a socket file, one left by a dead owner.
 class QMSingleInstance : public QObject
 {
     Q_OBJECT
@@ -37,11 +38,12 @@ public:
     // handedOver() tells whether it took `urls`, or whether it did not answer within `patienceMs`.
     bool start(const QStringList &urls, int patienceMs = kPatienceMs);
     bool handedOver() const { return m_handedOver; }
-    // Empty when no folder of the user's own could be had.
-    QString socketPath() const { return m_path; }
-    QString lockPath() const { return m_path.isEmpty() ? QString() : m_path + QStringLiteral(".lock"); }
-    // The socket named `name` (the lock is beside it); empty when there is no folder for it.
-    static QString socketPathFor(const QString &name);
+    // The owner's socket: beside the lock, or the one the owner named; empty when no folder of
+    // the user's own could be had, or no owner named one.
+    QString socketPath() const;
+    QString lockPath() const;
+    // The folder of the lock (and of the socket, when its path fits); empty when there is none.
+    static QString folderFor(const QString &name);
 
 signals:
     void urlReceived(const QUrl &url);
@@ -57,8 +59,14 @@ private:
     // Removes a stale lock (the caller holds the guard) and says what stands at the path.
     LockState removeStaleLock() const;
     void listen();
+    QString recordPath() const;
+    bool makeOwnSocketFolder();
+    static void forgetOwnSocketFolder(const QString &socket);
 
-    QString m_path;
+    QString m_name;
+    QString m_folder;
+    QString m_socket;    // known beside the lock, or this owner's
+    QString m_ownFolder; // the fresh folder this owner made for its socket
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_handedOver = false;

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <memory>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -142,9 +142,13 @@ private:
     }
 };
 
-std::unique_ptr<QSettings> &instance()
+// The open store. The program's last destructors never close it: a process that ends with exit()
+// (the display gone, a library that gives up) runs them after Qt's own, and a write then crashes
+// half-way, leaving its side files. Its changes are written while the application runs: on the
+// event QSettings posts after a change, and as the application object goes.
+QSettings *&instance()
 {
-    static std::unique_ptr<QSettings> s;
+    static QSettings *s = nullptr;
     return s;
 }
 QString &pathOverride()
@@ -175,26 +179,25 @@ QSettings *QMUserDefaults::standard()
         if (!replaceLink(path, &error))
             QMLog(error);
         QMMakePrivateFile(path);
-        s = std::make_unique<QMSettingsFile>(path, QSettings::IniFormat);
-        // Written while Qt can still read it back, not among the program's last destructors.
+        s = new QMSettingsFile(path, QSettings::IniFormat);
         static const bool closedWithTheApplication = [] {
             qAddPostRoutine(QMUserDefaults::reset);
             return true;
         }();
         Q_UNUSED(closedWithTheApplication);
     }
-    return s.get();
+    return s;
 }
 
 void QMUserDefaults::setFilePath(const QString &path)
 {
     pathOverride() = path;
-    instance().reset();
+    reset();
 }
 
 void QMUserDefaults::reset()
 {
-    instance().reset();
+    delete std::exchange(instance(), nullptr);
 }
 
 bool QMUserDefaults::synchronize(QString *error)

@@ -5,6 +5,8 @@
 // The application's key-value store: one INI file of its own under the user's config folder, mode
 // 0600 in a folder of mode 0700.
 // Tests turn on QStandardPaths' test mode, which moves the file out of the user's way.
+// A change is written while the application runs (soon after it, and when the application object
+// goes); a process that ends with exit() writes nothing more, so it never writes half a file.
 class QMUserDefaults
 {
 public:

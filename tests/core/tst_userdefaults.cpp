@@ -7,14 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
-
 class UserDefaultsTest : public QObject
 {
     Q_OBJECT
@@ -33,7 +25,7 @@ private slots:
         s->setValue("Config/SignKey", "the-user's-own-key");
         s->setValue("userName", "player1");
         QVERIFY(QMUserDefaults::synchronize());
-        const QByteArray old = contents(path);
+        const QByteArray old = qmFileContents(path);
         QVERIFY(old.contains("the-user's-own-key"));
 
         s->setValue("userName", QString(4000, QChar('x')));
@@ -45,7 +37,7 @@ private slots:
         }
         QVERIFY(!saved);
         QVERIFY(error.contains(path));
-        QCOMPARE(contents(path), old);
+        QCOMPARE(qmFileContents(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.ini"});
 
         s->setValue("userName", "player2");
@@ -86,7 +78,7 @@ private slots:
         QString error;
         bool saved = true;
         {
-            QMFileSizeLimit limit(hadFile ? contents(path).size() + 64 : 64);
+            QMFileSizeLimit limit(hadFile ? qmFileContents(path).size() + 64 : 64);
             saved = QMUserDefaults::synchronize(&error);
         }
         QMUserDefaults::reset();
@@ -149,7 +141,7 @@ private slots:
         QMUserDefaults::reset();
         QMUserDefaults::setFilePath(before);
         QVERIFY2(saved, qPrintable(error));
-        QCOMPARE(contents(victim), victimText);
+        QCOMPARE(qmFileContents(victim), victimText);
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
         QCOMPARE(QSettings(path, QSettings::IniFormat).value("userName").toString(), QString("player2"));

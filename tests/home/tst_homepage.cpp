@@ -253,6 +253,9 @@ private slots:
         QVERIFY(home()->userImgView()->pixmap().isNull());
         QMLoignModel::shareQMLogin()->setLogo(logo);
         QTRY_VERIFY(!home()->userImgView()->pixmap().isNull());
+        // Round as the My tab's, with a smooth edge.
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(qmDrawsRoundAndSmooth(home()->userImgView()));
     }
 
     void claimFromAGiftRow()

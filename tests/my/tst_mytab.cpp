@@ -12,6 +12,9 @@
 #include "Class/My/V/Mine/QMMyHeaderView.h"
 #include "Class/My/V/Mine/QMMyTableViewCell.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorGameTicketViewController.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
@@ -458,6 +461,49 @@ private slots:
         back();
         QVERIFY(!nav->navigationBar()->isVisible());
         QCOMPARE(my->mapTo(nav, QPoint(0, 0)), QPoint(0, 0));
+    }
+
+    // Values of the wrong type in the login answer show as 0 (or blank), never as raw JSON or a
+    // null marker, on the My tab, the coin page and the voucher page; the member flag is read
+    // strictly: only 1 makes a channel member.
+    void wrongTypesInTheLoginAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("values");      // the content's balance keys
+        QTest::addColumn<QStringList>("shown");      // the My tab's four balances
+        QTest::addColumn<QString>("coins");          // the coin page's figure
+        QTest::addColumn<QString>("vouchers");       // the voucher page's figure
+        QTest::addColumn<bool>("member");
+        QTest::newRow("null, object, list")
+            << QByteArray(R"("money":null,"quanmoney":{"a":1},"count_credit":[],"count_experience":{},"isunion":[1])")
+            << QStringList{"0", "0", "0", "0"} << "" << "0张" << false;
+        QTest::newRow("1e309 everywhere")
+            << QByteArray(R"("money":"1e309","quanmoney":"1e309","count_credit":"1e309","count_experience":"1e309","isunion":"1e309")")
+            << QStringList{"1e309", "1e309", "1e309", "1e309"} << "1e309" << "1e309张" << false;
+        QTest::newRow("flag 2abc") << QByteArray(R"("money":"5","isunion":"2abc")") << QStringList{"5", "0", "0", "0"}
+                                   << "5" << "0张" << false;
+        QTest::newRow("flag true") << QByteArray(R"("money":5,"isunion":true)") << QStringList{"5", "0", "0", "0"}
+                                   << "5" << "0张" << true;
+        QTest::newRow("flag 1") << QByteArray(R"("money":"5","quanmoney":2,"isunion":1)")
+                                << QStringList{"5", "2", "0", "0"} << "5" << "2张" << true;
+    }
+    void wrongTypesInTheLoginAnswer()
+    {
+        QFETCH(QByteArray, values);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, coins);
+        QFETCH(QString, vouchers);
+        QFETCH(bool, member);
+        open();
+        qmCan(**server, "login", "", R"({"status":1,"content":{"uid":"7","username":"u7","token":"t7",)" + values + "}}");
+        QVERIFY(qmLogIn("u7", "secret1"));
+        QTRY_COMPARE(balances(), shown);
+        QCOMPARE(header()->channelBtn()->isVisible(), member);
+
+        QMScreenHost host;
+        auto *coinPage = host.push(new QMBehaviorCoinViewController);
+        QCOMPARE(coinPage->headerView()->contentLabel()->text(), coins);
+        auto *voucherPage = host.push(new QMBehaviorGameTicketViewController);
+        QCOMPARE(voucherPage->headerView()->contentLabel()->text(), vouchers);
     }
 
     // The channel button opens the channel home without a login test.

@@ -192,12 +192,14 @@ class ClientEndpointTest : public QObject
     // until its log names the built-in endpoint) and hands back its log; `seen` says whether it
     // got there still running.
     QString runClient(QStringList arguments, const QString &setting, bool atServer, bool *seen,
-                      const QString &loggingRules = QString())
+                      const QString &loggingRules = QString(), const QStringList &unset = {})
     {
         QTemporaryDir home;
         QProcessEnvironment env = qmClientEnvironment(home.path());
         if (!loggingRules.isNull())
             env.insert("QT_LOGGING_RULES", loggingRules);
+        for (const QString &name : unset)
+            env.remove(name);
         if (setting != kAbsent) {
             QSettings stored(home.filePath(".config/zento/defaults.ini"), QSettings::IniFormat);
             stored.setValue("Config/Endpoint", filled(setting, **server));
@@ -287,6 +289,52 @@ private slots:
         QCOMPARE(log.contains("GET URLString " + (*server)->endpoint() + "?"), shown);
         QCOMPARE(log.contains("*** HomeInfo HTTPRequest ***"), shown);
         QVERIFY2(log.contains(kRefusedLog), qPrintable(log));
+    }
+
+    // A plain start says nothing on the standard error stream: no debug line of the kits, and no
+    // word of Qt's about a session without a runtime folder (a console, a virtual display).
+    void plainStartSaysNothing()
+    {
+        bool seen = false;
+        const QString log = runClient({"--endpoint", kServer}, kAbsent, true, &seen, QString(), {"XDG_RUNTIME_DIR"});
+        QVERIFY2(seen, qPrintable(log));
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // --help and --version are answered as Qt's command-line parser answers them, on the
+    // standard output, without a display or a window, and leave nothing behind.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("said");
+        const QStringList help{"Usage: ", "Zento game store.", "--endpoint <URL>", "--log-requests", "[URL...]",
+                               "-h, --help", "-v, --version"};
+        QTest::newRow("--help") << "--help" << help;
+        QTest::newRow("-h") << "-h" << help;
+        QTest::newRow("--version") << "--version" << QStringList{"zento " QM_APP_VERSION "\n"};
+        QTest::newRow("-v") << "-v" << QStringList{"zento " QM_APP_VERSION "\n"};
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QString, option);
+        QFETCH(QStringList, said);
+        QTemporaryDir home;
+        QProcessEnvironment env = qmClientEnvironment(home.path());
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QM_CLIENT_BINARY), {option, "com.qm.fendix.alipay://safepay/?resultStatus=9000"});
+        QVERIFY(client.waitForFinished(kQMTestWaitMs));
+        const QString out = QString::fromLocal8Bit(client.readAllStandardOutput());
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+        for (const QString &text : said)
+            QVERIFY2(out.contains(text), qPrintable(out));
+        if (said.size() == 1)
+            QCOMPARE(out, said.first());
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
+#include "Platform/QMImage.h"
 #include "Platform/QMScreen.h"
 #include "Class/Search/Support/QMSearchHelper.h"
 #include "Platform/Kits/QMShareKit.h"
@@ -188,19 +189,24 @@ private slots:
     }
 
     // A keychain that refuses a login's password keeps neither it nor the password of the account
-    // before: the next start has no name to log in with, and sends no login at all.
+    // before: the login goes on, the user is told once that it will not be remembered, and the
+    // next start has no name to log in with, and sends no login at all.
     void failedKeychainWriteLeavesNoSilentLogin()
     {
+        QMToastRecorder toasts;
         QVERIFY(qmLogIn("channel1", "888888"));
         QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("channel1"));
+        QVERIFY(toasts.messages().isEmpty());
         QMCredentialStore::setWritesFailForTesting(true);
         const bool loggedIn = qmLogIn("player1", "123456");
         bool found = true;
         qmStoredPassword(&found); // runs after the login's keychain jobs
         QMCredentialStore::setWritesFailForTesting(false);
         QVERIFY(loggedIn);
+        QVERIFY(QMLoignModel::shareQMLogin()->isLogin());
         QVERIFY(!found);
         QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
+        QCOMPARE(toasts.messages(), QStringList{"密码未能保存,下次启动需重新登录"});
 
         QMLoignModel::shareQMLogin()->resetForTesting();
         (*server)->clearRequests();
@@ -227,6 +233,16 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(window->size(), phone);
         QCOMPARE(QMScreen::width(), kQMDefaultWindowWidth);
+    }
+
+    // Task bars show the application's logo, and find its desktop entry (packaging/zento.desktop).
+    void windowIconAndDesktopEntry()
+    {
+        launch();
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("zento"));
+        const QIcon icon = delegate->window()->windowIcon();
+        QVERIFY(!icon.pixmap(48, 48).isNull());
+        QCOMPARE(icon.pixmap(48, 48).toImage(), QMImage::icon("about_logo").pixmap(48, 48).toImage());
     }
 
     void shareAndAnalyticsSetUp()

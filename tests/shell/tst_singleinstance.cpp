@@ -76,12 +76,6 @@ qint64 freeProcessNumber()
     return done.waitForFinished(kQMTestWaitMs) ? pid : 0;
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A home whose cache folder's path is too long for a socket (over 108 bytes).
 QString longHome(const QTemporaryDir &scratch, char letter)
 {
@@ -251,7 +245,7 @@ private slots:
                   lockText(QCoreApplication::applicationPid(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                            QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(), "another-boot"));
         QVERIFY(instance.start({}, 0));
-        QVERIFY(!contents(instance.lockPath()).contains("another-boot"));
+        QVERIFY(!qmFileContents(instance.lockPath()).contains("another-boot"));
     }
 
     // A home shared between machines: a lock written on another one names a process there, which
@@ -281,8 +275,8 @@ private slots:
         writeFile(instance.socketPath(), "its socket");
         QVERIFY(instance.start({}, kQMTestWaitMs));
         QVERIFY(!instance.handedOver());
-        QCOMPARE(contents(instance.lockPath()), text);
-        QCOMPARE(contents(instance.socketPath()), QByteArray("its socket"));
+        QCOMPARE(qmFileContents(instance.lockPath()), text);
+        QCOMPARE(qmFileContents(instance.socketPath()), QByteArray("its socket"));
     }
 
     // Stale locks are judged and removed under QLockFile's own guard: while another launch holds
@@ -304,7 +298,7 @@ private slots:
             QVERIFY(!instance.start({}, 0));
             QVERIFY(!instance.handedOver());
             QVERIFY(QFileInfo::exists(instance.lockPath()));
-            QCOMPARE(contents(instance.lockPath()), QByteArray());
+            QCOMPARE(qmFileContents(instance.lockPath()), QByteArray());
         }
         QMSingleInstance later;
         QVERIFY(later.start({}, 0));
@@ -316,42 +310,57 @@ private slots:
 
     // Without a runtime folder and with a deep home, the cache folder's socket path would be over
     // the 108 bytes a socket's path may have: the owner would never listen, and every later launch
-    // would wait two minutes and lose its URL. The socket goes to a short folder of the user's own,
-    // named after the home, and a later launch (the real client) hands its URL over at once.
+    // would wait two minutes and lose its URL. The owner listens in a fresh folder of its own in
+    // the temporary folder, of a name no one can guess, so one that another user made first at the
+    // name a launch could be expected to take holds nothing up; a later launch (the real client)
+    // finds it beside the lock and hands its URL over at once. The folder goes with its owner, and
+    // one a dead owner left goes when the next owner starts.
+    void deepHome_data()
+    {
+        QTest::addColumn<bool>("planted"); // another user's folder at /tmp/zento-<uid>
+        QTest::addColumn<bool>("killed");  // the owner dies rather than ends
+        QTest::newRow("owner ends") << false << false;
+        QTest::newRow("owner dies") << false << true;
+        QTest::newRow("another user's folder at the expected name") << true << false;
+    }
     void deepHome()
     {
+        QFETCH(bool, planted);
+        QFETCH(bool, killed);
         QTemporaryDir scratch;
         const QString home = longHome(scratch, 'h');
-        const QString otherHome = longHome(scratch, 'o');
-        QVERIFY(!home.isEmpty() && !otherHome.isEmpty());
-        QString socket, otherSocket;
-        {
-            EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QByteArray());
-            EnvironmentValue homeValue("HOME", QFile::encodeName(otherHome));
-            otherSocket = QMSingleInstance::socketPathFor("zento");
+        QVERIFY(!home.isEmpty());
+        // A temporary folder of the test's own stands for the shared one.
+        QTemporaryDir temporary;
+        const QString expected = temporary.filePath("zento-" + QString::number(::geteuid()));
+        if (planted) {
+            QVERIFY(QDir().mkpath(expected));
+            QVERIFY(::chown(QFile::encodeName(expected).constData(), kOtherUser, kOtherUser) == 0);
         }
-        EnvironmentValue runtimeValue("XDG_RUNTIME_DIR", QByteArray());
-        EnvironmentValue homeValue("HOME", QFile::encodeName(home));
-        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).startsWith(home));
-        socket = QMSingleInstance::socketPathFor("zento");
-        QVERIFY(!socket.isEmpty());
-        QVERIFY2(QFile::encodeName(socket).size() < 108, qPrintable(socket));
-        QVERIFY(!socket.startsWith(scratch.path()));
-        QVERIFY(QMIsOwnUnsharedFolder(QFileInfo(socket).path()));
-        QCOMPARE(modeOf(QFileInfo(socket).path()), 0700);
-        QVERIFY(!otherSocket.isEmpty());
-        QVERIFY(otherSocket != socket); // another home, another client
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_RUNTIME_DIR");
         env.remove("XDG_CACHE_HOME");
         env.insert("HOME", home);
+        env.insert("TMPDIR", temporary.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        auto startOwner = [&](QProcess &owner) {
+            owner.setProcessEnvironment(env);
+            owner.start(QStringLiteral(QM_INSTANCE_OWNER_BINARY));
+            return owner.waitForReadyRead(kQMTestWaitMs) && owner.readLine().trimmed() == "owner";
+        };
         QProcess owner;
-        owner.setProcessEnvironment(env);
-        owner.start(QStringLiteral(QM_INSTANCE_OWNER_BINARY));
-        QVERIFY(owner.waitForReadyRead(kQMTestWaitMs));
-        QCOMPARE(owner.readLine().trimmed(), QByteArray("owner"));
+        QVERIFY(startOwner(owner));
+        const QString record = home + "/.cache/zento/zento.sock.where";
+        const QString socket = QFile::decodeName(qmFileContents(record));
+        const QString folder = QFileInfo(socket).path();
+        QVERIFY2(QFile::encodeName(socket).size() < 108, qPrintable(socket));
+        QCOMPARE(QFileInfo(folder).path(), temporary.path());
+        QVERIFY(QFileInfo(folder).fileName().startsWith("zento-"));
+        QVERIFY(folder != expected);
+        QVERIFY(QMIsOwnUnsharedFolder(folder));
+        QCOMPARE(modeOf(folder), 0700);
+
         const QString url = "com.qm.fendix.alipay://safepay/?resultStatus=9000&out_trade_no=W7";
         QProcess later;
         later.setProcessEnvironment(env);
@@ -359,13 +368,28 @@ private slots:
         const bool finished = later.waitForFinished(kQMTestWaitMs);
         const QByteArray said = later.readAllStandardError();
         QTRY_VERIFY(owner.canReadLine());
-        const QByteArray received = owner.readLine().trimmed();
-        owner.kill();
-        owner.waitForFinished(kQMTestWaitMs);
+        QCOMPARE(owner.readLine().trimmed(), url.toUtf8());
         QVERIFY2(finished, said.constData());
         QCOMPARE(later.exitCode(), 0);
         QVERIFY2(said.contains("this launch was handed over to it"), said.constData());
-        QCOMPARE(received, url.toUtf8());
+
+        if (killed) {
+            owner.kill();
+            QVERIFY(owner.waitForFinished(kQMTestWaitMs));
+            QVERIFY(QFileInfo::exists(folder));
+            QProcess next;
+            QVERIFY(startOwner(next));
+            QVERIFY(!QFileInfo::exists(folder));
+            QVERIFY(QFile::decodeName(qmFileContents(record)) != socket);
+            next.closeWriteChannel();
+            QVERIFY(next.waitForFinished(kQMTestWaitMs));
+        } else {
+            owner.closeWriteChannel();
+            QVERIFY(owner.waitForFinished(kQMTestWaitMs));
+            QCOMPARE(owner.exitCode(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(record));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // Another user made the runtime folder first (or left it open to all), with a lock naming a

@@ -15,7 +15,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -239,6 +241,25 @@ bool qmNearColour(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
            && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool qmDrawsRoundAndSmooth(QLabel *view)
+{
+    QPixmap opaque(view->size());
+    opaque.fill(QColor(40, 90, 200));
+    view->setPixmap(opaque);
+    QImage drawn(view->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    view->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int last = view->width() - 1;
+    const auto alpha = [&](int x, int y) { return qAlpha(drawn.pixel(x, y)); };
+    bool partly = false;
+    for (int y = 0; y < drawn.height() && !partly; ++y) {
+        for (int x = 0; x < drawn.width() && !partly; ++x)
+            partly = alpha(x, y) > 0 && alpha(x, y) < 255;
+    }
+    return alpha(0, 0) == 0 && alpha(last, 0) == 0 && alpha(0, view->height() - 1) == 0
+           && alpha(view->width() / 2, view->height() / 2) == 255 && partly;
 }
 
 bool qmBarItemsReadIn(QMRootNavigationController *nav, const QColor &colour, QString *off)

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class QLabel;
 class QMRootNavigationController;
 class QMRootViewController;
 class QMTableView;
@@ -107,6 +108,10 @@ bool qmWaitUntilQuiet(int timeoutMs = kQMTestWaitMs);
 QColor qmInkColour(QWidget *item);
 // Whether `a` lies within `tolerance` of `b` in red, green and blue alike.
 bool qmNearColour(const QColor &a, const QColor &b, int tolerance = 40);
+// Whether `view` draws a picture round with a smooth edge: given an opaque picture and drawn on a
+// clear ground, its corners stay clear, its middle is covered, and pixels along its edge are covered
+// in part (a mask takes each pixel whole or not at all: a jagged edge).
+bool qmDrawsRoundAndSmooth(QLabel *view);
 // Whether the bar's items (the back arrow, the title, the right items) all read in `colour`;
 // those that do not are named in `off` with the colour they read in.
 bool qmBarItemsReadIn(QMRootNavigationController *nav, const QColor &colour, QString *off);

@@ -115,6 +115,12 @@ void qmResetClientState()
     QMHTTPSessionManager::setTimeoutInterval(30000);
 }
 
+QByteArray qmFileContents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QProcessEnvironment qmClientEnvironment(const QString &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -67,6 +67,9 @@ void qmResetClientState();
 // takes its launch over.
 QProcessEnvironment qmClientEnvironment(const QString &home);
 
+// A file's bytes; empty when it cannot be read.
+QByteArray qmFileContents(const QString &path);
+
 // A test class against the sample server, with the steps every such class repeats written once:
 // the server starts once for the class; each case begins on a freshly installed client, with no
 // canned answer and, once the class's own set-up for the case has run, no request recorded; after

@@ -237,6 +237,7 @@ private slots:
         QCOMPARE(centre->title(), QString("用户中心"));
         QCOMPARE(cell(0)->textLabel()->text(), QString("头像"));
         QVERIFY(cell(0)->avatarView()->isVisible());
+        QVERIFY(qmDrawsRoundAndSmooth(cell(0)->avatarView()));
         QCOMPARE(detail(QMUserCentreViewController::UserID), account()->uid);
         QCOMPARE(detail(QMUserCentreViewController::Account), name);
         QCOMPARE(detail(QMUserCentreViewController::Level), QString("青铜玩家"));

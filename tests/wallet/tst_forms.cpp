@@ -4,6 +4,7 @@
 #include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
 #include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
+#include "Expand/Category/QMTextFieldExtension.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
@@ -36,6 +37,33 @@ class WalletFormsTest : public QMServerTest
         auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
         qmWaitUntil([form] { return form->model().has_value(); });
         return form;
+    }
+
+    // A form with the game picker, with two games: the coin exchange or the voucher recharge.
+    struct PickerForm
+    {
+        QMViewController *screen = nullptr;
+        QPushButton *gameButton = nullptr;
+        QLineEdit *amount = nullptr;
+        std::function<QMBehaviorGamePickerView *()> picker;
+    };
+    PickerForm openPickerForm(bool exchange)
+    {
+        qmCan(**server, "unionapp", "", gameList({{"1", "0"}, {"2", "0"}}));
+        PickerForm f;
+        if (exchange) {
+            auto *form = host->push(new QMBehaviorCoinExchangeTicketViewController);
+            if (!qmWaitUntil([form] { return form->exchangeMoneyTFd() != nullptr; }))
+                return f;
+            f = {form, form->choiceGameBtn(), form->exchangeMoneyTFd(), [form] { return form->pickView(); }};
+        } else {
+            auto *form = openVoucherForm();
+            if (!form->model())
+                return f;
+            f = {form, form->selectGameButton(), form->rechargeMoneyTextField(), [form] { return form->pickView(); }};
+        }
+        qmWaitUntilQuiet();
+        return f;
     }
 
     void setUpCase() override
@@ -249,27 +277,12 @@ private slots:
     {
         QFETCH(bool, exchange);
         QFETCH(QString, focus);
-        qmCan(**server, "unionapp", "", gameList({{"1", "0"}, {"2", "0"}}));
-        QMViewController *screen = nullptr;
-        QPushButton *gameButton = nullptr;
-        QLineEdit *amount = nullptr;
-        std::function<QMBehaviorGamePickerView *()> picker;
-        if (exchange) {
-            auto *form = host->push(new QMBehaviorCoinExchangeTicketViewController);
-            QVERIFY(qmWaitUntil([form] { return form->exchangeMoneyTFd() != nullptr; }));
-            screen = form;
-            gameButton = form->choiceGameBtn();
-            amount = form->exchangeMoneyTFd();
-            picker = [form] { return form->pickView(); };
-        } else {
-            auto *form = openVoucherForm();
-            QVERIFY(form->model());
-            screen = form;
-            gameButton = form->selectGameButton();
-            amount = form->rechargeMoneyTextField();
-            picker = [form] { return form->pickView(); };
-        }
-        QVERIFY(qmWaitUntilQuiet());
+        const PickerForm f = openPickerForm(exchange);
+        QVERIFY(f.screen);
+        QMViewController *screen = f.screen;
+        QPushButton *gameButton = f.gameButton;
+        QLineEdit *amount = f.amount;
+        const auto picker = f.picker;
         const QString game = gameButton->text();
         QCOMPARE(game, QString("游戏201"));
         qmTap(gameButton);
@@ -293,6 +306,45 @@ private slots:
         QCOMPARE(gameButton->text(), game);
         QTest::keyClick(host->nav->windowHandle(), Qt::Key_Escape);
         QTRY_COMPARE(host->depth(), 1);
+    }
+
+    // The picker takes the keyboard while it shows: the typed amount's "完成" bar goes (it would
+    // lie over the panel), the arrow keys move the wheel, Tab reaches "确定"; once it closes, the
+    // amount field has the focus and its bar again.
+    void pickerTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("exchange");
+        QTest::newRow("兑换代金券") << true;
+        QTest::newRow("充值代金券") << false;
+    }
+    void pickerTakesTheKeyboard()
+    {
+        QFETCH(bool, exchange);
+        const PickerForm f = openPickerForm(exchange);
+        QVERIFY(f.screen);
+        qmTap(f.amount);
+        QTRY_VERIFY(f.amount->hasFocus());
+        QTest::keyClicks(f.amount, "10");
+        QWidget *bar = inputAccessoryView(f.amount);
+        QTRY_VERIFY(bar->isVisible());
+        // Opened while the amount keeps the focus, as a tap on a button that takes none leaves it.
+        f.gameButton->click();
+        QVERIFY(f.picker() && f.picker()->isVisible());
+        QTRY_VERIFY(f.picker()->pickView()->hasFocus());
+        QVERIFY(!bar->isVisible());
+
+        QWidget *window = f.screen->window();
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+        QCOMPARE(f.picker()->pickView()->currentRow(), 1);
+        QCOMPARE(f.amount->text(), QString("10"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QVERIFY(f.picker()->enterButton()->hasFocus());
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        QTRY_VERIFY(!f.picker());
+        QCOMPARE(f.gameButton->text(), QString("游戏202"));
+        QTRY_VERIFY(f.amount->hasFocus());
+        QVERIFY(bar->isVisible());
     }
 
     // With no games the picker never opens and confirming says so.

@@ -65,6 +65,19 @@ QString text(const QJsonValue &value)
     return value.isUndefined() ? QStringLiteral("(null)") : stored(value);
 }
 
+QString field(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QString();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return QStringLiteral("");
+    default:
+        return stored(value);
+    }
+}
+
 QJsonObject object(const QJsonValue &answer, const QString &key)
 {
     const QJsonValue v = key.isEmpty() ? answer : answer.toObject().value(key);
@@ -215,17 +228,14 @@ void forEachMappedKey(QMFieldTable &table, const QJsonObject &json, Visit visit)
     }
 }
 
-// QMJson::stored for a value inside an object, text (nearly every value) without a copy of it.
+// QMJson::field for a value inside an object, text (nearly every value) without a copy of it.
 QString storedValue(QJsonValueConstRef value)
 {
     if (value.type() == QJsonValue::String) {
         const QString s = value.toString();
         return s.isNull() ? QStringLiteral("") : s;
     }
-    // A record's fields are text: an object or a list where one is expected is no value to show.
-    if (value.type() == QJsonValue::Object || value.type() == QJsonValue::Array)
-        return QStringLiteral("");
-    return QMJson::stored(QJsonValue(value));
+    return QMJson::field(QJsonValue(value));
 }
 
 // What QMetaProperty::writeOnGadget does for a QString, without wrapping the text in a QVariant.

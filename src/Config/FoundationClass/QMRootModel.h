@@ -26,6 +26,9 @@ namespace QMJson {
 QString stored(const QJsonValue &value);
 // A JSON value formatted as text ("%@"): as stored(), but a missing value reads "(null)".
 QString text(const QJsonValue &value);
+// A JSON value as a record's field reads it: as stored(), but a null is no value (a null QString)
+// and an object or a list, no value to show, is "".
+QString field(const QJsonValue &value);
 // The object under a key of a decoded answer, or an empty object when the answer or the value
 // is not an object: a malformed answer then reads as one with missing keys.
 QJsonObject object(const QJsonValue &answer, const QString &key = QString());

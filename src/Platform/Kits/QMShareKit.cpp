@@ -209,7 +209,8 @@ void QMShareKit::resetForTesting()
 void QMAnalyticsKit::setScenarioType(Scenario scenario)
 {
     g_scenario = scenario;
-    QMLog(QStringLiteral("analytics scenario %1").arg(int(scenario)));
+    // The common kit's log, which start-up switches off.
+    QMShareKit::shared()->log(QStringLiteral("analytics scenario %1").arg(int(scenario)));
 }
 
 QMAnalyticsKit::Scenario QMAnalyticsKit::scenario()

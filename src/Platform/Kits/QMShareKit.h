@@ -90,7 +90,7 @@ private:
     bool m_logEnabled = true;
 };
 
-// Our own analytics kit: events go to the debug log.
+// Our own analytics kit: events go to the debug log while the share kit's log (the common kit's) is on.
 class QMAnalyticsKit
 {
 public:

@@ -12,6 +12,7 @@
 #include "Class/Home/APIManager/QMHomeAPIManager.h"
 #include "Class/Home/V/QMHomeTableHeaderView.h"
 #include "Platform/QMImageLoader.h"
+#include "Platform/QMRoundImageView.h"
 #include "Class/Home/C/QMInfoDetailViewController.h"
 #include "Class/Home/V/QMInfoSctionView.h"
 #include "Class/Home/V/QMInfoTableViewCell.h"
@@ -36,6 +37,8 @@ namespace {
 
 enum Kind { kNews = 0, kRecommended = 1, kNewest = 2, kPopular = 3, kGifts = 4 };
 constexpr int kAvatarSide = 30;
+// Round, as the My tab's avatar.
+constexpr qreal kAvatarCornerRadius = 15;
 const QString kTitleCellIdentifier = QStringLiteral("homeSectionTitle");
 const QString kFooterCellIdentifier = QStringLiteral("homeSectionFooter");
 
@@ -108,10 +111,9 @@ void QMHomeViewController::viewDidLoad()
 
     auto *avatarItem = new QWidget;
     avatarItem->setFixedSize(kAvatarSide, kAvatarSide);
-    m_userImgView = new QLabel(avatarItem);
+    m_userImgView = new QMRoundImageView(kAvatarCornerRadius, avatarItem);
     m_userImgView->setObjectName(QStringLiteral("userImgView"));
     m_userImgView->setGeometry(0, 0, kAvatarSide, kAvatarSide);
-    m_userImgView->setScaledContents(true);
     m_userImgView->setCursor(Qt::PointingHandCursor);
     onTap(m_userImgView, [this] { leftMyBarButtonClick(); });
     showAvatar(QMLoignModel::shareQMLogin()->logo());

@@ -103,7 +103,7 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(const QMCaller &caller, 
                 return !v.isUndefined() && !v.isNull();
             });
             if (status == 1 && hasBalances) {
-                auto value = [&](const char *key) { return QMJson::stored(c.value(QLatin1String(key))); };
+                auto value = [&](const char *key) { return QMJson::field(c.value(QLatin1String(key))); };
                 QMLoignModel *s = QMLoignModel::shareQMLogin();
                 s->setMoney(value("money"));
                 s->setTicket(value("quanmoney"));

@@ -27,6 +27,8 @@ const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查�
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
 const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 const QString kRegisterFailedMsg = QStringLiteral("注册失败");
+// The keychain refused the password (its dialog cancelled, or no keychain runs).
+const QString kPasswordNotKeptMsg = QStringLiteral("密码未能保存,下次启动需重新登录");
 
 // Each store or removal of the credentials starts a new round; a keychain answer of an older
 // round stores nothing, so a logout during a login's write leaves no name behind.
@@ -47,8 +49,13 @@ void storeCredentials(const QString &name, const QString &password)
     // Keychain jobs run one after another in the order they were started.
     QMCredentialStore::removePassword();
     QMCredentialStore::writePassword(password, [round, name](bool written) {
-        if (!written || round != credentialRound())
+        if (round != credentialRound())
             return;
+        if (!written) {
+            // The login goes on; the user learns, once, that the next start will not log in.
+            QMCaller::notice(kPasswordNotKeptMsg);
+            return;
+        }
         QSettings *defaults = QMUserDefaults::standard();
         defaults->setValue(kUserName, name);
         saveDefaults();
@@ -159,8 +166,13 @@ void registrationAnswer(const QMCaller &caller, const QJsonValue &answer, const 
 void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, const QString &password)
 {
     const QJsonObject content = QMJson::object(contentValue);
-    auto unchanged = [&](const char *key) { return QMJson::stored(content.value(QLatin1String(key))); };
-    auto textForm = [&](const char *key) { return QMJson::text(content.value(QLatin1String(key))); };
+    // Kept as they come, but an object or a list (no text to show) is blank, and a null no value,
+    // as in every record.
+    auto unchanged = [&](const char *key) { return QMJson::field(content.value(QLatin1String(key))); };
+    auto textForm = [&](const char *key) {
+        const QJsonValue v = content.value(QLatin1String(key));
+        return v.isObject() || v.isArray() ? QStringLiteral("") : QMJson::text(v);
+    };
 
     QMLoignModel *s = QMLoignModel::shareQMLogin();
     s->setUid(unchanged("uid"));

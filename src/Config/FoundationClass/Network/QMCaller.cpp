@@ -51,3 +51,8 @@ void QMCaller::succeededAfterCallbacks(const QString &message) const
         QMProgressHUD::shareQMProgressHUD(), [message] { QMProgressHUD::showMsgWithoutView(message); },
         Qt::QueuedConnection);
 }
+
+void QMCaller::notice(const QString &message)
+{
+    QMProgressHUD::showMsgWithoutView(message);
+}

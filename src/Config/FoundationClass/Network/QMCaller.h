@@ -79,6 +79,8 @@ public:
     // The word of success behind the callbacks delivered so far: through a context they are
     // queued, so the word is queued after them. It shows also when the context has gone.
     void succeededAfterCallbacks(const QString &message) const;
+    // What the user must learn whatever feedback the caller chose (what becomes of their login).
+    static void notice(const QString &message);
 
 private:
     QPointer<QObject> m_context;

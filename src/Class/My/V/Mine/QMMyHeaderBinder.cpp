@@ -86,7 +86,7 @@ void bind(QMMyHeaderView *header, QObject *context, Figures figures)
                   header->experienceBtn(), player);
     if (player) {
         follow(context, &QMLoignModel::isChannelChanged, [header](const QString &text) -> std::function<void()> {
-            const bool channel = boolValue(text);
+            const bool channel = QMLoignModel::isChannelMember(text);
             return [header, channel] { header->channelBtn()->setVisible(channel); };
         });
     }

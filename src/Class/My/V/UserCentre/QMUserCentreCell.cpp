@@ -1,14 +1,16 @@
 #include "Class/My/V/UserCentre/QMUserCentreCell.h"
 
 #include "Platform/QMImage.h"
+#include "Platform/QMRoundImageView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegion>
 
 namespace {
 constexpr int kAvatarRightGap = 60;
 constexpr int kAvatarTop = 15;
+// Round: half the avatar's side.
+constexpr qreal kAvatarCornerRadius = 15;
 }
 
 QMUserCentreCell::QMUserCentreCell(QWidget *parent)
@@ -16,7 +18,7 @@ QMUserCentreCell::QMUserCentreCell(QWidget *parent)
       m_title(new QLabel(this)),
       m_detail(new QLabel(this)),
       m_arrow(new QLabel(this)),
-      m_avatar(new QLabel(this))
+      m_avatar(new QMRoundImageView(kAvatarCornerRadius, this))
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QMUserCentreCell { background: white; }"));
@@ -29,9 +31,6 @@ QMUserCentreCell::QMUserCentreCell(QWidget *parent)
     m_detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_arrow->setPixmap(QMImage::named(QStringLiteral("icon_more"), QSize(8, 13)));
     m_avatar->setFixedSize(kAvatarSide, kAvatarSide);
-    m_avatar->setScaledContents(true);
-    // Round: corner radius half the side, the picture clipped to it.
-    m_avatar->setMask(QRegion(0, 0, kAvatarSide, kAvatarSide, QRegion::Ellipse));
     m_avatar->hide();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(15, 0, 15, 0);

@@ -4,6 +4,7 @@
 #include "Platform/QMScreen.h"
 #include "Platform/QMTheme.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -97,6 +98,16 @@ void QMBehaviorGamePickerView::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+bool QMBehaviorGamePickerView::focusNextPrevChild(bool next)
+{
+    // Tab goes round the picker's own controls: the form beneath is covered.
+    const QList<QWidget *> order{m_cancel, m_enter, m_pickView};
+    const qsizetype at = order.indexOf(focusWidget());
+    const qsizetype step = next ? 1 : order.size() - 1;
+    order.at(at < 0 ? 0 : (at + step) % order.size())->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void QMBehaviorGamePickerView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
@@ -116,17 +127,25 @@ void QMBehaviorGamePickerView::present(QPointer<QMBehaviorGamePickerView> &slot,
     if (!slot) {
         slot = new QMBehaviorGamePickerView(host->rect(), games, host);
         slot->setDelegate(delegate);
+        slot->m_returnFocus = QApplication::focusWidget();
     }
     slot->show();
     slot->raise();
+    // The keys work the wheel, and a field beneath loses its focus and with it its "完成" bar,
+    // which would lie over the panel.
+    slot->pickView()->setFocus(Qt::OtherFocusReason);
 }
 
 void QMBehaviorGamePickerView::dismiss(QPointer<QMBehaviorGamePickerView> &slot)
 {
     if (slot) {
         // Called from the picker's own buttons: it goes once their click is over.
+        const QPointer<QWidget> returnFocus = slot->m_returnFocus;
         slot->hide();
         slot->deleteLater();
         slot = nullptr;
+        // The focus goes back where it was before the picker opened.
+        if (returnFocus && returnFocus->isVisible())
+            returnFocus->setFocus(Qt::OtherFocusReason);
     }
 }

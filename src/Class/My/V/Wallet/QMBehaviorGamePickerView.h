@@ -21,7 +21,9 @@ public:
 // A dimmed overlay over the host's view with a white panel at the bottom: "取消", "确定" and a
 // wheel of game names. It starts on the first game and never removes itself: the host does, in
 // both delegate calls. With no games it holds none and "确定" does nothing. Escape, and the
-// screen's other back keys while it shows, are its "取消".
+// screen's other back keys while it shows, are its "取消". While it shows, the keyboard is its
+// own: the wheel has the focus (the arrow keys move its selection), Tab goes round its controls,
+// and the focus goes back where it was when it goes.
 class QMBehaviorGamePickerView : public QMRootView
 {
     Q_OBJECT
@@ -54,6 +56,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void didSelectRow(int row);
@@ -65,4 +68,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_enter = nullptr;
     QMBehaviorGamePickerViewDelegate *m_delegate = nullptr;
+    QPointer<QWidget> m_returnFocus;
 };

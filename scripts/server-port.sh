@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Chooses the port of the sample server for scripts/run.sh, from PORT on:
+#   scripts/server-port.sh PORT
+# prints "PORT free" (nothing listens there: start a server) or "PORT running" (a sample server of
+# this user's runs there: use it). The client sends whatever answers at its endpoint the stored
+# user name and password, so a server this run did not start is used only when its socket is this
+# user's own; a port another user listens on is passed over for the next one, and said so. A port
+# another program of this user's holds ends it (status 1), as does finding no port within 20.
+set -euo pipefail
+port="$1"
+
+# Whether anything takes connections on the port, and whether it answers as the sample server.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+sample_server() {
+  python3 - "http://127.0.0.1:$1/api.php" <<'EOF'
+import json, sys, urllib.request
+try:
+    with urllib.request.urlopen(sys.argv[1] + "?ac=ping", timeout=5) as answer:
+        sys.exit(0 if "status" in json.load(answer) else 1)
+except Exception:
+    sys.exit(1)
+EOF
+}
+# The owners (user ids) of the sockets that take connections to 127.0.0.1 on the port, as the
+# kernel lists them.
+listener_owners() {
+  python3 - "$1" <<'EOF'
+import sys
+port = "%04X" % int(sys.argv[1])
+# What a connection to 127.0.0.1 reaches: that address, any IPv4 address, and their IPv6 forms.
+reach = {"0100007F", "00000000", "0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}
+owners = set()
+for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    try:
+        lines = open(table).read().splitlines()[1:]
+    except OSError:
+        continue
+    for line in lines:
+        f = line.split()
+        address, _, at = f[1].partition(":")
+        if at == port and f[3] == "0A" and address in reach:
+            owners.add(f[7])
+print(" ".join(sorted(owners)))
+EOF
+}
+
+me="$(id -u)"
+first="$port"
+for _ in $(seq 20); do
+  if ! listening "$port"; then
+    echo "$port free"
+    exit 0
+  fi
+  owners="$(listener_owners "$port")"
+  if [ "$owners" != "$me" ]; then
+    echo "run: port $port is held by a program of another user (user id ${owners:-unknown}), which the client would send the stored login; trying port $((port + 1))" >&2
+    port=$((port + 1))
+    continue
+  fi
+  if ! sample_server "$port"; then
+    echo "run: port $port is taken by another program; choose a free port with QM_PORT=<port>" >&2
+    exit 1
+  fi
+  echo "$port running"
+  exit 0
+done
+echo "run: no port from $first to $((port - 1)) is free of other users' programs; choose one with QM_PORT=<port>" >&2
+exit 1

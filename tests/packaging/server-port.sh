@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The run script's choice of the sample server's port: a free port is taken; a sample server of
+# this user's is used; another program of this user's is reported; a server another user listens
+# with is never used nor asked anything (the client would send it the stored login), and the
+# next port is taken. Another user's listener needs root to start (the tests run as root).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "another user's listener needs root"
+  exit 77
+fi
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+# A port with the next one free as well.
+port="$(python3 - <<'EOF'
+import socket
+while True:
+    a = socket.socket(); a.bind(("127.0.0.1", 0)); p = a.getsockname()[1]
+    b = socket.socket()
+    try:
+        b.bind(("127.0.0.1", p + 1))
+    except OSError:
+        continue
+    print(p)
+    break
+EOF
+)"
+
+# A server on the port that answers every request with `body` and writes down what it was asked.
+serve() { # USER BODY LOG
+  # Another user runs the system's python: the one on this PATH may lie in root's home.
+  local run=(python3)
+  [ "$1" = me ] || run=(setpriv --reuid="$1" --regid="$1" --clear-groups /usr/bin/python3)
+  "${run[@]}" - "$port" "$2" >"$3" 2>"$3.err" <<'EOF' &
+import http.server, sys
+class Answer(http.server.BaseHTTPRequestHandler):
+    def do_GET(self): self.answer()
+    def do_POST(self): self.answer()
+    def answer(self):
+        print(self.command, self.path, flush=True)
+        body = sys.argv[2].encode()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args): pass
+http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), Answer).serve_forever()
+EOF
+  pids+=($!)
+  for _ in $(seq 600); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the stand-in server did not start: $(cat "$3.err")"
+}
+stop() {
+  kill "${pids[-1]}"
+  wait "${pids[-1]}" 2>/dev/null || true
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do sleep 0.1; done
+}
+
+[ "$("$root/scripts/server-port.sh" "$port")" = "$port free" ] || fail "a free port is not taken"
+
+serve me '{"status":1}' "$scratch/mine.log"
+[ "$("$root/scripts/server-port.sh" "$port")" = "$port running" ] || fail "this user's sample server is not used"
+stop
+
+serve me '<html>another program</html>' "$scratch/other.log"
+if "$root/scripts/server-port.sh" "$port" 2>"$scratch/said"; then fail "another program of this user's is taken"; fi
+grep -q "taken by another program" "$scratch/said" || fail "said: $(cat "$scratch/said")"
+stop
+
+serve 65534 '{"status":1}' "$scratch/stranger.log"
+chosen="$("$root/scripts/server-port.sh" "$port" 2>"$scratch/said")"
+[ "$chosen" = "$((port + 1)) free" ] || fail "another user's server on $port: chose \"$chosen\""
+grep -q "another user (user id 65534)" "$scratch/said" || fail "said: $(cat "$scratch/said")"
+[ ! -s "$scratch/stranger.log" ] || fail "another user's server was asked: $(cat "$scratch/stranger.log")"
+echo "a free port taken, this user's server used, another program reported, another user's passed over unasked"
