@@ -236,17 +236,17 @@ private slots:
     // A screen closed before its answer came is left alone by it.
     void lateAnswerAfterClose()
     {
-        QMCannedAnswer slow;
-        slow.delayMs = 300;
-        slow.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","tagname":"动作","engname":"action"}]})";
-        (*server)->setCannedAnswer("cate", "catelist", slow);
-        QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        QMCannedAnswer late;
+        late.held = true;
+        late.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","tagname":"动作","engname":"action"}]})";
+        (*server)->setCannedAnswer("cate", "catelist", late);
         open(false);
         host->nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!grid);
-        // Past the late answer's arrival, and what it set off.
-        QTRY_COMPARE(answered.count(), 1);
+        // The answer comes after the close, and what it set off is over.
+        QVERIFY(qmReleaseHeld(**server));
         QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(listRequests(), 1);
         QCOMPARE(host->depth(), 1);
     }
 };
