@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -87,7 +88,10 @@ void qmWheel(QWidget *target, int angleY, int afterMs)
     QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     ev.setTimestamp(wheelClockMs);
-    QApplication::sendEvent(target, &ev);
+    // As the platform delivers it (as QtTest delivers keys): a widget that takes no wheel passes
+    // it on to its parent.
+    QSpontaneKeyEvent::setSpontaneous(&ev);
+    qApp->notify(target, &ev);
 }
 
 void qmPullUp(QMTableView *table)
