@@ -3,6 +3,7 @@
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Platform/QMAppStyle.h"
 #include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMImageLoader.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -339,7 +340,9 @@ bool clientBusy()
     const auto replies = clientObjects<QNetworkReply>();
     if (std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); }))
         return true;
-    // Pictures decoding, an avatar encoding.
+    // Pictures on their way (the loader's own thread), an avatar encoding.
+    if (QMImageLoader::isLoading())
+        return true;
     const auto watchers = clientObjects<QFutureWatcherBase>();
     if (std::any_of(watchers.begin(), watchers.end(), [](const QFutureWatcherBase *w) { return !w->isFinished(); }))
         return true;
