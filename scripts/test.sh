@@ -17,10 +17,9 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
 export XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# A test executable that fails is run once more on its own. Qt's HTTP thread has crashed under
-# the sanitizers in one executable in a few hundred runs, never twice in a row, and never where it
-# could be reproduced; a fault of ours fails both runs. Every first failure is printed in full and
-# summed up at the end, so a pass on the second run is never silent.
+# A test executable that fails is run once more on its own, as a net (see the README). Every
+# first failure is printed in full and summed up at the end, so a pass on the second run is never
+# silent.
 run_suite() {
   dbus-run-session -- bash -c '
     printf "test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
