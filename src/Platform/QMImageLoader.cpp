@@ -10,8 +10,10 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QImageReader>
 #include <QLabel>
 #include <QMutex>
@@ -25,6 +27,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtMath>
+
+#include <cstring>
+#include <future>
+#include <sys/stat.h>
 
 namespace {
 constexpr int kTimeoutMs = 15000;
@@ -41,6 +47,15 @@ constexpr int kMemoryLimitKB = 64 * 1024;
 constexpr int kConnectionsPerHost = 6;
 constexpr int kStuckMs = 4000;
 constexpr int kMaximumLanes = 4;
+// A redirect or two is a moved picture; a chain of them (one to itself) is a broken one.
+constexpr int kMaximumRedirects = 3;
+// A picture that failed is asked again after this, then after twice as long at each failure.
+constexpr qint64 kFirstRetryMs = 30000;
+constexpr qint64 kLastRetryMs = 30 * 60000;
+constexpr int kFailuresKept = 1000;
+// How long quitting waits for the loader's thread, and a question to it waits for its answer.
+constexpr int kStopWaitMs = 10000;
+constexpr int kAskWaitMs = 5000;
 // The URL a view was last given, on the view.
 const char kURLProperty[] = "qmImageURL";
 std::atomic<int> windowThreadDecodeCount{0};
@@ -119,7 +134,55 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes)
 {
     return file.write(bytes) == bytes.size() && file.flush();
 }
+
+// Where the disk store keeps a URL's file, named as QNetworkDiskCache names it (it does not say):
+// its data folder, a folder by the last character of an id, and the id, the first 64 bits of the
+// SHA-1 of the URL (without password or fragment) in base 36, cut to 8 characters.
+QString storedFilePath(const QString &directory, const QUrl &url)
+{
+    QUrl clean = url;
+    clean.setPassword(QString());
+    clean.setFragment(QString());
+    const QByteArray hash = QCryptographicHash::hash(clean.toEncoded(), QCryptographicHash::Sha1);
+    qlonglong head = 0;
+    std::memcpy(&head, hash.constData(), sizeof head);
+    const QByteArray id = QByteArray::number(head, 36).left(8);
+    const uint folder = uint(id.at(id.size() - 1)) % 16;
+    return QDir(directory).filePath(QStringLiteral("data8/%1/%2.d").arg(QString::number(folder, 16), QLatin1String(id)));
+}
+
+// Whether what stands at `path`, if anything, is a regular file: the store opens a file to read
+// it, and opening a FIFO there (or a device) would hold the thread for good.
+bool nothingButAFile(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return true; // nothing there: the store finds nothing either
+    return S_ISREG(st.st_mode);
+}
+
+// The bytes of the store's files under `directory`, counted as the store counts them, without
+// opening one.
+qint64 storedBytes(const QString &directory)
+{
+    qint64 total = 0;
+    QDirIterator it(directory, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isFile() && info.fileName().endsWith(QLatin1String(".d")))
+            total += info.size();
+    }
+    return total;
+}
 } // namespace
+
+struct QMImageLoader::Link
+{
+    QMutex mutex;
+    QMImageLoader *loader = nullptr;
+    std::atomic<int> jobs{0};
+    std::atomic<int> working{0};
+};
 
 class QMImageLoader::Ticket
 {
@@ -152,17 +215,29 @@ public:
     using Decoded = QMImageLoader::Decoded;
     using Ticket = QMImageLoader::Ticket;
 
-    QMImageFetcher(QMImageLoader *loader, std::shared_ptr<QMImageLoader::DiskState> diskState)
-        : m_loader(loader), m_diskState(std::move(diskState)), m_disk(new QNetworkDiskCache(this))
+    QMImageFetcher(std::shared_ptr<QMImageLoader::Link> link, std::shared_ptr<QMImageLoader::DiskState> diskState)
+        : m_link(std::move(link)), m_diskState(std::move(diskState)), m_disk(new QNetworkDiskCache(this))
     {
         m_disk->setMaximumCacheSize(kDiskLimitBytes);
         // One picture decoded at a time: a large one holds much memory while it is read.
         m_decoder.setMaxThreadCount(1);
     }
+    // On its own thread, as it stops: the decoding under way ends (it tells this fetcher), the
+    // downloads are cut off and their network managers go while the fetcher is still whole.
     ~QMImageFetcher() override
     {
         m_decoder.clear();
         m_decoder.waitForDone();
+        for (const Lane &lane : std::as_const(m_lanes)) {
+            const auto replies = lane.network->findChildren<QNetworkReply *>();
+            for (QNetworkReply *reply : replies) {
+                disconnect(reply, nullptr, this, nullptr);
+                reply->abort();
+            }
+            delete lane.network;
+        }
+        m_lanes.clear();
+        m_link->working = 0;
     }
 
     void setDirectory(const QString &path)
@@ -180,7 +255,7 @@ public:
         auto f = std::make_shared<Fetch>();
         f->url = url;
         f->ticket = ticket;
-        f->fromDisk = m_disk->metaData(QUrl(url)).isValid();
+        f->fromDisk = exists(url);
         m_fetches.insert(url, f);
         // The newest ask first: a row in sight does not wait behind the rows that passed.
         if (f->fromDisk) {
@@ -212,9 +287,16 @@ public:
         --m_diskState->clearsPending;
     }
 
-    bool exists(const QString &url) { return m_disk->metaData(QUrl(url)).isValid(); }
+    // Whether the store holds the picture; anything but a regular file at its place is passed over.
+    bool exists(const QString &url)
+    {
+        return readable(url) && m_disk->metaData(QUrl(url)).isValid();
+    }
 
     void updateSize() { m_diskState->size = m_disk->cacheSize(); }
+
+    // Tells the loader how many pictures are under way here; after what it told of them.
+    void publish() { m_link->working = int(m_fetches.size()) + (m_decoding ? 1 : 0); }
 
 private:
     // One picture under way: waiting for its download, downloading, or waiting to be decoded.
@@ -236,6 +318,7 @@ private:
         QHash<QString, int> running;
     };
 
+    bool readable(const QString &url) const { return nothingButAFile(storedFilePath(m_disk->cacheDirectory(), QUrl(url))); }
     bool current(const std::shared_ptr<Fetch> &f) const { return m_fetches.value(f->url) == f; }
     bool wanted(const std::shared_ptr<Fetch> &f) const { return current(f) && !f->ticket->dropped; }
 
@@ -252,8 +335,10 @@ private:
     template<typename Call>
     void tell(Call call)
     {
-        QMImageLoader *loader = m_loader;
-        QMetaObject::invokeMethod(loader, [loader, call] { call(loader); }, Qt::QueuedConnection);
+        // Under the lock: a loader that stopped is not told, and is not destroyed meanwhile.
+        QMutexLocker lock(&m_link->mutex);
+        if (QMImageLoader *loader = m_link->loader)
+            QMetaObject::invokeMethod(loader, [loader, call] { call(loader); }, Qt::QueuedConnection);
     }
 
     void startDownloads()
@@ -312,6 +397,7 @@ private:
         QNetworkAccessManager *network = laneFor(host);
         QNetworkRequest request{QUrl(f->url)};
         request.setTransferTimeout(kTimeoutMs);
+        request.setMaximumRedirectsAllowed(kMaximumRedirects);
         QNetworkReply *reply = network->get(request);
         // The network waits while this much is unread: downloads faster than the disk take no
         // more memory.
@@ -334,6 +420,7 @@ private:
         connect(stuck, &QTimer::timeout, this, [this, settle] {
             if (settle())
                 startDownloads();
+            publish();
         });
         stuck->start(kStuckMs);
         // Read as it comes, so that a large picture never sits whole in the reply.
@@ -359,6 +446,7 @@ private:
                 }
             }
             startDownloads();
+            publish();
         });
     }
 
@@ -402,7 +490,7 @@ private:
             QByteArray bytes = f->held;
             if (f->fromDisk) {
                 // Read when its turn comes: a picture waiting to be decoded holds no memory.
-                std::unique_ptr<QIODevice> data(m_disk->data(QUrl(f->url)));
+                std::unique_ptr<QIODevice> data(readable(f->url) ? m_disk->data(QUrl(f->url)) : nullptr);
                 if (!data) { // cleared meanwhile: fetched anew
                     f->fromDisk = false;
                     m_downloads.prepend(f);
@@ -430,7 +518,10 @@ private:
     void decoded(const std::shared_ptr<Fetch> &f, const Decoded &result)
     {
         m_decoding = false;
-        const auto next = qScopeGuard([this] { startDecodes(); });
+        const auto next = qScopeGuard([this] {
+            startDecodes();
+            publish();
+        });
         if (result.image.isNull()) {
             if (result.source.isValid())
                 QMLog(QStringLiteral("picture too large to show: %1 (%2 x %3)")
@@ -455,12 +546,13 @@ private:
             m_fetches.remove(f->url);
         tell([url = f->url, ticket = f->ticket, result](QMImageLoader *l) { l->arrived(url, ticket, result); });
         if (!f->fromDisk) {
-            store(*f);
-            tell([url = f->url, ticket = f->ticket](QMImageLoader *l) { l->stored(url, ticket); });
+            const bool kept = store(*f);
+            tell([url = f->url, ticket = f->ticket, kept](QMImageLoader *l) { l->stored(url, ticket, kept); });
         }
     }
 
-    void store(Fetch &f)
+    // Whether the picture is on disk now.
+    bool store(Fetch &f)
     {
         const auto release = qScopeGuard([&f] {
             f.file.reset();
@@ -472,7 +564,7 @@ private:
         meta.setLastModified(QDateTime::currentDateTimeUtc());
         QIODevice *out = m_disk->prepare(meta);
         if (!out)
-            return;
+            return false;
         bool written = true;
         if (f.file) {
             written = f.file->seek(0);
@@ -486,19 +578,22 @@ private:
         }
         if (!written) {
             m_disk->remove(QUrl(f.url)); // the unfinished copy
-            return;
+            updateSize();
+            return false;
         }
         m_disk->insert(out);
         // The store writes its file unchecked: a copy cut short (a full disk) is dropped, not kept.
-        const std::unique_ptr<QIODevice> back(m_disk->data(QUrl(f.url)));
-        if (!back || back->size() != f.received) {
+        const std::unique_ptr<QIODevice> back(readable(f.url) ? m_disk->data(QUrl(f.url)) : nullptr);
+        const bool kept = back && back->size() == f.received;
+        if (!kept) {
             m_disk->remove(QUrl(f.url));
             QMLog(QStringLiteral("picture not stored on disk: %1").arg(f.url));
         }
         updateSize();
+        return kept;
     }
 
-    QMImageLoader *m_loader;
+    std::shared_ptr<QMImageLoader::Link> m_link;
     std::shared_ptr<QMImageLoader::DiskState> m_diskState;
     QNetworkDiskCache *m_disk;
     QHash<QString, std::shared_ptr<Fetch>> m_fetches;
@@ -512,23 +607,45 @@ private:
     bool m_decoding = false;
 };
 
+namespace {
+QPointer<QMImageLoader> sharedLoader;
+} // namespace
+
 QMImageLoader *QMImageLoader::shared()
 {
-    static QPointer<QMImageLoader> loader;
-    if (!loader) {
-        loader = new QMImageLoader;
-        loader->setParent(QCoreApplication::instance());
+    if (!sharedLoader) {
+        sharedLoader = new QMImageLoader;
+        sharedLoader->setParent(QCoreApplication::instance());
+        // Stopped while the application is whole (its instance and event loop are gone by the
+        // time its children are destroyed): when its loop is about to end, or, where none ran,
+        // first thing in its destructor.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            connect(app, &QCoreApplication::aboutToQuit, sharedLoader, &QMImageLoader::stop);
+            static const bool routineAdded = [] {
+                qAddPostRoutine([] {
+                    if (sharedLoader)
+                        sharedLoader->stop();
+                });
+                return true;
+            }();
+            Q_UNUSED(routineAdded)
+        }
     }
-    return loader;
+    return sharedLoader;
 }
 
-QMImageLoader::QMImageLoader() : m_memory(kMemoryLimitKB), m_diskState(std::make_shared<DiskState>())
+QMImageLoader::QMImageLoader()
+    : m_memory(kMemoryLimitKB), m_diskState(std::make_shared<DiskState>()), m_link(std::make_shared<Link>()),
+      m_thread(new QThread)
 {
-    m_fetcher = new QMImageFetcher(this, m_diskState);
-    m_fetcher->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_fetcher, &QObject::deleteLater);
-    m_thread.setObjectName(QStringLiteral("pictures"));
-    m_thread.start();
+    m_link->loader = this;
+    m_fetcher = new QMImageFetcher(m_link, m_diskState);
+    m_fetcher->moveToThread(m_thread);
+    // The fetcher goes on its own thread, once its loop has ended.
+    QMImageFetcher *fetcher = m_fetcher;
+    connect(m_thread, &QThread::finished, m_thread, [fetcher] { delete fetcher; }, Qt::DirectConnection);
+    m_thread->setObjectName(QStringLiteral("pictures"));
+    m_thread->start();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QMMakePrivateFolder(cache);
     setCacheDirectory(cache + QStringLiteral("/images"));
@@ -536,15 +653,51 @@ QMImageLoader::QMImageLoader() : m_memory(kMemoryLimitKB), m_diskState(std::make
 
 QMImageLoader::~QMImageLoader()
 {
-    m_thread.quit();
-    m_thread.wait();
+    stop();
+}
+
+void QMImageLoader::stop()
+{
+    if (!m_thread)
+        return;
+    {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->loader = nullptr;
+    }
+    m_fetcher = nullptr;
+    m_thread->quit();
+    if (m_thread->wait(kStopWaitMs))
+        delete m_thread;
+    else
+        QMLog(QStringLiteral("the pictures thread did not stop; it is left to the exit"));
+    m_thread = nullptr;
+}
+
+bool QMImageLoader::isLoading()
+{
+    if (!sharedLoader || !sharedLoader->m_thread)
+        return false;
+    // The jobs first: a job publishes what it put under way before it counts as run.
+    const Link &link = *sharedLoader->m_link;
+    return link.jobs > 0 || link.working > 0;
 }
 
 template<typename Work>
 void QMImageLoader::onFetcher(Work work) const
 {
     QMImageFetcher *fetcher = m_fetcher;
-    QMetaObject::invokeMethod(fetcher, [fetcher, work] { work(fetcher); }, Qt::QueuedConnection);
+    if (!fetcher)
+        return;
+    const std::shared_ptr<Link> link = m_link;
+    ++link->jobs;
+    QMetaObject::invokeMethod(
+        fetcher,
+        [fetcher, work, link] {
+            work(fetcher);
+            fetcher->publish();
+            --link->jobs;
+        },
+        Qt::QueuedConnection);
 }
 
 QString QMImageLoader::cacheDirectory() const
@@ -671,11 +824,30 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
         show(view, cached->image);
     else
         showPlaceholder(view, placeholder);
-    if (!isWebURL(url)) {
+    // A picture that failed lately keeps the placeholder until its next try is due.
+    if (!isWebURL(url) || failedLately(url)) {
         forget(view);
         return;
     }
     ask(view, url, bound);
+}
+
+bool QMImageLoader::failedLately(const QString &url) const
+{
+    const auto it = m_failures.constFind(url);
+    return it != m_failures.cend() && !it->retry.hasExpired();
+}
+
+void QMImageLoader::noteFailure(const QString &url)
+{
+    if (m_failures.size() >= kFailuresKept && !m_failures.contains(url)) {
+        m_failures.removeIf([](const auto &entry) { return entry.value().retry.hasExpired(); });
+        if (m_failures.size() >= kFailuresKept)
+            m_failures.clear();
+    }
+    Failure &failure = m_failures[url];
+    failure.count = qMin(failure.count + 1, 32);
+    failure.retry.setRemainingTime(qMin(kLastRetryMs, kFirstRetryMs << qMin(failure.count - 1, 16)));
 }
 
 void QMImageLoader::ask(QWidget *view, const QString &url, const QSize &bound)
@@ -730,6 +902,7 @@ void QMImageLoader::fetch(const QString &url, const std::shared_ptr<Ticket> &tic
 
 void QMImageLoader::arrived(const QString &url, const std::shared_ptr<Ticket> &ticket, const Decoded &result)
 {
+    m_failures.remove(url);
     const Decoded *kept = m_memory.object(url);
     if (!kept || kept->image.width() <= result.image.width())
         m_memory.insert(url, new Decoded(result), costKB(result.image));
@@ -760,6 +933,7 @@ void QMImageLoader::arrived(const QString &url, const std::shared_ptr<Ticket> &t
 
 void QMImageLoader::failed(const QString &url, const std::shared_ptr<Ticket> &ticket)
 {
+    noteFailure(url);
     const auto request = m_waiting.find(url);
     if (request == m_waiting.end() || request->ticket != ticket)
         return;
@@ -771,21 +945,23 @@ void QMImageLoader::failed(const QString &url, const std::shared_ptr<Ticket> &ti
     emit imageLoaded(url, false); // the placeholders stay
 }
 
-void QMImageLoader::stored(const QString &url, const std::shared_ptr<Ticket> &ticket)
+void QMImageLoader::stored(const QString &url, const std::shared_ptr<Ticket> &ticket, bool kept)
 {
     if (!ticket->dropped)
-        emit imageLoaded(url, true);
+        emit imageLoaded(url, kept);
 }
 
 void QMImageLoader::removeImageForKey(const QString &url)
 {
     m_memory.remove(url);
+    m_failures.remove(url);
     onFetcher([url](QMImageFetcher *f) { f->remove(url); });
 }
 
 void QMImageLoader::clearMemory()
 {
     m_memory.clear();
+    m_failures.clear();
 }
 
 void QMImageLoader::clearDisk()
@@ -799,10 +975,9 @@ qint64 QMImageLoader::getSize() const
     // A clear asked for counts as done: the store is empty from the user's side.
     if (m_diskState->clearsPending > 0)
         return 0;
-    if (m_diskState->size < 0) {
-        QMetaObject::invokeMethod(m_fetcher, [f = m_fetcher] { f->updateSize(); }, Qt::BlockingQueuedConnection);
-    }
-    return qMax<qint64>(0, m_diskState->size);
+    const qint64 known = m_diskState->size;
+    // Not counted by the loader's thread yet: counted here rather than waiting for it.
+    return known >= 0 ? known : storedBytes(m_cacheDirectory);
 }
 
 QImage QMImageLoader::imageFromMemoryCacheForKey(const QString &url) const
@@ -813,8 +988,11 @@ QImage QMImageLoader::imageFromMemoryCacheForKey(const QString &url) const
 
 bool QMImageLoader::diskImageExistsForKey(const QString &url) const
 {
-    bool exists = false;
-    QMetaObject::invokeMethod(m_fetcher, [f = m_fetcher, url, &exists] { exists = f->exists(url); },
-                              Qt::BlockingQueuedConnection);
-    return exists;
+    // Asked in turn with the store's other work; an answer that does not come reads as no.
+    if (!m_fetcher)
+        return false;
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> exists = answer->get_future();
+    onFetcher([url, answer](QMImageFetcher *f) { answer->set_value(f->exists(url)); });
+    return exists.wait_for(std::chrono::milliseconds(kAskWaitMs)) == std::future_status::ready && exists.get();
 }

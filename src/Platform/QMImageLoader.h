@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -35,8 +36,12 @@ inline const QString kQMDefaultPlaceholderImage = QStringLiteral("icon_default_r
 // it larger elsewhere; a view that shows it larger than it was decoded gets it again at its size);
 // one whose decoding would hold more than kMaximumDecodePixels (a format that cannot scale while
 // it reads, a progressive JPEG, which keeps the whole picture's coefficients) is refused from its
-// header. A download ends at its size cap or after a minute; one still running after a few
-// seconds no longer holds back the next pictures of its host.
+// header. A download ends at its size cap or after a minute, and follows a few redirects at most;
+// one still running after a few seconds no longer holds back the next pictures of its host. A
+// picture that failed is not asked again before a while, which doubles at each failure (a banner
+// asks for its pages at every turn). The disk store reads only regular files: anything else at a
+// picture's place (a FIFO) is passed over, never opened. The loader's thread, its downloads and
+// decodings stop when the application is about to quit, while it is still whole.
 class QMImageLoader : public QObject
 {
     Q_OBJECT
@@ -51,11 +56,12 @@ public:
     void setImageWithURL(QAbstractButton *button, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage,
                          const QSize &shownSize = QSize());
 
-    // Forgets the picture of one URL, in memory and on disk.
+    // Forgets the picture of one URL, in memory and on disk, and that it failed.
     void removeImageForKey(const QString &url);
+    // Forgets the pictures in memory and the failures.
     void clearMemory();
     void clearDisk();
-    // Bytes held by the disk store.
+    // Bytes held by the disk store; never waits for the loader's thread.
     qint64 getSize() const;
 
     QImage imageFromMemoryCacheForKey(const QString &url) const;
@@ -72,10 +78,14 @@ public:
     static QImage decode(QIODevice *device, const QSize &bound, QSize *sourceSize = nullptr);
     // How many pictures were decoded on the window's thread (tests: none should be).
     static int windowThreadDecodes();
+    // Whether a picture is on its way (handed to the loader's thread, downloading, decoding or
+    // being stored); false when no loader was made. Tests wait for it to end.
+    static bool isLoading();
 
 signals:
-    // A download ended; `ok` when a picture came, was decoded and is on disk. A picture that no
-    // view asks for any more ends without it.
+    // A download ended; `ok` when a picture came, was decoded and is on disk (one shown but not
+    // stored, on a full disk, ends with false). A picture that no view asks for any more ends
+    // without it.
     void imageLoaded(const QString &url, bool ok);
 
 private:
@@ -108,6 +118,15 @@ private:
         std::atomic<qint64> size{-1};
         std::atomic<int> clearsPending{0};
     };
+    // The two halves' link: the loader the fetching thread tells (none once it stops), the jobs
+    // handed over and not yet run, and the pictures the fetching thread has under way.
+    struct Link;
+    // A picture that failed, and when it may be asked again.
+    struct Failure
+    {
+        int count = 0;
+        QDeadlineTimer retry;
+    };
 
     QMImageLoader();
     void setImageOn(QWidget *view, const QString &url, const QString &placeholder, const QSize &shownSize);
@@ -122,17 +141,24 @@ private:
     // From the fetching thread.
     void arrived(const QString &url, const std::shared_ptr<Ticket> &ticket, const Decoded &result);
     void failed(const QString &url, const std::shared_ptr<Ticket> &ticket);
-    void stored(const QString &url, const std::shared_ptr<Ticket> &ticket);
+    void stored(const QString &url, const std::shared_ptr<Ticket> &ticket, bool kept);
     template<typename Work>
     void onFetcher(Work work) const;
+    bool failedLately(const QString &url) const;
+    void noteFailure(const QString &url);
+    // Ends the downloads and decodings and the loader's thread (waiting a bounded time for it).
+    void stop();
 
     QCache<QString, Decoded> m_memory;
     // The fetches under way by URL, with the views that wait for each and the size each shows it.
     QHash<QString, Request> m_waiting;
     // The URL each waiting view waits for.
     QHash<QObject *, QString> m_asked;
+    QHash<QString, Failure> m_failures;
     QString m_cacheDirectory;
     std::shared_ptr<DiskState> m_diskState;
-    QThread m_thread;
+    std::shared_ptr<Link> m_link;
+    // None once stopped; a thread that does not stop in time is left to the exit.
+    QThread *m_thread;
     QMImageFetcher *m_fetcher;
 };

@@ -22,7 +22,8 @@ class QMRootTableViewCell;
 //
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
 // the list's top or end, never a change of the scroll position that a relayout makes. A wheel
-// refreshes once a turn, and only a turn begun at the top (QMWheelPull).
+// refreshes once a turn, and only a turn begun at the top, and loads more once a turn
+// (QMWheelPull); a wheel over an overlay on the list (its empty view) pulls as a drag there does.
 //
 // A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
 // comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever

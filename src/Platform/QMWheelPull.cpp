@@ -29,6 +29,7 @@ QMWheelPull::Pull QMWheelPull::step(const QWheelEvent *event, int dy, bool atTop
         m_distance = 0;
         m_scrolled = false;
         m_pulledDown = false;
+        m_pulledUp = false;
     }
     m_lastMs = now;
     if (direction != 0)
@@ -54,10 +55,14 @@ QMWheelPull::Pull QMWheelPull::step(const QWheelEvent *event, int dy, bool atTop
             m_distance = 0;
             return Pull::None;
         }
+        // Once a turn: a page refused or empty is not asked again at every notch.
+        if (m_pulledUp)
+            return Pull::None;
         m_distance -= dy;
         if (m_distance < upThreshold)
             return Pull::None;
         m_distance = 0;
+        m_pulledUp = true;
         return Pull::Up;
     }
     return Pull::None;

@@ -8,8 +8,8 @@ class QWheelEvent;
 // one turn (none further apart than kTurnGapMs by the events' own times, or one begun by a
 // touchpad) are one gesture. A turn pulls the list down at most once, when it has gone past the
 // threshold at the top, and only when it began there: the notches that carry a turn on after
-// scrolling the list up to its top are not a pull. Each step past the end goes toward a pull up
-// (the footer loads one page at a time).
+// scrolling the list up to its top are not a pull. A turn pulls the list up at most once too, when
+// it has gone past the threshold at the end (a turn that scrolled down to the end may go on to it).
 class QMWheelPull
 {
 public:
@@ -29,4 +29,5 @@ private:
     int m_distance = 0;
     bool m_scrolled = false; // this turn moved the list
     bool m_pulledDown = false;
+    bool m_pulledUp = false;
 };

@@ -79,6 +79,20 @@ private slots:
         QCOMPARE(list.at(1).ID, QString("2"));
     }
 
+    // A list of 400,000 records (a page of 5 MB) is read to its first kQMMaximumRecords records,
+    // in order, and no further: reading it all held the window's thread for a second or more.
+    void hugeListReadsItsFirstRecords()
+    {
+        QJsonArray huge;
+        huge.append("not a record");
+        for (int i = 0; i < 400000; ++i)
+            huge.append(QJsonObject{{"id", i}});
+        const auto list = QMModelsFromJSON<SampleRecord>(huge);
+        QCOMPARE(list.size(), kQMMaximumRecords);
+        QCOMPARE(list.first().ID, QString("0"));
+        QCOMPARE(list.last().ID, QString::number(kQMMaximumRecords - 1));
+    }
+
     // Records of one list that carry different keys: each reads its own, whatever came before.
     void listRecordsWithDifferentKeys()
     {

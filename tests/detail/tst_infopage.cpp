@@ -5,6 +5,7 @@
 #include "Class/My/C/Account/QMLoginViewController.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Platform/QMPhotoBrowser.h"
+#include "Platform/QMReadableText.h"
 #include "QMSampleCatalog.h"
 #include "Expand/Category/QMStringExtension.h"
 
@@ -203,27 +204,23 @@ private slots:
         QVERIFY2(largeNs < 24 * qMax<qint64>(smallNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(smallNs).arg(largeNs)));
     }
 
-    // A description of 1.2 MB builds the page at about the cost of laying its text out once or
-    // twice: reading it and the page's own work add no cost that grows faster than the text.
-    void hugeSummaryDoesNotFreezeThePage()
+    // A description of megabytes shows its first kQMScrollingTextLength characters, cut with an
+    // ellipsis, and the page is as high as that text: no one reads it whole, and laying it all out
+    // held the window's thread for seconds as the page opened (4 MB: about 3 s).
+    void hugeSummaryIsCutToAReadableLength()
     {
         const QString html = QString("<a").repeated(600000);
         const QJsonObject game{{"id", "101"}, {"name", "A"}, {"summary", html}};
-        QMGameDetailInfoViewController *info = nullptr;
-        const qint64 pageNs = qmThreadCpuNs([&] {
-            qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
-            info = openInfo("101");
-        }, 2);
-        QCOMPARE(info->summaryLabel()->text().size(), html.size());
-        QVERIFY(info->summaryLabel()->text().startsWith("<a<a"));
-        // The floor: the text laid out once at the label's width, as the page measures it.
-        const QString text = info->summaryLabel()->text();
-        const QFont font = info->summaryLabel()->font();
-        const int width = info->summaryLabel()->width();
-        const qint64 layoutNs = qmThreadCpuNs([&] {
-            QFontMetrics(font).boundingRect(QRect(0, 0, width, INT_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-        }, 2);
-        QVERIFY2(pageNs < 8 * qMax<qint64>(layoutNs, 1), qPrintable(QString("%1 ns, %2 ns").arg(layoutNs).arg(pageNs)));
+        qmDetailCanned(**server, "appdetail", "", QJsonObject{{"status", 1}, {"list", game}, {"lovelist", QJsonArray()}});
+        QMGameDetailInfoViewController *info = openInfo("101");
+        const QString shown = info->summaryLabel()->text();
+        QCOMPARE(shown.size(), kQMScrollingTextLength);
+        QVERIFY(shown.startsWith("<a<a"));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const QRect needed = QFontMetrics(info->summaryLabel()->font())
+                                 .boundingRect(QRect(0, 0, 375 - 20, INT_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+        QCOMPARE(info->summaryLabel()->height(), needed.height());
+        QCOMPARE(info->gameIntroduceView()->height(), 25 + needed.height());
     }
 
     // Screenshots are made and load as they come into sight: a game may list thousands of them,

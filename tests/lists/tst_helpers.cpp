@@ -698,7 +698,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.setPlainText("x");
         view.clear();
-        QTest::qWait(50);
+        QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!view.placeHolderLabel());
         QVERIFY(!view.viewport()->findChild<QLabel *>());
     }

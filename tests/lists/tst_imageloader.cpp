@@ -14,12 +14,17 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,7 +62,8 @@ QByteArray noisyJPEG(int side, bool progressive)
 }
 
 // Pictures on loopback: /red/NAME and /blue/NAME at once, /slow/NAME (green) after 400 ms,
-// /missing/NAME a 404. Every request is counted by its path.
+// /missing/NAME a 404, /junk/NAME a body that is no picture, /loop/NAME a redirect to itself.
+// Every request is counted by its path.
 class PictureServer
 {
 public:
@@ -72,6 +78,16 @@ public:
         http.route("/missing/<arg>", [this](const QString &name) {
             ++hits["/missing/" + name];
             return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        });
+        http.route("/junk/<arg>", [this](const QString &name) {
+            ++hits["/junk/" + name];
+            return QHttpServerResponse("image/png", QByteArray(64 * 1024, 'x'));
+        });
+        http.route("/loop/<arg>", [this](const QString &name) {
+            ++hits["/loop/" + name];
+            QHttpServerResponse moved(QHttpServerResponder::StatusCode::Found);
+            moved.setHeader("Location", url("/loop/" + name).toUtf8());
+            return moved;
         });
         http.route("/slow/<arg>", [this](const QString &name, const QHttpServerRequest &, QHttpServerResponder &&responder) {
             ++hits["/slow/" + name];
@@ -191,6 +207,19 @@ private:
     QObject *m_loader;
 };
 
+// A banner of `urls` across the top of a shown `window` of the phone's size, turned only by the
+// test.
+QMCycleScrollView *showBanner(QWidget &window, const QStringList &urls)
+{
+    window.resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
+    auto *banner = new QMCycleScrollView("adapps_placeholderImage", &window);
+    banner->setGeometry(0, 0, kQMDefaultWindowWidth, 180);
+    banner->setAutoScrollTimeInterval(60000);
+    banner->setImageURLStringsGroup(urls);
+    window.show();
+    return banner;
+}
+
 QColor shown(QLabel &label)
 {
     return label.pixmap().toImage().pixelColor(label.pixmap().width() / 2, label.pixmap().height() / 2);
@@ -210,10 +239,18 @@ class ImageLoaderTest : public QObject
     QTemporaryDir cacheDir;
     QMImageLoader *loader = QMImageLoader::shared();
 
+    // Waits for the end of `url`'s download, whatever other pictures end meanwhile; whether it
+    // brought a picture.
     bool waitLoaded(const QString &url)
     {
         QSignalSpy spy(loader, &QMImageLoader::imageLoaded);
-        return spy.wait(5000) && spy.last().at(0).toString() == url;
+        const auto ended = [&]() -> const QList<QVariant> * {
+            for (const QList<QVariant> &signal : std::as_const(spy))
+                if (signal.at(0).toString() == url)
+                    return &signal;
+            return nullptr;
+        };
+        return qmWaitUntil([&] { return ended() != nullptr; }) && ended()->at(1).toBool();
     }
 
 private slots:
@@ -230,6 +267,11 @@ private slots:
         loader->clearDisk();
         server->hits.clear();
     }
+    // What a case left on its way ends before the next one looks for its own pictures.
+    void cleanup()
+    {
+        QVERIFY(qmWaitUntilQuiet());
+    }
 
     void secondLoadComesFromMemory()
     {
@@ -245,7 +287,7 @@ private slots:
         QLabel second;
         loader->setImageWithURL(&second, url);
         QCOMPARE(shown(second), QColor(Qt::red)); // at once, no placeholder
-        QTest::qWait(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(server->total(), 1);
     }
 
@@ -304,7 +346,7 @@ private slots:
         label.resize(60, 60);
         loader->setImageWithURL(&label, url, "icon_homeuser");
         QVERIFY(showsPlaceholder(label, "icon_homeuser"));
-        QTest::qWait(150);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(server->total(), 0);
     }
@@ -316,7 +358,7 @@ private slots:
         label.resize(60, 60);
         loader->setImageWithURL(&label, url, "adapps_placeholderImage");
         QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(kQMTestWaitMs));
         QCOMPARE(loaded.last().at(1).toBool(), false);
         QVERIFY(showsPlaceholder(label, "adapps_placeholderImage"));
         QVERIFY(!loader->diskImageExistsForKey(url));
@@ -353,7 +395,7 @@ private slots:
         label.resize(60, 60);
         QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
         loader->setImageWithURL(&label, url, "adapps_placeholderImage");
-        QVERIFY(loaded.wait(20000));
+        QVERIFY(loaded.wait(kQMTestWaitMs));
         QCOMPARE(loaded.last().at(0).toString(), url);
         QCOMPARE(loaded.last().at(1).toBool(), shown);
         QCOMPARE(showsPlaceholder(label, "adapps_placeholderImage"), !shown);
@@ -695,12 +737,7 @@ private slots:
             return n;
         };
         QWidget window;
-        window.resize(kQMDefaultWindowWidth, kQMDefaultWindowHeight);
-        auto *banner = new QMCycleScrollView("adapps_placeholderImage", &window);
-        banner->setGeometry(0, 0, kQMDefaultWindowWidth, 180);
-        banner->setAutoScrollTimeInterval(60000);
-        banner->setImageURLStringsGroup(urls);
-        window.show();
+        QMCycleScrollView *banner = showBanner(window, urls);
         const auto pictures = [&] {
             int n = 0;
             for (QLabel *l : banner->findChildren<QLabel *>())
@@ -799,6 +836,129 @@ private slots:
         sample.reset();
         QTRY_VERIFY_WITH_TIMEOUT(allEnded(dripping), kQMTestWaitMs);
         disconnect(loader, &QMImageLoader::imageLoaded, this, nullptr);
+    }
+
+    // A banner picture that fails (a 404, a body that is no picture, a redirect to itself) is not
+    // asked again at every turn of the banner for as long as the client runs, and a redirect is
+    // followed a few times at most; the pages keep their placeholder.
+    void failedPicturesAreNotAskedEveryTurn_data()
+    {
+        QTest::addColumn<QString>("path");
+        // Asks of each picture in all: one try, its redirects included (a request the network
+        // sends again on a connection the server closed counts too).
+        QTest::addColumn<int>("mostAsks");
+        QTest::newRow("a 404") << "/missing/" << 1;
+        QTest::newRow("no picture") << "/junk/" << 1;
+        QTest::newRow("a redirect to itself") << "/loop/" << 8;
+    }
+    void failedPicturesAreNotAskedEveryTurn()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, mostAsks);
+        QStringList urls;
+        for (int i = 0; i < 4; ++i)
+            urls << server->url(path + QString("banner%1.png").arg(i));
+        QWidget window;
+        QMCycleScrollView *banner = showBanner(window, urls);
+        for (int turn = 1; turn <= 12; ++turn) {
+            QVERIFY(qmWaitUntilQuiet());
+            banner->scrollToIndex(turn, false);
+        }
+        QVERIFY(qmWaitUntilQuiet());
+        for (int i = 0; i < 4; ++i) {
+            const int asks = server->hits.value(path + QString("banner%1.png").arg(i));
+            QVERIFY2(asks >= 1 && asks <= mostAsks, qPrintable(QString("picture %1 asked %2 times").arg(i).arg(asks)));
+        }
+        for (QLabel *page : banner->findChildren<QLabel *>(QRegularExpression("^bannerPage")))
+            QVERIFY(showsPlaceholder(*page, "adapps_placeholderImage"));
+        // Forgetting what was kept (清除缓存) asks again.
+        loader->clearMemory();
+        QLabel again;
+        again.resize(60, 60);
+        loader->setImageWithURL(&again, urls.first());
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(server->hits.value(path + "banner0.png") > 1);
+    }
+
+    // Anything at a picture's place in the disk store that is not a regular file (a FIFO, a link
+    // to one) is passed over, never opened: the picture is fetched anew, the store's size and a
+    // clear answer at once, and the loader's thread is never held (opening a FIFO waits for a
+    // writer for good).
+    void nothingButFilesIsReadFromTheStore_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a fifo") << false;
+        QTest::newRow("a link to a fifo") << true;
+    }
+    void nothingButFilesIsReadFromTheStore()
+    {
+        QFETCH(bool, link);
+        const QString url = server->url("/red/fifo.png");
+        QLabel first;
+        first.resize(60, 60);
+        loader->setImageWithURL(&first, url);
+        QVERIFY(waitLoaded(url));
+        QStringList stored;
+        QDirIterator files(cacheDir.path(), {"*.d"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            if (!file.contains("/prepared/"))
+                stored << file;
+        }
+        QCOMPARE(stored.size(), 1);
+        const QString place = stored.first();
+        QTemporaryDir elsewhere;
+        const QString fifo = link ? elsewhere.filePath("fifo") : place;
+        // A reader held on the FIFO is let go, whatever happens below.
+        const auto release = qScopeGuard([fifo] {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        QVERIFY(QFile::remove(place));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (link)
+            QVERIFY(QFile::link(fifo, place));
+        loader->clearMemory();
+
+        QVERIFY(!loader->diskImageExistsForKey(url));
+        QVERIFY(loader->getSize() >= 0);
+        QLabel second;
+        second.resize(60, 60);
+        loader->setImageWithURL(&second, url);
+        QTRY_COMPARE(shown(second), QColor(Qt::red));
+        QCOMPARE(server->hits.value("/red/fifo.png"), 2);
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(loader->diskImageExistsForKey(url));
+        loader->clearDisk();
+        QCOMPARE(loader->getSize(), 0);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(loader->getSize(), 0);
+        QVERIFY(!loader->diskImageExistsForKey(url));
+    }
+
+    // On a full disk a picture still shows, from memory, but it does not end as stored on disk,
+    // and no copy cut short is kept.
+    void fullDiskShowsButDoesNotStore()
+    {
+        const QString url = server->url("/blue/full.png");
+        QSignalSpy loaded(loader, &QMImageLoader::imageLoaded);
+        QLabel label;
+        label.resize(60, 60);
+        {
+            const QMFileSizeLimit full(64);
+            loader->setImageWithURL(&label, url);
+            QVERIFY(qmWaitUntil([&] { return !loaded.isEmpty(); }));
+        }
+        QCOMPARE(loaded.first().at(0).toString(), url);
+        QCOMPARE(loaded.first().at(1).toBool(), false);
+        QCOMPARE(shown(label), QColor(Qt::blue));
+        QVERIFY(!loader->diskImageExistsForKey(url));
+        QCOMPARE(loader->getSize(), 0);
+        // Shown again from memory, with room on the disk.
+        QLabel again;
+        loader->setImageWithURL(&again, url);
+        QCOMPARE(shown(again), QColor(Qt::blue));
     }
 
     void buttons()

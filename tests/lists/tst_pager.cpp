@@ -1,4 +1,4 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(pager()->property("qmHandlesHorizontalDrag").toBool(), true);
         QCOMPARE(loadCounts(screen->pages), QList<int>({0, 1, 0}));
         QTRY_COMPARE(requests(), 1);
-        QTest::qWait(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(requests(), 1);
         QCOMPARE(pager()->contentOffsetX(), 375);
         QCOMPARE(screen->pages.at(1)->geometry(), QRect(375, 0, 375, pager()->height()));

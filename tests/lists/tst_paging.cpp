@@ -4,6 +4,7 @@
 #include "Class/Common/M/QMGameModel.h"
 #include "Class/Common/V/QMGameTableViewCell.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Config/FoundationClass/Network/QMRootAPIManager.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Platform/QMRefreshFooter.h"
 #include "Platform/QMRefreshHeader.h"
@@ -21,7 +22,8 @@
 namespace {
 
 // A list screen as every paged list is written: it states its request and its row, nothing more.
-// It asks the sample server's paged list ("pagedlist") with `pages` pages.
+// It asks the sample server's paged list ("pagedlist") with `pages` pages, through the list call
+// every list manager sends (a refusal is its failure).
 class TestGameList : public QMPagedTableViewController<QMGameModel>
 {
 public:
@@ -42,21 +44,9 @@ protected:
     void fetchPage(int page, QMListSuccessBlock<QMGameModel> success, QMFailureBlock failure) override
     {
         QVariantMap form{{"ac", "pagedlist"}, {"pages", QString::number(pages)}};
-        if (page != 0)
-            form.insert("page", QString::number(page));
-        QMHTTPSessionManager::GETWithParameters(
-            form,
-            [page, success](const QJsonValue &answer) {
-                if (QMJson::status(answer) != 1)
-                    return;
-                const int total = answer.toObject().value("totalpage").toInt();
-                if (total == 0) {
-                    success(kQMListStateEmpty, {}, 0, 0);
-                    return;
-                }
-                success(kQMListStateData, QMModelsFromJSON<QMGameModel>(QMJson::array(answer, "list")), total, page + 1);
-            },
-            failure);
+        QMRootAPIManager::setFormPage(form, page);
+        QMRootAPIManager::sendListPage<QMGameModel>(QMCaller(this), QMHTTPMethod::GET, form, page, std::move(success),
+                                                    std::move(failure));
     }
 };
 
@@ -123,7 +113,7 @@ private slots:
         // Reaching the end, and the relayout of a resize, ask nothing: only a pull does.
         table()->verticalScrollBar()->setValue(table()->verticalScrollBar()->maximum());
         list->resize(kQMDefaultWindowWidth, 500);
-        QTest::qWait(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 1);
 
         for (int page = 2; page <= 5; ++page) {
@@ -139,11 +129,11 @@ private slots:
         qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         QCOMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
-        QTest::qWait(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 5);
         // No more data lasts: the footer does not fire again.
         qmPullUp(table());
-        QTest::qWait(50);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked().size(), 5);
     }
 
@@ -153,7 +143,7 @@ private slots:
         QCOMPARE(list->countPage(), 1);
         qmPullUp(table());
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
-        QTest::qWait(100);
+        QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(pagesAsked(), QStringList({"-"}));
     }
 
@@ -303,20 +293,50 @@ private slots:
         QCOMPARE(pagesAsked(), QStringList({"-", "2", "-", "2"}));
     }
 
+    // A pull-up, by wheel or by hand, while the first page is on its way (a slow network) finds no
+    // page to ask; once the first page is in, the footer follows its counts: a list of 3 pages
+    // offers the next one (it once said "已经全部加载完毕" after page 1 until a pull-down), a list of
+    // one page says all is loaded.
+    void pullUpWhileFirstPageLoads_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("a wheel turn, 3 pages") << "wheel" << 3;
+        QTest::newRow("a drag, 3 pages") << "drag" << 3;
+        QTest::newRow("a wheel turn, 1 page") << "wheel" << 1;
+    }
     void pullUpWhileFirstPageLoads()
     {
-        QMCannedAnswer slow;
-        slow.delayMs = 400;
-        slow.body = pageBody(1, 3);
-        (*server)->setCannedAnswer("pagedlist", "", slow, 1);
-        open(3, false);
+        QFETCH(QString, how);
+        QFETCH(int, pages);
+        QMCannedAnswer held;
+        held.held = true;
+        held.body = pageBody(1, pages);
+        (*server)->setCannedAnswer("pagedlist", "", held, 1);
+        open(pages, false);
         QVERIFY(list->refreshHeader()->isRefreshing());
-        qmPullUp(table());
+        if (how == "wheel") {
+            qmPullUp(table());
+            for (int n = 0; n < 5; ++n)
+                qmWheel(table()->viewport(), -120, kQMWheelNotchMs);
+        } else {
+            QWidget *v = table()->viewport();
+            QTest::mousePress(v, Qt::LeftButton, {}, QPoint(100, 300));
+            for (int y = 280; y >= 100; y -= 20)
+                QTest::mouseMove(v, QPoint(100, y));
+            QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(100, 100));
+        }
         QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QVERIFY(qmReleaseHeld(**server));
         QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
-        // It lasts until the next pull-down.
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QCOMPARE(list->dataArray().size(), 10);
+        QCOMPARE(list->refreshFooter()->stateTitle(), QString(pages > 1 ? "上拉可以加载更多" : "已经全部加载完毕"));
         QCOMPARE(pagesAsked(), QStringList({"-"}));
+
+        qmPullUp(table());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(list->dataArray().size(), pages > 1 ? 20 : 10);
+        QCOMPARE(pagesAsked(), pages > 1 ? QStringList({"-", "2"}) : QStringList({"-"}));
     }
 
     // A further page answered after a newer pull-down has started is dropped: the rows stay the
@@ -392,30 +412,101 @@ private slots:
         QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
     }
 
-    // A further page without records ends the list, whatever count of pages it claims: the
-    // footer says all is loaded, and no pull-up or wheel turned on at the end asks again (a
-    // count of 2^31 once had every wheel step ask a page, and the footer never said so).
-    void emptyFurtherPageEndsTheList_data()
+    // A further page without records still counts toward the total it reports: the list goes on
+    // to the last page at the user's next pull (it once ended at page 2 of 3 for good), while the
+    // empty page asks nothing by itself, nor do the notches of the wheel turn that asked it. A
+    // total of 0 ends the list.
+    void emptyFurtherPage_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("no records of 5 pages") << QByteArray(R"({"status":1,"totalpage":5,"list":[]})");
-        QTest::newRow("no list of 5 pages") << QByteArray(R"({"status":1,"totalpage":5})");
-        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[]})");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("no records of 3 pages") << QByteArray(R"({"status":1,"totalpage":3,"list":[]})") << false;
+        QTest::newRow("no list of 3 pages") << QByteArray(R"({"status":1,"totalpage":3})") << false;
+        QTest::newRow("totalpage 0") << QByteArray(R"({"status":1,"totalpage":0,"list":[]})") << true;
     }
-    void emptyFurtherPageEndsTheList()
+    void emptyFurtherPage()
     {
         QFETCH(QByteArray, body);
-        open(5);
-        qmCan(**server, "pagedlist", QString(), body);
+        QFETCH(bool, ends);
+        open(3);
+        qmCan(**server, "pagedlist", QString(), body, 1);
         qmPullUp(table());
-        QTRY_COMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+        QVERIFY(qmWaitUntilQuiet());
         for (int n = 0; n < 10; ++n)
             qmWheel(table()->viewport(), -120, kQMWheelNotchMs);
-        qmPullUp(table());
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
         QCOMPARE(list->dataArray().size(), 10);
-        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QCOMPARE(list->prePage(), 2);
+        QCOMPARE(list->countPage(), ends ? 0 : 3);
+        QCOMPARE(list->refreshFooter()->stateTitle(), QString(ends ? "已经全部加载完毕" : "上拉可以加载更多"));
+
+        qmPullUp(table());
+        QVERIFY(qmWaitUntilQuiet());
+        if (ends) {
+            QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
+            return;
+        }
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "3"}));
+        QCOMPARE(list->dataArray().size(), 20);
+        QCOMPARE(list->dataArray().last().ID, QString("3-10"));
+        QCOMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
+    }
+
+    // A further page refused or failed is asked once a wheel turn at the end, however many notches
+    // the turn has and however quickly each answer comes (it was asked at every notch, each with
+    // its toast); the next turn asks it again.
+    void failedFurtherPageAskedOnceATurn_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << QByteArray(R"({"status":0,"msg":"服务器忙"})") << "服务器忙";
+        QTest::newRow("http 500") << QByteArray("http 500") << "网络连接失败,请检查网络";
+    }
+    void failedFurtherPageAskedOnceATurn()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, toast);
+        open(3);
+        QMToastRecorder toasts;
+        qmCan(**server, "pagedlist", QString(), answer);
+        qmPullUp(table());
+        for (int n = 0; n < 20; ++n) {
+            QVERIFY(qmWaitUntilQuiet()); // answered before the next notch
+            qmWheel(table()->viewport(), -120, kQMWheelNotchMs);
+        }
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(pagesAsked(), QStringList({"-", "2"}));
+        QCOMPARE(toasts.messages(), QStringList({toast}));
+        QVERIFY(!list->refreshFooter()->isRefreshing());
+
+        qmPullUp(table());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "2"}));
+    }
+
+    // A wheel over the list's empty or no-network view pulls it down as a drag over it does.
+    void wheelOverAnOverlayPulls_data()
+    {
+        QTest::addColumn<QByteArray>("firstAnswer");
+        QTest::newRow("empty view") << QByteArray(R"({"status":1,"totalpage":0,"list":[]})");
+        QTest::newRow("no-network view") << QByteArray("html");
+    }
+    void wheelOverAnOverlayPulls()
+    {
+        QFETCH(QByteArray, firstAnswer);
+        qmCan(**server, "pagedlist", QString(), firstAnswer, 1);
+        open(3, false);
+        QTRY_VERIFY(list->noContentView() && list->noContentView()->isVisible());
+        QTRY_VERIFY(!list->refreshHeader()->isRefreshing());
+        QWidget *overlay = list->noContentView();
+        QWidget *under = overlay->childAt(overlay->rect().center()); // its picture
+        QVERIFY(under);
+        qmWheel(under, 120);
+        QVERIFY(list->refreshHeader()->isRefreshing());
+        QTRY_VERIFY(!list->noContentView());
+        QTRY_COMPARE(list->dataArray().size(), 10);
+        QCOMPARE(pagesAsked(), QStringList({"-", "-"}));
     }
 
     void rowsShowTheirRecords()

@@ -385,13 +385,16 @@ private slots:
         if (c.recordIds)
             QCOMPARE(c.recordIds(list), shownIds.mid(0, c.rows.first()));
 
-        // A further page without records ends the list, whatever count of pages it claims.
+        // A further page without records adds none; the list goes on toward the count of pages
+        // it claims, a page at each pull and none by itself.
         qmCan(**server, c.ac, c.op, R"({"status":1,"totalpage":2147483648,"list":[]})");
-        qmPullUp(list->tableView());
-        QTRY_COMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
         qmPullUp(list->tableView());
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(asked(c).size(), pages.size() + 2);
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::Idle);
+        qmPullUp(list->tableView());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(qmPagesAsked(asked(c)).mid(pages.size()), QStringList({"-", "2", "3"}));
         QCOMPARE(rows(), c.rows.first());
     }
 };

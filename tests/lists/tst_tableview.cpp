@@ -168,36 +168,50 @@ private slots:
 
     // A wheel at the top refreshes once for one deliberate turn: a turn begun at the top that goes
     // past the threshold, never again within that turn (each refresh threw away the pages loaded
-    // below), and never a turn that scrolled the list up to its top. The refresh here ends at
-    // once, as a quick answer would, so only the turn holds the next notches back.
-    void wheelAtTheTopRefreshesOncePerTurn_data()
+    // below), and never a turn that scrolled the list up to its top. At the end a turn loads more
+    // once too (a page refused at once was asked again at every notch), a turn that scrolled down
+    // to the end included. The control's work ends at once, as a quick answer would, so only the
+    // turn holds the next notches back.
+    void wheelPastAnEdgePullsOncePerTurn_data()
     {
+        QTest::addColumn<bool>("atEnd");
         QTest::addColumn<int>("startRow");
         QTest::addColumn<QList<int>>("turns"); // notches of each turn, 120 ms apart
-        QTest::addColumn<int>("headerCount");
-        QTest::newRow("one notch at the top") << 0 << QList<int>{1} << 1;
-        QTest::newRow("40 notches at the top") << 0 << QList<int>{40} << 1;
-        QTest::newRow("two turns at the top") << 0 << QList<int>{3, 3} << 2;
-        QTest::newRow("a turn up to the top and on") << 4 << QList<int>{40} << 0;
-        QTest::newRow("up to the top, then a turn there") << 4 << QList<int>{40, 1} << 1;
-        QTest::newRow("a turn too small") << 0 << QList<int>{0} << 0;
+        QTest::addColumn<int>("pulls");
+        QTest::newRow("one notch at the top") << false << 0 << QList<int>{1} << 1;
+        QTest::newRow("40 notches at the top") << false << 0 << QList<int>{40} << 1;
+        QTest::newRow("two turns at the top") << false << 0 << QList<int>{3, 3} << 2;
+        QTest::newRow("a turn up to the top and on") << false << 4 << QList<int>{40} << 0;
+        QTest::newRow("up to the top, then a turn there") << false << 4 << QList<int>{40, 1} << 1;
+        QTest::newRow("a turn too small at the top") << false << 0 << QList<int>{0} << 0;
+        QTest::newRow("one notch at the end") << true << 25 << QList<int>{1} << 1;
+        QTest::newRow("40 notches at the end") << true << 25 << QList<int>{40} << 1;
+        QTest::newRow("two turns at the end") << true << 25 << QList<int>{3, 3} << 2;
+        QTest::newRow("a turn down to the end and on") << true << 14 << QList<int>{40} << 1;
+        QTest::newRow("a turn too small at the end") << true << 25 << QList<int>{0} << 0;
     }
-    void wheelAtTheTopRefreshesOncePerTurn()
+    void wheelPastAnEdgePullsOncePerTurn()
     {
+        QFETCH(bool, atEnd);
         QFETCH(int, startRow);
         QFETCH(QList<int>, turns);
-        QFETCH(int, headerCount);
-        table->verticalScrollBar()->setValue(startRow * 40);
+        QFETCH(int, pulls);
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(startRow * 40);
+        const int toward = atEnd ? -1 : 1;
+        QMRefreshComponent *control = atEnd ? static_cast<QMRefreshComponent *>(table->refreshFooter())
+                                            : table->refreshHeader();
         for (int notches : turns) {
             if (notches == 0)
-                qmWheel(table->viewport(), 40); // a touch of the wheel: 20 points past the top
+                qmWheel(table->viewport(), toward * 40); // a touch of the wheel: 20 points past the edge
             for (int n = 0; n < notches; ++n) {
-                qmWheel(table->viewport(), 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
-                table->refreshHeader()->endRefreshing(); // answered before the next notch
+                qmWheel(table->viewport(), toward * 120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+                control->endRefreshing(); // answered before the next notch
             }
         }
-        QCOMPARE(headerFired, headerCount);
-        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QCOMPARE(atEnd ? footerFired : headerFired, pulls);
+        QCOMPARE(atEnd ? headerFired : footerFired, 0);
+        QCOMPARE(bar->value(), atEnd ? bar->maximum() : 0);
     }
 
     void sidewaysDragIsLeftAlone()

@@ -3,6 +3,7 @@
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Platform/QMAppStyle.h"
 #include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMImageLoader.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -21,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -89,7 +91,10 @@ void qmWheel(QWidget *target, int angleY, int afterMs)
     QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     ev.setTimestamp(wheelClockMs);
-    QApplication::sendEvent(target, &ev);
+    // As the platform delivers it (as QtTest delivers keys): a widget that takes no wheel passes
+    // it on to its parent.
+    QSpontaneKeyEvent::setSpontaneous(&ev);
+    qApp->notify(target, &ev);
 }
 
 void qmPullUp(QMTableView *table)
@@ -356,7 +361,9 @@ bool clientBusy()
     const auto replies = clientObjects<QNetworkReply>();
     if (std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); }))
         return true;
-    // Pictures decoding, an avatar encoding.
+    // Pictures on their way (the loader's own thread), an avatar encoding.
+    if (QMImageLoader::isLoading())
+        return true;
     const auto watchers = clientObjects<QFutureWatcherBase>();
     if (std::any_of(watchers.begin(), watchers.end(), [](const QFutureWatcherBase *w) { return !w->isFinished(); }))
         return true;

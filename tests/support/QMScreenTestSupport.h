@@ -57,8 +57,9 @@ private:
     bool transitioning() const;
 };
 
-// One step of a wheel over `target`, as a hand makes it (positive: towards the top). The event
-// carries its time as a platform stamps it: `afterMs` after the test's last wheel event. By
+// One step of a wheel over `target`, as a hand makes it (positive: towards the top), passed on to
+// its parents when it takes none, as the platform's is. The event carries its time as a platform
+// stamps it: `afterMs` after the test's last wheel event. By
 // default that is a pause, so the step begins a turn of its own; steps of one turn come about
 // kQMWheelNotchMs apart.
 inline constexpr int kQMWheelNotchMs = 120;

@@ -66,13 +66,21 @@ T QMModelFromJSON(const QJsonObject &json)
 // Whether the object carries any of the record's fields: one with none of them is no record.
 bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json);
 
-// One record per object element; elements that are not objects are skipped.
+// The most records read from one list: more than any list shows (the category grid takes tens of
+// thousands), and what the window's thread reads in some tens of milliseconds (a page of 400,000
+// held it for a second or more).
+inline constexpr qsizetype kQMMaximumRecords = 50000;
+
+// One record per object element, the first kQMMaximumRecords of them; elements that are not
+// objects are skipped.
 template<typename T>
 QList<T> QMModelsFromJSON(const QJsonArray &array)
 {
     QList<T> out;
-    out.reserve(array.size());
+    out.reserve(qMin(array.size(), kQMMaximumRecords));
     for (const QJsonValue &v : array) {
+        if (out.size() == kQMMaximumRecords)
+            break;
         if (v.isObject())
             out.append(QMModelFromJSON<T>(v.toObject()));
     }

@@ -12,6 +12,7 @@
 #include "Class/My/M/QMLoignModel.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Platform/QMPopupController.h"
+#include "Platform/QMReadableText.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 #include "Platform/QMScreen.h"
@@ -181,7 +182,8 @@ void QMGameDetailInfoViewController::setupGameIntroduceView()
     m_summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_summaryLabel->setFont(QMFont::systemFontOfSize(kSummaryFontPixels));
     m_summaryLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QMTheme::css(QMTheme::lightGrey())));
-    m_summaryLabel->setText(plainTextFromHTML(m_detailModel.summary));
+    // A description no one reads whole is not laid out whole (4 MB held the window for seconds).
+    m_summaryLabel->setText(qmReadableText(plainTextFromHTML(m_detailModel.summary), kQMScrollingTextLength));
     // The size the text needs at the screen's width less 20, from (10, 25).
     const QRect needed = QFontMetrics(m_summaryLabel->font())
                              .boundingRect(QRect(0, 0, screenWidth - 2 * kMargin, INT_MAX),

@@ -13,18 +13,17 @@ const QString kEmptyText = QStringLiteral("暂无数据,请到别处瞅瞅!");
 const QString kRetryTitle = QStringLiteral("点击重新获取数据");
 
 // The overlay takes every tap on it: nothing under it (rows, tap recognisers of the screen) sees one.
+// A wheel goes on to the list under it, which pulls as a drag over the overlay does.
 class QMWarnOverlayView : public QWidget
 {
 public:
-    explicit QMWarnOverlayView(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_NoMousePropagation);
-    }
+    using QWidget::QWidget;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
 };
 } // namespace
 

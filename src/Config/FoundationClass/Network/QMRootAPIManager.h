@@ -41,7 +41,7 @@ public:
     // A paged answer: with `status` 1, the records under `key` (none when `totalpage` is 0) and
     // the page after the requested one; any other `status` gives no page. A first page that
     // carries no record at all reads as an empty one, so a malformed list never blanks the rows
-    // shown; a further page without records adds none, and the list base ends the list there.
+    // shown; a further page without records adds none, and the list goes on to the total.
     template<typename T>
     static std::optional<QMListPage<T>> listPageFromAnswer(const QJsonValue &answer, unsigned long page,
                                                            const QString &key = QStringLiteral("list"))

@@ -111,7 +111,9 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
             store(true);
             ++m_rowsSerial;
             tableView()->reloadData();
-            footerShowsAllLoaded();
+            // A pull-up made while this page was on its way found no count yet: from here on the
+            // footer follows this page's counts.
+            footerFollowsCounts();
         } else {
             noContentWarmView();
         }
@@ -119,22 +121,28 @@ void QMRefreshTableViewController::pageLoaded(const PageRequest &request, int st
     }
     if (QMRefreshFooter *footer = refreshFooter())
         footer->endRefreshing();
-    // A page without records ends the list, whatever count of pages it claims.
-    setCountPage(records > 0 ? totalPage : qMin(totalPage, request.page));
+    // The list goes on to the total reported, a page without records included; the next page is
+    // asked only at the user's next pull.
+    setCountPage(totalPage);
     setPrePage(request.page);
     if (state == kQMListStateData)
         store(false);
     // A further page only adds rows: the cells in sight keep what they show.
     tableView()->appendRows();
-    footerShowsAllLoaded();
+    footerFollowsCounts();
 }
 
-void QMRefreshTableViewController::footerShowsAllLoaded()
+void QMRefreshTableViewController::footerFollowsCounts()
 {
-    // With the last page in, the footer says so at once instead of offering more.
+    // With the last page in, the footer says so at once instead of offering more; before it, it
+    // offers more.
     QMRefreshFooter *footer = refreshFooter();
-    if (footer && prePage() >= countPage())
+    if (!footer || footer->isRefreshing())
+        return;
+    if (prePage() >= countPage())
         footer->endRefreshingWithNoMoreData();
+    else
+        footer->resetNoMoreData();
 }
 
 void QMRefreshTableViewController::pageFailed(const PageRequest &request, const QMError &error)

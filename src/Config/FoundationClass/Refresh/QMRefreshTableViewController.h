@@ -18,14 +18,15 @@ class QMRootTableViewCell;
 bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
 
 // The paging every long list shares, written once: a pull-down loads the first page and replaces
-// the rows, a pull-up asks the next page while the last one shown is below the reported total,
-// then the footer says there is no more; a page without records ends the list too. An empty
-// first page shows the empty view, a failed one the no-network view whose button pulls again; a
-// failed further page shows a toast and is asked again on the next pull-up. A refusal that the
-// list's request reports ends the control that asked and shows the server's message, leaving the
-// rows as they are. An answer overtaken by a newer pull-down is dropped, and while a pull-down's
-// first page is on its way a pull-up asks nothing for the rows shown, which it will replace, so
-// no page is lost, no rows come out of order and "all loaded" is only said of the rows shown.
+// the rows, a pull-up asks the next page while the last one shown is below the reported total
+// (a page without records counts, and the next is asked only at the next pull), then the footer
+// says there is no more. An empty first page shows the empty view, a failed one the no-network
+// view whose button pulls again; a failed further page shows a toast and is asked again on the
+// next pull-up. A refusal that the list's request reports ends the control that asked and shows
+// the server's message, leaving the rows as they are. An answer overtaken by a newer pull-down is
+// dropped, and while a pull-down's first page is on its way a pull-up asks nothing for the rows
+// shown, which it will replace, so no page is lost and no rows come out of order; once the first
+// page is in, the footer follows its counts, so "all loaded" is only said of the rows shown.
 class QMRefreshTableViewController : public QMRootTableViewController
 {
     Q_OBJECT
@@ -73,7 +74,7 @@ protected:
 
 private:
     bool isCurrent(const PageRequest &request) const;
-    void footerShowsAllLoaded();
+    void footerFollowsCounts();
 
     quint64 m_pullSerial = 0; // every pull-down
     quint64 m_rowsSerial = 0; // every first page that replaced the rows
