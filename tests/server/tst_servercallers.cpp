@@ -5,6 +5,8 @@
 #include "QMSampleCatalog.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,6 +152,29 @@ QJsonObject exchangeCoins(const QString &money)
     return post({{"ac", "recharge"}, {"op", "exchange"}, {"appid", "101"}, {"money", money},
                  {"sign", QMSampleServer::md5(QMSampleServer::md5(uid() + QMLoignModel::shareQMLogin()->username()) +
                                               "exchange" + money)}});
+}
+
+// A PNG that claims `width` × `height` one-bit pixels, with a data chunk that decodes to nothing.
+QByteArray pngHead(quint32 width, quint32 height)
+{
+    const auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xffffffffu;
+        for (const char byte : bytes) {
+            c ^= uchar(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    const auto be = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return be(quint32(data.size())) + type + data + be(crc(type + data));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(width) + be(height) + QByteArray("\x01\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", QByteArray(64, 'x')) + chunk("IEND", QByteArray());
 }
 
 const QString kTooManyCodes = QStringLiteral("验证码发送过于频繁,请稍后再试");
@@ -636,6 +661,47 @@ private slots:
             QCOMPARE(ownRecords(), 1);
             QVERIFY(sample().storeSizes().value("records") <= limits.records);
         }
+    }
+
+    // An avatar's size is read from its head before anything of it is decoded: a small file that
+    // claims a picture of gigabytes is refused without decoding it (its data is not even a
+    // picture's), and one at the largest size taken goes through.
+    void avatarSizeBounded_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("drawn"); // a real picture, else a head over data that decodes to nothing
+        QTest::addColumn<QString>("answer");
+        const QString tooLarge = QStringLiteral("图片尺寸不能超过2048×2048");
+        QTest::newRow("30000 × 30000, a head alone") << 30000 << 30000 << false << tooLarge;
+        QTest::newRow("2049 × 1") << 2049 << 1 << true << tooLarge;
+        QTest::newRow("1 × 2049") << 1 << 2049 << true << tooLarge;
+        QTest::newRow("2048 × 2048") << 2048 << 2048 << true << QStringLiteral("上传成功");
+        QTest::newRow("2048 × 2048, a head alone") << 2048 << 2048 << false << QStringLiteral("图片格式不正确");
+    }
+    void avatarSizeBounded()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, drawn);
+        QFETCH(QString, answer);
+        QByteArray png;
+        if (drawn) {
+            QImage picture(width, height, QImage::Format_Mono);
+            picture.fill(0);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, "PNG"));
+        } else {
+            png = pngHead(width, height);
+        }
+        QVERIFY(png.size() < 64 * 1024);
+        QVERIFY(qmLogIn());
+        const QJsonObject reply = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(png.toBase64())},
+                                        {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
+        QCOMPARE(reply.value("status").toInt() == 1 ? reply.value("msg").toString()
+                                                    : reply.value("content").toObject().value("msg").toString(),
+                 answer);
     }
 
     // An account posts so many comments an hour, and keeps so many under review: its oldest go.
