@@ -275,9 +275,19 @@ void QMSampleServer::setConnectionCaps(int perCaller, int total)
     m_limits->total = total;
 }
 
+void QMSampleServer::setSlowRequestLimit(int ms)
+{
+    m_limits->slowMs = ms;
+}
+
 int QMSampleServer::openConnections(const QHostAddress &caller) const
 {
     return QMGuardedConnections(m_listener, caller);
+}
+
+QMConnectionUse QMSampleServer::connectionUse() const
+{
+    return QMGuardedUse(m_listener);
 }
 
 QMap<QString, qsizetype> QMSampleServer::storeSizes() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMSampleConnectionGuard.h"
 #include "QMSampleLimits.h"
 
 #include <QHash>
@@ -20,7 +21,6 @@ class QHttpServer;
 class QHttpServerResponder;
 class QTcpServer;
 class QTcpSocket;
-struct QMConnectionLimits;
 
 // One request as it reached the server; in the record, passwords are masked (see maskedSecret).
 struct QMRecordedRequest
@@ -258,11 +258,15 @@ public:
     void setStoreLimits(const QMStoreLimits &limits);
 
     // How long a connection may take to send a request (10 s), and stay idle (10 s); how many may
-    // be open from one caller (64) and in all (256). Tests shorten and lower them.
+    // be open from one caller (64) and in all (256), and how long a request may be coming before
+    // its connection may be closed for a new one (1 s). Tests shorten and lower them.
     void setConnectionLimits(int requestMs, int idleMs);
     void setConnectionCaps(int perCaller, int total);
+    void setSlowRequestLimit(int ms);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
+    // What the connections hold: their number, the large bodies counted, the answers unsent.
+    QMConnectionUse connectionUse() const;
 
     // The server's clock in ms since the epoch; tests move it on instead of waiting.
     qint64 now() const;
