@@ -187,14 +187,16 @@ QString loginWait(int minutes)
 
 } // namespace
 
-// The sample server's guards against strangers, met from two or more addresses: a stranger's
-// wrong passwords and codes slow the stranger, never the owner at another address; an account or
-// a number under attack from many addresses gives each of them one try, for a short wait; codes
-// are sent only of the kinds the client asks and within budgets per caller that no caller spends
-// for another; registrations have a rate and one clear spelling of a user name, and an address is
-// held only once a code proves it; what anyone can make the server keep stays within its limits;
-// unpaid orders expire; a passed real-name check stays; amounts are whole texts; wallet records
-// come newest first with a line for every movement.
+// The sample server's guards against strangers, met from two or more addresses (as many as a
+// guesser with every loopback address would use): a stranger's wrong passwords and codes slow the
+// stranger; guesses spread over addresses are bounded by the account and by the number's codes,
+// while the owner's own address goes on; codes are sent only of the kinds the client asks and
+// within budgets that no stranger spends for the owner; registrations have a rate and one clear
+// spelling of a user name, and an address is held only once a code proves it; what anyone can
+// make the server keep stays within its limits, and a full store or book keeps the owner and
+// forgets no live count; an avatar's size is bounded before it is decoded; unpaid orders expire;
+// a passed real-name check stays; amounts are whole texts; wallet records come newest first with
+// a line for every movement.
 class ServerCallersTest : public QObject
 {
     Q_OBJECT
