@@ -570,9 +570,10 @@ private slots:
                 QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == opened + 32; }));
             }
         } else {
+            // Far more than the system holds of a connection's answers.
             QMCannedAnswer big;
             big.contentType = "text/plain";
-            big.body = QByteArray(1024 * 1024, 'b');
+            big.body = QByteArray(2 * 1024 * 1024, 'b');
             sample.setCannedAnswer("big", "", big);
             QByteArray asks;
             for (int i = 0; i < 16; ++i)
@@ -587,7 +588,7 @@ private slots:
         QVERIFY2(f->heapPeak() - before <= bound, qPrintable(QString("%1 MB").arg((f->heapPeak() - before) >> 20)));
         QVERIFY2(heapInUse() - before <= bound, qPrintable(QString("%1 MB").arg((heapInUse() - before) >> 20)));
         if (flood == "answers never read")
-            QVERIFY2(bigAnswers <= 2 * 32, qPrintable(QString::number(bigAnswers)));
+            QCOMPARE(bigAnswers, 32);
         f.reset();
         QVERIFY(qmWaitUntil([&] { return sample.openConnections() <= 1; }));
         QCOMPARE(sample.connectionUse().bodies, 0);

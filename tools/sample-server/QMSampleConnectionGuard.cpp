@@ -774,6 +774,9 @@ protected:
             return;
         }
         socket->setReadBufferSize(kHeadBufferBytes);
+        // What the system takes of the answers is bounded too, so that a peer that does not read
+        // gets no more answers than it reads (left to itself the system would take megabytes).
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kQMSystemSendBuffer);
         m_handedOver.append(new ConnectionWatch(socket, m_book, m_limits, caller));
         addPendingConnection(socket);
     }

@@ -51,8 +51,9 @@ struct QMConnectionUse
 // `Connection: close`, or was HTTP/1.0 without `Connection: keep-alive`, or had a large body, and
 // nothing after that request is read; such an answer says `Connection: close`, and one to HTTP/1.0
 // that stays open `Connection: keep-alive`. One whose peer reads nothing of its answers while
-// sending more, or whose unsent answers take all of them over kQMMaxUnsentInAll, is cut. The
-// listener belongs to `http`; null when it cannot listen.
+// sending more, or whose unsent answers take all of them over kQMMaxUnsentInAll, is cut; the system
+// is asked to hold no more than kQMSystemSendBuffer of a connection's answers. The listener
+// belongs to `http`; null when it cannot listen.
 QTcpServer *QMListenGuarded(QAbstractHttpServer &http, const QHostAddress &address, quint16 port,
                             std::shared_ptr<const QMConnectionLimits> limits);
 
@@ -76,3 +77,5 @@ inline constexpr qint64 kQMMaxBodiesInFlight = 8 * 1024 * 1024;
 inline constexpr qint64 kQMMaxBodiesPerCaller = kQMMaxBodyBytes;
 inline constexpr qint64 kQMMaxUnsent = 64 * 1024;
 inline constexpr qint64 kQMMaxUnsentInAll = 16 * 1024 * 1024;
+// The send buffer asked of the system for each connection (Linux keeps twice as much).
+inline constexpr int kQMSystemSendBuffer = 256 * 1024;
