@@ -292,15 +292,17 @@ private slots:
         QCOMPARE(type == "3" ? holder->tell : holder->email, target);
     }
 
-    // After five wrong passwords from one caller its logins to the account wait, a minute and
-    // twice as long at each further wait, at most fifteen minutes; while it waits even the right
-    // password is refused, and the many tries of a guesser change nothing. The count starts again
-    // when a wait ends, so a typo after it is a typo. A login that goes through, or a password
-    // reset by its code, ends the wait; other accounts never wait.
+    // After five wrong passwords from the owner's own address its logins to the account wait, a
+    // minute and twice as long at each further wait, at most fifteen minutes; while it waits even
+    // the right password is refused, and the many tries of a guesser change nothing. The count
+    // starts again when a wait ends, so a typo after it is a typo. A login that goes through, or a
+    // password reset by its code, ends the wait; other accounts never wait.
     void loginsWait()
     {
         const QString refusedWrong = QStringLiteral("用户名或密码错误");
         auto waitMessage = [](int minutes) { return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes); };
+        QCOMPARE(status(logIn("player1", "123456")), 1);
+        QCOMPARE(status(logIn(phone, "654321")), 1);
         for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
             QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         for (int i = 0; i < 50; ++i)

@@ -1,16 +1,158 @@
-#include "QMTestSupport.h"
+#include "QMScreenTestSupport.h"
 
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count of what is allocated (its headers do not declare it with GCC).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The bytes the process's heap holds in use.
+qint64 heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// A stranger's connections from loopback addresses of its choosing, on sockets of the system's own:
+// each sends its bytes (the same for all) as fast as the server takes them and keeps nothing of
+// them, so that the test's heap holds only what the server keeps. One that reads keeps the start
+// of its answers; one that does not reads nothing, with a small receive window. The heap's highest
+// mark is taken at every turn.
+class Flood
+{
+public:
+    Flood(quint16 port, const QByteArray &bytes, qint64 sendBytes, bool reads)
+        : m_port(port), m_bytes(bytes), m_sendBytes(sendBytes), m_reads(reads)
+    {
+    }
+    // Opens `count` more, the i-th of them (counted over all) from `from(i)`.
+    void open(int count, const std::function<QString(int)> &from)
+    {
+        const bool reads = m_reads;
+        const int first = int(m_connections.size());
+        for (int i = first; i < first + count; ++i) {
+            auto c = std::make_unique<Connection>();
+            c->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (!reads) {
+                const int window = 4096;
+                ::setsockopt(c->fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+            }
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from(i).toLatin1().constData(), &local.sin_addr);
+            ::bind(c->fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+            sockaddr_in server{};
+            server.sin_family = AF_INET;
+            server.sin_port = htons(m_port);
+            server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(c->fd, reinterpret_cast<const sockaddr *>(&server), sizeof server);
+            Connection *raw = c.get();
+            c->out = std::make_unique<QSocketNotifier>(c->fd, QSocketNotifier::Write);
+            QObject::connect(c->out.get(), &QSocketNotifier::activated, c->out.get(), [this, raw] { send(*raw); });
+            if (reads) {
+                c->in = std::make_unique<QSocketNotifier>(c->fd, QSocketNotifier::Read);
+                QObject::connect(c->in.get(), &QSocketNotifier::activated, c->in.get(), [this, raw] { receive(*raw); });
+            }
+            m_connections.push_back(std::move(c));
+        }
+    }
+    ~Flood()
+    {
+        for (auto &c : m_connections) {
+            c->in.reset();
+            c->out.reset();
+            ::close(c->fd);
+        }
+    }
+    int closed() const
+    {
+        return int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](const auto &c) { return c->closed; }));
+    }
+    // How many were answered `status` (the first answer's).
+    int answered(int status) const
+    {
+        const QByteArray line = "HTTP/1.1 " + QByteArray::number(status) + ' ';
+        return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                                 [&](const auto &c) { return c->reply.startsWith(line); }));
+    }
+    // How many answers said `header`.
+    int saying(const QByteArray &header) const
+    {
+        return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                                 [&](const auto &c) { return c->reply.contains("\r\n" + header + "\r\n"); }));
+    }
+    qint64 heapPeak() const { return m_heapPeak; }
+
+private:
+    struct Connection
+    {
+        int fd = -1;
+        qint64 sent = 0;
+        QByteArray reply; // its first bytes
+        bool closed = false;
+        std::unique_ptr<QSocketNotifier> in;
+        std::unique_ptr<QSocketNotifier> out;
+    };
+    void send(Connection &c)
+    {
+        m_heapPeak = qMax(m_heapPeak, heapInUse());
+        const qint64 n = ::send(c.fd, m_bytes.constData() + c.sent, size_t(qMin<qint64>(m_sendBytes - c.sent, 256 * 1024)),
+                                MSG_NOSIGNAL);
+        if (n > 0)
+            c.sent += n;
+        if (c.sent >= m_sendBytes || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINPROGRESS))
+            c.out->setEnabled(false);
+    }
+    void receive(Connection &c)
+    {
+        m_heapPeak = qMax(m_heapPeak, heapInUse());
+        char chunk[64 * 1024];
+        const qint64 n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n > 0 && c.reply.size() < 1024)
+            c.reply.append(chunk, qsizetype(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            c.closed = true;
+            c.in->setEnabled(false);
+            c.out->setEnabled(false);
+        }
+    }
+
+    quint16 m_port;
+    QByteArray m_bytes;
+    qint64 m_sendBytes;
+    bool m_reads;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    qint64 m_heapPeak = 0;
+};
+
+} // namespace
 
 // The sample server's limits, met with plain HTTP as anyone could send it: a body or head over
-// its caps, or framed so that two readers could read it two ways, is refused before it is read; a
-// connection has a time limit for each request and for its idle time (which the server's own work
-// and an answer going out never count), closes when asked, and callers have a cap of connections
-// each and in all; the record of requests stays within its bounds, and the record never holds a
-// password.
+// its caps, or framed so that two readers could read it two ways, or asking to change protocols,
+// is refused before it is read; every request has one answer; a connection has a time limit for
+// each request and for its idle time (which the server's own work and an answer going out never
+// count), closes when asked (or as HTTP/1.0 does), and callers have a cap of connections each and
+// in all, a request that comes too slowly making room; floods of bodies, heads and unread answers
+// keep the heap within its bound while the owner still logs in; the record of requests stays
+// within its bounds, and the record never holds a password.
 class ServerLimitsTest : public QObject
 {
     Q_OBJECT
@@ -132,6 +274,10 @@ private slots:
         QTest::newRow("method PUT") << QByteArray("PUT /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nac=ping") << 405;
         QTest::newRow("method HEAD") << QByteArray("HEAD /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 405;
         QTest::newRow("lines ended by LF alone") << QByteArray("GET /api.php?ac=ping HTTP/1.1\nHost: 127.0.0.1\n\n") << 200;
+        // A protocol the server does not speak: the HTTP server would answer twice.
+        QTest::newRow("upgrade to websocket") << post("ac=ping", "Connection: Upgrade\r\nUpgrade: websocket\r\n") << 400;
+        QTest::newRow("upgrade field alone") << post("ac=ping", "Upgrade: h2c\r\n") << 400;
+        QTest::newRow("upgrade among the options") << get("Connection: keep-alive, UPGRADE\r\n") << 400;
     }
     void refusedRequests()
     {
@@ -318,26 +464,172 @@ private slots:
             QVERIFY(!c->closed());
     }
 
-    // `Connection: close` closes the connection once the answer is out; otherwise it stays open
-    // for the next request.
+    // Connections whose requests never finish coming hold the caps only for the slow limit: past
+    // it, one of them (the caller's own over its cap, else the longest coming) is closed for a new
+    // connection, which until then is refused.
+    void slowRequestsMakeRoom()
+    {
+        (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        (*server)->setConnectionCaps(2, 3);
+        (*server)->setSlowRequestLimit(10 * 60 * 1000);
+        const quint16 port = (*server)->port();
+        std::vector<std::unique_ptr<RawConnection>> heads;
+        for (const char *from : {"127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
+            heads.push_back(std::make_unique<RawConnection>(port, from));
+            heads.back()->socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
+            QVERIFY(qmWaitUntil([&] { return (*server)->connectionUse().reading == int(heads.size()); }));
+        }
+        RawConnection refusedOwn(port, "127.0.0.2");
+        QVERIFY(qmWaitUntil([&] { return refusedOwn.closed(); }));
+        QCOMPARE(refusedOwn.status(), 503);
+        RawConnection refused(port, "127.0.0.4");
+        QVERIFY(qmWaitUntil([&] { return refused.closed(); }));
+        QCOMPARE(refused.status(), 503);
+
+        (*server)->setSlowRequestLimit(0);
+        RawConnection own(port, "127.0.0.2");
+        own.socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
+        QVERIFY(qmWaitUntil([&] { return heads.at(0)->closed() && (*server)->connectionUse().reading == 3; }));
+        QVERIFY(!heads.at(1)->closed() && !own.closed());
+        RawConnection other(port, "127.0.0.4");
+        other.socket.write(get());
+        QVERIFY(qmWaitUntil([&] { return other.answered(); }));
+        QCOMPARE(other.status(), 200);
+        QVERIFY(qmWaitUntil([&] { return heads.at(1)->closed(); }));
+        QVERIFY(!heads.at(2)->closed() && !own.closed());
+    }
+
+    // Floods of what a connection can make the server hold, from many addresses: bodies (left open
+    // after their answers, or trickled from one address or from many), heads that never end on
+    // every connection, and pipelined requests whose big answers are never read. The heap's highest
+    // mark stays within its bound, the owner logs in while the flood holds and after it, and each
+    // flood meets its own rule: large bodies are answered and their connections closed, a caller
+    // holds one large body and all of them four (the rest answered 503), a slow head makes room,
+    // the answers held for readers that never read stop at their cap in all (the rest cut), and a
+    // connection gets no more answers than it reads.
+    void floodsKeepTheHeapBound_data()
+    {
+        QTest::addColumn<QString>("flood");
+        for (const char *flood : {"large bodies left open", "bodies trickled from one address", "bodies trickled from many addresses",
+                                  "unfinished heads on every connection", "answers never read"})
+            QTest::newRow(flood) << flood;
+    }
+    void floodsKeepTheHeapBound()
+    {
+        QFETCH(QString, flood);
+        // What a flood may add to the heap at its height; the server's own share of the 300 MB.
+        const qint64 bound = 64 * 1024 * 1024;
+        QMSampleServer &sample = **server;
+        sample.setRecordLimit(0); // as the sample-server command keeps none
+        sample.setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        sample.setSlowRequestLimit(0);
+        const quint16 port = sample.port();
+        const auto address = [](int perAddress) {
+            return [perAddress](int i) { return QStringLiteral("127.8.%1.%2").arg(i / perAddress / 250).arg(1 + i / perAddress % 250); };
+        };
+        const QByteArray avatarSized = post("ac=ping&pad=" + QByteArray(1536 * 1024, 'a'));
+        const QByteArray trickled = "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                    QByteArray::number(kQMMaxBodyBytes) + "\r\n\r\na";
+        int bigAnswers = 0;
+        connect(&sample, &QMSampleServer::requestReceived, this, [&](const QMRecordedRequest &r) { bigAnswers += r.ac() == "big"; });
+        const qint64 before = heapInUse();
+        std::unique_ptr<Flood> f;
+        if (flood == "large bodies left open") {
+            // In waves that the bodies in flight take whole, each connection from an address of
+            // its own, as if to stay open after its answer.
+            f = std::make_unique<Flood>(port, avatarSized, avatarSized.size(), true);
+            for (int opened = 0; opened < 64; opened += 4) {
+                f->open(4, address(1));
+                QVERIFY(qmWaitUntil([&] { return f->answered(200) == opened + 4 && sample.connectionUse().bodies == 0; }));
+            }
+            QVERIFY2(heapInUse() - before <= bound, qPrintable(QString("%1 MB").arg((heapInUse() - before) >> 20)));
+            QVERIFY(qmWaitUntil([&] { return f->closed() == 64; }));
+            QCOMPARE(f->saying("Connection: close"), 64);
+        } else if (flood == "bodies trickled from one address" || flood == "bodies trickled from many addresses") {
+            const bool one = flood == "bodies trickled from one address";
+            const int count = one ? 4 : 8;
+            const qint64 held = (one ? 1 : 4) * kQMMaxBodyBytes;
+            f = std::make_unique<Flood>(port, trickled, trickled.size(), true);
+            f->open(count, address(one ? count : 1));
+            QVERIFY(qmWaitUntil([&] { return f->answered(503) == count - held / kQMMaxBodyBytes; }));
+            QCOMPARE(sample.connectionUse().bodies, held);
+            QVERIFY(qmLogIn());
+            // An avatar from elsewhere: room is left after one address's share, none after four.
+            RawConnection avatar(port, "127.9.0.1");
+            avatar.socket.write(avatarSized);
+            QVERIFY(qmWaitUntil([&] { return avatar.closed(); }));
+            QCOMPARE(avatar.status(), one ? 200 : 503);
+        } else if (flood == "unfinished heads on every connection") {
+            QByteArray head = "GET /api.php?ac=ping HTTP/1.1\r\n";
+            for (int i = 0; head.size() < 16 * 1024; ++i)
+                head += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(4000, 'h') + "\r\n";
+            f = std::make_unique<Flood>(port, head, head.size(), true);
+            // A few at a time, as the system's queue of new connections takes them.
+            for (int opened = 0; opened < 256; opened += 32) {
+                f->open(32, address(32));
+                QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == opened + 32; }));
+            }
+        } else {
+            // Far more than the system holds of a connection's answers.
+            QMCannedAnswer big;
+            big.contentType = "text/plain";
+            big.body = QByteArray(2 * 1024 * 1024, 'b');
+            sample.setCannedAnswer("big", "", big);
+            QByteArray asks;
+            for (int i = 0; i < 16; ++i)
+                asks += "GET /api.php?ac=big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            f = std::make_unique<Flood>(port, asks, asks.size(), false);
+            f->open(32, address(8));
+            QVERIFY(qmWaitUntil([&] { return bigAnswers >= 32; }));
+            QVERIFY(qmWaitUntil([&] { return sample.connectionUse().unsent <= kQMMaxUnsentInAll + big.body.size(); }));
+            QVERIFY(sample.openConnections() < 32);
+        }
+        QVERIFY(qmLogIn());
+        QVERIFY2(f->heapPeak() - before <= bound, qPrintable(QString("%1 MB").arg((f->heapPeak() - before) >> 20)));
+        QVERIFY2(heapInUse() - before <= bound, qPrintable(QString("%1 MB").arg((heapInUse() - before) >> 20)));
+        if (flood == "answers never read")
+            QCOMPARE(bigAnswers, 32);
+        f.reset();
+        QVERIFY(qmWaitUntil([&] { return sample.openConnections() <= 1; }));
+        QCOMPARE(sample.connectionUse().bodies, 0);
+        QVERIFY(qmLogIn());
+    }
+
+    // `Connection: close` closes the connection once the answer is out, and so do HTTP/1.0 without
+    // `Connection: keep-alive` and a large body; such an answer says `Connection: close`. Otherwise
+    // the connection stays open for the next request, and an HTTP/1.0 answer says so.
     void connectionClose_data()
     {
-        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("request");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("close") << QByteArray("Connection: close\r\n") << true;
-        QTest::newRow("close, in capitals among others") << QByteArray("Connection: TE, CLOSE\r\n") << true;
-        QTest::newRow("keep-alive") << QByteArray("Connection: keep-alive\r\n") << false;
-        QTest::newRow("none") << QByteArray() << false;
+        QTest::addColumn<QByteArray>("says"); // the answer's Connection field, empty for none
+        const QByteArray http10 = "GET /api.php?ac=ping HTTP/1.0\r\nHost: 127.0.0.1\r\n";
+        QTest::newRow("close") << get("Connection: close\r\n") << true << QByteArray("close");
+        QTest::newRow("close, in capitals among others") << get("Connection: TE, CLOSE\r\n") << true << QByteArray("close");
+        QTest::newRow("keep-alive") << get("Connection: keep-alive\r\n") << false << QByteArray();
+        QTest::newRow("none") << get() << false << QByteArray();
+        QTest::newRow("HTTP/1.0") << http10 + "\r\n" << true << QByteArray("close");
+        QTest::newRow("HTTP/1.0, keep-alive") << http10 + "Connection: Keep-Alive\r\n\r\n" << false << QByteArray("keep-alive");
+        QTest::newRow("HTTP/1.0, keep-alive and close") << http10 + "Connection: keep-alive, close\r\n\r\n" << true
+                                                        << QByteArray("close");
+        QTest::newRow("a large body") << post("ac=ping&pad=" + QByteArray(kQMKeptBodyBytes, 'p')) << true << QByteArray("close");
+        QTest::newRow("a body just small enough") << post("ac=ping&pad=" + QByteArray(kQMKeptBodyBytes - 12, 'p')) << false
+                                                  << QByteArray();
     }
     void connectionClose()
     {
-        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, request);
         QFETCH(bool, closes);
+        QFETCH(QByteArray, says);
         (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
         RawConnection c((*server)->port());
-        c.socket.write(get(headers));
+        c.socket.write(request);
         QVERIFY(qmWaitUntil([&] { return c.answered(); }));
         QCOMPARE(c.status(), 200);
+        const QByteArray head = c.reply.left(c.reply.indexOf("\r\n\r\n") + 2).toLower();
+        QCOMPARE(head.count("connection:"), says.isEmpty() ? 0 : 1);
+        if (!says.isEmpty())
+            QVERIFY2(head.contains("\r\nconnection: " + says + "\r\n"), head.constData());
         if (closes) {
             QVERIFY(qmWaitUntil([&] { return c.closed(); }));
             return;
@@ -347,6 +639,31 @@ private slots:
         c.socket.write(get());
         QVERIFY(qmWaitUntil([&] { return c.answered(); }));
         QCOMPARE(c.status(), 200);
+    }
+
+    // Every request has one answer, and nothing after the request that ends the connection is
+    // served: a request sent behind it on the same connection gets none.
+    void oneAnswerPerRequest_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("served"); // requests that reached the calls
+        QTest::newRow("upgrade to websocket") << post("ac=ping", "Connection: Upgrade\r\nUpgrade: websocket\r\n") << 400 << 0;
+        QTest::newRow("close") << get("Connection: close\r\n") << 200 << 1;
+        QTest::newRow("HTTP/1.0") << QByteArray("GET /api.php?ac=ping HTTP/1.0\r\n\r\n") << 200 << 1;
+        QTest::newRow("a large body") << post("ac=ping&pad=" + QByteArray(kQMKeptBodyBytes, 'p')) << 200 << 1;
+    }
+    void oneAnswerPerRequest()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(int, httpStatus);
+        QFETCH(int, served);
+        RawConnection c((*server)->port());
+        c.socket.write(first + get() + post("ac=ping&n=3"));
+        QVERIFY(qmWaitUntil([&] { return c.closed(); }));
+        QCOMPARE(c.status(), httpStatus);
+        QCOMPARE(c.reply.count("HTTP/1.1 "), 1);
+        QCOMPARE((*server)->requests().size(), served);
     }
 
     // The record keeps the latest requests within its count and its size, or none at all.

@@ -5,6 +5,8 @@
 #include "QMSampleCatalog.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,6 +154,29 @@ QJsonObject exchangeCoins(const QString &money)
                                               "exchange" + money)}});
 }
 
+// A PNG that claims `width` × `height` one-bit pixels, with a data chunk that decodes to nothing.
+QByteArray pngHead(quint32 width, quint32 height)
+{
+    const auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xffffffffu;
+        for (const char byte : bytes) {
+            c ^= uchar(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    const auto be = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return be(quint32(data.size())) + type + data + be(crc(type + data));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(width) + be(height) + QByteArray("\x01\x00\x00\x00\x00", 5)) +
+           chunk("IDAT", QByteArray(64, 'x')) + chunk("IEND", QByteArray());
+}
+
 const QString kTooManyCodes = QStringLiteral("验证码发送过于频繁,请稍后再试");
 const QString kWrongPassword = QStringLiteral("用户名或密码错误");
 
@@ -162,14 +187,16 @@ QString loginWait(int minutes)
 
 } // namespace
 
-// The sample server's guards against strangers, met from two or more addresses: a stranger's
-// wrong passwords and codes slow the stranger, never the owner at another address; an account or
-// a number under attack from many addresses gives each of them one try, for a short wait; codes
-// are sent only of the kinds the client asks and within budgets per caller that no caller spends
-// for another; registrations have a rate and one clear spelling of a user name, and an address is
-// held only once a code proves it; what anyone can make the server keep stays within its limits;
-// unpaid orders expire; a passed real-name check stays; amounts are whole texts; wallet records
-// come newest first with a line for every movement.
+// The sample server's guards against strangers, met from two or more addresses (as many as a
+// guesser with every loopback address would use): a stranger's wrong passwords and codes slow the
+// stranger; guesses spread over addresses are bounded by the account and by the number's codes,
+// while the owner's own address goes on; codes are sent only of the kinds the client asks and
+// within budgets that no stranger spends for the owner; registrations have a rate and one clear
+// spelling of a user name, and an address is held only once a code proves it; what anyone can
+// make the server keep stays within its limits, and a full store or book keeps the owner and
+// forgets no live count; an avatar's size is bounded before it is decoded; unpaid orders expire;
+// a passed real-name check stays; amounts are whole texts; wallet records come newest first with
+// a line for every movement.
 class ServerCallersTest : public QObject
 {
     Q_OBJECT
@@ -217,25 +244,36 @@ private slots:
         QCOMPARE(status(stranger.logIn("player1", "123456")), 1);
     }
 
-    // An account that wrong passwords reach from many addresses is under attack: each address
-    // then has one try and a short wait, and no longer. An address that typed nothing wrong, as
-    // the owner's, logs in at once, the silent login of a start-up included.
-    void accountUnderAttack()
+    // Wrong passwords for an account spread over many addresses, one each, as a guesser with every
+    // loopback address would send them: after so many from anywhere every caller waits, the right
+    // password included, a minute, and after each wait one more wrong one starts the next, twice
+    // as long. The address the owner logged in from does not wait (the silent login of a start-up
+    // included); it has its own count, as every caller does.
+    void passwordGuessesSpreadOverAddresses()
     {
-        for (int address = 2; address < 2 + QMSampleServer::kAccountAttackTries / QMSampleServer::kFreeLoginTries; ++address) {
-            const Peer stranger = at(QStringLiteral("127.0.0.%1").arg(address));
-            for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
-                QCOMPARE(msg(stranger.logIn("player1", "000000")), kWrongPassword);
-        }
-        const Peer late = at("127.0.0.7");
-        QCOMPARE(msg(late.logIn("player1", "000000")), kWrongPassword);
-        QCOMPARE(msg(late.logIn("player1", "123456")), loginWait(1));
-        QCOMPARE(status(at("127.0.0.8").logIn("player1", "123456")), 1);
+        QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
+        int address = 0;
+        const auto stranger = [&] {
+            ++address;
+            return at(QStringLiteral("127.1.%1.%2").arg(address / 250).arg(1 + address % 250));
+        };
+        for (int i = 0; i < QMSampleServer::kAccountFreeTries; ++i)
+            QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(msg(stranger().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
+        QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
         bool loggedIn = false;
         QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return loggedIn; }));
+
         sample().advanceClock(QMSampleServer::kLoginWaitMs);
-        QCOMPARE(status(late.logIn("player1", "123456")), 1);
+        QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(stranger().logIn("player1", "123456")), loginWait(2));
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(at("127.0.0.1").logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(at("127.0.0.1").logIn("player1", "123456")), loginWait(1));
+        sample().advanceClock(QMSampleServer::kMaxLoginWaitMs);
+        QCOMPARE(status(stranger().logIn("player1", "123456")), 1);
     }
 
     // A caller has so many wrong passwords over all accounts; then it waits for every account,
@@ -317,28 +355,62 @@ private slots:
         QCOMPARE(sample().codeFor(target, type).isEmpty(), answer != "验证码已发送");
     }
 
-    // Guesses at one number from many addresses put it under attack: each further address has
-    // one wrong try. A caller has so many wrong codes an hour over all numbers. The owner's code
-    // stays good throughout.
-    void codeGuessesFromManyPlaces()
+    // Codes asked from two addresses, then one guess from each of many more, as a guesser with
+    // every loopback address would send them: the number's codes take so many wrong guesses from
+    // anywhere, then they are void to everyone, and for the rest of the hour no stranger is sent
+    // another. The owner (at the address its account logged in from) is, and its new code works.
+    // A number no account holds has no owner: its codes wait for the hour to pass.
+    void codeGuessesSpreadOverAddresses_data()
     {
-        const Peer owner = at("127.0.0.1");
-        QCOMPARE(status(owner.askCode(phone, "7")), 1);
-        const QString code = sample().codeFor(phone, "7");
-        for (int address = 2; address < 2 + QMSampleServer::kCodeTriesInAll / QMSampleServer::kCodeTries; ++address) {
-            for (int i = 0; i < QMSampleServer::kCodeTries; ++i)
-                QCOMPARE(msg(at(QStringLiteral("127.0.0.%1").arg(address)).checkCode(phone, "000000")), QString("验证码错误"));
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("recovery") << "7" << phone;
+        QTest::newRow("registration") << "3" << "13900000321";
+    }
+    void codeGuessesSpreadOverAddresses()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, number);
+        const bool recovery = type == "7";
+        if (recovery)
+            QVERIFY(qmLogIn(phone, "654321"));
+        const auto guess = [&](const Peer &from, const QString &code) {
+            return msg(recovery ? from.checkCode(number, code) : from.registerPhone(number, code));
+        };
+        for (int address = 2; address < 4; ++address) {
+            for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+                QCOMPARE(status(at(QStringLiteral("127.0.0.%1").arg(address)).askCode(number, type)), 1);
         }
-        const Peer late = at("127.0.0.20");
-        QCOMPARE(msg(late.checkCode(phone, "000000")), QString("验证码错误"));
-        QCOMPARE(msg(late.checkCode(phone, code)), QString("验证码已失效,请重新获取"));
-        QCOMPARE(msg(owner.checkCode(phone, code)), QString("验证通过"));
+        const QString code = sample().codeFor(number, type);
+        QStringList answers;
+        const int guessers = 60;
+        for (int i = 0; i < guessers; ++i) {
+            // A leading 0: no code is ever that.
+            answers << guess(at(QStringLiteral("127.2.0.%1").arg(1 + i)), QStringLiteral("0%1").arg(i, 5, 10, QLatin1Char('0')));
+        }
+        const QString wrong = QStringLiteral("验证码错误"), spent = QStringLiteral("验证码已失效,请重新获取");
+        QCOMPARE(answers.count(wrong), QMSampleServer::kCodeTriesInAll);
+        QCOMPARE(answers.count(spent), guessers - QMSampleServer::kCodeTriesInAll);
+        QCOMPARE(guess(at("127.3.0.1"), code), spent);
+        QCOMPARE(guess(at("127.0.0.1"), code), spent);
+        QCOMPARE(msg(at("127.3.0.2").askCode(number, type)), kTooManyCodes);
+        if (recovery) {
+            QCOMPARE(status(at("127.0.0.1").askCode(number, type)), 1);
+            QCOMPARE(guess(at("127.0.0.1"), sample().codeFor(number, type)), QString("验证通过"));
+        } else {
+            QCOMPARE(msg(at("127.0.0.1").askCode(number, type)), kTooManyCodes);
+        }
+        sample().advanceClock(QMSampleServer::kCodeWindowMs);
+        QCOMPARE(status(at("127.3.0.3").askCode(number, type)), 1);
+    }
 
-        // One caller over many numbers.
+    // A caller has so many wrong codes an hour over all numbers; another caller is not held up.
+    void codeGuessesOfOneCaller()
+    {
         QStringList numbers;
         for (int i = 0; i < QMSampleServer::kCodeTriesPerCaller / (QMSampleServer::kCodeTries - 1); ++i) {
             numbers << QStringLiteral("1390000010%1").arg(i);
-            QCOMPARE(status(owner.askCode(numbers.last(), "3")), 1);
+            QCOMPARE(status(at("127.0.0.1").askCode(numbers.last(), "3")), 1);
         }
         const Peer guesser = at("127.0.0.21");
         for (int i = 0; i < QMSampleServer::kCodeTriesPerCaller; ++i)
@@ -475,8 +547,12 @@ private slots:
                 at(QStringLiteral("127.0.0.%1").arg(2 + i / 5)).askCode(QStringLiteral("139000002%1").arg(i, 2, 10, QLatin1Char('0')), "3");
             most = limits.codes;
         } else if (store == "login books") {
+            // Spread over accounts, each within its own free tries.
+            for (int a = 0; a < 6; ++a)
+                sample().addAccount(QStringLiteral("book%1").arg(a), "secret1");
             for (int i = 0; i < 60; ++i)
-                QCOMPARE(msg(at(QStringLiteral("127.0.1.%1").arg(1 + i)).logIn("player1", "000000")), kWrongPassword);
+                QCOMPARE(msg(at(QStringLiteral("127.0.1.%1").arg(1 + i)).logIn(QStringLiteral("book%1").arg(i % 6), "000000")),
+                         kWrongPassword);
             most = limits.keys;
         } else if (store == "orders") {
             QVERIFY(qmLogIn());
@@ -496,6 +572,138 @@ private slots:
         QVERIFY2(after <= (store == "comments" || store == "accounts" ? before : 0) + most,
                  qPrintable(QString("%1 -> %2").arg(before).arg(after)));
         QVERIFY(after > 0);
+    }
+
+    // A flood of other numbers fills the books of sends, and a number's count is never forgotten
+    // to make room: strangers are still refused past its "to all", new numbers find no room, and
+    // its owner is still sent codes from its own address.
+    void fullBooksForgetNoLiveCount()
+    {
+        QVERIFY(qmLogIn(phone, "654321"));
+        QMStoreLimits limits;
+        limits.keys = 30;
+        sample().setStoreLimits(limits);
+        for (int address = 2; address < 4; ++address) {
+            for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+                QCOMPARE(status(at(QStringLiteral("127.0.0.%1").arg(address)).askCode(phone, "7")), 1);
+        }
+        QCOMPARE(msg(at("127.0.0.4").askCode(phone, "7")), kTooManyCodes);
+        int sent = 0;
+        for (int i = 0; i < 2 * limits.keys; ++i)
+            sent += status(at(QStringLiteral("127.5.0.%1").arg(1 + i / 4)).askCode(QStringLiteral("139000005%1").arg(i, 2, 10, QLatin1Char('0')), "3"));
+        QVERIFY2(sent > 0 && sent < limits.keys, qPrintable(QString::number(sent)));
+        QCOMPARE(msg(at("127.6.0.1").askCode(phone, "7")), kTooManyCodes);
+        QCOMPARE(status(at("127.0.0.1").askCode(phone, "7")), 1);
+    }
+
+    // A store at its cap is not handed to whoever filled it: the owner is still sent a code from
+    // its own address, every account still opens its first orders, and past the cap of comments
+    // under review and of wallet records the oldest of whoever holds the most go, so that a flood
+    // pushes out its own.
+    void fullStoresKeepTheOwner_data()
+    {
+        QTest::addColumn<QString>("store");
+        for (const char *store : {"codes", "orders", "comments", "records"})
+            QTest::newRow(store) << store;
+    }
+    void fullStoresKeepTheOwner()
+    {
+        QFETCH(QString, store);
+        QMStoreLimits limits;
+        limits.codes = 8;
+        limits.orders = 10;
+        limits.comments = 15;
+        limits.records = 150;
+        sample().setStoreLimits(limits);
+        sample().addAccount("flooder", "secret1").money = "1000";
+        sample().addAccount("owner", "secret1").money = "100";
+        const auto order = [] {
+            return post({{"ac", "order"}, {"op", "pay"}, {"toUserName", "owner"}, {"amount", "1"}, {"type", "alipay-kj"},
+                         {"sign", QMSampleServer::md5(uid() + QMLoignModel::shareQMLogin()->username() + "pay")}});
+        };
+        const auto comment = [](int n) { return post({{"ac", "appdetail"}, {"appid", "103"}, {"message", QString("第%1条").arg(n)}}); };
+        const auto ownRecords = [&] {
+            const QJsonObject page = post({{"ac", "recharge"}, {"op", "list"}, {"datatype", "consume"}, {"page", 1},
+                                           {"sign", QMSampleServer::md5(QMSampleServer::md5(uid() + "owner") + "list")}});
+            return page.value("list").toArray().size();
+        };
+        if (store == "codes") {
+            QVERIFY(qmLogIn(phone, "654321"));
+            for (int i = 0; i < 20; ++i)
+                at(QStringLiteral("127.4.0.%1").arg(1 + i / 5)).askCode(QStringLiteral("139000004%1").arg(i, 2, 10, QLatin1Char('0')), "3");
+            QCOMPARE(msg(at("127.4.1.1").askCode("13900000499", "3")), kTooManyCodes);
+            QCOMPARE(status(at("127.0.0.1").askCode(phone, "7")), 1);
+        } else if (store == "orders") {
+            QVERIFY(qmLogIn("flooder", "secret1"));
+            for (int i = 0; i < limits.orders; ++i)
+                QCOMPARE(status(order()), 1);
+            QCOMPARE(msg(order()), QString("系统繁忙,请稍后再试"));
+            QVERIFY(qmLogIn("owner", "secret1"));
+            QCOMPARE(status(order()), 1);
+            QCOMPARE(status(order()), 1);
+            QCOMPARE(msg(order()), QString("系统繁忙,请稍后再试"));
+        } else if (store == "comments") {
+            QVERIFY(qmLogIn("owner", "secret1"));
+            QCOMPARE(status(comment(0)), 1);
+            QVERIFY(qmLogIn("flooder", "secret1"));
+            for (int i = 0; i < QMSampleCatalog::kCommentsPerHour; ++i)
+                QCOMPARE(status(comment(i)), 1);
+            const QMSampleAccount *owner = sample().accountByName("owner");
+            QCOMPARE(std::count_if(QMSampleCatalog::of(sample()).comments.cbegin(), QMSampleCatalog::of(sample()).comments.cend(),
+                                   [&](const QMSampleComment &c) { return !c.approved && c.uid == owner->uid; }),
+                     1);
+        } else {
+            QVERIFY(qmLogIn("owner", "secret1"));
+            QCOMPARE(status(exchangeCoins("1")), 1);
+            QCOMPARE(ownRecords(), 1);
+            QVERIFY(qmLogIn("flooder", "secret1"));
+            for (int i = 0; i < limits.records; ++i)
+                QCOMPARE(status(exchangeCoins("1")), 1);
+            QVERIFY(qmLogIn("owner", "secret1"));
+            QCOMPARE(ownRecords(), 1);
+            QVERIFY(sample().storeSizes().value("records") <= limits.records);
+        }
+    }
+
+    // An avatar's size is read from its head before anything of it is decoded: a small file that
+    // claims a picture of gigabytes is refused without decoding it (its data is not even a
+    // picture's), and one at the largest size taken goes through.
+    void avatarSizeBounded_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("drawn"); // a real picture, else a head over data that decodes to nothing
+        QTest::addColumn<QString>("answer");
+        const QString tooLarge = QStringLiteral("图片尺寸不能超过2048×2048");
+        QTest::newRow("30000 × 30000, a head alone") << 30000 << 30000 << false << tooLarge;
+        QTest::newRow("2049 × 1") << 2049 << 1 << true << tooLarge;
+        QTest::newRow("1 × 2049") << 1 << 2049 << true << tooLarge;
+        QTest::newRow("2048 × 2048") << 2048 << 2048 << true << QStringLiteral("上传成功");
+        QTest::newRow("2048 × 2048, a head alone") << 2048 << 2048 << false << QStringLiteral("图片格式不正确");
+    }
+    void avatarSizeBounded()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, drawn);
+        QFETCH(QString, answer);
+        QByteArray png;
+        if (drawn) {
+            QImage picture(width, height, QImage::Format_Mono);
+            picture.fill(0);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, "PNG"));
+        } else {
+            png = pngHead(width, height);
+        }
+        QVERIFY(png.size() < 64 * 1024);
+        QVERIFY(qmLogIn());
+        const QJsonObject reply = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(png.toBase64())},
+                                        {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
+        QCOMPARE(reply.value("status").toInt() == 1 ? reply.value("msg").toString()
+                                                    : reply.value("content").toObject().value("msg").toString(),
+                 answer);
     }
 
     // An account posts so many comments an hour, and keeps so many under review: its oldest go.

@@ -338,15 +338,23 @@ void QMSampleCatalog::addComment(const QString &appid, const QMSampleAccount &au
     c.approved = false;
     comments << c;
     ++m_underReview;
-    // The author's oldest under review first, then anyone's.
+    // The author's oldest under review first; past the store's limit, the oldest of whoever has the
+    // most under review, so that a flood pushes out the flooder's own.
+    const auto dropOldestOf = [&](const QString &uid) {
+        comments.erase(std::find_if(comments.begin(), comments.end(),
+                                    [&](const QMSampleComment &x) { return !x.approved && x.uid == uid; }));
+        --m_underReview;
+    };
     const auto mine = [&](const QMSampleComment &x) { return !x.approved && x.uid == author.uid; };
-    if (std::count_if(comments.cbegin(), comments.cend(), mine) > kCommentsUnderReview) {
-        comments.erase(std::find_if(comments.begin(), comments.end(), mine));
-        --m_underReview;
-    }
+    if (std::count_if(comments.cbegin(), comments.cend(), mine) > kCommentsUnderReview)
+        dropOldestOf(author.uid);
     while (m_underReview > m_server.storeLimits().comments) {
-        comments.erase(std::find_if(comments.begin(), comments.end(), [](const QMSampleComment &x) { return !x.approved; }));
-        --m_underReview;
+        QHash<QString, int> held;
+        for (const QMSampleComment &x : std::as_const(comments)) {
+            if (!x.approved)
+                ++held[x.uid];
+        }
+        dropOldestOf(std::max_element(held.cbegin(), held.cend()).key());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -60,8 +61,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// `METHOD SP target SP HTTP/d.d` and nothing else; `method` gets the method.
-bool isRequestLine(QByteArrayView line, QByteArrayView *method)
+// `METHOD SP target SP HTTP/d.d` and nothing else; `method` gets the method, `persistent` whether
+// the version keeps a connection open unless asked otherwise (1.1 and later).
+bool isRequestLine(QByteArrayView line, QByteArrayView *method, bool *persistent)
 {
     const qsizetype first = line.indexOf(' ');
     const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
@@ -76,12 +78,16 @@ bool isRequestLine(QByteArrayView line, QByteArrayView *method)
         !isDigit(version[7]))
         return false;
     *method = line.first(first);
+    *persistent = version[5] > '1' || (version[5] == '1' && version[7] >= '1');
     return true;
 }
 
+// What the answer to a request says of its connection, and whether the connection stays.
+enum class Persistence { Stays, StaysAsked, Closes };
+
 // Follows the requests of one connection as their bytes arrive: where each head ends and how long
 // its body is, refusing every head that could be read two ways. Keeps nothing but the current
-// line.
+// line, and reads nothing after a request that closes the connection.
 class RequestFraming
 {
 public:
@@ -93,16 +99,17 @@ public:
     // At the end of a head that declares a body: whether the body may be read now.
     std::function<bool(qint64 bytes)> reserveBody;
     // Once that body has come whole.
-    std::function<void()> releaseBody;
+    std::function<void()> bodyEnded;
 
     Verdict feed(const char *data, qsizetype size)
     {
         qsizetype i = 0;
-        while (i < size) {
+        while (i < size && !closed()) {
             if (m_bodyLeft > 0) {
                 const qint64 n = qMin<qint64>(m_bodyLeft, size - i);
                 m_bodyLeft -= n;
                 i += qsizetype(n);
+                m_offset += n;
                 if (m_bodyLeft == 0)
                     endRequest();
                 continue;
@@ -112,10 +119,12 @@ public:
             m_line.append(data + i, end - i);
             if (m_line.size() > kQMMaxHeaderLine)
                 return {431, 0};
+            m_offset += end - i;
             i = end;
             if (!nl)
                 break;
             ++i;
+            ++m_offset;
             if (const int status = endOfLine()) {
                 const bool drains = status == 413 || status == 503;
                 return {status, drains ? m_declared - (size - i) : 0};
@@ -124,12 +133,24 @@ public:
         return {};
     }
 
-    // Between two requests: no head or body begun (a blank line between them is none).
-    bool betweenRequests() const { return !m_inHead && m_bodyLeft == 0 && (m_line.isEmpty() || m_line == "\r"); }
+    // Between two requests: no head or body begun (a blank line between them is none), or past
+    // the one that closes the connection.
+    bool betweenRequests() const
+    {
+        return closed() || (!m_inHead && m_bodyLeft == 0 && (m_line.isEmpty() || m_line == "\r"));
+    }
     // How many requests have come whole.
     int requestsEnded() const { return m_requestsEnded; }
-    // Whether the last request that came whole said `Connection: close`.
-    bool closeAsked() const { return m_closeAsked; }
+    // Whether a request that closes the connection has come whole: nothing after it is read.
+    bool closed() const { return m_closesAt > 0 && m_requestsEnded >= m_closesAt; }
+    // That request, counted from 1 (0 while there is none).
+    int closesAt() const { return m_closesAt; }
+    // Where in the connection's bytes each request that has come whole ends, oldest first; the
+    // reader takes them off as the HTTP server reads past them.
+    std::deque<qint64> &requestEnds() { return m_ends; }
+    // What the answer to each request that has come whole and is not yet answered says, oldest
+    // first.
+    std::deque<Persistence> &answersOwed() { return m_owed; }
 
 private:
     int endOfLine()
@@ -144,7 +165,7 @@ private:
             if (line.isEmpty())
                 return 0; // blank lines between requests are skipped
             QByteArrayView method;
-            if (!isRequestLine(line, &method))
+            if (!isRequestLine(line, &method, &m_persistent))
                 return 400;
             if (method != "GET" && method != "POST")
                 return 405;
@@ -158,13 +179,19 @@ private:
         m_declared = std::exchange(m_length, -1);
         if (m_declared < 0)
             m_declared = 0;
-        m_closeAsked = std::exchange(m_close, false);
         m_inHead = false;
         m_headBytes = 0;
         if (m_declared > kQMMaxBodyBytes)
             return 413;
         if (m_declared > 0 && reserveBody && !reserveBody(m_declared))
             return 503;
+        // A large body is not kept for the next request: the connection closes after its answer.
+        const bool stays = !std::exchange(m_close, false) && (m_persistent || std::exchange(m_keepAlive, false)) &&
+                           m_declared <= kQMKeptBodyBytes;
+        m_keepAlive = false;
+        m_owed.push_back(!stays ? Persistence::Closes : m_persistent ? Persistence::Stays : Persistence::StaysAsked);
+        if (!stays)
+            m_closesAt = m_requestsEnded + 1;
         m_bodyLeft = m_declared;
         if (m_bodyLeft == 0)
             endRequest();
@@ -196,17 +223,27 @@ private:
         } else if (name == "transfer-encoding") {
             // Only bodies of a declared length are taken.
             return 411;
+        } else if (name == "upgrade") {
+            // The HTTP server would answer the request and then hand the connection to a protocol
+            // it has no handler for, answering again: one request, one answer.
+            return 400;
         } else if (name == "connection") {
-            for (const QByteArray &option : value.toByteArray().split(','))
-                m_close = m_close || option.trimmed().toLower() == "close";
+            for (const QByteArray &option : value.toByteArray().split(',')) {
+                const QByteArray o = option.trimmed().toLower();
+                if (o == "upgrade")
+                    return 400;
+                m_close = m_close || o == "close";
+                m_keepAlive = m_keepAlive || o == "keep-alive";
+            }
         }
         return 0;
     }
     void endRequest()
     {
         ++m_requestsEnded;
-        if (m_declared > 0 && releaseBody)
-            releaseBody();
+        m_ends.push_back(m_offset);
+        if (m_declared > 0 && bodyEnded)
+            bodyEnded();
         m_declared = 0;
     }
 
@@ -214,12 +251,17 @@ private:
     qsizetype m_headBytes = 0;
     int m_fields = 0;
     bool m_inHead = false;
+    bool m_persistent = true; // of the request being read, by its version
     bool m_close = false;
-    bool m_closeAsked = false;
+    bool m_keepAlive = false;
     qint64 m_length = -1; // none declared yet
     qint64 m_declared = 0;
     qint64 m_bodyLeft = 0;
     int m_requestsEnded = 0;
+    int m_closesAt = 0; // the request (counted from 1) after which the connection closes, 0 for none
+    qint64 m_offset = 0; // of the bytes fed, those framed
+    std::deque<qint64> m_ends;
+    std::deque<Persistence> m_owed;
 };
 
 // Follows the answers going out on a connection, to tell when each has been handed over whole:
@@ -227,7 +269,9 @@ private:
 class AnswerFraming
 {
 public:
-    void feed(const char *data, qint64 size)
+    // Feeds what is handed over; `headEnds` gets the offset in `data` of the blank line that ends
+    // each final head (not a "100 Continue") begun in it, and whether that head says Connection.
+    void feed(const char *data, qint64 size, const std::function<void(qint64 at, bool saysConnection)> &headEnds)
     {
         qint64 i = 0;
         while (i < size && !m_untilClose) {
@@ -239,6 +283,7 @@ public:
                     ++m_answers;
                 continue;
             }
+            const qint64 lineStart = m_line.isEmpty() ? i : -1;
             const auto *nl = static_cast<const char *>(std::memchr(data + i, '\n', size_t(size - i)));
             const qint64 end = nl ? qint64(nl - data) : size;
             m_line.append(data + i, end - i);
@@ -248,13 +293,15 @@ public:
             if (!nl)
                 break;
             ++i;
-            endOfLine(std::exchange(m_line, QByteArray()));
+            if (endOfLine(std::exchange(m_line, QByteArray())) && lineStart >= 0)
+                headEnds(lineStart, m_saysConnection);
         }
     }
     int answers() const { return m_answers; }
 
 private:
-    void endOfLine(QByteArray line)
+    // Whether the line ended a final head.
+    bool endOfLine(QByteArray line)
     {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -262,28 +309,33 @@ private:
             m_inHead = !line.isEmpty();
             m_status = line.mid(9, 3).toInt();
             m_length = -1;
-            return;
+            m_saysConnection = false;
+            return false;
         }
         if (!line.isEmpty()) {
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            const QByteArray name = colon > 0 ? line.left(colon).trimmed().toLower() : QByteArray();
+            if (name == "content-length")
                 m_length = line.mid(colon + 1).trimmed().toLongLong();
-            return;
+            m_saysConnection = m_saysConnection || name == "connection";
+            return false;
         }
         m_inHead = false;
         if (m_status >= 100 && m_status < 200)
-            return; // "100 Continue": the answer is still to come
+            return false; // "100 Continue": the answer is still to come
         if (m_length < 0)
             m_untilClose = true;
         else if (m_length == 0)
             ++m_answers;
         else
             m_bodyLeft = m_length;
+        return true;
     }
 
     QByteArray m_line;
     bool m_inHead = false;
     bool m_untilClose = false;
+    bool m_saysConnection = false;
     int m_status = 0;
     qint64 m_length = -1;
     qint64 m_bodyLeft = 0;
@@ -338,31 +390,57 @@ void refuse(QTcpSocket *socket, int status, qint64 bodyLeft)
     QTimer::singleShot(kDrainTimeoutMs, socket, [socket] { socket->abort(); });
 }
 
-// A socket that tells what is handed to it to send.
+// A socket that shows what is handed to it to send before it goes, and sends with it the header
+// lines its watch puts into the answers' heads.
 class GuardedSocket : public QTcpSocket
 {
 public:
     using QTcpSocket::QTcpSocket;
-    std::function<void(const char *data, qint64 size)> handedOver;
+    struct Line
+    {
+        qint64 at = 0; // before this offset of the bytes handed over
+        QByteArray text;
+    };
+    // What to put into the bytes handed over.
+    std::function<QList<Line>(const char *data, qint64 size)> handingOver;
+    // How many bytes went to be sent, put-in lines included.
+    std::function<void(qint64 bytes)> handedOver;
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
     {
-        const qint64 n = QTcpSocket::writeData(data, size);
-        if (n > 0 && handedOver)
-            handedOver(data, n);
-        return n;
+        const QList<Line> lines = handingOver ? handingOver(data, size) : QList<Line>();
+        qint64 from = 0;
+        qint64 total = 0;
+        const auto part = [&](const char *bytes, qint64 n) {
+            const qint64 written = n > 0 ? QTcpSocket::writeData(bytes, n) : 0;
+            if (written < 0 || total < 0)
+                total = -1;
+            else
+                total += written;
+        };
+        for (const Line &line : lines) {
+            part(data + from, line.at - from);
+            part(line.text.constData(), line.text.size());
+            from = line.at;
+        }
+        part(data + from, size - from);
+        if (total > 0 && handedOver)
+            handedOver(total);
+        return total < 0 ? -1 : size;
     }
 };
 
 class ConnectionWatch;
 
-// The connections open, by caller, and what all of them hold: bodies being read, answers unsent.
+// The connections open, by caller, and what all of them hold: large bodies (in all and by caller),
+// answers unsent.
 struct ConnectionBook
 {
     QHash<QString, QList<ConnectionWatch *>> byCaller;
     int total = 0;
     qint64 bodies = 0;
+    QHash<QString, qint64> bodiesOf;
     qint64 unsent = 0;
 };
 
@@ -393,15 +471,21 @@ public:
         connect(socket, &QIODevice::readyRead, this, &ConnectionWatch::read);
         connect(socket, &QIODevice::bytesWritten, this, &ConnectionWatch::sent);
         connect(socket, &QAbstractSocket::disconnected, this, &ConnectionWatch::leave);
-        socket->handedOver = [this](const char *data, qint64 size) { handedOver(data, size); };
+        socket->handingOver = [this](const char *data, qint64 size) { return handingOver(data, size); };
+        socket->handedOver = [this](qint64 bytes) { handedOver(bytes); };
         m_framing.reserveBody = [this](qint64 bytes) {
-            if (m_book.bodies + bytes > kQMMaxBodiesInFlight)
+            m_bodyRoom = bytes;
+            // A small body is one of a connection's own, which the caps bound.
+            if (bytes <= kQMKeptBodyBytes)
+                return true;
+            if (m_book.bodies + bytes > kQMMaxBodiesInFlight || m_book.bodiesOf.value(m_caller) + bytes > kQMMaxBodiesPerCaller)
                 return false;
             m_book.bodies += bytes;
+            m_book.bodiesOf[m_caller] += bytes;
             m_reserved += bytes;
             return true;
         };
-        m_framing.releaseBody = [this] { m_book.bodies -= std::exchange(m_reserved, 0); };
+        m_framing.bodyEnded = [this] { m_bodyRoom = 0; };
         m_book.byCaller[m_caller].append(this);
         ++m_book.total;
         settle();
@@ -409,23 +493,28 @@ public:
     ~ConnectionWatch() override { leave(); }
 
     QTcpSocket *socket() const { return m_socket; }
-    // After each read of the HTTP server: what it left unread, so the watch sees every byte once. It
-    // takes one request a read: a request already whole behind it is handed on at once, unless the
-    // answers before it still wait to be read, and then once they have gone.
+    // After each read of the HTTP server: what it left unread, so the watch sees every byte once.
+    // The HTTP server takes one request a read, and reads again at once while bytes are left; what
+    // the watch held back from it comes back.
     void noteUnread()
     {
-        const qint64 left = m_socket->bytesAvailable();
-        const bool tookSome = left < m_unread;
-        m_unread = left;
-        if (tookSome && left > 0) {
-            m_waiting = true;
-            handOnWaiting();
-        }
+        if (std::exchange(m_heldBack, false))
+            m_socket->rollbackTransaction();
+        m_unread = m_socket->bytesAvailable();
+        noteTaken();
+        handOnWaiting();
         settle();
     }
     bool idle() const { return m_idle.isActive(); }
     qint64 idleSince() const { return m_idleSince; }
-    // Closes an idle connection to make room for another.
+    // A request that has been coming for longer than the slow limit, with no answer owed.
+    bool slow(qint64 now) const
+    {
+        return !m_done && m_request.isActive() && !working() && now - m_readingSince >= m_limits->slowMs;
+    }
+    qint64 readingSince() const { return m_readingSince; }
+    bool reading() const { return !m_done && m_request.isActive(); }
+    // Closes the connection to make room for another.
     void evict()
     {
         leave();
@@ -433,11 +522,12 @@ public:
     }
 
 private:
+    bool working() const { return m_framing.requestsEnded() > m_answers.answers(); }
     void read()
     {
         const QByteArray buffered = m_socket->peek(m_socket->bytesAvailable());
         const qsizetype seen = qsizetype(qMin<qint64>(m_unread, buffered.size()));
-        const int ended = m_framing.requestsEnded();
+        m_arrived += buffered.size() - seen;
         const auto verdict = m_framing.feed(buffered.constData() + seen, buffered.size() - seen);
         m_unread = buffered.size();
         if (verdict.status) {
@@ -449,15 +539,57 @@ private:
             close(true);
             return;
         }
-        if (m_framing.requestsEnded() != ended)
-            m_closing = m_closing || m_framing.closeAsked();
+        // Between two requests, the next is kept from the HTTP server while it may not have it: the
+        // server reads on from where this read leaves off, and finds nothing.
+        noteTaken();
+        if (!m_socket->isTransactionStarted() && m_socket->bytesAvailable() > 0 && holdBack()) {
+            m_socket->startTransaction();
+            m_socket->skip(m_socket->bytesAvailable());
+            m_heldBack = true;
+        }
         settle();
     }
-    void handedOver(const char *data, qint64 size)
+    // Counts the requests the HTTP server has read past.
+    void noteTaken()
+    {
+        const qint64 consumed = m_arrived - m_socket->bytesAvailable();
+        auto &ends = m_framing.requestEnds();
+        while (!ends.empty() && ends.front() <= consumed) {
+            ends.pop_front();
+            ++m_taken;
+        }
+    }
+    // Whether the HTTP server may not have the next request yet: one it has is still unanswered (or
+    // its answer is still being made), the answers before it wait to be read, or the one that
+    // closes the connection has been taken.
+    bool holdBack() const
+    {
+        return m_taken > m_answers.answers() || m_socket->bytesToWrite() > kQMMaxUnsent ||
+               (m_framing.closed() && m_taken >= m_framing.closesAt());
+    }
+    // Puts into each answer's head what it says of the connection: `Connection: close` where it
+    // closes after the answer, `Connection: keep-alive` where an HTTP/1.0 request asked it to stay.
+    QList<GuardedSocket::Line> handingOver(const char *data, qint64 size)
+    {
+        QList<GuardedSocket::Line> lines;
+        if (m_done)
+            return lines;
+        m_answers.feed(data, size, [&](qint64 at, bool saysConnection) {
+            auto &owed = m_framing.answersOwed();
+            const Persistence p = owed.empty() ? Persistence::Stays : owed.front();
+            if (!owed.empty())
+                owed.pop_front();
+            if (saysConnection || p == Persistence::Stays)
+                return;
+            lines.append({at, p == Persistence::Closes ? QByteArray("Connection: close\r\n")
+                                                       : QByteArray("Connection: keep-alive\r\n")});
+        });
+        return lines;
+    }
+    void handedOver(qint64 size)
     {
         if (m_done)
             return;
-        m_answers.feed(data, size);
         m_unsent += size;
         m_book.unsent += size;
         // Answers waiting for peers that read slowly take all of them over their share: the peer
@@ -481,12 +613,16 @@ private:
         settle();
     }
     // Hands the HTTP server the next request already read, once the answers before it are out of
-    // the way: a peer that asks without reading gets no more answers than it reads.
+    // the way: a peer that asks without reading gets no more answers than it reads, and answers
+    // go out in the order of the requests. Nothing after a request that closes the connection is
+    // handed on.
     void handOnWaiting()
     {
-        if (!m_waiting || m_done || m_socket->bytesToWrite() > kQMMaxUnsent)
+        if (m_done || m_heldBack || m_socket->isTransactionStarted())
             return;
-        m_waiting = false;
+        noteTaken();
+        if (m_framing.requestsEnded() <= m_taken || holdBack())
+            return;
         QMetaObject::invokeMethod(
             m_socket, [s = QPointer<QTcpSocket>(m_socket)] { if (s) emit s->readyRead(); }, Qt::QueuedConnection);
     }
@@ -498,24 +634,27 @@ private:
         if (m_done)
             return;
         const bool reading = !m_framing.betweenRequests();
-        const bool working = m_framing.requestsEnded() > m_answers.answers();
+        const bool working = this->working();
         const bool writing = m_socket->bytesToWrite() > 0;
-        if (!reading)
+        if (!reading) {
             m_request.stop();
-        else if (!m_request.isActive())
+        } else if (!m_request.isActive()) {
+            m_readingSince = QDateTime::currentMSecsSinceEpoch();
             m_request.start(m_limits->requestMs);
+        }
         if (!writing)
             m_stall.stop();
         else if (!m_stall.isActive())
             m_stall.start(m_limits->idleMs);
-        // While a request waits for its answer nothing more is read; else a head, and the body
-        // reserved for it.
-        m_socket->setReadBufferSize(working ? qMax<qint64>(1, m_socket->bytesAvailable()) : kHeadBufferBytes + m_reserved);
+        // While a request waits for its answer, or after the one that closes the connection,
+        // nothing more is read; else a head, and the body that came with it.
+        const bool stopped = working || m_framing.closed();
+        m_socket->setReadBufferSize(stopped ? qMax<qint64>(1, m_socket->bytesAvailable()) : kHeadBufferBytes + m_bodyRoom);
         if (reading || working || writing) {
             m_idle.stop();
             return;
         }
-        if (m_closing) {
+        if (m_framing.closed()) {
             close(false);
             return;
         }
@@ -536,7 +675,7 @@ private:
     void refuseWith(int status, qint64 bodyLeft)
     {
         stopTimers();
-        m_book.bodies -= std::exchange(m_reserved, 0);
+        releaseBodies();
         disconnect(m_socket, nullptr, this, nullptr);
         refuse(m_socket, status, bodyLeft);
     }
@@ -546,6 +685,13 @@ private:
         m_request.stop();
         m_idle.stop();
         m_stall.stop();
+    }
+    void releaseBodies()
+    {
+        const qint64 n = std::exchange(m_reserved, 0);
+        m_book.bodies -= n;
+        if (n > 0 && (m_book.bodiesOf[m_caller] -= n) <= 0)
+            m_book.bodiesOf.remove(m_caller);
     }
     // Leaves the book once: the connection no longer counts, nor what it held.
     void leave()
@@ -557,7 +703,7 @@ private:
         if (m_book.byCaller[m_caller].isEmpty())
             m_book.byCaller.remove(m_caller);
         --m_book.total;
-        m_book.bodies -= std::exchange(m_reserved, 0);
+        releaseBodies();
         m_book.unsent -= std::exchange(m_unsent, 0);
     }
 
@@ -569,14 +715,17 @@ private:
     RequestFraming m_framing;
     AnswerFraming m_answers;
     qint64 m_unread = 0;
-    qint64 m_reserved = 0; // of the bodies being read
+    qint64 m_arrived = 0;  // all bytes that have come
+    int m_taken = 0;       // requests the HTTP server has read
+    qint64 m_bodyRoom = 0; // of the body being read, room in the read buffer
+    qint64 m_reserved = 0; // of the large bodies counted in the book
     qint64 m_unsent = 0;
     qint64 m_idleSince = 0;
+    qint64 m_readingSince = 0;
     QTimer m_request;
     QTimer m_idle;
     QTimer m_stall;
-    bool m_closing = false;
-    bool m_waiting = false; // a request read and not yet handed on
+    bool m_heldBack = false; // what has come is kept from the HTTP server for this read
     bool m_done = false;
     bool m_left = false;
 };
@@ -603,6 +752,13 @@ public:
     {
         return caller.isEmpty() ? m_book->total : int(m_book->byCaller.value(caller).size());
     }
+    QMConnectionUse use() const
+    {
+        int reading = 0;
+        for (const QList<ConnectionWatch *> &theirs : std::as_const(m_book->byCaller))
+            reading += int(std::count_if(theirs.cbegin(), theirs.cend(), [](const ConnectionWatch *w) { return w->reading(); }));
+        return {m_book->total, reading, m_book->bodies, m_book->unsent};
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -618,41 +774,59 @@ protected:
             return;
         }
         socket->setReadBufferSize(kHeadBufferBytes);
+        // What the system takes of the answers is bounded too, so that a peer that does not read
+        // gets no more answers than it reads (left to itself the system would take megabytes).
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kQMSystemSendBuffer);
         m_handedOver.append(new ConnectionWatch(socket, m_book, m_limits, caller));
         addPendingConnection(socket);
     }
 
 private:
-    // The longest idle of `watches`, or none.
-    static ConnectionWatch *longestIdle(const QList<ConnectionWatch *> &watches)
+    // The connection of `watches` to close for a new one: the longest idle, or with `slowToo` else
+    // the one whose request has been coming longest past the slow limit; none when neither is.
+    static ConnectionWatch *evictable(const QList<ConnectionWatch *> &watches, bool slowToo)
     {
-        ConnectionWatch *found = nullptr;
+        ConnectionWatch *idle = nullptr;
+        ConnectionWatch *slow = nullptr;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (ConnectionWatch *w : watches) {
-            if (w->idle() && (!found || w->idleSince() < found->idleSince()))
-                found = w;
+            if (w->idle()) {
+                if (!idle || w->idleSince() < idle->idleSince())
+                    idle = w;
+            } else if (slowToo && w->slow(now) && (!slow || w->readingSince() < slow->readingSince())) {
+                slow = w;
+            }
         }
-        return found;
+        return idle ? idle : slow;
     }
-    // Room for one more connection of `caller`: within its own cap, and within the cap of all, an
-    // idle connection closed where that takes one (the caller's own, else the busiest caller's).
+    // Room for one more connection of `caller`: within its own cap, and within the cap of all, a
+    // connection closed where that takes one: an idle one (the caller's own, else the busiest
+    // caller's), else one whose request has been coming too long (the caller's own, else anyone's).
     bool makeRoom(const QString &caller)
     {
         const QList<ConnectionWatch *> mine = m_book->byCaller.value(caller);
         if (mine.size() >= m_limits->perCaller) {
-            ConnectionWatch *idle = longestIdle(mine);
-            if (!idle)
+            ConnectionWatch *gone = evictable(mine, true);
+            if (!gone)
                 return false;
-            idle->evict();
+            gone->evict();
         }
         if (m_book->total < m_limits->total)
             return true;
         QList<QList<ConnectionWatch *>> callers = m_book->byCaller.values();
         std::sort(callers.begin(), callers.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
         for (const QList<ConnectionWatch *> &theirs : std::as_const(callers)) {
-            if (ConnectionWatch *idle = longestIdle(theirs)) {
+            if (ConnectionWatch *idle = evictable(theirs, false)) {
                 idle->evict();
                 return true;
             }
+        }
+        QList<ConnectionWatch *> all;
+        for (const QList<ConnectionWatch *> &theirs : std::as_const(callers))
+            all += theirs;
+        if (ConnectionWatch *slow = evictable(all, true)) {
+            slow->evict();
+            return true;
         }
         return false;
     }
@@ -690,6 +864,12 @@ QString QMCallerOf(const QHostAddress &address)
     bool v4 = false;
     const quint32 ip = address.toIPv4Address(&v4);
     return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+QMConnectionUse QMGuardedUse(const QTcpServer *listener)
+{
+    const auto *guarded = dynamic_cast<const GuardedTcpServer *>(listener);
+    return guarded ? guarded->use() : QMConnectionUse();
 }
 
 int QMGuardedConnections(const QTcpServer *listener, const QHostAddress &caller)

@@ -1,10 +1,16 @@
 #include "QMSampleLimits.h"
 
 #include <algorithm>
+#include <limits>
 
-QMTryLimit::QMTryLimit(int freeTries, qint64 firstWaitMs, qint64 maxWaitMs, qint64 forgetMs, qsizetype maxKeys)
+namespace {
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+}
+
+QMTryLimit::QMTryLimit(int freeTries, qint64 firstWaitMs, qint64 maxWaitMs, qint64 forgetMs, qsizetype maxKeys,
+                       int triesAfterWait)
     : m_freeTries(freeTries), m_firstWaitMs(firstWaitMs), m_maxWaitMs(maxWaitMs), m_forgetMs(forgetMs),
-      m_maxKeys(maxKeys)
+      m_maxKeys(maxKeys), m_triesAfterWait(triesAfterWait > 0 ? triesAfterWait : freeTries)
 {
 }
 
@@ -14,47 +20,42 @@ qint64 QMTryLimit::waitLeft(const QString &key, qint64 now) const
     return it == m_entries.constEnd() ? 0 : qMax<qint64>(0, it->waitUntil - now);
 }
 
-QMTryLimit::Entry &QMTryLimit::entry(const QString &key, qint64 now)
+// Drops the keys that no longer count, at most once until the earliest of the rest may go: a full
+// book of live keys costs nothing to ask.
+void QMTryLimit::prune(qint64 now)
 {
-    auto it = m_entries.find(key);
-    if (it != m_entries.end())
-        return *it;
-    if (m_entries.size() >= m_maxKeys) {
-        m_entries.removeIf([&](const auto &e) { return e.value().waitUntil <= now && now - e.value().last >= m_forgetMs; });
-        while (m_entries.size() >= m_maxKeys) {
-            // The one that has been quiet longest goes, one still waiting only when all are.
-            auto gone = m_entries.begin();
-            for (auto e = m_entries.begin(); e != m_entries.end(); ++e) {
-                const bool waiting = e->waitUntil > now, goneWaiting = gone->waitUntil > now;
-                if (waiting != goneWaiting ? !waiting : e->last < gone->last)
-                    gone = e;
-            }
-            m_entries.erase(gone);
-        }
-    }
-    return m_entries[key];
+    if (now < m_pruneAt)
+        return;
+    m_entries.removeIf([&](const auto &e) { return forgettable(e.value(), now); });
+    m_pruneAt = kNever;
+    for (const Entry &e : std::as_const(m_entries))
+        m_pruneAt = qMin(m_pruneAt, qMax(e.waitUntil, e.last + m_forgetMs));
 }
 
-qint64 QMTryLimit::fail(const QString &key, qint64 now)
+bool QMTryLimit::hasRoom(const QString &key, qint64 now)
 {
-    Entry &e = entry(key, now);
-    if (e.waitUntil <= now && now - e.last >= m_forgetMs)
+    if (m_entries.contains(key))
+        return true;
+    if (m_entries.size() >= m_maxKeys)
+        prune(now);
+    return m_entries.size() < m_maxKeys;
+}
+
+qint64 QMTryLimit::fail(const QString &key, qint64 now, bool always)
+{
+    if (!hasRoom(key, now) && !always)
+        return 0;
+    Entry &e = m_entries[key];
+    if (forgettable(e, now))
         e = Entry();
     e.last = now;
-    if (++e.wrong < m_freeTries)
+    m_pruneAt = qMin(m_pruneAt, now + m_forgetMs);
+    if (++e.wrong < (e.waits > 0 ? m_triesAfterWait : m_freeTries))
         return 0;
     e.wrong = 0;
     e.waitUntil = now + qMin(m_firstWaitMs << qMin(e.waits, 20), m_maxWaitMs);
     ++e.waits;
     return e.waitUntil - now;
-}
-
-void QMTryLimit::hold(const QString &key, qint64 now, qint64 ms)
-{
-    Entry &e = entry(key, now);
-    e.last = now;
-    e.wrong = 0;
-    e.waitUntil = qMax(e.waitUntil, now + ms);
 }
 
 void QMTryLimit::forgetAll(const QString &prefix)
@@ -75,36 +76,52 @@ int QMRateLimit::count(const QString &key, qint64 now) const
     return int(std::count_if(it->cbegin(), it->cend(), [&](qint64 at) { return now - at < m_windowMs; }));
 }
 
-QList<qint64> &QMRateLimit::times(const QString &key, qint64 now)
+void QMRateLimit::prune(qint64 now)
 {
-    auto it = m_times.find(key);
-    if (it == m_times.end() && m_times.size() >= m_maxKeys) {
-        m_times.removeIf([&](const auto &e) { return e.value().isEmpty() || now - e.value().last() >= m_windowMs; });
-        while (m_times.size() >= m_maxKeys) {
-            auto gone = m_times.begin();
-            for (auto e = m_times.begin(); e != m_times.end(); ++e) {
-                if (e->last() < gone->last())
-                    gone = e;
-            }
-            m_times.erase(gone);
-        }
-    }
+    if (now < m_pruneAt)
+        return;
+    m_times.removeIf([&](const auto &e) { return e.value().isEmpty() || now - e.value().last() >= m_windowMs; });
+    m_pruneAt = kNever;
+    for (const QList<qint64> &list : std::as_const(m_times))
+        m_pruneAt = qMin(m_pruneAt, list.last() + m_windowMs);
+}
+
+bool QMRateLimit::hasRoom(const QString &key, qint64 now)
+{
+    if (m_times.contains(key))
+        return true;
+    if (m_times.size() >= m_maxKeys)
+        prune(now);
+    return m_times.size() < m_maxKeys;
+}
+
+QList<qint64> *QMRateLimit::times(const QString &key, qint64 now)
+{
+    if (!hasRoom(key, now))
+        return nullptr;
     QList<qint64> &list = m_times[key];
     list.removeIf([&](qint64 at) { return now - at >= m_windowMs; });
-    return list;
+    m_pruneAt = qMin(m_pruneAt, now + m_windowMs);
+    return &list;
 }
 
-void QMRateLimit::note(const QString &key, qint64 now)
+bool QMRateLimit::note(const QString &key, qint64 now)
 {
-    QList<qint64> &list = times(key, now);
-    list.append(now);
-    while (list.size() > m_count)
-        list.removeFirst();
+    QList<qint64> *list = times(key, now);
+    if (!list)
+        return false;
+    list->append(now);
+    while (list->size() > m_count)
+        list->removeFirst();
+    return true;
 }
 
-void QMRateLimit::spend(const QString &key, qint64 now)
+bool QMRateLimit::spend(const QString &key, qint64 now)
 {
-    QList<qint64> &list = times(key, now);
-    while (list.size() < m_count)
-        list.append(now);
+    QList<qint64> *list = times(key, now);
+    if (!list)
+        return false;
+    while (list->size() < m_count)
+        list->append(now);
+    return true;
 }

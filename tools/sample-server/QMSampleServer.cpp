@@ -244,13 +244,13 @@ QMSampleServer::QMSampleServer(QObject *parent)
     addStore(QStringLiteral("codes"), [this] { return m_liveCodes; });
     addStore(QStringLiteral("code books"), [this] {
         qsizetype n = 0;
-        for (const QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
-                                        &m_wrongForTargetInAll, &m_wrongByCaller})
+        for (const QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_sentByOwner,
+                                        &m_wrongForTarget, &m_wrongByCaller})
             n = qMax(n, book->size());
         return qMax(n, m_codes.size());
     });
     addStore(QStringLiteral("login books"), [this] {
-        return std::max({m_loginTries.size(), m_callerLogins.size(), m_accountAttacks.size(), m_registrations.size()});
+        return std::max({m_loginTries.size(), m_callerLogins.size(), m_accountLogins.size(), m_registrations.size()});
     });
     addStore(QStringLiteral("picture names"), [this] { return m_imageRequests.size(); });
     addStore(QStringLiteral("picture bytes"), [this] { return qsizetype(m_imageBytes); });
@@ -277,9 +277,19 @@ void QMSampleServer::setConnectionCaps(int perCaller, int total)
     m_limits->total = total;
 }
 
+void QMSampleServer::setSlowRequestLimit(int ms)
+{
+    m_limits->slowMs = ms;
+}
+
 int QMSampleServer::openConnections(const QHostAddress &caller) const
 {
     return QMGuardedConnections(m_listener, caller);
+}
+
+QMConnectionUse QMSampleServer::connectionUse() const
+{
+    return QMGuardedUse(m_listener);
 }
 
 QMap<QString, qsizetype> QMSampleServer::storeSizes() const
@@ -299,7 +309,7 @@ void QMSampleServer::setStoreLimits(const QMStoreLimits &limits)
 {
     m_storeLimits = limits;
     for (QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
-                              &m_wrongForTargetInAll, &m_wrongByCaller, &m_accountAttacks, &m_registrations})
+                              &m_wrongByCaller, &m_registrations})
         book->setMaxKeys(limits.keys);
     m_loginTries.setMaxKeys(limits.keys);
     m_callerLogins.setMaxKeys(limits.keys);
@@ -593,7 +603,8 @@ QString QMSampleServer::registrationRefusal(const QString &caller)
 {
     if (m_registered >= m_storeLimits.accounts)
         return QStringLiteral("注册人数已满,请稍后再试");
-    if (!m_registrations.allows(caller, now()))
+    // A caller the book has no room for is refused like one over its rate: it cannot be counted.
+    if (!m_registrations.allows(caller, now()) || !m_registrations.hasRoom(caller, now()))
         return QStringLiteral("注册过于频繁,请稍后再试");
     return QString();
 }
@@ -612,10 +623,18 @@ void QMSampleServer::changePassword(QMSampleAccount &account, const QString &new
     m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
 }
 
+bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString &caller)
+{
+    return account && !caller.isEmpty() && account->knownCallers.contains(caller);
+}
+
 QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
 {
     const qint64 t = now();
-    const qint64 left = qMax(m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t), m_callerLogins.waitLeft(caller, t));
+    qint64 left = qMax(m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t), m_callerLogins.waitLeft(caller, t));
+    // The account's own wait holds every caller but the owner's.
+    if (!ownersCaller(&account, caller))
+        left = qMax(left, m_accountLogins.waitLeft(account.uid, t));
     if (left <= 0)
         return {};
     const qint64 minutes = (left + 59999) / 60000;
@@ -627,7 +646,8 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
     const QString key = account.uid + QLatin1Char('|') + caller;
     if (passwordRight) {
         m_loginTries.forget(key);
-        // The owner's own addresses: the sends of codes from them are the owner's.
+        // The owner's own addresses: they pass the account's wait, and the sends of codes from
+        // them are the owner's.
         account.knownCallers.removeAll(caller);
         account.knownCallers.prepend(caller);
         while (account.knownCallers.size() > 8)
@@ -635,12 +655,12 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
         return;
     }
     const qint64 t = now();
+    // Counted for the account wherever it comes from (that book always has room: its keys are
+    // accounts), and for the caller where its books have room; an owner's address, which the
+    // account's wait does not hold, always finds room for its own count.
+    m_accountLogins.fail(account.uid, t);
     m_callerLogins.fail(caller, t);
-    m_accountAttacks.note(account.uid, t);
-    m_loginTries.fail(key, t);
-    // Under attack from many places, each wrong one costs its caller a wait.
-    if (!m_accountAttacks.allows(account.uid, t))
-        m_loginTries.hold(key, t, kLoginWaitMs);
+    m_loginTries.fail(key, t, ownersCaller(&account, caller));
 }
 
 qint64 QMSampleServer::now() const
@@ -667,37 +687,57 @@ bool sameInConstantTime(const QString &a, const QString &b)
 
 } // namespace
 
-QList<QMSampleServer::Code> &QMSampleServer::liveCodes(const QString &target, const QString &type)
+QMSampleServer::Codes &QMSampleServer::liveCodes(const QString &target, const QString &type)
 {
-    QList<Code> &codes = m_codes[codeKey(target, type)];
+    Codes &entry = m_codes[codeKey(target, type)];
     const qint64 t = now();
-    m_liveCodes -= codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
-    return codes;
+    m_liveCodes -= entry.codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
+    // Voided codes stay void only while they live.
+    if (entry.codes.isEmpty())
+        entry.wrong = 0;
+    return entry;
 }
 
 QString QMSampleServer::issueCode(const QString &target, const QString &type, const QString &caller)
 {
     if (++m_issuedSincePrune >= 256 || m_liveCodes >= m_storeLimits.codes)
         pruneCodes();
-    if (m_liveCodes >= m_storeLimits.codes)
-        return QString();
     const qint64 t = now();
+    // What the owner asks from an address of its own is the owner's: strangers never spend it, and
+    // the cap of live codes (which a flood of strangers' fills) does not hold it.
+    const bool owners = ownersCaller(accountHolding(target, true), caller);
+    if (!owners && m_liveCodes >= m_storeLimits.codes)
+        return QString();
     if (!caller.isEmpty()) {
         const QString mine = target + QLatin1Char('|') + caller;
-        if (!m_sentToTarget.allows(mine, t) || !m_wrongForTarget.allows(mine, t) || !m_sentByCaller.allows(caller, t))
+        if (!m_sentByCaller.allows(caller, t) || !m_wrongForTarget.allows(mine, t))
             return QString();
-        // What the owner asks from an address of its own is not counted against the target.
-        const QMSampleAccount *owner = accountHolding(target, true);
-        const bool owners = owner && owner->knownCallers.contains(caller);
-        if (!owners && !m_sentToTargetInAll.allows(target, t))
-            return QString();
-        m_sentToTarget.note(mine, t);
-        m_sentByCaller.note(caller, t);
-        if (!owners)
+        if (owners) {
+            if (!m_sentByOwner.allows(target, t))
+                return QString();
+            m_sentByOwner.note(target, t);
+            m_sentByCaller.note(caller, t);
+        } else {
+            // A send that a book has no room to count is not made.
+            if (!m_sentToTarget.allows(mine, t) || !m_sentToTargetInAll.allows(target, t) ||
+                !m_sentToTarget.hasRoom(mine, t) || !m_sentByCaller.hasRoom(caller, t) ||
+                !m_sentToTargetInAll.hasRoom(target, t))
+                return QString();
+            m_sentToTarget.note(mine, t);
+            m_sentByCaller.note(caller, t);
             m_sentToTargetInAll.note(target, t);
+        }
+    }
+    Codes &entry = liveCodes(target, type);
+    // Codes voided by wrong tries: only the owner's (or the server's) new one starts afresh.
+    if (entry.wrong >= kCodeTriesInAll) {
+        if (!owners && !caller.isEmpty())
+            return QString();
+        m_liveCodes -= entry.codes.size();
+        entry = Codes();
     }
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
-    liveCodes(target, type).append(Code{code, t});
+    entry.codes.append(Code{code, t});
     ++m_liveCodes;
     return code;
 }
@@ -708,25 +748,25 @@ QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const
     const qint64 t = now();
     if (!caller.isEmpty() && !m_wrongByCaller.allows(caller, t))
         return CodeCheck::TooMany;
+    // With no code sent there is nothing to guess.
     if (!m_codes.contains(codeKey(target, type)))
         return CodeCheck::Wrong;
-    const QList<Code> &codes = liveCodes(target, type);
+    Codes &entry = liveCodes(target, type);
     const QString mine = target + QLatin1Char('|') + caller;
-    if (codes.isEmpty() || (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)))
+    if (entry.codes.isEmpty() || entry.wrong >= kCodeTriesInAll ||
+        (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)))
         return CodeCheck::Void;
     bool good = false;
-    for (const Code &c : codes)
+    for (const Code &c : std::as_const(entry.codes))
         good = (!code.isEmpty() && sameInConstantTime(c.code, code)) || good;
     if (good)
         return CodeCheck::Good;
+    // Counted with the codes themselves, so no flood of other keys forgets it while they live.
+    if (++entry.wrong >= kCodeTriesInAll)
+        m_sentToTargetInAll.spend(target, t);
     if (!caller.isEmpty()) {
         m_wrongByCaller.note(caller, t);
-        m_wrongForTargetInAll.note(target, t);
-        // Under attack from many places, each caller has one try.
-        if (m_wrongForTargetInAll.allows(target, t))
-            m_wrongForTarget.note(mine, t);
-        else
-            m_wrongForTarget.spend(mine, t);
+        m_wrongForTarget.note(mine, t);
     }
     return CodeCheck::Wrong;
 }
@@ -736,7 +776,7 @@ QMSampleServer::CodeCheck QMSampleServer::takeCode(const QString &target, const 
 {
     const CodeCheck check = checkCode(target, type, code, caller);
     if (check == CodeCheck::Good) {
-        m_liveCodes -= m_codes.value(codeKey(target, type)).size();
+        m_liveCodes -= m_codes.value(codeKey(target, type)).codes.size();
         m_codes.remove(codeKey(target, type));
     }
     return check;
@@ -761,7 +801,7 @@ QJsonObject QMSampleServer::tooManyCodes()
 
 QString QMSampleServer::codeFor(const QString &target, const QString &type) const
 {
-    const QList<Code> codes = m_codes.value(codeKey(target, type));
+    const QList<Code> codes = m_codes.value(codeKey(target, type)).codes;
     return codes.isEmpty() ? QString() : codes.last().code;
 }
 
@@ -772,11 +812,11 @@ void QMSampleServer::pruneCodes()
     const qint64 t = now();
     m_liveCodes = 0;
     for (auto it = m_codes.begin(); it != m_codes.end();) {
-        it->removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
-        if (it->isEmpty()) {
+        it->codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
+        if (it->codes.isEmpty()) {
             it = m_codes.erase(it);
         } else {
-            m_liveCodes += it->size();
+            m_liveCodes += it->codes.size();
             ++it;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QMSampleConnectionGuard.h"
 #include "QMSampleLimits.h"
 
 #include <QHash>
@@ -13,13 +14,13 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QHttpServer;
 class QHttpServerResponder;
 class QTcpServer;
 class QTcpSocket;
-struct QMConnectionLimits;
 
 // One request as it reached the server; in the record, passwords are masked (see maskedSecret).
 struct QMRecordedRequest
@@ -190,14 +191,17 @@ public:
     static constexpr int kRegistrationsPerCaller = 10;
 
     // Text-message codes, per target (phone or address, normalised) and type: each code is good
-    // for kCodeLifetimeMs, and a newer one leaves the older ones good. Sends: a target at most
-    // kCodesPerTarget an hour to one caller and kCodesPerTargetInAll to all (the target
-    // account's own addresses not counted), a caller at most kCodesPerCaller an hour. Wrong tries:
-    // kCodeTries an hour for a target from one caller, after which its codes are void to that
-    // caller and it is sent no more; a target that kCodeTriesInAll wrong tries an hour reach is
-    // under attack, and each caller then has one; a caller has kCodeTriesPerCaller an hour over
-    // all targets. A caller's tries and sends never spend another's. issueCode answers "" when
-    // the send is refused. An empty caller is the server itself, which no budget holds.
+    // for kCodeLifetimeMs, and a newer one leaves the older ones good. Sends: a caller at most
+    // kCodesPerCaller an hour; a target at most kCodesPerTarget an hour to one caller and
+    // kCodesPerTargetInAll to all strangers, while the owner (an address the target's account
+    // logged in from) has its own kCodesPerTarget an hour, which strangers never spend, and is
+    // sent codes even when the live codes are at their cap. Wrong tries: a caller has kCodeTries
+    // an hour at a target (then its codes are void to that caller and it is sent no more) and
+    // kCodeTriesPerCaller over all targets; a target's codes take kCodeTriesInAll wrong tries from
+    // anywhere, then they are void to everyone and for the rest of the hour only the owner is
+    // sent new ones. What a guesser spreads over addresses is bounded by the target. issueCode
+    // answers "" when the send is refused. An empty caller is the server itself, which no budget
+    // holds.
     enum class CodeCheck { Good, Wrong, Void, TooMany };
     QString issueCode(const QString &target, const QString &type, const QString &caller = QString());
     // A wrong code spends one try; checkCode leaves a good code live, takeCode spends the
@@ -217,7 +221,7 @@ public:
     static void announceCode(const QString &target, const QString &code);
     static constexpr qint64 kCodeLifetimeMs = 10 * 60 * 1000;
     static constexpr int kCodeTries = 5;
-    static constexpr int kCodeTriesInAll = 20;
+    static constexpr int kCodeTriesInAll = 10;
     static constexpr int kCodeTriesPerCaller = 20;
     static constexpr int kCodesPerTarget = 5;
     static constexpr int kCodesPerTargetInAll = 10;
@@ -227,11 +231,13 @@ public:
     // Logins. A caller has kFreeLoginTries wrong passwords for an account, then its logins to it
     // wait kLoginWaitMs, twice as long at each further wait, at most kMaxLoginWaitMs; the count
     // starts again when a wait ends. A caller has kFreeCallerLoginTries wrong passwords over all
-    // accounts on the same terms. An account that kAccountAttackTries wrong passwords reach within
-    // kAccountAttackMs is under attack: each caller's wrong password then makes that caller wait
-    // for it, kLoginWaitMs unless its own count asks longer. A caller that has typed nothing wrong is never held up,
-    // so the owner logs in from elsewhere whatever a stranger tries. The right password, or a new
-    // one, ends the caller's wait for the account.
+    // accounts on the same terms. An account has kAccountFreeTries wrong passwords from anywhere;
+    // then every caller but the owner's waits kLoginWaitMs, and after each wait one more wrong
+    // password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten after an hour
+    // without one. The owner's callers are the addresses it last logged in from (at most 8): each is
+    // held by its own count for the account, which a flood of other keys never pushes out. The
+    // right password, or a new one, ends the caller's own wait.
+    // The refusal of a login from `caller` that comes too soon, or none.
     // The refusal of a login from `caller` that comes too soon, or none.
     QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
     // Counts a wrong password from `caller`, or ends its wait on the right one.
@@ -240,8 +246,7 @@ public:
     void changePassword(QMSampleAccount &account, const QString &newPassword);
     static constexpr int kFreeLoginTries = 5;
     static constexpr int kFreeCallerLoginTries = 20;
-    static constexpr int kAccountAttackTries = 20;
-    static constexpr qint64 kAccountAttackMs = 15 * 60 * 1000;
+    static constexpr int kAccountFreeTries = 10;
     static constexpr qint64 kLoginWaitMs = 60 * 1000;
     static constexpr qint64 kMaxLoginWaitMs = 15 * 60 * 1000;
     // Where the tests' client and the run command's client connect from.
@@ -255,11 +260,15 @@ public:
     void setStoreLimits(const QMStoreLimits &limits);
 
     // How long a connection may take to send a request (10 s), and stay idle (10 s); how many may
-    // be open from one caller (64) and in all (256). Tests shorten and lower them.
+    // be open from one caller (64) and in all (256), and how long a request may be coming before
+    // its connection may be closed for a new one (1 s). Tests shorten and lower them.
     void setConnectionLimits(int requestMs, int idleMs);
     void setConnectionCaps(int perCaller, int total);
+    void setSlowRequestLimit(int ms);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
+    // What the connections hold: their number, the large bodies counted, the answers unsent.
+    QMConnectionUse connectionUse() const;
 
     // The server's clock in ms since the epoch; tests move it on instead of waiting.
     qint64 now() const;
@@ -296,10 +305,18 @@ private:
         QString code;
         qint64 issuedAt = 0;
     };
+    // The live codes of a target and type, and the wrong tries at them from anywhere.
+    struct Codes
+    {
+        QList<Code> codes;
+        int wrong = 0;
+    };
     QJsonObject dispatch(const QMRecordedRequest &request);
     void record(const QMRecordedRequest &request);
     void pruneCodes();
-    QList<Code> &liveCodes(const QString &target, const QString &type);
+    Codes &liveCodes(const QString &target, const QString &type);
+    // Whether `caller` is one the account logged in from (and has typed nothing wrong since).
+    static bool ownersCaller(const QMSampleAccount *account, const QString &caller);
 
     std::unique_ptr<QHttpServer> m_http;
     QTcpServer *m_listener = nullptr;
@@ -316,20 +333,23 @@ private:
     QList<Held> m_held;
     QList<std::shared_ptr<QMSampleAccount>> m_accounts;
     QHash<QString, QMSampleAccount *> m_looks; // the look of each name, to its account
-    QHash<QString, QList<Code>> m_codes; // target/type -> its live codes, oldest first
+    QHash<QString, Codes> m_codes; // target/type -> its live codes, oldest first
     qsizetype m_liveCodes = 0;
     int m_issuedSincePrune = 0;
-    // Code sends by target and caller, by target, by caller; wrong codes alike.
+    // Code sends by target and caller, by target (strangers), by caller, by target (its owner's);
+    // wrong codes by target and caller, by caller. The owner's book and the account book are
+    // keyed by what accounts hold, so they fill no faster than accounts do.
     QMRateLimit m_sentToTarget{kCodesPerTarget, kCodeWindowMs, 20000};
     QMRateLimit m_sentToTargetInAll{kCodesPerTargetInAll, kCodeWindowMs, 20000};
     QMRateLimit m_sentByCaller{kCodesPerCaller, kCodeWindowMs, 20000};
+    QMRateLimit m_sentByOwner{kCodesPerTarget, kCodeWindowMs, std::numeric_limits<qsizetype>::max()};
     QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
-    QMRateLimit m_wrongForTargetInAll{kCodeTriesInAll, kCodeWindowMs, 20000};
     QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
     // Wrong passwords by account and caller, by caller, by account.
     QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
-    QMRateLimit m_accountAttacks{kAccountAttackTries, kAccountAttackMs, 20000};
+    QMTryLimit m_accountLogins{kAccountFreeTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
+                               std::numeric_limits<qsizetype>::max(), 1};
     QMRateLimit m_registrations{kRegistrationsPerCaller, kCodeWindowMs, 20000};
     int m_registered = 0;
     qint64 m_clockOffset = 0;

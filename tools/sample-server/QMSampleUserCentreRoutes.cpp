@@ -2,7 +2,8 @@
 // and the two steps of a phone or e-mail binding, and the real-name check.
 #include "QMSampleServer.h"
 
-#include <QImage>
+#include <QBuffer>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <optional>
 
@@ -10,6 +11,8 @@ namespace {
 
 // The largest avatar taken, in bytes of picture data.
 constexpr qsizetype kMaxAvatarBytes = 1024 * 1024;
+// The widest and tallest avatar taken, in pixels: decoded, at most 16 MB.
+constexpr int kMaxAvatarSide = 2048;
 // How long a proved old target lets the new one be bound.
 constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
 
@@ -135,8 +138,18 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         const QByteArray data = QByteArray::fromBase64(r.value(QStringLiteral("uploadedfile")).toLatin1());
         if (data.size() > kMaxAvatarBytes)
             return refusedInContent(QStringLiteral("图片不能超过1M"));
-        QImage picture;
-        if (!picture.loadFromData(data, "PNG"))
+        // Its size is read from its head before anything is decoded: a small file can claim a
+        // picture of gigabytes.
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "PNG");
+        const QSize size = reader.size();
+        if (!size.isValid())
+            return refusedInContent(QStringLiteral("图片格式不正确"));
+        if (size.width() > kMaxAvatarSide || size.height() > kMaxAvatarSide)
+            return refusedInContent(QStringLiteral("图片尺寸不能超过%1×%1").arg(kMaxAvatarSide));
+        if (reader.read().isNull())
             return refusedInContent(QStringLiteral("图片格式不正确"));
         static int uploads = 0;
         const QString name = QStringLiteral("upload-%1-%2").arg(a->uid).arg(++uploads);

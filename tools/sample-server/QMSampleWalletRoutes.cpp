@@ -24,6 +24,8 @@ const QString kReturnURL = QStringLiteral("com.qm.fendix.alipay://safepay/");
 constexpr long long kMaxOrderCents = 5000000;
 // The most orders one account may have open at the cashier.
 constexpr int kMaxOpenOrders = 50;
+// The open orders every account may have even when the orders kept are at their limit.
+constexpr int kOrdersOfEveryAccount = 2;
 // How long an order waits at the cashier before it expires, as a cashier's do.
 constexpr qint64 kOrderLifetimeMs = 15 * 60 * 1000;
 // How long a closed order that was not paid is kept (its page then says so).
@@ -106,15 +108,13 @@ public:
                 cents += o.heldUsedCents;
         return cents;
     }
-    // Whether the account may open one more order at the cashier.
-    bool mayOpenOrder(const QString &uid) const
+    int openOrders(const QString &uid) const
     {
-        int open = 0;
-        for (const Order &o : orders)
-            if (o.state == QLatin1String("open") && o.uid == uid)
-                ++open;
-        return open < kMaxOpenOrders;
+        return int(std::count_if(orders.cbegin(), orders.cend(),
+                                 [&](const Order &o) { return o.state == QLatin1String("open") && o.uid == uid; }));
     }
+    // Whether the account may open one more order at the cashier.
+    bool mayOpenOrder(const QString &uid) const { return openOrders(uid) < kMaxOpenOrders; }
     // What a new order may take of the held vouchers of a game.
     long long spendable(const QString &uid, const QString &appid) const
     {
@@ -159,10 +159,13 @@ public:
             records.erase(std::find_if(records.begin(), records.end(), [&](const Record &rec) { return rec.uid == uid; }));
             --m_recordsOf[uid];
         }
+        // Past the store's limit the oldest of the account that holds the most go, so that a
+        // flood of records pushes out the flooder's own.
         while (qsizetype(records.size()) > m_server.storeLimits().records) {
-            if (--m_recordsOf[records.front().uid] <= 0)
-                m_recordsOf.remove(records.front().uid);
-            records.pop_front();
+            const QString most = std::max_element(m_recordsOf.cbegin(), m_recordsOf.cend()).key();
+            records.erase(std::find_if(records.begin(), records.end(), [&](const Record &rec) { return rec.uid == most; }));
+            if (--m_recordsOf[most] <= 0)
+                m_recordsOf.remove(most);
         }
     }
     // Orders left unpaid expire and give back what they set aside; closed orders not paid are
@@ -186,8 +189,12 @@ public:
                 ++i;
         }
     }
-    // Whether one more order fits among those kept.
-    bool roomForOrder() const { return orders.size() < m_server.storeLimits().orders; }
+    // Whether one more order of the account fits among those kept: within the store's limit, or
+    // among the first kOrdersOfEveryAccount it has open, which a flood of others' never takes.
+    bool roomForOrder(const QString &uid) const
+    {
+        return orders.size() < m_server.storeLimits().orders || openOrders(uid) < kOrdersOfEveryAccount;
+    }
     void close(Order &o, const QString &state)
     {
         o.state = state;
@@ -566,7 +573,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
             return QMSampleServer::refusal(QStringLiteral("充值账号不存在"));
         if (!w.mayOpenOrder(a->uid))
             return QMSampleServer::refusal(tooManyOpen);
-        if (!w.roomForOrder())
+        if (!w.roomForOrder(a->uid))
             return QMSampleServer::refusal(kBusy);
         return walletOk(orderText(openOrder(*a, to, QString(), *cents, *cents, 0)));
     });
@@ -599,7 +606,7 @@ void QMRegisterWalletRoutes(QMSampleServer &server)
         const long long used = qMin(held, *cents);
         const long long payable = saleCostOf(*g, *cents - used);
         const QString payType = r.value(QStringLiteral("paytype"));
-        if (!w.roomForOrder())
+        if (!w.roomForOrder(a->uid))
             return QMSampleServer::refusal(kBusy);
         if (payable <= 0) {
             Order &o = openOrder(*a, to, g->id, *cents, 0, used);
