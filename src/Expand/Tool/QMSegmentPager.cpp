@@ -4,11 +4,10 @@
 
 #include "Platform/QMScreen.h"
 #include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMSubtreeEvents.h"
 #include "Platform/QMViewController.h"
-#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -38,7 +37,12 @@ QMSegmentPager::QMSegmentPager(const QStringList &items, QWidget *parent)
     m_wheelIdle->setSingleShot(true);
     m_wheelIdle->setInterval(kWheelIdleMs);
     connect(m_wheelIdle, &QTimer::timeout, this, &QMSegmentPager::settle);
-    qApp->installEventFilter(this);
+    QMSubtreeEvents::watch(this, this, [this](QWidget *watched, QEvent *event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        return mouseEvent(watched, static_cast<QMouseEvent *>(event));
+    });
 }
 
 QMSegmentPager::~QMSegmentPager()
@@ -220,19 +224,12 @@ void QMSegmentPager::wheelEvent(QWheelEvent *event)
     m_wheelIdle->start();
 }
 
-bool QMSegmentPager::eventFilter(QObject *watched, QEvent *event)
+bool QMSegmentPager::mouseEvent(QWidget *watched, QMouseEvent *me)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    if (!qmWidgetCast(watched))
-        return false;
-    auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();
-    switch (type) {
+    switch (me->type()) {
     case QEvent::MouseButtonPress: {
-        auto *target = static_cast<QWidget *>(watched);
-        if (me->button() != Qt::LeftButton || !isVisible() || !(target == this || isAncestorOf(target)))
+        if (me->button() != Qt::LeftButton || !isVisible())
             return false;
         m_drag = Drag::Candidate;
         m_pressGlobal = global;
