@@ -1,5 +1,6 @@
 #include "Platform/QMCollectionView.h"
 
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMRefreshHeader.h"
 #include "Platform/QMScrollGesture.h"
 #include "Platform/QMSubtreeEvents.h"
@@ -95,6 +96,8 @@ void QMCollectionView::reloadData()
     for (int index : m_visible.keys())
         recycle(index);
     layoutItems();
+    // Other items lie under the pointer now, whether or not their number changed.
+    QMDoubleClickFilter::noteChange(viewport());
 }
 
 void QMCollectionView::recycle(int index)

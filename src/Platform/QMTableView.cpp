@@ -207,13 +207,12 @@ void QMTableView::reloadData()
 {
     for (int row : m_visible.keys())
         recycle(row);
-    const int before = m_rowCount;
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
     rebuildRowOffsets();
     relayout();
-    // Rows came or went: others moved under the pointer.
-    if (m_rowCount != before)
-        QMDoubleClickFilter::noteChange(viewport());
+    // Other rows lie under the pointer, or the same rows moved, whether or not their number
+    // changed.
+    QMDoubleClickFilter::noteChange(viewport());
 }
 
 void QMTableView::appendRows()

@@ -24,9 +24,10 @@ class QMRootTableViewCell;
 // the list's top or end, never a change of the scroll position that a relayout makes. A wheel
 // refreshes once a turn, and only a turn begun at the top (QMWheelPull).
 //
-// A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
-// comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever
-// row moved under the pointer. A drag, a pull and a tap are the grid view's too (QMScrollGesture).
+// A click that continues a chain of clicks reaches no row nor a row's button, nor does one made
+// right after the rows were reloaded or added (QMDoubleClickFilter): it would act again, or on
+// whatever row moved under the pointer. A drag, a pull and a tap are the grid view's too
+// (QMScrollGesture).
 class QMTableView : public QScrollArea
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMScreen.h"
 #include "Expand/Tool/QMSegmentedControl.h"
 #include "Platform/QMSubtreeEvents.h"
@@ -99,6 +100,8 @@ bool QMSegmentPager::isAnimating() const
 void QMSegmentPager::setContentOffsetPage(int index)
 {
     interruptAnimation();
+    if (index != m_position)
+        QMDoubleClickFilter::noteChange(this);
     setPosition(index);
 }
 
@@ -154,6 +157,9 @@ void QMSegmentPager::animateTo(qreal pages, int index, bool loadWhenDone)
     m_animation->setStartValue(m_position);
     m_animation->setEndValue(pages);
     m_animation->start();
+    // Another page comes under the pointer.
+    if (pages != m_position)
+        QMDoubleClickFilter::noteChange(this);
 }
 
 void QMSegmentPager::finishAnimation()
@@ -182,6 +188,7 @@ void QMSegmentPager::addChildVcViewIntoScrollView(int index)
     child->setGeometry(index * width(), 0, width(), height());
     child->loadViewIfNeeded();
     child->show();
+    QMDoubleClickFilter::noteChange(child);
 }
 
 void QMSegmentPager::scrollViewDidEndDecelerating()

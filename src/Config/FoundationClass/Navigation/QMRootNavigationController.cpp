@@ -444,8 +444,6 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
-    // Another screen comes under the pointer: a click aimed at the one before reaches nothing.
-    QMDoubleClickFilter::noteChange(this);
     if (!forward) {
         // Popped screens leave the stack at once, so the bar and the tab shell read the new top:
         // the screen coming back is measured with the tab bar it will have, and keeps its place.
@@ -467,6 +465,9 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
     else if (from)
         from->raise();
     m_bar->raise();
+    // Another screen comes under the pointer, in this stack as it stands now (grown into the tab
+    // bar's place, or back above it): a click aimed at what was there before reaches nothing.
+    QMDoubleClickFilter::noteChange(this);
 
     if (!animated || !from) {
         finishTransition(from, to, removed);
