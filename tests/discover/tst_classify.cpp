@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrlQuery>
 
 class ClassifyTest : public QMServerTest
 {
@@ -240,12 +242,18 @@ private slots:
         slow.delayMs = 300;
         slow.body = R"({"status":1,"totalpage":1,"list":[{"id":"1","tagname":"动作","engname":"action"}]})";
         (*server)->setCannedAnswer("cate", "catelist", slow);
-        QSignalSpy answered(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
+        // This screen's answer: one an earlier case left on its way may come meanwhile.
+        int answered = 0;
+        QObject context;
+        connect(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
+            if (QUrlQuery(reply->url()).queryItemValue("op") == "catelist")
+                ++answered;
+        });
         open(false);
         host->nav->popViewControllerAnimated(false);
         QTRY_VERIFY(!grid);
         // Past the late answer's arrival, and what it set off.
-        QTRY_COMPARE(answered.count(), 1);
+        QTRY_COMPARE(answered, 1);
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(host->depth(), 1);
     }
