@@ -45,11 +45,15 @@ protected:
     {
         switch (event->type()) {
         case QEvent::ChildAdded:
-        case QEvent::ChildPolished:
-            // A widget polished as it first shows has its own filters by then: this one goes
-            // before them.
+            // A widget that comes in brings the widgets inside it.
             if (QWidget *child = qmWidgetCast(static_cast<QChildEvent *>(event)->child()))
                 installOn(child);
+            return false;
+        case QEvent::ChildPolished:
+            // A widget polished as it first shows has its own filters by then: this one goes
+            // before them (each widget inside it is polished on its own).
+            if (QWidget *child = qmWidgetCast(static_cast<QChildEvent *>(event)->child()))
+                child->installEventFilter(this);
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
