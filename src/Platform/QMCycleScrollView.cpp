@@ -1,5 +1,6 @@
 #include "Platform/QMCycleScrollView.h"
 
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMImage.h"
 #include "Platform/QMImageLoader.h"
 #include "Platform/QMScreen.h"
@@ -94,6 +95,7 @@ void QMCycleScrollView::setImageURLStringsGroup(const QStringList &urls)
     m_pageControl->raise();
     m_current = 0;
     layoutPages(0);
+    QMDoubleClickFilter::noteChange(this);
     if (pageCount() > 1 && isVisible())
         m_timer.start();
     update();
@@ -156,6 +158,8 @@ void QMCycleScrollView::scrollToIndex(int index, bool animated)
     }
     m_pendingTarget = -1;
     if (!animated || n == 1) {
+        if (target != m_current)
+            QMDoubleClickFilter::noteChange(this);
         m_current = target;
         layoutPages(0);
         return;
@@ -172,6 +176,9 @@ void QMCycleScrollView::scrollToIndex(int index, bool animated)
         layoutPages(0);
     });
     m_animation->start();
+    // Another page slides in under the pointer: a press early in the slide was aimed at the page
+    // going.
+    QMDoubleClickFilter::noteChange(this);
 }
 
 void QMCycleScrollView::turn()

@@ -17,6 +17,17 @@
 #include <utility>
 
 namespace {
+// How long a shown change is kept, past the interval, for a click that a busy window hands over
+// late.
+constexpr qint64 kKeepMs = 10000;
+// A change whose window has not repainted by then counts as shown then.
+constexpr qint64 kUnpaintedMs = 1000;
+// Two clocks' offset is seen again within this jitter (each counts whole milliseconds), and an
+// event handled no later than that was made when it was handled; not seen for this long, the
+// offset is taken anew.
+constexpr qint64 kJitterMs = 5;
+constexpr qint64 kForgetMs = 30000;
+
 int interval()
 {
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
@@ -67,14 +78,54 @@ void QMDoubleClickFilter::noteChange(QWidget *area, const QRect &rect)
     if (!area || !area->isVisible())
         return;
     const QRect local = rect.isEmpty() ? area->rect() : rect;
-    instance()->noteChangeAt(QRect(area->mapToGlobal(local.topLeft()), local.size()));
+    // It shows with the next repaint, which this asks for.
+    area->update(local);
+    instance()->noteChangeAt(QRect(area->mapToGlobal(local.topLeft()), local.size()), area->window()->windowHandle());
 }
 
-void QMDoubleClickFilter::noteChangeAt(const QRect &globalRect)
+void QMDoubleClickFilter::noteChangeAt(const QRect &globalRect, QWindow *window)
 {
     const qint64 now = m_clock.elapsed();
-    m_changes.removeIf([now](const Change &c) { return now - c.at >= interval(); });
-    m_changes.append({now, globalRect});
+    m_changes.removeIf([now](const Change &c) {
+        return !c.window || (c.shownAt >= 0 && now - c.shownAt >= interval() + kKeepMs);
+    });
+    m_changes.append({now, window ? qint64(-1) : now, globalRect, window});
+}
+
+void QMDoubleClickFilter::markShown(QWindow *window)
+{
+    const qint64 now = m_clock.elapsed();
+    for (Change &c : m_changes) {
+        if (c.shownAt < 0 && c.window == window)
+            c.shownAt = now;
+    }
+}
+
+bool QMDoubleClickFilter::EventClock::restarts(qint64 stamp, qint64 now) const
+{
+    return !m_known || stamp < m_lastStamp || now - stamp < m_offset || now - m_confirmedAt > kForgetMs;
+}
+
+void QMDoubleClickFilter::EventClock::observe(quint64 stamp, qint64 now)
+{
+    const auto at = qint64(stamp);
+    const qint64 lag = now - at;
+    if (restarts(at, now)) {
+        m_known = true;
+        m_offset = lag;
+        m_confirmedAt = now;
+    } else if (lag - m_offset <= kJitterMs) {
+        m_confirmedAt = now;
+    }
+    m_lastStamp = at;
+}
+
+qint64 QMDoubleClickFilter::EventClock::madeAt(quint64 stamp, qint64 now) const
+{
+    const auto at = qint64(stamp);
+    if (restarts(at, now))
+        return now;
+    return qMin(now, at + m_offset + kJitterMs);
 }
 
 void QMDoubleClickFilter::keepOwnClicks(QWidget *view)
@@ -87,14 +138,26 @@ void QMDoubleClickFilter::keepOwnClicks(QWidget *view)
 
 bool QMDoubleClickFilter::settled(const QPoint &globalPos)
 {
-    return !instance()->changedLately(globalPos);
+    QMDoubleClickFilter *self = instance();
+    return !self->changedSince(globalPos, self->m_clock.elapsed());
 }
 
-bool QMDoubleClickFilter::changedLately(const QPoint &globalPos) const
+bool QMDoubleClickFilter::settled(const QPoint &globalPos, quint64 stamp)
+{
+    QMDoubleClickFilter *self = instance();
+    return !self->changedSince(globalPos, self->m_pointerClock.madeAt(stamp, self->m_clock.elapsed()));
+}
+
+bool QMDoubleClickFilter::changedSince(const QPoint &globalPos, qint64 madeAt) const
 {
     const qint64 now = m_clock.elapsed();
     return std::any_of(m_changes.cbegin(), m_changes.cend(), [&](const Change &c) {
-        return now - c.at < interval() && c.globalRect.contains(globalPos);
+        if (!c.globalRect.contains(globalPos))
+            return false;
+        qint64 shown = c.shownAt;
+        if (shown < 0)
+            shown = now - c.notedAt >= kUnpaintedMs ? c.notedAt + kUnpaintedMs : now;
+        return madeAt < shown + interval();
     });
 }
 
@@ -142,6 +205,24 @@ bool QMDoubleClickFilter::eventFilter(QObject *watched, QEvent *event)
         if (QWindow *window = qmWindowCast(watched); window && event->spontaneous())
             return mouseEvent(window, static_cast<QMouseEvent *>(event));
         return false;
+    case QEvent::MouseMove:
+        // A hand's moves keep the reckoning of the pointer's clock.
+        if (qmWindowCast(watched) && event->spontaneous())
+            m_pointerClock.observe(static_cast<QMouseEvent *>(event)->timestamp(), m_clock.elapsed());
+        return false;
+    case QEvent::UpdateRequest:
+        // A window repaints what changed in it: a top-level widget, or the window itself.
+        if (!m_changes.isEmpty()) {
+            if (QWindow *window = qmWindowCast(watched))
+                markShown(window);
+            else if (QWidget *widget = qmWidgetCast(watched); widget && widget->isWindow() && widget->windowHandle())
+                markShown(widget->windowHandle());
+        }
+        return false;
+    case QEvent::Expose:
+        if (QWindow *window = qmWindowCast(watched); window && !m_changes.isEmpty())
+            markShown(window);
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         if (qmWindowCast(watched) && event->spontaneous())
@@ -150,7 +231,7 @@ bool QMDoubleClickFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
         // A dialog is placed once it shows: all of its screen counts as changed.
         if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog->screen())
-            noteChangeAt(dialog->screen()->geometry());
+            noteChangeAt(dialog->screen()->geometry(), dialog->windowHandle());
         return false;
     default:
         return false;
@@ -163,6 +244,9 @@ bool QMDoubleClickFilter::mouseEvent(QWindow *window, QMouseEvent *event)
     if (event->button() != Qt::LeftButton || QApplication::activePopupWidget())
         return false;
     const QPoint global = event->globalPosition().toPoint();
+    const qint64 now = m_clock.elapsed();
+    m_pointerClock.observe(event->timestamp(), now);
+    const qint64 madeAt = m_pointerClock.madeAt(event->timestamp(), now);
     bool swallow = false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -173,7 +257,7 @@ bool QMDoubleClickFilter::mouseEvent(QWindow *window, QMouseEvent *event)
                                  && qAbs(global.x() - m_releasePos.x()) <= distance
                                  && qAbs(global.y() - m_releasePos.y()) <= distance);
         QWidget *target = widgetUnder(window, event->position());
-        if (changedLately(global)) {
+        if (changedSince(global, madeAt)) {
             swallow = true;
             m_chainOwner = nullptr;
         } else if (chained) {
@@ -212,14 +296,17 @@ bool QMDoubleClickFilter::keyEvent(QKeyEvent *event)
     if (swallow) {
         // A held key repeats: the press it began with is its one activation.
     } else if (event->type() == QEvent::KeyPress) {
-        swallow = target == m_keyTarget && m_keyReleasedAt >= 0 && m_clock.elapsed() - m_keyReleasedAt < interval();
+        const quint64 at = event->timestamp();
+        swallow = target == m_keyTarget && m_keyReleased && at >= m_keyReleaseTime
+                  && at - m_keyReleaseTime < quint64(interval());
         if (swallow)
             m_keysSwallowed.insert(key);
         else
             m_keysSwallowed.remove(key);
     } else {
         m_keyTarget = target;
-        m_keyReleasedAt = m_clock.elapsed();
+        m_keyReleased = true;
+        m_keyReleaseTime = event->timestamp();
         swallow = m_keysSwallowed.remove(key);
     }
     if (swallow)

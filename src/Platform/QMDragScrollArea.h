@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPoint>
 #include <QScrollArea>
+
+class QMScrollGesture;
 
 // A scroll area that a drag scrolls along one direction, as a finger does, besides the wheel.
 // While its content is longer than the area, such a drag belongs to the area alone: a pager or a
@@ -15,21 +16,12 @@ public:
     ~QMDragScrollArea() override;
 
     Qt::Orientation orientation() const { return m_orientation; }
-    bool isDragging() const { return m_drag == Drag::Dragging; }
-
-    static constexpr int kDragSlop = 8;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool isDragging() const;
 
 private:
     QScrollBar *bar() const;
-    int along(const QPoint &p) const;
-    int across(const QPoint &p) const;
 
     Qt::Orientation m_orientation;
-    enum class Drag { Idle, Candidate, Dragging };
-    Drag m_drag = Drag::Idle;
-    QPoint m_pressGlobal;
-    int m_pressValue = 0;
+    // The hand on the area (QMScrollGesture, as on the lists), without items or pulls.
+    QMScrollGesture *m_gesture;
 };

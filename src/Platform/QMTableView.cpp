@@ -4,7 +4,7 @@
 #include "Platform/QMRefreshFooter.h"
 #include "Platform/QMRefreshHeader.h"
 #include "Platform/QMRootTableViewCell.h"
-#include "Platform/QMWidgetCast.h"
+#include "Platform/QMScrollGesture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,7 +74,20 @@ QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new Q
     m_content->resize(viewport()->size());
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &QMTableView::layoutVisibleRows);
     // Presses on any widget inside the list start a drag or a row tap.
-    qApp->installEventFilter(this);
+    QMScrollGesture::View hand;
+    hand.pressed = [this](QWidget *target, const QPoint &global) -> std::optional<int> {
+        if (target != viewport() && !viewport()->isAncestorOf(target))
+            return std::nullopt;
+        m_lastTouch = m_content->mapFromGlobal(global);
+        // Only a press on a row's own cell can select it: overlays, header and footer share the
+        // content widget and lie over or between the rows.
+        return cellRowOf(target);
+    };
+    hand.itemAt = [this](const QPoint &global) { return indexPathForRowAtPoint(m_content->mapFromGlobal(global)); };
+    hand.overscroll = [this](int down, int up) { overscroll(down, up); };
+    hand.released = [this] { releasePull(); };
+    hand.tapped = [this](int row) { emit didSelectRowAtIndexPath(row); };
+    new QMScrollGesture(this, std::move(hand));
 }
 
 QMTableView::~QMTableView() = default;
@@ -194,13 +207,12 @@ void QMTableView::reloadData()
 {
     for (int row : m_visible.keys())
         recycle(row);
-    const int before = m_rowCount;
     m_rowCount = m_numberOfRows ? qMax(0, m_numberOfRows()) : 0;
     rebuildRowOffsets();
     relayout();
-    // Rows came or went: others moved under the pointer.
-    if (m_rowCount != before)
-        QMDoubleClickFilter::noteChange(viewport());
+    // Other rows lie under the pointer, or the same rows moved, whether or not their number
+    // changed.
+    QMDoubleClickFilter::noteChange(viewport());
 }
 
 void QMTableView::appendRows()
@@ -480,88 +492,4 @@ void QMTableView::wheelEvent(QWheelEvent *event)
         m_refreshHeader->userDidPull();
     else if (pull == QMWheelPull::Pull::Up && m_refreshFooter)
         m_refreshFooter->userDidPull();
-}
-
-bool QMTableView::touchIsOnList(QWidget *target) const
-{
-    return target && isVisible() && (target == viewport() || viewport()->isAncestorOf(target));
-}
-
-bool QMTableView::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return QScrollArea::eventFilter(watched, event); // it follows the content's size there
-    if (!qmWidgetCast(watched))
-        return false;
-    auto *me = static_cast<QMouseEvent *>(event);
-    const QPoint global = me->globalPosition().toPoint();
-    switch (type) {
-    case QEvent::MouseButtonPress: {
-        if (me->button() != Qt::LeftButton || !touchIsOnList(static_cast<QWidget *>(watched)))
-            return false;
-        // The same press passed on to a parent: the widget first pressed stays the target.
-        if (m_drag == Drag::Candidate && m_pressTarget && global == m_pressGlobal
-            && static_cast<QWidget *>(watched)->isAncestorOf(m_pressTarget))
-            return false;
-        m_drag = Drag::Candidate;
-        m_pressGlobal = global;
-        m_pressValue = verticalScrollBar()->value();
-        m_pressTarget = static_cast<QWidget *>(watched);
-        m_lastTouch = m_content->mapFromGlobal(global);
-        // Only a press on a row's own cell can select it: overlays, header and footer share the
-        // content widget and lie over or between the rows.
-        m_pressRow = cellRowOf(m_pressTarget);
-        return false;
-    }
-    case QEvent::MouseMove: {
-        if (m_drag == Drag::Idle)
-            return false;
-        if (!(me->buttons() & Qt::LeftButton)) {
-            m_drag = Drag::Idle; // the release went elsewhere
-            overscroll(0, 0);
-            return false;
-        }
-        const QPoint d = global - m_pressGlobal;
-        if (m_drag == Drag::Candidate) {
-            if (qAbs(d.y()) > kDragSlop && qAbs(d.y()) >= qAbs(d.x())) {
-                m_drag = Drag::Dragging;
-                // The widget under the press must not take the drag as a click.
-                if (auto *button = qobject_cast<QAbstractButton *>(m_pressTarget.data()))
-                    button->setDown(false);
-            } else if (qAbs(d.x()) > kDragSlop) {
-                m_drag = Drag::Idle; // sideways: not ours
-                return false;
-            } else {
-                return false;
-            }
-        }
-        QScrollBar *bar = verticalScrollBar();
-        const int wanted = m_pressValue - d.y();
-        bar->setValue(qBound(bar->minimum(), wanted, bar->maximum()));
-        overscroll(qMax(0, bar->minimum() - wanted), qMax(0, wanted - bar->maximum()));
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        if (me->button() != Qt::LeftButton || m_drag == Drag::Idle)
-            return false;
-        const Drag was = m_drag;
-        m_drag = Drag::Idle;
-        if (was == Drag::Dragging) {
-            releasePull();
-            return true;
-        }
-        // A tap: on a row, and not on a control of its own.
-        for (QWidget *w = m_pressTarget; w && w != viewport(); w = w->parentWidget()) {
-            if (qobject_cast<QAbstractButton *>(w))
-                return false;
-        }
-        const int row = indexPathForRowAtPoint(m_content->mapFromGlobal(global));
-        if (row >= 0 && row == m_pressRow)
-            emit didSelectRowAtIndexPath(row);
-        return false;
-    }
-    default:
-        return false;
-    }
 }

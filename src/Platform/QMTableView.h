@@ -25,9 +25,10 @@ class QMRootTableViewCell;
 // refreshes once a turn, and only a turn begun at the top, and loads more once a turn
 // (QMWheelPull); a wheel over an overlay on the list (its empty view) pulls as a drag there does.
 //
-// A click that continues a chain of clicks reaches no row nor a row's button, nor does one that
-// comes right after rows came or went (QMDoubleClickFilter): it would act again, or on whatever
-// row moved under the pointer.
+// A click that continues a chain of clicks reaches no row nor a row's button, nor does one made
+// right after the rows were reloaded or added (QMDoubleClickFilter): it would act again, or on
+// whatever row moved under the pointer. A drag, a pull and a tap are the grid view's too
+// (QMScrollGesture).
 class QMTableView : public QScrollArea
 {
     Q_OBJECT
@@ -93,15 +94,12 @@ public:
     void setRefreshFooter(QMRefreshFooter *footer);
     QMRefreshFooter *refreshFooter() const;
 
-    static constexpr int kDragSlop = 8;
-
 signals:
     void didSelectRowAtIndexPath(int row);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Places the header, footer and rows in sight; `repaintAll` repaints the whole content.
@@ -119,7 +117,6 @@ private:
     void updateHeaderPlacement();
     void overscroll(int pullDown, int pullUp);
     void releasePull();
-    bool touchIsOnList(QWidget *target) const;
     // The row whose cell in sight holds `widget`, or -1.
     int cellRowOf(const QWidget *widget) const;
     void rowControlPressed();
@@ -142,13 +139,7 @@ private:
     QPointer<QMRefreshFooter> m_refreshFooter;
     bool m_laying = false;
 
-    // The user's gesture.
-    enum class Drag { Idle, Candidate, Dragging };
-    Drag m_drag = Drag::Idle;
-    QPoint m_pressGlobal;
-    int m_pressValue = 0;
-    QPointer<QWidget> m_pressTarget;
-    int m_pressRow = -1;
+    // The user's gesture (QMScrollGesture) tells where it pressed last.
     QPoint m_lastTouch;
     QMWheelPull m_wheelPull;
 };

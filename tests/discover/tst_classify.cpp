@@ -11,8 +11,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrlQuery>
 
 class ClassifyTest : public QMServerTest
 {

@@ -1,12 +1,8 @@
 #include "QMScreenTestSupport.h"
 
-#include "Platform/QMAlertController.h"
 #include "Expand/Category/QMButtonExtension.h"
-#include "Platform/QMDoubleClickFilter.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
-#include "Platform/QMRootTableViewCell.h"
-#include "Platform/QMTableView.h"
 #include "Platform/QMTapRecognizer.h"
 #include "Expand/Category/QMTextFieldExtension.h"
 #include "Expand/Category/QMViewExtension.h"
@@ -14,15 +10,12 @@
 #include "Expand/Tool/ZPPlaceholderTextView.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -332,197 +325,6 @@ private slots:
     }
 };
 QM_TEST(OnePressTest)
-
-namespace {
-// A click at the centre of `target` at once, as the window system hands it over: no wait for what
-// lies there to stand still.
-void clickNow(QWidget *target)
-{
-    QWidget *window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
-}
-} // namespace
-
-// One intent, one action, beyond the double click: a click on what has just moved under the
-// pointer, and a key pressed again or held, act once; Qt's own widgets keep their double clicks.
-class OneIntentTest : public QObject
-{
-    Q_OBJECT
-
-    static int doubleClickMs() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
-
-private slots:
-    void clickOnWhatMoved_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::newRow("a screen pushed") << "push";
-        QTest::newRow("a screen popped") << "pop";
-        QTest::newRow("rows removed") << "rows";
-        QTest::newRow("an alert opened") << "alert";
-        QTest::newRow("a dialog opened") << "dialog";
-    }
-    // A click that starts right after what lies under the pointer changed reaches nothing, long
-    // after the last click though it comes; once that has stood still for the double-click
-    // time, a click acts.
-    void clickOnWhatMoved()
-    {
-        QFETCH(QString, change);
-        QMScreenHost host;
-        int acted = 0;
-        QWidget *target = nullptr;
-        std::unique_ptr<QMTableView> ownedTable;
-        auto makeButton = [&](QWidget *parent) {
-            auto *b = new QPushButton(QStringLiteral("go"), parent);
-            b->setGeometry(50, 100, 200, 60);
-            QObject::connect(b, &QPushButton::clicked, [&] { ++acted; });
-            return b;
-        };
-        if (change == "push") {
-            auto *screen = new QMViewController;
-            target = makeButton(screen);
-            host.push(screen, false);
-        } else if (change == "pop") {
-            target = makeButton(host.root);
-            target->show();
-            host.push(new QMViewController, false);
-            qmWaitUntil([&] { return QMDoubleClickFilter::settled(target->mapToGlobal(target->rect().center())); });
-            host.nav->popViewControllerAnimated(false);
-        } else if (change == "rows") {
-            auto *table = new QMTableView(host.root);
-            table->setGeometry(host.root->rect());
-            table->setRowHeight(60);
-            table->registerClass<QMRootTableViewCell>("row");
-            int rows = 5;
-            table->setNumberOfRowsProvider([&] { return rows; });
-            table->setCellProvider([table](int) { return table->dequeueReusableCellWithIdentifier("row"); });
-            QObject::connect(table, &QMTableView::didSelectRowAtIndexPath, [&] { ++acted; });
-            table->show();
-            table->reloadData();
-            qmWaitUntil([&] { return QMDoubleClickFilter::settled(table->mapToGlobal(table->rect().center())); });
-            // The first row leaves; the second moves up into its place.
-            rows = 4;
-            table->reloadData();
-            target = table->cellForRowAtIndexPath(0);
-        } else if (change == "dialog") {
-            auto *dialog = new QDialog(host.nav);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->resize(300, 300);
-            target = makeButton(dialog);
-            dialog->open();
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        } else {
-            auto *alert = new QMAlertController(QStringLiteral("提示"), QString());
-            alert->addAction(QStringLiteral("确定"), QMAlertController::Default, [&] { ++acted; });
-            alert->present(host.nav->window());
-            target = alert->actionButton(QStringLiteral("确定"));
-        }
-        QVERIFY(target);
-        clickNow(target);
-        QCOMPARE(acted, 0);
-        qmTap(target);
-        QCOMPARE(acted, 1);
-    }
-
-    void keyPressedAgain_data()
-    {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("apartMs"); // -1: held, its repeats coming
-        QTest::addColumn<int>("activations");
-        QTest::newRow("Space twice on a button, 60 ms apart") << "button" << int(Qt::Key_Space) << 60 << 1;
-        QTest::newRow("Space twice on a button, 250 ms apart") << "button" << int(Qt::Key_Space) << 250 << 1;
-        QTest::newRow("Return twice in a field, 60 ms apart") << "field" << int(Qt::Key_Return) << 60 << 1;
-        QTest::newRow("Return held in a field") << "field" << int(Qt::Key_Return) << -1 << 1;
-        QTest::newRow("Space held on a button") << "button" << int(Qt::Key_Space) << -1 << 1;
-        // A field types its spaces.
-        QTest::newRow("Space twice in a field") << "field" << int(Qt::Key_Space) << 60 << 2;
-    }
-    // A key pressed again on the same control within the double-click time, or held, activates
-    // it once; pressed again later, it acts again.
-    void keyPressedAgain()
-    {
-        QFETCH(QString, target);
-        QFETCH(int, key);
-        QFETCH(int, apartMs);
-        QFETCH(int, activations);
-        QWidget window;
-        window.resize(300, 200);
-        auto *button = new QPushButton(QStringLiteral("go"), &window);
-        button->setGeometry(20, 20, 100, 40);
-        auto *field = new QLineEdit(&window);
-        field->setGeometry(20, 100, 200, 40);
-        int clicked = 0;
-        int returned = 0;
-        QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
-        QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returned; });
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QWidget *focus = target == "button" ? static_cast<QWidget *>(button) : field;
-        focus->setFocus();
-        const auto acted = [&] {
-            if (target == "button")
-                return clicked;
-            return key == Qt::Key_Return ? returned : int(field->text().count(QLatin1Char(' ')));
-        };
-        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-        QWindow *handle = window.windowHandle();
-        if (apartMs < 0) {
-            // As the window system repeats a held key: a release and a press, both marked so.
-            qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text);
-            for (int i = 0; i < 3; ++i) {
-                QTest::qWait(30);
-                qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text, true);
-                qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, true);
-            }
-            qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text);
-        } else {
-            QTest::keyClick(handle, Qt::Key(key));
-            QTest::qWait(apartMs);
-            QTest::keyClick(handle, Qt::Key(key));
-        }
-        QCOMPARE(acted(), activations);
-        // A press that comes after the double-click time is the user's next.
-        QTest::qWait(doubleClickMs() + 50);
-        QTest::keyClick(handle, Qt::Key(key));
-        QCOMPARE(acted(), activations + 1);
-    }
-
-    void qtWidgetsKeepTheirDoubleClicks_data()
-    {
-        QTest::addColumn<QString>("widget");
-        QTest::newRow("line edit") << "line edit";
-        QTest::newRow("item view") << "item view";
-    }
-    // A double click in text selects a word, and one on an item view's item opens it.
-    void qtWidgetsKeepTheirDoubleClicks()
-    {
-        QFETCH(QString, widget);
-        QWidget window;
-        window.resize(300, 300);
-        auto *field = new QLineEdit(QStringLiteral("hello"), &window);
-        field->setGeometry(20, 20, 200, 40);
-        auto *list = new QListWidget(&window);
-        list->setGeometry(20, 100, 200, 150);
-        list->addItems({QStringLiteral("one"), QStringLiteral("two")});
-        int opened = 0;
-        QObject::connect(list, &QListWidget::itemDoubleClicked, [&] { ++opened; });
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        if (widget == "line edit") {
-            qmDoubleTap(field);
-            QCOMPARE(field->selectedText(), QString("hello"));
-            return;
-        }
-        QListWidgetItem *item = list->item(1);
-        const QRect rect = list->visualItemRect(item);
-        QWidget *at = list->viewport();
-        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at->mapTo(&window, rect.center()));
-        QCOMPARE(opened, 1);
-        QCOMPARE(list->currentItem(), item);
-    }
-};
-QM_TEST(OneIntentTest)
 
 class ViewHelpersTest : public QObject
 {

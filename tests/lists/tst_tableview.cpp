@@ -4,6 +4,7 @@
 #include "Platform/QMRefreshHeader.h"
 #include "Platform/QMRootTableViewCell.h"
 #include "Platform/QMTableView.h"
+#include "Platform/QMTapRecognizer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -222,6 +223,31 @@ private slots:
         QCOMPARE(bar->value(), 0);
         QCOMPARE(headerFired, 0);
         QVERIFY(selected.isEmpty());
+    }
+
+    // A view in a row that takes its own presses (a tap recogniser, set up before it shows, as the
+    // news headers' are) still lets a drag that starts on it scroll the list, and its taps stay
+    // its own.
+    void dragStartsOnAViewThatTakesItsPresses()
+    {
+        QMRootTableViewCell *cell = table->cellForRowAtIndexPath(2);
+        auto *badge = new QLabel(QStringLiteral("badge"), cell);
+        badge->setGeometry(200, 0, 80, 40);
+        int tapped = 0;
+        new QMTapRecognizer(badge, [&](QWidget *) { ++tapped; });
+        badge->show();
+        QScrollBar *bar = table->verticalScrollBar();
+        bar->setValue(0);
+        // The pressed view keeps the mouse while the list moves under the pointer.
+        const QPoint start = badge->mapToGlobal(badge->rect().center());
+        QTest::mousePress(badge, Qt::LeftButton, {}, badge->rect().center());
+        for (int dy = 20; dy <= 100; dy += 20)
+            QTest::mouseMove(badge, badge->mapFromGlobal(start - QPoint(0, dy)));
+        QTest::mouseRelease(badge, Qt::LeftButton, {}, badge->mapFromGlobal(start - QPoint(0, 100)));
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(tapped, 0);
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QCOMPARE(tapped, 1);
     }
 
     void tapsOnRowsAndTheirButtons()

@@ -216,6 +216,7 @@ private slots:
         QWidget *window = host->nav;
         const QPoint start = row->mapTo(window, row->rect().center()) + QPoint(0, 200);
         QVERIFY(qmWaitUntilStill(window, start));
+        qmStampNextMouseEvent(window, start);
         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
         for (int dy = 10; dy <= 150; dy += 10)
             QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));

@@ -15,6 +15,7 @@
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QNetworkReply>
 #include <QScrollBar>
 #include <QSpontaneKeyEvent>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -126,13 +128,71 @@ namespace {
 // The pace of a quick hand's clicks in a row.
 constexpr int kQuickHandMs = 80;
 
-// A click at a position of `window` (window coordinates), `delayMs` after the last on QtTest's
-// clock.
-void clickAt(QWidget *window, QPoint windowPos, int delayMs = -1)
+// QtTest's next mouse event carries `stamp` (it moves its counter on by at least one before it
+// stamps).
+void stampNext(ulong stamp)
 {
-    QTest::mouseClick(window->window()->windowHandle(), Qt::LeftButton, {}, windowPos, delayMs);
+    QTest::lastMouseTimestamp = stamp - 1;
 }
 
+// Where and when the hand's last click was let go.
+struct LastRelease
+{
+    bool known = false;
+    ulong stamp = 0;
+    QPoint global;
+};
+LastRelease &lastRelease()
+{
+    static LastRelease last;
+    return last;
+}
+
+// The stamp of a tap the hand makes now at `global`: the time, unless its last click was let go
+// there less than the double-click time before, on the clock of the stamps. A tap of its own comes
+// after that, however quick the window was: it does not continue the last one. (QtTest keeps its
+// clicks apart the same way.)
+ulong nextTapStamp(const QPoint &global)
+{
+    const ulong now = qmMouseStampNow();
+    const LastRelease &last = lastRelease();
+    const ulong apart = last.stamp + ulong(QTest::mouseDoubleClickInterval) + 1;
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    const bool there = last.known && qAbs(global.x() - last.global.x()) <= distance
+                       && qAbs(global.y() - last.global.y()) <= distance;
+    return there && now < apart ? apart : now;
+}
+
+// Clicks at `windowPos` of `window` through QtTest, which stamps them, and notes the last release.
+void clickThrough(QWidget *window, QPoint windowPos, QTest::MouseAction action, int delayMs = -1)
+{
+    QWidget *top = window->window();
+    QTest::mouseEvent(action, top->windowHandle(), Qt::LeftButton, {}, windowPos, delayMs);
+    // QtTest moves its clock past the double-click time after each click.
+    lastRelease() = {true, QTest::lastMouseTimestamp - ulong(QTest::mouseDoubleClickInterval), top->mapToGlobal(windowPos)};
+}
+
+// A tap at a position of `window` (window coordinates), made now.
+void clickAt(QWidget *window, QPoint windowPos)
+{
+    stampNext(nextTapStamp(window->window()->mapToGlobal(windowPos)));
+    clickThrough(window, windowPos, QTest::MouseClick);
+}
+
+// The hand's next click at a position of `window`, `afterMs` after its last click was let go,
+// however long the window took over that one.
+void clickAgainAt(QWidget *window, QPoint windowPos, int afterMs = 1)
+{
+    stampNext(lastRelease().stamp + ulong(afterMs));
+    clickThrough(window, windowPos, QTest::MouseClick);
+}
+
+// Whether what lies at a position of `window` has stood still for a tap the hand makes there now.
+bool stillFor(QWidget *window, QPoint windowPos)
+{
+    const QPoint global = window->window()->mapToGlobal(windowPos);
+    return QMDoubleClickFilter::settled(global, nextTapStamp(global));
+}
 
 // Where a finger taps `widget` (at `at` of it), once what lies there has stood still.
 QPoint settledSpot(QWidget *widget, QPoint at)
@@ -148,21 +208,61 @@ QPoint settledSpot(QWidget *widget, QPoint at)
         pos = target->mapTo(window, at);
     }
 }
-
-// QtTest moves its clock past the double-click time after each click; taken back, the next click
-// comes at the hand's own pace.
-void takeBackClickPause()
-{
-    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-}
 } // namespace
+
+ulong qmTapStamp(QWidget *window, QPoint windowPos)
+{
+    return nextTapStamp(window->window()->mapToGlobal(windowPos));
+}
+
+void qmStampNextMouseEvent(QWidget *window, QPoint windowPos)
+{
+    stampNext(qmTapStamp(window, windowPos));
+}
+
+ulong qmMouseStampNow()
+{
+    // A clock that runs as time does, past every stamp QtTest gave before it was first read.
+    static QElapsedTimer clock;
+    static ulong base = 0;
+    if (!clock.isValid()) {
+        clock.start();
+        base = QTest::lastMouseTimestamp + 1000;
+    }
+    return base + ulong(clock.elapsed());
+}
+
+void qmClickMadeAt(QWidget *window, QPoint windowPos, ulong stamp)
+{
+    stampNext(stamp);
+    clickThrough(window, windowPos, QTest::MouseClick);
+}
+
+void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        // The key is held for a moment, as a finger holds it.
+        event.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + kQuickHandMs / 2);
+        // As the window system hands it over (a plain send would take that mark off).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(window->window()->windowHandle(), &event);
+    }
+}
+
+void qmTapNow(QWidget *widget, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    clickAt(widget->window(), widget->mapTo(widget->window(), at));
+}
 
 bool qmWaitUntilStill(QWidget *window, QPoint windowPos)
 {
     // A user's next click of their own comes once what lies under the finger has stood still:
     // one sooner was aimed at what lay there before, and reaches nothing.
-    const QPoint global = window->window()->mapToGlobal(windowPos);
-    return qmWaitUntil([&] { return QMDoubleClickFilter::settled(global); });
+    return qmWaitUntil([&] { return stillFor(window, windowPos); });
 }
 
 void qmTap(QWidget *widget, QPoint at)
@@ -170,11 +270,16 @@ void qmTap(QWidget *widget, QPoint at)
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget *window = widget->window();
-    const QPoint pos = settledSpot(widget, at);
-    // A finger's tap reaches the window after what the window has queued already (a hold let go
-    // a turn after its answer, among others); the sample server answers nothing meanwhile, as
-    // it only reads its sockets in the event loop.
-    QCoreApplication::sendPostedEvents();
+    QPointer<QWidget> target(widget);
+    QPoint pos;
+    do {
+        pos = settledSpot(target ? target.data() : window, target ? at : pos);
+        // A finger's tap reaches the window after what the window has queued already (a hold let
+        // go a turn after its answer, among others); the sample server answers nothing meanwhile,
+        // as it only reads its sockets in the event loop. What that changed there is waited out
+        // too.
+        QCoreApplication::sendPostedEvents();
+    } while (!stillFor(window, pos) || (target && target->mapTo(window, at) != pos));
     clickAt(window, pos);
 }
 
@@ -187,7 +292,9 @@ void qmTapAt(QWidget *window, QPoint windowPos)
 void qmDoubleTapAt(QWidget *widget, QPoint at)
 {
     // Both clicks come in before the client turns round, as from a quick hand on a busy window.
-    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, settledSpot(widget, at));
+    const QPoint pos = settledSpot(widget, at);
+    stampNext(nextTapStamp(widget->window()->mapToGlobal(pos)));
+    clickThrough(widget, pos, QTest::MouseDClick);
 }
 
 void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
@@ -200,8 +307,7 @@ void qmDoubleTap(QWidget *widget, const std::function<void()> &between)
     const QPoint at = settledSpot(widget, widget->rect().center());
     clickAt(window, at);
     between();
-    takeBackClickPause();
-    clickAt(window, at);
+    clickAgainAt(window, at);
 }
 
 bool qmTripleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
@@ -213,8 +319,7 @@ bool qmTripleTapAnswered(QWidget *widget, const std::function<bool()> &answered)
     for (int click = 2; click <= 3; ++click) {
         if (click == 3)
             QTest::qWait(kQuickHandMs);
-        takeBackClickPause();
-        clickAt(window, at, kQuickHandMs);
+        clickAgainAt(window, at, kQuickHandMs);
     }
     return came;
 }

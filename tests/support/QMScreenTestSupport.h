@@ -79,6 +79,23 @@ void qmSwipe(QWidget *pager, int dx);
 void qmTap(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A tap at a position of `window` (window coordinates), on whatever lies there.
 void qmTapAt(QWidget *window, QPoint windowPos);
+// A tap made at once (the centre of `widget` unless `at` is given), without waiting for what lies
+// there to stand still: what a hand does right after something changed there.
+void qmTapNow(QWidget *widget, QPoint at = QPoint(-1, -1));
+// The time a mouse event made now carries, as a window system stamps it: every tap here is stamped
+// so (QtTest's own counter moves on only by the double-click time at each click), though never
+// within the double-click time after the hand's last click at the same place, which it would
+// continue (qmTapStamp). A test that sends its own mouse events through a window stamps the first
+// as a tap at that position (qmStampNextMouseEvent).
+ulong qmMouseStampNow();
+ulong qmTapStamp(QWidget *window, QPoint windowPos);
+void qmStampNextMouseEvent(QWidget *window, QPoint windowPos);
+// A click at a position of `window` (window coordinates) that the hand made at `stamp`
+// (qmTapStamp), handed over now: as a window busy since then takes it.
+void qmClickMadeAt(QWidget *window, QPoint windowPos, ulong stamp);
+// A key pressed and let go on `window` at `stamp` on the keyboard's clock (any clock: only key
+// times are weighed against each other), handed over now, as a busy window takes it.
+void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp);
 // Waits until what lies at a position of `window` has stood still for the double-click time, as a
 // hand waits before a gesture of its own (a drag, say). Whether that came.
 bool qmWaitUntilStill(QWidget *window, QPoint windowPos);

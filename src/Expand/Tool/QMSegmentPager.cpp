@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMScreen.h"
 #include "Expand/Tool/QMSegmentedControl.h"
+#include "Platform/QMSubtreeEvents.h"
 #include "Platform/QMViewController.h"
-#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -38,7 +38,12 @@ QMSegmentPager::QMSegmentPager(const QStringList &items, QWidget *parent)
     m_wheelIdle->setSingleShot(true);
     m_wheelIdle->setInterval(kWheelIdleMs);
     connect(m_wheelIdle, &QTimer::timeout, this, &QMSegmentPager::settle);
-    qApp->installEventFilter(this);
+    QMSubtreeEvents::watch(this, this, [this](QWidget *watched, QEvent *event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        return mouseEvent(watched, static_cast<QMouseEvent *>(event));
+    });
 }
 
 QMSegmentPager::~QMSegmentPager()
@@ -95,6 +100,8 @@ bool QMSegmentPager::isAnimating() const
 void QMSegmentPager::setContentOffsetPage(int index)
 {
     interruptAnimation();
+    if (index != m_position)
+        QMDoubleClickFilter::noteChange(this);
     setPosition(index);
 }
 
@@ -150,6 +157,9 @@ void QMSegmentPager::animateTo(qreal pages, int index, bool loadWhenDone)
     m_animation->setStartValue(m_position);
     m_animation->setEndValue(pages);
     m_animation->start();
+    // Another page comes under the pointer.
+    if (pages != m_position)
+        QMDoubleClickFilter::noteChange(this);
 }
 
 void QMSegmentPager::finishAnimation()
@@ -178,6 +188,7 @@ void QMSegmentPager::addChildVcViewIntoScrollView(int index)
     child->setGeometry(index * width(), 0, width(), height());
     child->loadViewIfNeeded();
     child->show();
+    QMDoubleClickFilter::noteChange(child);
 }
 
 void QMSegmentPager::scrollViewDidEndDecelerating()
@@ -220,19 +231,12 @@ void QMSegmentPager::wheelEvent(QWheelEvent *event)
     m_wheelIdle->start();
 }
 
-bool QMSegmentPager::eventFilter(QObject *watched, QEvent *event)
+bool QMSegmentPager::mouseEvent(QWidget *watched, QMouseEvent *me)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return false;
-    if (!qmWidgetCast(watched))
-        return false;
-    auto *me = static_cast<QMouseEvent *>(event);
     const QPoint global = me->globalPosition().toPoint();
-    switch (type) {
+    switch (me->type()) {
     case QEvent::MouseButtonPress: {
-        auto *target = static_cast<QWidget *>(watched);
-        if (me->button() != Qt::LeftButton || !isVisible() || !(target == this || isAncestorOf(target)))
+        if (me->button() != Qt::LeftButton || !isVisible())
             return false;
         m_drag = Drag::Candidate;
         m_pressGlobal = global;

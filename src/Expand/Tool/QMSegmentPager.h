@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMouseEvent;
 class QMSegmentedControl;
 class QMViewController;
 class QTimer;
@@ -65,9 +66,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A press anywhere on the pages, and the drag it becomes.
+    bool mouseEvent(QWidget *watched, QMouseEvent *event);
     void setPosition(qreal pages);
     void animateTo(qreal pages, int index, bool loadWhenDone);
     void finishAnimation();

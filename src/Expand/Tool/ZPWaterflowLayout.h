@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/QMCollectionView.h"
+
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
@@ -26,7 +28,7 @@ inline const QMarginsF LZPDefaulEdgeInsets(10, 10, 10, 10);
 
 // Places items in equal-width columns, each into the column that is shortest so far (the leftmost
 // of equal ones). The frames come from one pure function; the layout keeps the last pass.
-class ZPWaterflowLayout
+class ZPWaterflowLayout : public QMCollectionViewLayout
 {
 public:
     struct Parameters
@@ -59,15 +61,15 @@ public:
     QMarginsF edgeInsets();
 
     // Recomputes every item from scratch.
-    void prepareLayout(qreal viewWidth, int itemCount);
+    void prepareLayout(qreal viewWidth, int itemCount) override;
     // Every item, whatever the rectangle.
     QList<QRectF> layoutAttributesForElementsInRect(const QRectF &rect) const;
-    QRectF layoutAttributesForItemAtIndex(int index) const;
+    QRectF layoutAttributesForItemAtIndex(int index) const override;
     // Width 0; height the lowest item's bottom plus the bottom inset.
-    QSizeF collectionViewContentSize();
+    QSizeF collectionViewContentSize() override;
     // The items whose frames meet `rect`, in order: what a grid shows of a long list. Each item
     // goes to the shortest column, so the tops only grow with the index; that bounds the search.
-    QList<int> indexesOfItemsInRect(const QRectF &rect) const;
+    QList<int> indexesOfItemsInRect(const QRectF &rect) const override;
 
 private:
     Parameters parameters();

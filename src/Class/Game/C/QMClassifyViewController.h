@@ -3,11 +3,9 @@
 #include "Class/Game/M/QMClassifyModel.h"
 #include "Platform/QMRefreshHeader.h"
 #include "Config/FoundationClass/Base/QMRootCollectionViewController.h"
-#include "Platform/QMWheelPull.h"
 #include "Expand/Tool/ZPWaterflowLayout.h"
 
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <memory>
 
@@ -15,8 +13,7 @@ class QMClassifyCollectionViewCell;
 class QMRefreshHeader;
 
 // The screen "分类": every game category in a two-column grid of 80-point cells, loaded in one
-// request, with a pull-down refresh and no load-more. A tap opens the category's games. Only the
-// items in sight have cells; a cell that scrolls away is kept for the next item that comes in.
+// request, with a pull-down refresh and no load-more. A tap opens the category's games.
 class QMClassifyViewController : public QMRootCollectionViewController, public ZPWaterflowLayoutDelegate
 {
     Q_OBJECT
@@ -32,12 +29,12 @@ public:
     const QList<QMClassifyModel> &dataArray() const { return m_dataArray; }
     QMRefreshHeader *refreshHeader() const { return m_header; }
 
-    // The grid as shown: the cell of an item in sight (null out of sight), the item's frame in the
-    // grid's content, and every cell made so far.
+    // The grid as shown (QMCollectionView): the cell of an item in sight (null out of sight), the
+    // item's frame in the grid's content, and every cell made so far.
     QMClassifyCollectionViewCell *cellForItemAtIndex(int index) const;
     QRect frameForItemAtIndex(int index) const;
     int numberOfItems() const { return int(m_dataArray.size()); }
-    int numberOfCellsMade() const { return int(m_visible.size() + m_pool.size()); }
+    int numberOfCellsMade() const;
 
     // The pull-down's action: the whole list again.
     void headerRefresh();
@@ -47,36 +44,9 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void reloadData();
-    void layoutItems();
-    // Gives the items in sight their cells and takes them from those gone out of sight.
-    void showItemsInSight();
-    void recycle(int index);
-    int headerShown() const;
-    int itemAtContentPoint(const QPoint &point) const;
-    bool touchIsOnGrid(QWidget *target) const;
-    void setPull(int distance);
-    void releasePull();
-
     std::unique_ptr<ZPWaterflowLayout> m_layout;
     QList<QMClassifyModel> m_dataArray;
-    QWidget *m_content = nullptr;
-    QMap<int, QMClassifyCollectionViewCell *> m_visible;
-    QList<QMClassifyCollectionViewCell *> m_pool;
-    // What the layout last placed: the width and the number of items.
-    int m_laidWidth = -1;
-    int m_laidCount = -1;
     QPointer<QMRefreshHeader> m_header;
-
-    // The user's gesture on the grid.
-    enum class Drag { Idle, Candidate, Dragging };
-    Drag m_drag = Drag::Idle;
-    QPoint m_pressGlobal;
-    int m_pressValue = 0;
-    int m_pressItem = -1;
-    QMWheelPull m_wheelPull;
 };

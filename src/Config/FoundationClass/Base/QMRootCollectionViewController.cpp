@@ -1,29 +1,30 @@
 #include "Config/FoundationClass/Base/QMRootCollectionViewController.h"
 
 #include "Config/FoundationClass/Base/QMWarnOverlay.h"
+#include "Platform/QMCollectionView.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 QMRootCollectionViewController::QMRootCollectionViewController(QWidget *parent)
-    : QMViewController(parent), m_collectionView(new QScrollArea(this)), m_overlay(new QMWarnOverlay(this))
+    : QMViewController(parent), m_collectionView(new QMCollectionView(this)), m_overlay(new QMWarnOverlay(this))
 {
-    m_collectionView->setFrameShape(QFrame::NoFrame);
-    m_collectionView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_collectionView);
     connect(m_overlay, &QMWarnOverlay::againClicked, this, &QMRootCollectionViewController::againBtnClick);
 }
 
+// The overlays lie over the grid, on its viewport: a drag or a wheel on them pulls the grid.
 void QMRootCollectionViewController::noContentWarmView()
 {
-    m_overlay->showEmpty(this, rect(), QMWarnOverlay::defaultEmptyText(), false);
+    QWidget *over = m_collectionView->viewport();
+    m_overlay->showEmpty(over, over->rect(), QMWarnOverlay::defaultEmptyText(), false);
 }
 
 void QMRootCollectionViewController::noNetworkWarnView()
 {
-    m_overlay->showNoNetwork(this, rect());
+    QWidget *over = m_collectionView->viewport();
+    m_overlay->showNoNetwork(over, over->rect());
 }
 
 void QMRootCollectionViewController::removeNoContentView()

@@ -4,18 +4,18 @@
 
 #include <functional>
 
+class QMCollectionView;
 class QMWarnOverlay;
-class QScrollArea;
 
-// The base of the grid screen: a scroll area for the grid, the paging state it never uses, and
-// the empty and no-network overlays over the whole screen.
+// The base of the grid screen: the grid view, the paging state it never uses, and the empty and
+// no-network overlays over the whole grid.
 class QMRootCollectionViewController : public QMViewController
 {
     Q_OBJECT
 public:
     explicit QMRootCollectionViewController(QWidget *parent = nullptr);
 
-    QScrollArea *collectionView() const { return m_collectionView; }
+    QMCollectionView *collectionView() const { return m_collectionView; }
     int countPage() const { return m_countPage; }
     void setCountPage(int count) { m_countPage = count; }
     int prePage() const { return m_prePage; }
@@ -30,7 +30,7 @@ public:
     QWidget *noContentView() const;
 
 private:
-    QScrollArea *m_collectionView;
+    QMCollectionView *m_collectionView;
     QMWarnOverlay *m_overlay;
     std::function<void()> m_againBtnClickBlock;
     int m_countPage = 0;

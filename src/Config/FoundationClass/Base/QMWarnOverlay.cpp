@@ -1,5 +1,6 @@
 #include "Config/FoundationClass/Base/QMWarnOverlay.h"
 
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMImage.h"
 #include "Platform/QMTheme.h"
 
@@ -69,6 +70,8 @@ QWidget *QMWarnOverlay::overlayFor(QWidget *parent, const QRect &frame)
     m_image->show();
     m_overlay->show();
     m_overlay->raise();
+    // It covers what was under the pointer, or shows a button where there was none.
+    QMDoubleClickFilter::noteChange(m_overlay);
     return m_overlay;
 }
 
@@ -129,6 +132,9 @@ void QMWarnOverlay::remove()
             part->setParent(nullptr);
         }
     }
+    // What lay under it shows again.
+    if (QWidget *under = m_overlay->parentWidget())
+        QMDoubleClickFilter::noteChange(under, m_overlay->geometry());
     // Its parts were taken out above, so nothing on the call stack goes with it.
     delete m_overlay.data();
     m_overlay = nullptr;

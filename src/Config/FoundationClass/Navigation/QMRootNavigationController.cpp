@@ -5,8 +5,8 @@
 #include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMScreen.h"
+#include "Platform/QMSubtreeEvents.h"
 #include "Platform/QMTheme.h"
-#include "Platform/QMWidgetCast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -252,15 +252,15 @@ QMRootNavigationController::QMRootNavigationController(QMViewController *root, Q
     }
 }
 
-QMRootNavigationController::~QMRootNavigationController()
-{
-    qApp->removeEventFilter(this);
-}
+QMRootNavigationController::~QMRootNavigationController() = default;
 
 void QMRootNavigationController::viewDidLoad()
 {
-    // The drag that pops listens to the whole application, so it starts anywhere on the screen.
-    qApp->installEventFilter(this);
+    // The drag that pops, and the back, start anywhere on the stack; a key goes to the window
+    // itself while nothing in it holds the focus.
+    QMSubtreeEvents::watch(this, this, [this](QWidget *watched, QEvent *event) { return userEvent(watched, event); });
+    if (window() != this)
+        window()->installEventFilter(this);
     showBarFor(topViewController());
 }
 
@@ -444,8 +444,6 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
                                             QList<QMViewController *> removed, int startOffset)
 {
     m_transitioning = true;
-    // Another screen comes under the pointer: a click aimed at the one before reaches nothing.
-    QMDoubleClickFilter::noteChange(this);
     if (!forward) {
         // Popped screens leave the stack at once, so the bar and the tab shell read the new top:
         // the screen coming back is measured with the tab bar it will have, and keeps its place.
@@ -467,6 +465,9 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
     else if (from)
         from->raise();
     m_bar->raise();
+    // Another screen comes under the pointer, in this stack as it stands now (grown into the tab
+    // bar's place, or back above it): a click aimed at what was there before reaches nothing.
+    QMDoubleClickFilter::noteChange(this);
 
     if (!animated || !from) {
         finishTransition(from, to, removed);
@@ -571,9 +572,8 @@ void QMRootNavigationController::endDrag(int dx)
     }
 }
 
-bool QMRootNavigationController::isBackGesture(QObject *watched, QEvent *event) const
+bool QMRootNavigationController::isBackGesture(QWidget *target, QEvent *event) const
 {
-    auto *target = qmWidgetCast(watched);
     if (!target || m_stack.size() < 2 || m_transitioning || m_drag == DragState::Dragging || !isVisible())
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
@@ -621,6 +621,13 @@ QWidget *QMRootNavigationController::escapeOverlay() const
 
 bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == window() && event->type() == QEvent::KeyPress && userEvent(window(), event))
+        return true;
+    return QMViewController::eventFilter(watched, event);
+}
+
+bool QMRootNavigationController::userEvent(QWidget *watched, QEvent *event)
+{
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) && isBackGesture(watched, event)) {
         // A view over the top screen that handles Escape is closed by the back, wherever the focus
         // is under it, and the screen stays.
@@ -635,11 +642,10 @@ bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *me = static_cast<QMouseEvent *>(event);
-        auto *target = qmWidgetCast(watched);
-        if (me->button() == Qt::LeftButton && m_drag == DragState::Idle && dragCanStartAt(target)) {
+        if (me->button() == Qt::LeftButton && m_drag == DragState::Idle && dragCanStartAt(watched)) {
             m_drag = DragState::Candidate;
             m_dragStart = me->globalPosition().toPoint();
-            m_pressTarget = target;
+            m_pressTarget = watched;
         }
         break;
     }
@@ -687,5 +693,5 @@ bool QMRootNavigationController::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QMViewController::eventFilter(watched, event);
+    return false;
 }

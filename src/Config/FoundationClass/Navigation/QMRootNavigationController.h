@@ -109,7 +109,9 @@ private:
     // The drag that pops.
     bool dragCanStartAt(QWidget *target) const;
     // The desktop's back (Escape, Alt+Left, the mouse's back button) pops where the drag would.
-    bool isBackGesture(QObject *watched, QEvent *event) const;
+    bool isBackGesture(QWidget *target, QEvent *event) const;
+    // The back and the drag, from a widget of the stack or from the window.
+    bool userEvent(QWidget *watched, QEvent *event);
     // A shown view of the top screen whose widget property "qmHandlesEscape" is set: it takes
     // the back as its Escape.
     QWidget *escapeOverlay() const;

@@ -1,6 +1,7 @@
 #include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
 
 #include "Expand/Category/QMBarButtonItem.h"
+#include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
 #include "Platform/QMLog.h"
@@ -149,6 +150,8 @@ void QMRootTabBarController::setSelectedIndex(int index)
     }
     if (onScreen)
         now->endAppearance(false);
+    // Another tab's screen lies under the pointer.
+    QMDoubleClickFilter::noteChange(now);
     emit selectedIndexChanged(index);
 }
 
@@ -175,9 +178,13 @@ void QMRootTabBarController::relayout()
     QMRootNavigationController *nav = selectedViewController();
     const bool showBar = !nav || nav->wantsBottomBar();
     const int barHeight = QMScreen::tabBarHeight();
+    const bool barChanges = m_tabBar->isHidden() == showBar;
     m_tabBar->setVisible(showBar);
     m_tabBar->setGeometry(0, height() - barHeight, width(), barHeight);
     for (QMRootNavigationController *child : m_children)
         child->setGeometry(0, 0, width(), showBar ? height() - barHeight : height());
     m_tabBar->raise();
+    // The bar's strip shows another thing now: the bar, or the screen grown into its place.
+    if (barChanges)
+        QMDoubleClickFilter::noteChange(this, m_tabBar->geometry());
 }
