@@ -11,10 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QUrlQuery>
 
 class ClassifyTest : public QMServerTest
 {
