@@ -45,9 +45,10 @@ python3 "$root/scripts/check-includes.py"
 
 # The other compiler: its warnings are not GCC's, and a flag one of them lacks is an error under
 # -Werror. Unoptimised and without debug information, the tests left out: about six minutes of
-# one core, a minute of the command's time on eight.
+# one core, a minute of the command's time on eight. The client brings the article web module
+# with it where the web engine is installed (a build without it has no such target).
 echo "== clang"
-BUILD_DIR="$clang_dir" TARGETS="zento sample-server qmarticleweb" "$root/scripts/build.sh" \
+BUILD_DIR="$clang_dir" TARGETS="zento sample-server" "$root/scripts/build.sh" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DQM_WERROR=ON -DQM_BUILD_TESTS=OFF -DQM_SANITIZE=OFF
 
 echo "== tests"
