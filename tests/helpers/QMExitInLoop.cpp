@@ -6,13 +6,20 @@
 //     static with a destructor, as a screen's first use does, each of which says so on the standard
 //     error stream; then calls exit(3) (late-unarmed: without the arming), or returns 0 from main
 //     (late-return).
+//   pictures-held, pictures-free: quits its event loop and returns 0 from main with the picture
+//     loader's thread held for good (as a disk that hangs holds it; the loader then waits 100 ms
+//     for its thread at quit) or free (it waits as long as the client's does).
 #include "Platform/QMCleanExit.h"
+#include "Platform/QMImageLoader.h"
 #include "Platform/QMUserDefaults.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -55,6 +62,29 @@ int main(int argc, char *argv[])
             else
                 std::exit(3);
         });
+        return app.exec();
+    }
+
+    if (mode.startsWith("pictures")) {
+        QMImageLoader *loader = QMImageLoader::shared();
+        loader->setCacheDirectory(QFileInfo(QFile::decodeName(argv[1])).absolutePath() + QStringLiteral("/images"));
+        static std::atomic<bool> held{false};
+        if (mode == "pictures-held") {
+            loader->setStopWait(100);
+            loader->runOnLoaderThread([] {
+                held = true;
+                QSemaphore never;
+                never.acquire();
+            });
+        } else {
+            loader->runOnLoaderThread([] { held = true; });
+        }
+        auto *poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [] {
+            if (held)
+                QCoreApplication::quit();
+        });
+        poll->start(10);
         return app.exec();
     }
 

@@ -76,6 +76,33 @@ private slots:
         QVERIFY2(said.contains("late static destroyed") == ran, said.constData());
     }
 
+    // Quitting waits for the picture loader's thread a bounded time: one held for good (a disk
+    // that hangs) is left to the exit, and the client still ends as usual.
+    void picturesThreadHeldAtQuit_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("held for good") << "pictures-held" << true;
+        QTest::newRow("free") << "pictures-free" << false;
+    }
+    void picturesThreadHeldAtQuit()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, left);
+        QTemporaryDir dir;
+        QProcess client;
+        client.setProcessEnvironment(qmClientEnvironment(dir.path()));
+        client.start(QStringLiteral(QM_EXIT_IN_LOOP_BINARY), {dir.filePath("defaults.ini"), mode});
+        const bool ended = client.waitForFinished(kQMTestWaitMs);
+        if (!ended)
+            client.kill();
+        const QByteArray said = client.readAllStandardError();
+        QVERIFY2(ended, said.constData());
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit, said.constData());
+        QVERIFY2(client.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("the pictures thread did not stop; it is left to the exit") == left, said.constData());
+    }
+
     // The display goes while the client runs (a desktop session ends): Qt says so and calls
     // exit(1) from inside the event loop, with the window's requests and pictures under way.
     void displayGoes()
