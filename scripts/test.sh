@@ -3,10 +3,10 @@
 # sample server compile with clang as well (warnings as errors, no tests), then builds with
 # warnings as errors and runs every test twice: a plain build (and every benchmark once, short),
 # then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (any report
-# fails the run). The tests run
-# offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
-# stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run;
-# JOBS limits the compilers and the tests run at once (default: one per core).
+# fails the run). The tests run offscreen, under a private D-Bus session with its own unlocked
+# keyring and a fresh HOME, so the stored password goes through the real keychain path.
+# QM_SKIP_SANITIZERS=1 skips the second run; JOBS limits the compilers and the tests run at once
+# (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
