@@ -52,6 +52,17 @@ double qmbNowMs()
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+bool qmbShort()
+{
+    static const bool isShort = qEnvironmentVariableIntValue("QM_BENCH_SHORT") == 1;
+    return isShort;
+}
+
+int qmbSize(int full, int short_)
+{
+    return qmbShort() ? short_ : full;
+}
+
 QString qmbEndpoint()
 {
     const QString e = qEnvironmentVariable("QM_BENCH_ENDPOINT");
@@ -64,6 +75,14 @@ void qmbReport(const char *figure, double value)
 {
     std::printf("QMBENCH %s %.3f\n", figure, value);
     std::fflush(stdout);
+}
+
+void qmbSkip(const char *figure, const QString &why)
+{
+    std::printf("QMBENCH %s skipped\n", figure);
+    std::fflush(stdout);
+    std::fprintf(stderr, "qmbench: %s not measured: %s\n", figure, qPrintable(why));
+    std::fflush(stderr);
 }
 
 bool qmbWaitUntil(const std::function<bool()> &condition, int timeoutMs)

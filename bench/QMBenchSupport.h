@@ -17,13 +17,22 @@ long qmbResidentKiB();
 // A monotonic clock in milliseconds, for intervals inside one run.
 double qmbNowMs();
 
+// The test command's short run (QM_BENCH_SHORT=1, `bench/run.sh --short`): each program does a
+// little of its work, enough to show that it still runs to its end; its figures measure nothing.
+bool qmbShort();
+// `full` in a real run, `short` in a short one.
+int qmbSize(int full, int short_);
+
 // The endpoint of the sample server the runner started (QM_BENCH_ENDPOINT).
 QString qmbEndpoint();
 
 void qmbReport(const char *figure, double value);
+// A figure this run cannot measure, and why (on the standard error stream); the table shows it
+// as skipped.
+void qmbSkip(const char *figure, const QString &why);
 
 // Spins the event loop until `condition` holds or `timeoutMs` passes; false on time-out.
-bool qmbWaitUntil(const std::function<bool()> &condition, int timeoutMs = 30000);
+bool qmbWaitUntil(const std::function<bool()> &condition, int timeoutMs = 60000);
 
 // Fails the program with a message when a step does not happen.
 [[noreturn]] void qmbFail(const QString &what);

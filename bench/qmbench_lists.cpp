@@ -1,7 +1,7 @@
-// Lists: 50 pages of 20 rows loaded by load-more in a paged list screen (the time from the pull to
-// the new rows in the list, per page), against a bare request and parse of the same page; then the
-// time to paint while scrolling through the 1,000 rows, against a QListWidget of as many rows
-// scrolled the same way.
+// Lists: 50 pages of 20 rows (3 in a short run) loaded by load-more in a paged list screen (the time
+// from the pull to the new rows in the list, per page), against a bare request and parse of the
+// same page; then the time to paint while scrolling through all the rows, against a QListWidget
+// of as many rows scrolled the same way.
 #include "QMBenchSupport.h"
 
 #include "Config/QMConst.h"
@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kPages = 50;
+const int kPages = qmbSize(50, 3);
 constexpr int kPageSize = 20;
-constexpr int kRows = kPages * kPageSize;
+const int kRows = kPages * kPageSize;
 constexpr int kScrollStep = 40;   // pixels a frame
 constexpr int kListHeight = 554;  // the client's window between its bars
 

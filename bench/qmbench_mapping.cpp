@@ -1,5 +1,5 @@
-// Mapping: a list answer of 10,000 game records turned into QMGameModel records
-// (QMModelsFromJSON), against parsing the same body with QJsonDocument alone.
+// Mapping: a list answer of 10,000 game records (100 in a short run) turned into QMGameModel
+// records (QMModelsFromJSON), against parsing the same body with QJsonDocument alone.
 #include "QMBenchSupport.h"
 
 #include "Class/Common/M/QMGameModel.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+const int kRecords = qmbSize(10000, 100);
 
 // A list answer shaped like the server's game lists.
 QByteArray listBody()

@@ -1,6 +1,6 @@
-// The request layer: 1,000 sequential home-feed requests through QMHTTPSessionManager and
-// QMHomeAPIManager, each decoded into records, against the same requests made with a bare
-// QNetworkAccessManager and parsed with QJsonDocument, on the same server.
+// The request layer: 1,000 sequential home-feed requests (10 in a short run) through
+// QMHTTPSessionManager and QMHomeAPIManager, each decoded into records, against the same requests
+// made with a bare QNetworkAccessManager and parsed with QJsonDocument, on the same server.
 #include "QMBenchSupport.h"
 
 #include "Config/QMConst.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
-constexpr int kWarmUp = 20;
+const int kRequests = qmbSize(1000, 10);
+const int kWarmUp = qmbSize(20, 2);
 
 // Runs `count` requests one after the other; `send(done)` starts one and calls done() at its end.
 double sequential(int count, const std::function<void(std::function<void()>)> &send)

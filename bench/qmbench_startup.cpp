@@ -1,7 +1,7 @@
 // Start-up and memory of the client as a user starts it: from the process start to the home page
 // painted with the feed's data; then resident memory once the home page has drawn its pictures,
 // and again after one news article (the web engine, loaded then from its module) has opened and
-// closed.
+// closed. Without the article module (a build without the web engine) the last is skipped.
 #include "QMBenchSupport.h"
 
 #include "AppDelegate/AppDelegate.h"
@@ -104,8 +104,13 @@ int main(int argc, char *argv[])
     qmbReport("startup.client", watch.paintedAtMs);
     app.removeEventFilter(&watch);
 
-    waitForPictures(500);
+    waitForPictures(qmbSize(500, 100));
     qmbReport("rss.home", qmbResidentKiB() / 1024.0);
+    QString noModule;
+    if (!QMArticleWebModule::engine(&noModule)) {
+        qmbSkip("rss.article", noModule);
+        return 0;
+    }
 
     // The user taps the first headline.
     QMHomeViewController *home = HomePaintWatch::homePage();
@@ -124,12 +129,12 @@ int main(int argc, char *argv[])
         qmbFail(QStringLiteral("the article's view is no web view"));
     if (!qmbWaitUntil([&] { return load.loaded; }, 60000))
         qmbFail(QStringLiteral("the article never loaded"));
-    settle(300);
+    settle(qmbSize(300, 50));
     qmbWaitUntil([&] { return !nav->isTransitioning(); });
     nav->popViewControllerAnimated(false);
     if (!qmbWaitUntil([&] { return !article; }))
         qmbFail(QStringLiteral("the article screen was never closed"));
-    settle(1000);
+    settle(qmbSize(1000, 100));
     qmbReport("rss.article", qmbResidentKiB() / 1024.0);
     return 0;
 }

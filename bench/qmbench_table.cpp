@@ -1,12 +1,16 @@
 // Prints the benchmark table from the "QMBENCH <figure> <value>" lines of every run: each figure
-// with its floor, minimum and median, and their ratios.
+// with its floor, minimum and median, and their ratios. A figure a run could not measure comes as
+// "QMBENCH <figure> skipped". With --check, it fails (2) when a figure or floor of the table came
+// from no run and was not skipped: a program that no longer measures what the table shows.
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,19 +55,26 @@ QString ratio(double figure, double floor)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qmbench-table RESULTS\n");
+    const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: qmbench-table [--check] RESULTS\n");
         return 2;
     }
-    QFile in(QString::fromLocal8Bit(argv[1]));
+    const char *results = argv[argc - 1];
+    QFile in(QString::fromLocal8Bit(results));
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "qmbench-table: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "qmbench-table: cannot read %s\n", results);
         return 2;
     }
     QHash<QString, QList<double>> values;
+    QSet<QString> skipped;
     while (!in.atEnd()) {
         const QStringList parts = QString::fromUtf8(in.readLine()).simplified().split(QLatin1Char(' '));
-        if (parts.size() == 3 && parts.at(0) == QLatin1String("QMBENCH"))
+        if (parts.size() != 3 || parts.at(0) != QLatin1String("QMBENCH"))
+            continue;
+        if (parts.at(2) == QLatin1String("skipped"))
+            skipped.insert(parts.at(1));
+        else
             values[parts.at(1)] << parts.at(2).toDouble();
     }
     qsizetype runs = 0;
@@ -73,17 +84,26 @@ int main(int argc, char *argv[])
     const QStringList header = {"Figure", "Unit", "Min", "Median", "Floor", "Floor min", "Floor median", "Ratio min",
                                 "Ratio median"};
     QList<QStringList> table;
+    QStringList missing;
     for (const Row &r : kRows) {
         const QList<double> fig = values.value(QLatin1String(r.figure));
         const QList<double> flo = values.value(QLatin1String(r.floor));
+        for (const char *figure : {r.figure, r.floor}) {
+            const QString name = QLatin1String(figure);
+            if (!values.contains(name) && !skipped.contains(name) && !missing.contains(name))
+                missing << name;
+        }
+        const auto absent = [&](const char *figure) {
+            return skipped.contains(QLatin1String(figure)) ? QStringLiteral("skipped") : QStringLiteral("-");
+        };
         QStringList cells = {QString::fromUtf8(r.label), QString::fromUtf8(r.unit)};
         const bool both = !fig.isEmpty() && !flo.isEmpty();
         const double fmin = fig.isEmpty() ? 0 : *std::min_element(fig.begin(), fig.end());
         const double lmin = flo.isEmpty() ? 0 : *std::min_element(flo.begin(), flo.end());
-        cells << (fig.isEmpty() ? QStringLiteral("-") : number(fmin))
-              << (fig.isEmpty() ? QStringLiteral("-") : number(median(fig))) << QString::fromUtf8(r.floorLabel)
-              << (flo.isEmpty() ? QStringLiteral("-") : number(lmin))
-              << (flo.isEmpty() ? QStringLiteral("-") : number(median(flo)))
+        cells << (fig.isEmpty() ? absent(r.figure) : number(fmin))
+              << (fig.isEmpty() ? absent(r.figure) : number(median(fig))) << QString::fromUtf8(r.floorLabel)
+              << (flo.isEmpty() ? absent(r.floor) : number(lmin))
+              << (flo.isEmpty() ? absent(r.floor) : number(median(flo)))
               << (both ? ratio(fmin, lmin) : QStringLiteral("-"))
               << (both ? ratio(median(fig), median(flo)) : QStringLiteral("-"));
         table << cells;
@@ -113,5 +133,10 @@ int main(int argc, char *argv[])
     out << '\n';
     for (const QStringList &row : table)
         line(row);
+    out.flush();
+    if (check && !missing.isEmpty()) {
+        std::fprintf(stderr, "qmbench-table: no run measured %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+        return 2;
+    }
     return 0;
 }

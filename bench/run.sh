@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
 # Builds the client and the benchmark programs in release mode (into build-bench/), starts the
 # sample server on a free loopback port, runs every benchmark RUNS times (5 unless given) and
-# prints one table: each figure against its floor, with minimum and median. Not part of the test
-# command; nothing here is a pass or a fail.
+# prints one table: each figure against its floor, with minimum and median. No figure is a pass or
+# a fail.
+#
+# --short is the test command's check that the benchmarks still run: every program once, each
+# doing a little of its work (QM_BENCH_SHORT=1), in an existing build (BENCH_BUILD_DIR, by default
+# build/; the benchmark programs are added to it). It fails when a program fails or the table
+# lacks a figure, never on a time: its figures measure nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build_dir="${BENCH_BUILD_DIR:-$root/build-bench}"
-runs="${RUNS:-5}"
+short=0
+if [ "${1:-}" = "--short" ]; then
+  short=1
+fi
 
-"$root/scripts/setup.sh"
-echo "== building (release) into $build_dir" >&2
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=ON \
-  -DQM_SANITIZE=OFF >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target sample-server qmbench-floor qmbench-homefloor qmbench-startup qmbench-requests \
+if [ "$short" = 1 ]; then
+  build_dir="${BENCH_BUILD_DIR:-$root/build}"
+  runs=1
+  export QM_BENCH_SHORT=1
+  if ! grep -qx 'QM_BUILD_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$root" -B "$build_dir" -DQM_BUILD_BENCH=ON >/dev/null
+  fi
+else
+  build_dir="${BENCH_BUILD_DIR:-$root/build-bench}"
+  runs="${RUNS:-5}"
+  "$root/scripts/setup.sh"
+  echo "== building (release) into $build_dir" >&2
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=ON \
+    -DQM_SANITIZE=OFF >/dev/null
+fi
+cmake --build "$build_dir" -j"${JOBS:-$(nproc)}" --target sample-server qmbench-floor qmbench-homefloor qmbench-startup qmbench-requests \
   qmbench-mapping qmbench-lists qmbench-table -- --no-print-directory 2>&1 | grep -vE '^\[ *[0-9]+%\]' >&2 || true
 test "${PIPESTATUS[0]}" -eq 0
 
@@ -33,8 +51,10 @@ export QT_LOGGING_RULES="qt.qpa.*=false;qt.webenginecontext.debug=false"
 
 "$build_dir/tools/sample-server/sample-server" --port 0 >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
-for _ in $(seq 100); do
+# Waited for as long as it runs (a minute at most: a loaded machine starts it slowly).
+for _ in $(seq 1200); do
   grep -q "serving" "$work/server.out" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.05
 done
 endpoint="$(sed -n 's/^sample-server: serving //p' "$work/server.out" | head -n1)"
@@ -65,4 +85,9 @@ for i in $(seq "$runs"); do
   done
 done
 
-"$build_dir/bench/qmbench-table" "$work/results.txt"
+if [ "$short" = 1 ]; then
+  echo "== short run: every benchmark once, each doing a little of its work; these figures measure nothing"
+  "$build_dir/bench/qmbench-table" --check "$work/results.txt"
+else
+  "$build_dir/bench/qmbench-table" "$work/results.txt"
+fi

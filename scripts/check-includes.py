@@ -5,7 +5,10 @@ Layers, lowest first: platform (src/Platform), foundation (src/Config, src/Expan
 (src/Class/Common), areas (src/Class/<Area>), start-up (src/AppDelegate, src/main.cpp). A file may
 include its own layer and the layers below. Two areas may not include each other, nor may areas
 include each other in a longer circle. tests/, bench/ and tools/ may include anything; plugins/
-may not include an area. Exits non-zero with the list of offending includes.
+may not include an area. A relative include ("../Class/...", "./QMFoo.h", or a path the compiler
+finds beside the including file rather than under src/) is refused: the compiler looks beside the
+file first, past the layers' include roots, so such an include would reach any layer. Exits
+non-zero with the list of offending includes.
 """
 import os
 import re
@@ -15,6 +18,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SRC = os.path.join(ROOT, "src")
 RANKS = {"platform": 0, "foundation": 1, "common": 2, "area": 3, "startup": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
 SOURCE_EXT = (".h", ".cpp")
 
 
@@ -65,8 +69,18 @@ def main():
             continue
         with open(f, encoding="utf-8") as fh:
             text = fh.read()
+        for m in ANY_INCLUDE.finditer(text):
+            if {".", ".."} & set(m.group(1).split("/")):
+                problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (relative: include it by its path from src/)")
         for m in INCLUDE.finditer(text):
+            if {".", ".."} & set(m.group(1).split("/")):
+                continue  # refused above
             target = os.path.join(SRC, m.group(1))
+            # The compiler takes a quoted include from beside the including file first.
+            beside = os.path.normpath(os.path.join(os.path.dirname(f), m.group(1)))
+            if beside != target and beside.startswith(SRC + os.sep) and os.path.isfile(beside):
+                problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (found beside the file: include it by its path from src/)")
+                continue
             if not os.path.isfile(target):
                 if "/" not in m.group(1) and by_name.get(m.group(1)):
                     problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (include it by its path from src/)")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks the layering of the includes (scripts/check-includes.py) and that the client and the
 # sample server compile with clang as well (warnings as errors, no tests), then builds with
-# warnings as errors and runs every test twice: a plain build, then the same suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run). The tests run
-# offscreen, under a private D-Bus session with its own unlocked keyring and a fresh HOME, so the
-# stored password goes through the real keychain path. QM_SKIP_SANITIZERS=1 skips the second run;
-# JOBS limits the compilers and the tests run at once (default: one per core).
+# warnings as errors and runs every test twice: a plain build (and every benchmark once, short),
+# then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (any report
+# fails the run). The tests run offscreen, under a private D-Bus session with its own unlocked
+# keyring and a fresh HOME, so the stored password goes through the real keychain path.
+# QM_SKIP_SANITIZERS=1 skips the second run; JOBS limits the compilers and the tests run at once
+# (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -45,14 +46,20 @@ python3 "$root/scripts/check-includes.py"
 
 # The other compiler: its warnings are not GCC's, and a flag one of them lacks is an error under
 # -Werror. Unoptimised and without debug information, the tests left out: about six minutes of
-# one core, a minute of the command's time on eight.
+# one core, a minute of the command's time on eight. The client brings the article web module
+# with it where the web engine is installed (a build without it has no such target).
 echo "== clang"
-BUILD_DIR="$clang_dir" TARGETS="zento sample-server qmarticleweb" "$root/scripts/build.sh" \
+BUILD_DIR="$clang_dir" TARGETS="zento sample-server" "$root/scripts/build.sh" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DQM_WERROR=ON -DQM_BUILD_TESTS=OFF -DQM_SANITIZE=OFF
 
 echo "== tests"
-BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF -DQM_WERROR=ON
+BUILD_DIR="$build_dir" BUILD_TYPE=RelWithDebInfo "$root/scripts/build.sh" -DQM_SANITIZE=OFF -DQM_WERROR=ON -DQM_BUILD_BENCH=ON
 run_suite "$build_dir"
+
+# Every benchmark once, each doing a little of its work: that it still runs to its end and the
+# table has every figure. No time is judged (the figures of a short run measure nothing).
+echo "== benchmarks, short"
+BENCH_BUILD_DIR="$build_dir" "$root/bench/run.sh" --short
 
 if [ "${QM_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -9,12 +9,10 @@
 
 #include <QApplication>
 #include <QScopeGuard>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
 QtMessageHandler g_qtMessages = nullptr;
-constexpr int kRearmExitMs = 5000;
 
 // Qt says so whenever the session sets no runtime folder (a console, a container, a virtual
 // display), though the client keeps nothing in Qt's stand-in for one: that notice stays out of a
@@ -44,6 +42,7 @@ int main(int argc, char *argv[])
     g_qtMessages = qInstallMessageHandler(dropRuntimeFolderNotice);
     QMArticleWebModule::prepareApplication();
     QApplication app(argc, argv);
+    // An exit() on the window's thread from here on ends the process at once.
     QMSetEndAtOnceOnExit(true);
     // A return from main ends as usual.
     const auto disarm = qScopeGuard([] { QMSetEndAtOnceOnExit(false); });
@@ -70,9 +69,5 @@ int main(int argc, char *argv[])
     delegate.didFinishLaunching(app.arguments());
     for (const QString &u : options.urls)
         delegate.openURL(QUrl(u));
-    // An exit() from anywhere ends the process at once: armed again once start-up has made its
-    // window and requests, and once the first answers have come in, after what Qt makes for them.
-    QMSetEndAtOnceOnExit(true);
-    QTimer::singleShot(kRearmExitMs, &app, [] { QMSetEndAtOnceOnExit(true); });
     return app.exec();
 }

@@ -1,10 +1,11 @@
 #include "Platform/QMCleanExit.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-[[maybe_unused]] bool g_armed = false;
+[[maybe_unused]] std::atomic<bool> g_armed{false};
 
 #if defined(__GLIBC__)
 void endAtOnce(int status, void *)
@@ -14,18 +15,28 @@ void endAtOnce(int status, void *)
     std::fflush(nullptr);
     std::_Exit(status);
 }
+
+// Destroyed as exit() begins on the thread that made it, before any static and any exit handler:
+// exit() runs its handlers last registered first, so the one registered here runs before them all.
+struct EndAtExit
+{
+    ~EndAtExit()
+    {
+        if (g_armed)
+            ::on_exit(endAtOnce, nullptr);
+    }
+};
 #endif
 } // namespace
 
 void QMSetEndAtOnceOnExit(bool armed)
 {
-    // Only glibc's on_exit hands a handler the exit status; elsewhere an exit ends as it always did.
 #if defined(__GLIBC__)
     g_armed = armed;
-    // exit() runs its handlers last registered first: each arming comes before whatever was
-    // registered until then.
-    if (armed)
-        ::on_exit(endAtOnce, nullptr);
+    if (armed) {
+        static thread_local EndAtExit watch;
+        (void)watch;
+    }
 #else
     (void)armed;
 #endif

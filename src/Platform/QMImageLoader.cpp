@@ -49,12 +49,8 @@ constexpr int kStuckMs = 4000;
 constexpr int kMaximumLanes = 4;
 // A redirect or two is a moved picture; a chain of them (one to itself) is a broken one.
 constexpr int kMaximumRedirects = 3;
-// A picture that failed is asked again after this, then after twice as long at each failure.
-constexpr qint64 kFirstRetryMs = 30000;
-constexpr qint64 kLastRetryMs = 30 * 60000;
 constexpr int kFailuresKept = 1000;
-// How long quitting waits for the loader's thread, and a question to it waits for its answer.
-constexpr int kStopWaitMs = 10000;
+// How long a question to the loader's thread waits for its answer.
 constexpr int kAskWaitMs = 5000;
 // The URL a view was last given, on the view.
 const char kURLProperty[] = "qmImageURL";
@@ -638,6 +634,7 @@ QMImageLoader::QMImageLoader()
     : m_memory(kMemoryLimitKB), m_diskState(std::make_shared<DiskState>()), m_link(std::make_shared<Link>()),
       m_thread(new QThread)
 {
+    m_clock.start();
     m_link->loader = this;
     m_fetcher = new QMImageFetcher(m_link, m_diskState);
     m_fetcher->moveToThread(m_thread);
@@ -666,7 +663,7 @@ void QMImageLoader::stop()
     }
     m_fetcher = nullptr;
     m_thread->quit();
-    if (m_thread->wait(kStopWaitMs))
+    if (m_thread->wait(m_stopWaitMs))
         delete m_thread;
     else
         QMLog(QStringLiteral("the pictures thread did not stop; it is left to the exit"));
@@ -832,22 +829,43 @@ void QMImageLoader::setImageOn(QWidget *view, const QString &url, const QString 
     ask(view, url, bound);
 }
 
+qint64 QMImageLoader::clockMs() const
+{
+    return m_clock.elapsed() + m_clockOffsetMs;
+}
+
+void QMImageLoader::advanceClock(qint64 ms)
+{
+    m_clockOffsetMs += ms;
+}
+
+void QMImageLoader::runOnLoaderThread(std::function<void()> work)
+{
+    onFetcher([work = std::move(work)](QMImageFetcher *) { work(); });
+}
+
+void QMImageLoader::setStopWait(int ms)
+{
+    m_stopWaitMs = ms;
+}
+
 bool QMImageLoader::failedLately(const QString &url) const
 {
     const auto it = m_failures.constFind(url);
-    return it != m_failures.cend() && !it->retry.hasExpired();
+    return it != m_failures.cend() && clockMs() < it->retryAtMs;
 }
 
 void QMImageLoader::noteFailure(const QString &url)
 {
     if (m_failures.size() >= kFailuresKept && !m_failures.contains(url)) {
-        m_failures.removeIf([](const auto &entry) { return entry.value().retry.hasExpired(); });
+        const qint64 now = clockMs();
+        m_failures.removeIf([now](const auto &entry) { return entry.value().retryAtMs <= now; });
         if (m_failures.size() >= kFailuresKept)
             m_failures.clear();
     }
     Failure &failure = m_failures[url];
     failure.count = qMin(failure.count + 1, 32);
-    failure.retry.setRemainingTime(qMin(kLastRetryMs, kFirstRetryMs << qMin(failure.count - 1, 16)));
+    failure.retryAtMs = clockMs() + qMin(kLastRetryMs, kFirstRetryMs << qMin(failure.count - 1, 16));
 }
 
 void QMImageLoader::ask(QWidget *view, const QString &url, const QSize &bound)

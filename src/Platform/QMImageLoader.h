@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCache>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -50,6 +51,12 @@ public:
     ~QMImageLoader() override;
 
     static constexpr qint64 kMaximumDecodePixels = 4096 * 2048;
+    // A picture that failed is asked again after this, then after twice as long at each further
+    // failure, up to kLastRetryMs.
+    static constexpr qint64 kFirstRetryMs = 30000;
+    static constexpr qint64 kLastRetryMs = 30 * 60000;
+    // How long quitting waits for the loader's thread before it leaves the thread to the exit.
+    static constexpr int kStopWaitMs = 10000;
 
     void setImageWithURL(QLabel *view, const QString &url, const QString &placeholder = kQMDefaultPlaceholderImage,
                          const QSize &shownSize = QSize());
@@ -81,6 +88,12 @@ public:
     // Whether a picture is on its way (handed to the loader's thread, downloading, decoding or
     // being stored); false when no loader was made. Tests wait for it to end.
     static bool isLoading();
+    // Tests: moves the clock by which a failed picture is asked again on by `ms`, so its next try
+    // comes without waiting for it; runs `work` on the loader's thread (as a disk that hangs holds
+    // it); shortens the wait at quit.
+    void advanceClock(qint64 ms);
+    void runOnLoaderThread(std::function<void()> work);
+    void setStopWait(int ms);
 
 signals:
     // A download ended; `ok` when a picture came, was decoded and is on disk (one shown but not
@@ -125,7 +138,7 @@ private:
     struct Failure
     {
         int count = 0;
-        QDeadlineTimer retry;
+        qint64 retryAtMs = 0;
     };
 
     QMImageLoader();
@@ -144,6 +157,7 @@ private:
     void stored(const QString &url, const std::shared_ptr<Ticket> &ticket, bool kept);
     template<typename Work>
     void onFetcher(Work work) const;
+    qint64 clockMs() const;
     bool failedLately(const QString &url) const;
     void noteFailure(const QString &url);
     // Ends the downloads and decodings and the loader's thread (waiting a bounded time for it).
@@ -155,6 +169,9 @@ private:
     // The URL each waiting view waits for.
     QHash<QObject *, QString> m_asked;
     QHash<QString, Failure> m_failures;
+    QElapsedTimer m_clock;
+    qint64 m_clockOffsetMs = 0;
+    int m_stopWaitMs = kStopWaitMs;
     QString m_cacheDirectory;
     std::shared_ptr<DiskState> m_diskState;
     std::shared_ptr<Link> m_link;

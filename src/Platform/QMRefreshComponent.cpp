@@ -74,12 +74,23 @@ void QMRefreshComponent::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QFont f = QMFont::boldSystemFontOfSize(14);
     p.setFont(f);
+    Title &title = m_titles.at(std::size_t(m_state));
     const QString text = stateTitle();
-    const int textWidth = QFontMetrics(f).horizontalAdvance(text);
+    if (title.text.text() != text || title.font != f) {
+        title.text.setText(text);
+        title.text.setTextFormat(Qt::PlainText);
+        title.font = f;
+        title.width = QFontMetricsF(f).horizontalAdvance(text);
+        title.roundedWidth = QFontMetrics(f).horizontalAdvance(text);
+    }
+    const int textWidth = title.roundedWidth;
     // The text is centred at the control's bottom edge, where the pulled part shows first.
     const QRect band(0, height() - refreshHeight(), width(), refreshHeight());
     p.setPen(kTextColor);
-    p.drawText(band, Qt::AlignCenter, text);
+    const QFontMetricsF metrics(p.font());
+    p.drawStaticText(QPointF(band.left() + (band.width() - title.width) / 2,
+                             band.top() + (band.height() - metrics.height()) / 2),
+                     title.text);
     const QRect spinner(band.center().x() - textWidth / 2 - kSpinnerGap - kSpinnerSide,
                         band.center().y() - kSpinnerSide / 2, kSpinnerSide, kSpinnerSide);
     QPen pen(kTextColor, 2);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 // The common part of the pull-down and load-more controls: a state, the refreshing action and the
@@ -49,6 +52,16 @@ private:
     int m_pullDistance = 0;
     int m_spinTimer = 0;
     int m_spinAngle = 0;
+    // Each state's line, shaped once: a list repaints its footer at every page it loads, and
+    // shaping the text anew was most of the cost of a page.
+    struct Title
+    {
+        QStaticText text;
+        QFont font;
+        qreal width = 0;
+        int roundedWidth = 0;
+    };
+    std::array<Title, 4> m_titles;
 };
 
 // Wraps a screen's member action; a screen gone by the time the control fires is left alone.

@@ -223,10 +223,13 @@ private slots:
     }
 
     // The list is reloaded while the claim is out: the pack's record is marked where it is now.
+    // The claim's answer is held until the reloaded list has come.
     void listReloadedMeanwhileMarksThePack()
     {
         open(true);
-        (*server)->setCannedAnswer("getcard", "", qmSlowClaim("MOVED-1", 400));
+        QMCannedAnswer claim = qmSlowClaim("MOVED-1", 0);
+        claim.held = true;
+        (*server)->setCannedAnswer("getcard", "", claim);
         const QString packid = list->dataArray().at(0).packid;
         QVERIFY(qmTapGiftButton(table(), 0));
         QVERIFY(qmWaitUntil([&] { return !claims().isEmpty(); }));
@@ -237,6 +240,8 @@ private slots:
         (*server)->setCannedAnswer("packlist", "", page);
         list->refreshHeader()->beginRefreshing();
         QTRY_COMPARE(list->dataArray().size(), 2);
+        QCOMPARE(list->dataArray().at(1).isget, QString("0"));
+        (*server)->releaseHeldAnswers();
         QVERIFY(qmWaitForAlert(nav));
         QCOMPARE(list->dataArray().at(0).isget, QString("0"));
         QCOMPARE(list->dataArray().at(1).isget, QString("1"));

@@ -62,8 +62,8 @@ QByteArray noisyJPEG(int side, bool progressive)
 }
 
 // Pictures on loopback: /red/NAME and /blue/NAME at once, /slow/NAME (green) after 400 ms,
-// /missing/NAME a 404, /junk/NAME a body that is no picture, /loop/NAME a redirect to itself.
-// Every request is counted by its path.
+// /missing/NAME a 404, /junk/NAME a body that is no picture, /loop/NAME a redirect to itself,
+// /later/NAME a 404 until `laterComes`, then red. Every request is counted by its path.
 class PictureServer
 {
 public:
@@ -77,6 +77,12 @@ public:
         http.route("/blue/<arg>", [answer](const QString &name) { return answer("/blue/" + name, Qt::blue); });
         http.route("/missing/<arg>", [this](const QString &name) {
             ++hits["/missing/" + name];
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        });
+        http.route("/later/<arg>", [this, answer](const QString &name) {
+            if (laterComes)
+                return answer("/later/" + name, Qt::red);
+            ++hits["/later/" + name];
             return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
         });
         http.route("/junk/<arg>", [this](const QString &name) {
@@ -112,6 +118,7 @@ public:
     QHttpServer http;
     quint16 port = 0;
     QHash<QString, int> hits;
+    bool laterComes = false;
 };
 
 // A JPEG of full noise at the highest quality: as many bytes a pixel as a detailed photo and more;
@@ -878,6 +885,36 @@ private slots:
         loader->setImageWithURL(&again, urls.first());
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(server->hits.value(path + "banner0.png") > 1);
+    }
+
+    // A picture that failed is asked again once its wait is over (the loader's clock moved on as
+    // time would), each wait twice the one before, up to half an hour; when it comes, it shows.
+    void failedPictureIsAskedAgainLater()
+    {
+        const QString url = server->url("/later/p.png");
+        QLabel view;
+        view.resize(60, 60);
+        // Asks as a view shown anew does; the server's count of asks once the loader is quiet.
+        const auto asks = [&] {
+            view.clear();
+            loader->setImageWithURL(&view, url);
+            return qmWaitUntilQuiet() ? server->hits.value("/later/p.png") : -1;
+        };
+        server->laterComes = false;
+        QCOMPARE(asks(), 1);
+        int count = 1;
+        for (qint64 wait = QMImageLoader::kFirstRetryMs; count < 9; wait = qMin(2 * wait, QMImageLoader::kLastRetryMs)) {
+            loader->advanceClock(wait - 1000);
+            QVERIFY2(asks() == count, qPrintable(QString("asked again before %1 s").arg(wait / 1000)));
+            loader->advanceClock(1000);
+            QVERIFY2(asks() == count + 1, qPrintable(QString("not asked again after %1 s").arg(wait / 1000)));
+            ++count;
+        }
+        QVERIFY(showsPlaceholder(view, "icon_default_rect.9"));
+        server->laterComes = true;
+        loader->advanceClock(QMImageLoader::kLastRetryMs);
+        asks();
+        QCOMPARE(shown(view), QColor(Qt::red));
     }
 
     // Anything at a picture's place in the disk store that is not a regular file (a FIFO, a link

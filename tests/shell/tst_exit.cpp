@@ -47,6 +47,62 @@ private slots:
         QCOMPARE(entries(dir.filePath("zento")), QStringList{"defaults.ini"});
     }
 
+    // Statics and exit handlers made while the client runs (a set made at the first money tap,
+    // Qt's statics made on first use) are skipped by an exit() however late they came; the
+    // sanitizers' leak check too. Unarmed, or after a return from main, they run as usual.
+    void lateStaticsAndHandlers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("exit() when armed") << "late" << 3 << false;
+        QTest::newRow("exit() unarmed") << "late-unarmed" << 3 << true;
+        QTest::newRow("a return from main") << "late-return" << 0 << true;
+    }
+    void lateStaticsAndHandlers()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, code);
+        QFETCH(bool, ran);
+        QTemporaryDir dir;
+        QProcess client;
+        client.setProcessEnvironment(qmClientEnvironment(dir.path()));
+        client.start(QStringLiteral(QM_EXIT_IN_LOOP_BINARY), {dir.filePath("defaults.ini"), mode});
+        QVERIFY(client.waitForFinished(kQMTestWaitMs));
+        const QByteArray said = client.readAllStandardError();
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit, said.constData());
+        QVERIFY2(client.exitCode() == code, said.constData());
+        QVERIFY2(said.contains("late exit handler ran") == ran, said.constData());
+        QVERIFY2(said.contains("late static destroyed") == ran, said.constData());
+    }
+
+    // Quitting waits for the picture loader's thread a bounded time: one held for good (a disk
+    // that hangs) is left to the exit, and the client still ends as usual.
+    void picturesThreadHeldAtQuit_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("held for good") << "pictures-held" << true;
+        QTest::newRow("free") << "pictures-free" << false;
+    }
+    void picturesThreadHeldAtQuit()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, left);
+        QTemporaryDir dir;
+        QProcess client;
+        client.setProcessEnvironment(qmClientEnvironment(dir.path()));
+        client.start(QStringLiteral(QM_EXIT_IN_LOOP_BINARY), {dir.filePath("defaults.ini"), mode});
+        const bool ended = client.waitForFinished(kQMTestWaitMs);
+        if (!ended)
+            client.kill();
+        const QByteArray said = client.readAllStandardError();
+        QVERIFY2(ended, said.constData());
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit, said.constData());
+        QVERIFY2(client.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("the pictures thread did not stop; it is left to the exit") == left, said.constData());
+    }
+
     // The display goes while the client runs (a desktop session ends): Qt says so and calls
     // exit(1) from inside the event loop, with the window's requests and pictures under way.
     void displayGoes()

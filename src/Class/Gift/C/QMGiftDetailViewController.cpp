@@ -12,8 +12,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScroller>
 
 namespace {
 
@@ -79,13 +77,9 @@ void QMGiftDetailViewController::setupViewsData()
                                              kPlaceholderImage);
     m_giftHeaderView->addressLab()->setText(gift.addressnum);
 
-    m_giftContentScrollView = new QScrollArea(this);
+    // Dragged up and down as the other screens' texts are.
+    m_giftContentScrollView = new QMDragScrollArea(Qt::Vertical, this);
     m_giftContentScrollView->setObjectName(QStringLiteral("giftContentScrollView"));
-    m_giftContentScrollView->setFrameShape(QFrame::NoFrame);
-    m_giftContentScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_giftContentScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_giftContentScrollView->setWidgetResizable(false);
-    QScroller::grabGesture(m_giftContentScrollView->viewport(), QScroller::LeftMouseButtonGesture);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("giftContent"));
     const QList<QPair<QString, QString>> sections{

@@ -2,13 +2,13 @@
 
 #include "Class/Gift/M/QMGiftDetailModel.h"
 #include "Config/FoundationClass/Base/QMRootViewController.h"
+#include "Platform/QMDragScrollArea.h"
 
 #include <optional>
 
 class QLabel;
 class QMGiftDetailHeaderView;
 class QPushButton;
-class QScrollArea;
 
 // One gift pack: its header, the three texts "礼包说明", "使用说明" and "游戏说明", and the claim
 // button across the bottom. The detail is asked as soon as the screen is made, before it is
@@ -23,7 +23,7 @@ public:
     const std::optional<QMGiftDetailModel> &giftModel() const { return m_giftModel; }
     // Null until the detail has come.
     QMGiftDetailHeaderView *giftHeaderView() const { return m_giftHeaderView; }
-    QScrollArea *giftContentScrollView() const { return m_giftContentScrollView; }
+    QMDragScrollArea *giftContentScrollView() const { return m_giftContentScrollView; }
     QPushButton *getGiftBtn() const { return m_getGiftBtn; }
     // The section containers in the text area, in order.
     QList<QWidget *> sectionViews() const { return m_sections; }
@@ -44,7 +44,7 @@ private:
     QString m_giftID;
     std::optional<QMGiftDetailModel> m_giftModel;
     QMGiftDetailHeaderView *m_giftHeaderView = nullptr;
-    QScrollArea *m_giftContentScrollView = nullptr;
+    QMDragScrollArea *m_giftContentScrollView = nullptr;
     QPushButton *m_getGiftBtn = nullptr;
     QList<QWidget *> m_sections;
     QList<QLabel *> m_sectionTexts;
