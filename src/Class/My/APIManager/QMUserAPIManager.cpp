@@ -19,7 +19,7 @@ void saveDefaults()
 {
     QString error;
     if (!QMUserDefaults::synchronize(&error))
-        QMLog(QStringLiteral("settings not saved: %1").arg(error));
+        QMWarn(QStringLiteral("settings not saved: %1").arg(error));
 }
 
 
