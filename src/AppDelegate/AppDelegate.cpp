@@ -55,6 +55,7 @@ const QString kChannel = QStringLiteral("App Store");
 const QString kEndpointSetting = QStringLiteral("Config/Endpoint");
 const QString kEndpointOption = QStringLiteral("endpoint");
 const QString kLogRequestsOption = QStringLiteral("log-requests");
+const QString kLogDebugOption = QStringLiteral("log-debug");
 // The logo the desktop entry's icon is installed from.
 const QString kWindowIcon = QStringLiteral("about_logo");
 } // namespace
@@ -108,9 +109,45 @@ QWidget *AppDelegate::window() const
 }
 
 namespace {
+// The arguments without those Qt's application takes for itself (-platform, -style, -reverse...,
+// with one dash or two) and without the web engine's (everything after --webEngineArgs): the
+// client's own parser would read them as options of its own it does not know.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    static const QStringList withValue{
+        QStringLiteral("platform"),  QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),    QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),         QStringLiteral("display"),
+        QStringLiteral("geometry"),  QStringLiteral("style"),              QStringLiteral("stylesheet")};
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"), QStringLiteral("sync")};
+    static const QStringList withJoinedValue{QStringLiteral("qmljsdebugger"), QStringLiteral("style"),
+                                             QStringLiteral("stylesheet")};
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (i == 0 || a == QLatin1String("--") || !a.startsWith(QLatin1Char('-'))) {
+            out.append(a);
+            continue;
+        }
+        if (a == QLatin1String("--webEngineArgs"))
+            break;
+        const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (withValue.contains(name)) {
+            ++i; // and its value
+            continue;
+        }
+        if (flags.contains(name) || withJoinedValue.contains(name.section(QLatin1Char('='), 0, 0)))
+            continue;
+        out.append(a);
+    }
+    return out;
+}
+
 // The command line the client takes, as --help lists it.
 struct QMCommandLine
 {
+    QStringList arguments;
     QCommandLineParser parser;
     QCommandLineOption help;
     QCommandLineOption version;
@@ -120,34 +157,37 @@ struct QMCommandLine
     QCommandLineOption logRequests{kLogRequestsOption,
                                    QStringLiteral("Log every request and answer on the standard error stream "
                                                   "(passwords, codes and personal data masked).")};
+    QCommandLineOption logDebug{kLogDebugOption,
+                                QStringLiteral("Write the debug log (what the screens and kits do) on the standard "
+                                               "error stream.")};
 
-    explicit QMCommandLine(const QStringList &arguments)
-        : help(parser.addHelpOption()), version(parser.addVersionOption())
+    explicit QMCommandLine(const QStringList &given)
+        : arguments(withoutQtOptions(given)), help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.setApplicationDescription(QStringLiteral("Zento game store."));
         parser.addOption(endpoint);
         parser.addOption(logRequests);
+        parser.addOption(logDebug);
         parser.addPositionalArgument(QStringLiteral("URL"),
                                      QStringLiteral("A return from another application (a payment or a share), "
                                                     "handed to the running client."),
                                      QStringLiteral("[URL...]"));
-        // Options the client does not know are no reason to refuse a payment return.
         parser.parse(arguments);
     }
 };
 } // namespace
 
-bool AppDelegate::asksHelpOrVersion(const QStringList &arguments)
+bool AppDelegate::answeredWithoutDisplay(const QStringList &arguments)
 {
     const QMCommandLine line(arguments);
     return line.parser.isSet(line.help) || line.parser.isSet(QStringLiteral("help-all"))
-           || line.parser.isSet(line.version);
+           || line.parser.isSet(line.version) || !line.parser.unknownOptionNames().isEmpty();
 }
 
-void AppDelegate::answerHelpOrVersion(const QStringList &arguments)
+void AppDelegate::answerWithoutDisplay(const QStringList &arguments)
 {
     QMCommandLine line(arguments);
-    line.parser.process(arguments);
+    line.parser.process(line.arguments);
 }
 
 AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &arguments)
@@ -157,6 +197,7 @@ AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &argumen
     const QCommandLineOption &endpoint = line.endpoint;
     LaunchOptions options;
     options.logRequests = parser.isSet(line.logRequests);
+    options.logDebug = parser.isSet(line.logDebug);
     for (const QString &a : parser.positionalArguments()) {
         if (a.contains(QLatin1Char(':')))
             options.urls.append(a);
@@ -193,11 +234,11 @@ void AppDelegate::chooseEndpoint(const std::optional<QString> &commandLine)
     QMSetDomainName(chosen);
     QStringList warnings;
     for (const QString &r : refused)
-        QMLog(QStringLiteral("%1; using %2").arg(r, chosen));
+        QMWarn(QStringLiteral("%1; using %2").arg(r, chosen));
     if (!refused.isEmpty())
         warnings.append(QStringLiteral("服务器地址无效,已改用 %1").arg(chosen));
     if (QMEndpointIsPlainRemote(chosen)) {
-        QMLog(QStringLiteral("Endpoint %1 is plain http to another machine: the login and everything else go "
+        QMWarn(QStringLiteral("Endpoint %1 is plain http to another machine: the login and everything else go "
                              "over the network unencrypted")
                   .arg(chosen));
         warnings.append(QStringLiteral("服务器连接未加密(http),密码等信息可能被他人看到"));
@@ -322,7 +363,7 @@ void AppDelegate::autoLogin(bool autoLogin)
             QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
             QString error;
             if (!QMUserDefaults::synchronize(&error))
-                QMLog(QStringLiteral("settings not saved: %1").arg(error));
+                QMWarn(QStringLiteral("settings not saved: %1").arg(error));
         }
     });
 }

@@ -29,20 +29,23 @@ public:
     static QMRootTabBarController *makeRootTabBarController(QWidget *parent = nullptr);
 
     // What the command line hands this run: the URLs other applications hand back (arguments
-    // with a scheme), `--endpoint URL`, the server of this run only, and `--log-requests`, which
-    // turns the request log on.
+    // with a scheme), `--endpoint URL`, the server of this run only, and `--log-requests` and
+    // `--log-debug`, which turn the request log and the debug log on.
     struct LaunchOptions
     {
         QStringList urls;
         std::optional<QString> endpoint;
         bool logRequests = false;
+        bool logDebug = false;
     };
     static LaunchOptions launchOptions(const QStringList &arguments);
-    // `--help` (`-h`) and `--version` (`-v`), which a launch answers as Qt's command-line parser
-    // does, without a window or a display: the options, or the name and version, on the standard
-    // output, then the process ends.
-    static bool asksHelpOrVersion(const QStringList &arguments);
-    static void answerHelpOrVersion(const QStringList &arguments);
+    // `--help` (`-h`), `--version` (`-v`) and options the client does not know, which a launch
+    // answers as Qt's command-line parser does, without a window or a display: the options, or the
+    // name and version, on the standard output, or the unknown option on the error stream; then
+    // the process ends (with a usage error for an unknown option). Qt's own options (-platform,
+    // -style...) and the web engine's (after --webEngineArgs) are no unknown options.
+    static bool answeredWithoutDisplay(const QStringList &arguments);
+    static void answerWithoutDisplay(const QStringList &arguments);
 
     // Sets the endpoint of this run, before launching: `commandLine` when given, else the setting
     // "Config/Endpoint", else the built-in one. A bad value is logged (without a user name or

@@ -37,7 +37,7 @@ void QMCredentialStore::writePassword(const QString &password, std::function<voi
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [done = std::move(done)] {
-                QMLog(QStringLiteral("keychain unavailable, password not stored: write refused"));
+                QMWarn(QStringLiteral("keychain unavailable, password not stored: write refused"));
                 if (done)
                     done(false);
             },
@@ -51,7 +51,7 @@ void QMCredentialStore::writePassword(const QString &password, std::function<voi
     job->setTextData(password);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *j) {
         if (j->error() != QKeychain::NoError)
-            QMLog(QStringLiteral("keychain unavailable, password not stored: %1").arg(j->errorString()));
+            QMWarn(QStringLiteral("keychain unavailable, password not stored: %1").arg(j->errorString()));
         if (done)
             done(j->error() == QKeychain::NoError);
     });

@@ -666,7 +666,7 @@ void QMImageLoader::stop()
     if (m_thread->wait(m_stopWaitMs))
         delete m_thread;
     else
-        QMLog(QStringLiteral("the pictures thread did not stop; it is left to the exit"));
+        QMWarn(QStringLiteral("the pictures thread did not stop; it is left to the exit"));
     m_thread = nullptr;
 }
 

@@ -70,7 +70,7 @@ QString installQtTranslations(const QLocale &locale)
         replaceInstalled(nullptr);
         return kEnglish;
     }
-    QMLog(QStringLiteral("No translations of Qt's texts in %1").arg(dir));
+    QMWarn(QStringLiteral("No translations of Qt's texts in %1").arg(dir));
     return QString();
 }
 

@@ -9,10 +9,22 @@
 #include <cstring>
 
 Q_LOGGING_CATEGORY(qmRequestLog, "zento.requests", QtInfoMsg)
+Q_LOGGING_CATEGORY(qmDebugLog, "zento.debug", QtInfoMsg)
 
 namespace {
 bool g_requestLogForced = false;
+bool g_debugLogForced = false;
 } // namespace
+
+bool QMDebugLogShown()
+{
+    return g_debugLogForced || qmDebugLog().isDebugEnabled();
+}
+
+void QMSetDebugLogShown(bool shown)
+{
+    g_debugLogForced = shown;
+}
 
 bool QMRequestLogShown()
 {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-// The program's debug log: one line per call on stderr, "%s (%s:%d)%s\t%s\n\n" with the time,
+// The program's log lines: one line per call on stderr, "%s (%s:%d)%s\t%s\n\n" with the time,
 // source file name, line, function and message.
 void QMWriteLog(const char *file, int line, const char *function, const QString &message);
 // The time stamp of a log line: week-based year, 12-hour clock, milliseconds.
@@ -20,6 +20,11 @@ Q_DECLARE_LOGGING_CATEGORY(qmRequestLog)
 bool QMRequestLogShown();
 // Turns the request log on whatever the logging rules say (the command line option, the tests).
 void QMSetRequestLogShown(bool shown);
+// The debug log ("zento.debug": what the screens and kits do, QMLog) is off unless asked for, with
+// `zento --log-debug` or QT_LOGGING_RULES="zento.debug.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(qmDebugLog)
+bool QMDebugLogShown();
+void QMSetDebugLogShown(bool shown);
 // An endpoint as the log shows it: a user name or password in it never reaches the log.
 QString QMLogEndpoint(const QString &endpoint);
 // Keys whose values never reach the log: passwords, the request token, text-message codes, ID
@@ -36,7 +41,15 @@ QString QMLogValue(const QString &key, const QString &value);
 QList<QPair<QString, QString>> QMLogFormPairs(const QVariantMap &form);
 inline const QString kQMLogMask = QStringLiteral("******");
 
-#define QMLog(message) QMWriteLog(__FILE__, __LINE__, Q_FUNC_INFO, (message))
+// A line of the debug log; the message is not even made while the log is off.
+#define QMLog(message)                                                                                                 \
+    do {                                                                                                               \
+        if (QMDebugLogShown())                                                                                         \
+            QMWriteLog(__FILE__, __LINE__, Q_FUNC_INFO, (message));                                                    \
+    } while (false)
+// A fault the user may need to know of (settings not saved, no keychain, a bad endpoint): always
+// written.
+#define QMWarn(message) QMWriteLog(__FILE__, __LINE__, Q_FUNC_INFO, (message))
 // A line of the request log; the message is not even made while the log is off.
 #define QMRequestLog(message)                                                                                          \
     do {                                                                                                               \

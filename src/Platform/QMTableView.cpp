@@ -378,7 +378,8 @@ void QMTableView::relayout(bool repaintAll)
         if (m_rowCount > 0)
             bottom += QMRefreshFooter::kHeight;
     }
-    m_content->resize(w, qMax(bottom, viewport()->height()));
+    // A list that does not scroll is as tall as its viewport, so there is nothing to scroll to.
+    m_content->resize(w, m_scrollEnabled ? qMax(bottom, viewport()->height()) : viewport()->height());
     m_laying = false;
     layoutVisibleRows();
     if (repaintAll)
@@ -425,6 +426,12 @@ void QMTableView::layoutVisibleRows()
         for (QAbstractButton *b : buttons)
             connect(b, &QAbstractButton::pressed, this, &QMTableView::rowControlPressed, Qt::UniqueConnection);
     }
+}
+
+void QMTableView::setScrollEnabled(bool enabled)
+{
+    m_scrollEnabled = enabled;
+    relayout();
 }
 
 void QMTableView::resizeEvent(QResizeEvent *event)

@@ -88,6 +88,11 @@ public:
     void setTableFooterView(QWidget *view);
     QWidget *tableFooterView() const { return m_footerView; }
 
+    // A list that does not scroll (its rows fit by design): neither a wheel nor a drag moves it, and
+    // what lies past its viewport is cut. On by default.
+    void setScrollEnabled(bool enabled);
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+
     // The pull-down and load-more controls; the list owns them.
     void setRefreshHeader(QMRefreshHeader *header);
     QMRefreshHeader *refreshHeader() const;
@@ -138,6 +143,7 @@ private:
     QPointer<QMRefreshHeader> m_refreshHeader;
     QPointer<QMRefreshFooter> m_refreshFooter;
     bool m_laying = false;
+    bool m_scrollEnabled = true;
 
     // The user's gesture (QMScrollGesture) tells where it pressed last.
     QPoint m_lastTouch;

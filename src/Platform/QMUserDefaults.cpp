@@ -53,7 +53,7 @@ bool replaceLink(const QString &path, QString *error)
             *error = QStringLiteral("%1 is a link and could not be replaced: %2").arg(path, why);
         return false;
     }
-    QMLog(QStringLiteral("%1 was a link; it is replaced by a file of its own").arg(path));
+    QMWarn(QStringLiteral("%1 was a link; it is replaced by a file of its own").arg(path));
     return true;
 }
 
@@ -138,7 +138,7 @@ private:
     {
         QString error;
         if (!writeSettings(this, &error))
-            QMLog(QStringLiteral("settings not saved: %1").arg(error));
+            QMWarn(QStringLiteral("settings not saved: %1").arg(error));
     }
 };
 
@@ -177,7 +177,7 @@ QSettings *QMUserDefaults::standard()
         QMMakePrivateFolder(QFileInfo(path).absolutePath());
         QString error;
         if (!replaceLink(path, &error))
-            QMLog(error);
+            QMWarn(error);
         QMMakePrivateFile(path);
         s = new QMSettingsFile(path, QSettings::IniFormat);
         static const bool closedWithTheApplication = [] {

@@ -134,33 +134,37 @@ private slots:
     {
         QTest::addColumn<bool>("autoLogin");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("manual, http 500") << false << "http 500";
-        QTest::newRow("silent, http 500") << true << "http 500";
-        QTest::newRow("silent, http 502") << true << "http 502";
-        QTest::newRow("silent, connection dropped") << true << "dropped";
-        QTest::newRow("silent, not JSON") << true << "not JSON";
-        QTest::newRow("silent, time-out") << true << "time-out";
-        QTest::newRow("manual, time-out") << false << "time-out";
+        QTest::addColumn<QString>("toast"); // the server's `info`, when the answer has one
+        QTest::newRow("manual, http 500") << false << "http 500" << kQMTimeoutMsg;
+        QTest::newRow("silent, http 500") << true << "http 500" << kQMTimeoutMsg;
+        QTest::newRow("silent, http 502") << true << "http 502" << kQMTimeoutMsg;
+        QTest::newRow("silent, connection dropped") << true << "dropped" << kQMTimeoutMsg;
+        QTest::newRow("silent, not JSON") << true << "not JSON" << kQMTimeoutMsg;
+        QTest::newRow("silent, time-out") << true << "time-out" << kQMTimeoutMsg;
+        QTest::newRow("manual, time-out") << false << "time-out" << kQMTimeoutMsg;
         // Carried out by the server, and the connection lost before its answer: one login went
         // out, and it failed.
-        QTest::newRow("silent, carried out, then dropped") << true << "carried out, then dropped";
+        QTest::newRow("silent, carried out, then dropped") << true << "carried out, then dropped" << kQMTimeoutMsg;
         // Answers that say neither yes nor no are broken answers, not refusals: a maintenance page
         // would otherwise wipe every user's saved login.
-        QTest::newRow("silent, {}") << true << "{}";
-        QTest::newRow("silent, status null") << true << R"({"status":null,"info":"x"})";
-        QTest::newRow("silent, status a word") << true << R"({"status":"abc","info":"x"})";
-        QTest::newRow("silent, status 0.5") << true << R"({"status":0.5,"info":"x"})";
-        QTest::newRow("silent, no status") << true << R"({"info":"who?"})";
-        QTest::newRow("silent, a list") << true << "[1,2,3]";
-        QTest::newRow("silent, maintenance") << true << R"({"code":503})";
-        QTest::newRow("manual, maintenance") << false << R"({"code":503})";
+        QTest::newRow("silent, {}") << true << "{}" << kQMTimeoutMsg;
+        QTest::newRow("silent, status null") << true << R"({"status":null,"info":"x"})" << QStringLiteral("x");
+        QTest::newRow("silent, status a word") << true << R"({"status":"abc","info":"x"})" << QStringLiteral("x");
+        QTest::newRow("silent, status 0.5") << true << R"({"status":0.5,"info":"x"})" << QStringLiteral("x");
+        // The server's word shows when it gave one; the stored login stays all the same.
+        QTest::newRow("silent, no status") << true << R"({"info":"who?"})" << QStringLiteral("who?");
+        QTest::newRow("manual, no status") << false << R"({"info":"who?"})" << QStringLiteral("who?");
+        QTest::newRow("silent, a list") << true << "[1,2,3]" << kQMTimeoutMsg;
+        QTest::newRow("silent, maintenance") << true << R"({"code":503})" << kQMTimeoutMsg;
+        QTest::newRow("manual, maintenance") << false << R"({"code":503})" << kQMTimeoutMsg;
         // Qt would follow it with a GET without the form, which the server refuses.
-        QTest::newRow("silent, redirected within the server") << true << "redirect";
+        QTest::newRow("silent, redirected within the server") << true << "redirect" << kQMTimeoutMsg;
     }
     void loginFailureEmptiesToken()
     {
         QFETCH(bool, autoLogin);
         QFETCH(QString, failure);
+        QFETCH(QString, toast);
         QMCannedAnswer answer = answerBody(R"({"status":1})");
         if (failure == "http 500")
             answer = answerBody("oops", 500, "text/plain");
@@ -191,12 +195,12 @@ private slots:
                                                       "123456", nullptr, [failed](const QMError &) { *failed = true; });
         QVERIFY(qmWaitUntil([&] { return *failed; }));
         QMHTTPSessionManager::setTimeoutInterval(30000);
-        QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+        QVERIFY(toasts.waitFor(toast));
         QVERIFY(qmWaitUntilQuiet());
         // One login on the wire: neither sent again nor followed elsewhere.
         QCOMPARE((*server)->requests().size(), 1);
         QCOMPARE((*server)->requestsFor("login").size(), 1);
-        QCOMPARE(toasts.messages(), QStringList{kQMTimeoutMsg});
+        QCOMPARE(toasts.messages(), QStringList{toast});
         QCOMPARE(spinner.count(), autoLogin ? 0 : 1);
         QCOMPARE(session()->token(), QString(""));
         QVERIFY(!session()->token().isNull());
@@ -216,12 +220,19 @@ private slots:
         QCOMPARE((*server)->requests().last().value("token"), QString(""));
     }
 
+    // Answers that log nobody in: a refusal (status 0) forgets the login; any other answer keeps it
+    // and says why nothing happened.
     void loginOtherAnswers_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("clears");
         QTest::addColumn<QStringList>("toasts"); // for answers that log nobody in
-        QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false << QStringList();
+        // Neither yes nor no: the login stays as it was, and the user reads the server's word, or
+        // that the login failed.
+        QTest::newRow("status 2") << QByteArray(R"({"status":2,"info":"later"})") << false << QStringList{"later"};
+        QTest::newRow("status -1 without info") << QByteArray(R"({"status":-1})") << false << QStringList{"登录失败"};
+        QTest::newRow("status 2, info not text") << QByteArray(R"({"status":2,"info":{}})") << false
+                                                 << QStringList{"登录失败"};
         // A refusal written as text is still a refusal.
         QTest::newRow("status 0 as text") << QByteArray(R"({"status":"0","info":"who?"})") << true << QStringList();
         // Accepted but naming no user: the user hears why nothing happened.
@@ -238,23 +249,29 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, clears);
         QFETCH(QStringList, toasts);
+        // Logged in already (a second login, or the one after a registration).
+        QVERIFY(login("player1", "123456").succeeded);
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        const QString uid = session()->uid();
         QMCannedAnswer canned;
         canned.body = body;
         (*server)->setCannedAnswer("login", "", canned);
         QMToastRecorder recorder;
         const auto r = login("player1", "123456");
         QCOMPARE(r.failed, false);
+        QVERIFY(!r.succeeded);
         QVERIFY(!QMProgressHUD::isSpinnerVisible());
         if (clears) {
-            QVERIFY(!r.succeeded);
             QVERIFY(recorder.waitFor("who?"));
             QCOMPARE(session()->uid(), QString(""));
+            QVERIFY(!QMUserDefaults::standard()->contains(kUserName));
         } else {
-            // An accepted answer that names no user logs nobody in.
-            QVERIFY(!r.succeeded);
+            // An answer that logs nobody in leaves the login as it was, the stored one too.
             QCOMPARE(recorder.messages(), toasts);
-            QVERIFY(session()->uid().isNull());
-            QVERIFY(!session()->isLogin());
+            QCOMPARE(session()->uid(), uid);
+            QVERIFY(session()->isLogin());
+            QVERIFY(storedFlag());
+            QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
         }
     }
 

@@ -79,7 +79,8 @@ private slots:
     }
     // A row hands its own id (an order's `orderid`, a user's `uid`, a role's `id`); the detail is
     // asked with its op and key, signed, and shows its kind's captions and values, each value on
-    // its caption's line. A hidden caption takes its value with it.
+    // its caption's line. A hidden caption leaves its value where it was, with the text it had (a
+    // role's voucher word).
     void eachKind()
     {
         QFETCH(int, type);
@@ -111,7 +112,7 @@ private slots:
             QLabel *caption = detail->captionLabel(Row(row));
             QLabel *value = detail->valueLabel(Row(row));
             QCOMPARE(caption->isVisible(), !hidden.contains(row));
-            QCOMPARE(value->isVisible(), caption->isVisible());
+            QVERIFY(value->isVisible());
             if (caption->isVisible())
                 QVERIFY(qAbs(caption->geometry().center().y() - value->geometry().center().y()) <= 2);
         }

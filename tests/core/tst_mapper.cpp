@@ -93,6 +93,21 @@ private slots:
         QCOMPARE(list.last().ID, QString::number(kQMMaximumRecords - 1));
     }
 
+    // An object with none of the record's fields is no record, and the bound counts records: a
+    // list of blanks cannot hide the records behind it.
+    void listsSkipRecordsWithoutFields()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 60000; ++i)
+            list.append(i % 3 == 0 ? QJsonObject() : i % 3 == 1 ? QJsonObject{{"x", 1}} : QJsonObject{{"id", QJsonValue()}});
+        list.append(QJsonObject{{"name", ""}});
+        list.append(QJsonObject{{"id", 7}});
+        const auto records = QMModelsFromJSON<SampleRecord>(list);
+        QCOMPARE(records.size(), 2);
+        QVERIFY(!records.at(0).name.isNull());
+        QCOMPARE(records.at(1).ID, QString("7"));
+    }
+
     // Records of one list that carry different keys: each reads its own, whatever came before.
     void listRecordsWithDifferentKeys()
     {

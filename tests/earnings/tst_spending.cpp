@@ -10,6 +10,7 @@
 #include "Class/My/M/QMLoignModel.h"
 #include "Class/My/V/Mine/QMMyHeaderView.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMTableView.h"
 #include "Platform/QMTheme.h"
 
@@ -77,6 +78,69 @@ class EarningsSpendingTest : public QMServerTest
     void tearDownCase() override { host.reset(); }
 
 private slots:
+    // The withdrawal and the exchange are sister forms: the balance line, the captions, the
+    // amount field and the button keep the same margins, widths and type on both; a total wider
+    // than its line is cut to it.
+    void sisterFormsLookAlike()
+    {
+        const QString digits = QString("1234567890").repeated(8);
+        QMLoignModel::shareQMLogin()->setAllEarnings(digits);
+        struct Look
+        {
+            QRect balance, balanceCaption, amountCaption, field, button;
+            QFont balanceFont, captionFont, buttonFont;
+            QString shown;
+        };
+        auto look = [](QMViewController *screen, QLabel *balance, const QString &amountCaption, QWidget *field,
+                       QPushButton *button) {
+            auto place = [screen](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+            auto caption = [screen](const QString &text) -> QLabel * {
+                for (QLabel *l : screen->findChildren<QLabel *>())
+                    if (l->text() == text && l->isVisible())
+                        return l;
+                return nullptr;
+            };
+            Look out;
+            QLabel *balanceCaption = caption("我的收益");
+            QLabel *amount = caption(amountCaption);
+            if (!balanceCaption || !amount)
+                return out;
+            out = {place(balance),   place(balanceCaption), place(amount),
+                   place(field),     place(button),         balance->font(),
+                   amount->font(),   button->font(),        qobject_cast<QMElidedLabel *>(balance)->shownText()};
+            return out;
+        };
+        auto *withdraw = openFromEarnings<QMChannelEarningsWithdrawViewController>(0);
+        QVERIFY(withdraw);
+        QVERIFY(qmWaitUntilQuiet());
+        const Look w = look(withdraw, withdraw->moneyLabel(), "提现金额", withdraw->moneyTextField(),
+                            withdraw->withdrawButton());
+        qmSaveScreenshot(host->nav, "earnings-withdraw-long-total");
+        host->nav->popToRootViewControllerAnimated(false);
+        QVERIFY(qmWaitUntil([&] { return host->depth() == 1; }));
+        auto *exchange = host->push(new QMChannelEarningsExchangeViewController);
+        QVERIFY(qmWaitUntilQuiet());
+        const Look e = look(exchange, exchange->balanceLabel(), "兑换金额", exchange->coinMoneyTFd(),
+                            exchange->coinExchangeButton());
+        QVERIFY(!w.field.isNull() && !e.field.isNull());
+        QCOMPARE(w.balance, e.balance);
+        QCOMPARE(w.balanceCaption, e.balanceCaption);
+        QCOMPARE(w.balanceFont, e.balanceFont);
+        QCOMPARE(w.captionFont, e.captionFont);
+        QCOMPARE(w.buttonFont, e.buttonFont);
+        QCOMPARE(w.amountCaption.left(), e.amountCaption.left());
+        for (auto rects : {std::pair{w.field, e.field}, std::pair{w.button, e.button}}) {
+            QCOMPARE(rects.first.left(), rects.second.left());
+            QCOMPARE(rects.first.width(), rects.second.width());
+            QCOMPARE(rects.first.height(), rects.second.height());
+        }
+        for (const QString &shown : {w.shown, e.shown}) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && digits.startsWith(shown.chopped(1)) && shown.size() > 10,
+                     qPrintable(shown));
+            QVERIFY(QFontMetrics(w.balanceFont).horizontalAdvance(shown) <= w.balance.width());
+        }
+    }
+
     // The total of the moment under a clear bar without its hairline; leaving gives the bar back.
     void earningsPage()
     {

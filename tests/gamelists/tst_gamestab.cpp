@@ -305,6 +305,39 @@ private slots:
         QCOMPARE(nav->viewControllers().size(), 1);
     }
 
+    // Records with none of a game's fields (the empty object, unknown keys, nulls) are no rows:
+    // a blank row with its own download button would show for each, tens of thousands of them.
+    // A list of nothing else is an empty one.
+    void recordsWithoutFieldsAreNoRows_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("among games")
+            << QByteArray(R"([{}, {"id":"1","name":"a"}, {"zz":1}, {"id":null,"name":null}, {"id":"2","name":""}])")
+            << QStringList{"a", ""};
+        QByteArray blanks = "[";
+        for (int i = 0; i < 60000; ++i)
+            blanks += "{},";
+        QTest::newRow("60,000 blanks, then one game") << blanks + R"({"id":"9","name":"z"}])" << QStringList{"z"};
+        QTest::newRow("blanks only") << QByteArray(R"([{}, {}, {"x":"y"}])") << QStringList{};
+    }
+    void recordsWithoutFieldsAreNoRows()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, names);
+        qmCan(**server, "cate", "cateinfo", R"({"status":1,"totalpage":1,"list":)" + list + "}");
+        auto *alone = new QMGameTableViewController(QMGameOrder::Newest);
+        nav = qmShowInNavigation(alone);
+        QVERIFY(qmWaitUntil([&] { return !asked().isEmpty() && idle(alone); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QStringList shown;
+        for (const QMGameModel &game : alone->dataArray())
+            shown << game.name;
+        QCOMPARE(shown, names);
+        QCOMPARE(alone->tableView()->numberOfRows(), int(names.size()));
+        QCOMPARE(alone->noContentView() && alone->noContentView()->isVisible(), names.isEmpty());
+    }
+
     void rowOpensItsGame()
     {
         open();

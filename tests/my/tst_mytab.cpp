@@ -12,6 +12,7 @@
 #include "Class/My/V/Mine/QMMyHeaderView.h"
 #include "Class/My/V/Mine/QMMyTableViewCell.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
+#include "Class/My/C/Channel/QMChannelViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorGameTicketViewController.h"
 #include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
@@ -23,6 +24,8 @@
 #include "Class/My/APIManager/QMUserCenterAPIManager.h"
 #include "Platform/QMUserDefaults.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +112,10 @@ private slots:
     // nor the channel button; the screen stands under no navigation bar.
     void loggedOutHeader()
     {
+        // The balances as start-up sets them before the silent login.
+        for (auto setter : {&QMLoignModel::setMoney, &QMLoignModel::setTicket, &QMLoignModel::setIntegral,
+                            &QMLoignModel::setExperience})
+            (tabSession()->*setter)(QStringLiteral("0"));
         open();
         QCOMPARE(header()->loginBtn()->text(), QString("立即登录"));
         QCOMPARE(header()->loginWarnLab()->text(), QString("登录签到领积分"));
@@ -352,7 +359,7 @@ private slots:
         QCOMPARE(QMAlertController::visibleAlerts(nav->window()).size(), 1);
     }
 
-    // The refresh button brings the server's figures; a figure the answer leaves out reads 0.
+    // The refresh button brings the server's figures; a figure the answer leaves out shows blank.
     void refreshButton()
     {
         open();
@@ -368,7 +375,7 @@ private slots:
 
         qmCan(**server, "common", "recache", R"({"status":1,"content":{"quanmoney":"7","credit":null,"groupName":"白银玩家"}})", 1);
         qmTap(header()->updataBtn());
-        QTRY_COMPARE(balances(), QStringList({"0", "7", "0", "0"}));
+        QTRY_COMPARE(balances(), QStringList({"", "7", "", ""}));
         QCOMPARE(header()->loginWarnLab()->text(), "用户ID:" + tabSession()->uid());
     }
 
@@ -463,47 +470,118 @@ private slots:
         QCOMPARE(my->mapTo(nav, QPoint(0, 0)), QPoint(0, 0));
     }
 
-    // Values of the wrong type in the login answer show as 0 (or blank), never as raw JSON or a
-    // null marker, on the My tab, the coin page and the voucher page; the member flag is read
-    // strictly: only 1 makes a channel member.
-    void wrongTypesInTheLoginAnswer_data()
+    // A balance the login answer leaves out, or gives as no figure (null, an object, a list),
+    // shows blank on the My tab, the channel home, the coin page and the voucher page alike: a 0
+    // would be believed. Any text is shown as it stands.
+    void unreadableBalancesShowBlank_data()
     {
         QTest::addColumn<QByteArray>("values");      // the content's balance keys
         QTest::addColumn<QStringList>("shown");      // the My tab's four balances
+        QTest::addColumn<QStringList>("channel");    // the channel home's four figures
         QTest::addColumn<QString>("coins");          // the coin page's figure
         QTest::addColumn<QString>("vouchers");       // the voucher page's figure
-        QTest::addColumn<bool>("member");
+        const QStringList blank{"", "", "", ""};
         QTest::newRow("null, object, list")
-            << QByteArray(R"("money":null,"quanmoney":{"a":1},"count_credit":[],"count_experience":{},"isunion":[1])")
-            << QStringList{"0", "0", "0", "0"} << "" << "0张" << false;
+            << QByteArray(R"("money":null,"quanmoney":{"a":1},"count_credit":[],"count_experience":{},)"
+                          R"("profit":null,"ordernum":[])")
+            << blank << blank << "" << "";
+        QTest::newRow("left out") << QByteArray(R"("email":"u7@example.com")") << blank << blank << "" << "";
         QTest::newRow("1e309 everywhere")
-            << QByteArray(R"("money":"1e309","quanmoney":"1e309","count_credit":"1e309","count_experience":"1e309","isunion":"1e309")")
-            << QStringList{"1e309", "1e309", "1e309", "1e309"} << "1e309" << "1e309张" << false;
-        QTest::newRow("flag 2abc") << QByteArray(R"("money":"5","isunion":"2abc")") << QStringList{"5", "0", "0", "0"}
-                                   << "5" << "0张" << false;
-        QTest::newRow("flag true") << QByteArray(R"("money":5,"isunion":true)") << QStringList{"5", "0", "0", "0"}
-                                   << "5" << "0张" << true;
-        QTest::newRow("flag 1") << QByteArray(R"("money":"5","quanmoney":2,"isunion":1)")
-                                << QStringList{"5", "2", "0", "0"} << "5" << "2张" << true;
+            << QByteArray(R"("money":"1e309","quanmoney":"1e309","count_credit":"1e309","count_experience":"1e309",)"
+                          R"("profit":"1e309","ordernum":"1e309")")
+            << QStringList{"1e309", "1e309", "1e309", "1e309"} << QStringList{"1e309", "1e309", "1e309", "1e309"}
+            << "1e309" << "1e309张";
+        QTest::newRow("figures and zeros")
+            << QByteArray(R"("money":"5","quanmoney":2,"count_credit":"0","count_experience":0,"profit":"0.00","ordernum":7)")
+            << QStringList{"5", "2", "0", "0"} << QStringList{"5", "2", "0.00", "7"} << "5" << "2张";
     }
-    void wrongTypesInTheLoginAnswer()
+    void unreadableBalancesShowBlank()
     {
         QFETCH(QByteArray, values);
         QFETCH(QStringList, shown);
+        QFETCH(QStringList, channel);
         QFETCH(QString, coins);
         QFETCH(QString, vouchers);
-        QFETCH(bool, member);
         open();
         qmCan(**server, "login", "", R"({"status":1,"content":{"uid":"7","username":"u7","token":"t7",)" + values + "}}");
         QVERIFY(qmLogIn("u7", "secret1"));
         QTRY_COMPARE(balances(), shown);
-        QCOMPARE(header()->channelBtn()->isVisible(), member);
 
         QMScreenHost host;
+        auto *home = host.push(new QMChannelViewController);
+        QMMyHeaderView *h = home->headerView();
+        QTRY_COMPARE((QStringList{h->coinBtn()->text(), h->ticketBtn()->text(), h->integralBtn()->text(),
+                                  h->experienceBtn()->text()}),
+                     channel);
         auto *coinPage = host.push(new QMBehaviorCoinViewController);
         QCOMPARE(coinPage->headerView()->contentLabel()->text(), coins);
         auto *voucherPage = host.push(new QMBehaviorGameTicketViewController);
         QCOMPARE(voucherPage->headerView()->contentLabel()->text(), vouchers);
+    }
+
+    // A figure wider than its cell is cut to it at the right, keeping its leading digits, on the
+    // My tab and on the channel home; a short one after it shows whole again.
+    void longFiguresStayInTheirCells()
+    {
+        const QString digits = QString("1234567890").repeated(8);
+        open();
+        const QJsonObject content{{"uid", "7"},         {"username", "u7"},   {"token", "t7"},   {"money", digits},
+                                  {"quanmoney", digits}, {"profit", digits}, {"ordernum", digits}};
+        qmCan(**server, "login", "", QJsonDocument(QJsonObject{{"status", 1}, {"content", content}}).toJson());
+        QVERIFY(qmLogIn("u7", "secret1"));
+        QMScreenHost host;
+        auto *home = host.push(new QMChannelViewController);
+        auto cut = [&](QPushButton *b) {
+            const QString t = b->text();
+            return t.endsWith(QChar(0x2026)) && digits.startsWith(t.chopped(1)) && t.size() > 3
+                   && b->fontMetrics().horizontalAdvance(t) <= b->width();
+        };
+        for (QMMyHeaderView *h : {header(), home->headerView()}) {
+            QTRY_VERIFY(cut(h->coinBtn()));
+            QTRY_VERIFY(cut(h->ticketBtn()));
+        }
+        QTRY_VERIFY(cut(home->headerView()->integralBtn()));
+        QTRY_VERIFY(cut(home->headerView()->experienceBtn()));
+        tabSession()->setMoney("12.00");
+        QTRY_COMPARE(header()->coinBtn()->text(), QString("12.00"));
+        QTRY_COMPARE(home->headerView()->coinBtn()->text(), QString("12.00"));
+    }
+
+    // The member flag reads as true as every flag does: after blanks, a sign and zeros, a digit 1
+    // to 9, or a Y or T. A member sees the channel button and reaches the channel home.
+    void channelFlagReadsAsTrue_data()
+    {
+        QTest::addColumn<QByteArray>("flag"); // `isunion` as JSON
+        QTest::addColumn<bool>("member");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("\"2\"") << QByteArray(R"("2")") << true;
+        QTest::newRow("\"01\"") << QByteArray(R"("01")") << true;
+        QTest::newRow("\"true\"") << QByteArray(R"("true")") << true;
+        QTest::newRow("\"yes\"") << QByteArray(R"("yes")") << true;
+        QTest::newRow("true") << QByteArray("true") << true;
+        QTest::newRow("\"2abc\"") << QByteArray(R"("2abc")") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("\"00\"") << QByteArray(R"("00")") << false;
+        QTest::newRow("\"no\"") << QByteArray(R"("no")") << false;
+        QTest::newRow("false") << QByteArray("false") << false;
+        QTest::newRow("\"\"") << QByteArray(R"("")") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+        QTest::newRow("[1]") << QByteArray("[1]") << false;
+    }
+    void channelFlagReadsAsTrue()
+    {
+        QFETCH(QByteArray, flag);
+        QFETCH(bool, member);
+        open();
+        qmCan(**server, "login", "", R"({"status":1,"content":{"uid":"7","username":"u7","token":"t7","isunion":)" + flag + "}}");
+        QVERIFY(qmLogIn("u7", "secret1"));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(header()->channelBtn()->isVisible(), member);
+        if (!member)
+            return;
+        qmTap(header()->channelBtn());
+        QVERIFY(pushed("QMChannelViewController"));
+        QCOMPARE(nav->topViewController()->title(), QString("渠道商"));
     }
 
     // The channel button opens the channel home without a login test.

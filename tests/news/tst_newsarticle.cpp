@@ -8,15 +8,19 @@
 #include "Class/Home/C/QMInfoDetailViewController.h"
 #include "QMSampleCatalog.h"
 
+#include <QChildEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 // Runs `script` in the article's page and waits for its result.
@@ -52,6 +56,29 @@ void tapLink(QWebEngineView *view, const QString &id)
     QVERIFY(qmWaitUntilQuiet());
     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(at.at(0).toInt(), at.at(1).toInt()));
 }
+
+// Hands each event of one type that `watched` receives to `seen`, for as long as it lives.
+class EventProbe : public QObject
+{
+public:
+    EventProbe(QObject *watched, QEvent::Type type, std::function<void(QEvent *)> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_seen(event);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QEvent *)> m_seen;
+};
 
 QByteArray articleAnswer(const QString &html, const QJsonValue &info = QJsonValue(QJsonValue::Null),
                          const QString &appid = QStringLiteral("102"))
@@ -401,6 +428,65 @@ private slots:
         QMArticleWebModule::setFileName(defaultModule);
         open("301");
         QVERIFY(!article->missingModuleLabel());
+    }
+
+    // The web view is made once the screen has slid in, even when the article came before: the
+    // web engine's first start holds the window, and mid-slide it showed the screen below under
+    // the article's title.
+    void viewWaitsForTheSlide()
+    {
+        article = new QMInfoDetailViewController("301");
+        // What the screen was given before it stood in its place at the stack's left edge (a
+        // child is announced while it is being made, before it is a web view).
+        QList<QPointer<QObject>> madeBeforeInPlace;
+        EventProbe probe(article, QEvent::ChildAdded, [&](QEvent *event) {
+            if (article->isHidden() || article->x() != 0)
+                madeBeforeInPlace << static_cast<QChildEvent *>(event)->child();
+        });
+        // The article is asked and comes before the screen slides in.
+        article->loadViewIfNeeded();
+        QVERIFY(qmWaitUntil([this] { return article->title().contains("《"); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!article->webView());
+        host->nav->pushViewController(article, true);
+        QVERIFY(host->nav->isTransitioning());
+        QVERIFY(qmWaitUntil([this] { return article->webView() != nullptr; }));
+        QVERIFY(!host->nav->isTransitioning());
+        QVERIFY(waitForArticle(web(), "link-page"));
+        for (const QPointer<QObject> &child : madeBeforeInPlace)
+            QVERIFY(!qobject_cast<QWebEngineView *>(child.data()));
+        QCOMPARE((*server)->requestsFor("newsdetail").size(), 1);
+    }
+
+    // Started as root with the web engine's sandbox on, the engine would end the client: the
+    // article says it cannot be shown, and the client goes on.
+    void rootWithTheSandboxOnSaysSo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("the web engine refuses only a root user");
+        const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        const auto restore = qScopeGuard([&] {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", disabled);
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        });
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+        QVERIFY(QMArticleWebModule::refusedAsRoot());
+        QString error;
+        QVERIFY(!QMArticleWebModule::engine(&error));
+        QVERIFY2(error.contains("QTWEBENGINE_DISABLE_SANDBOX"), qPrintable(error));
+        article = host->push(new QMInfoDetailViewController("301"));
+        QVERIFY(qmWaitUntil([this] { return article->missingModuleLabel() && article->missingModuleLabel()->isVisible(); }));
+        QCOMPARE(article->missingModuleLabel()->text(), QString("无法显示文章:网页组件不能以root身份运行"));
+        QVERIFY(!article->webView());
+        QVERIFY(article->headerView() && article->headerView()->isVisible());
+        // Either switch lets it run.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+        QVERIFY(!QMArticleWebModule::refusedAsRoot());
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QVERIFY(!QMArticleWebModule::refusedAsRoot());
     }
 
     // A closed article takes its view and page with it.

@@ -98,34 +98,51 @@ private slots:
         QVERIFY2(!log.contains("s3cret"), qPrintable(log));
     }
 
-    // `--endpoint URL`, `--endpoint=URL` and the URLs handed back, as main reads them.
+    // `--endpoint URL`, `--endpoint=URL`, the logs and the URLs handed back, as main reads them.
+    // An unknown option is answered before (unknownOptionIsAUsageError).
     void launchOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("endpoint"); // "-" when not given
         QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("logs"); // "requests", "debug", both or none
+        QTest::addColumn<bool>("answered"); // without a display, before the window
         const QString ret = "com.qm.fendix.alipay://safepay/?resultStatus=9000";
         const QString api = "http://127.0.0.1:8655/api.php";
-        QTest::newRow("none") << QStringList{"zento"} << kAbsent << QStringList{};
-        QTest::newRow("return URL") << QStringList{"zento", ret} << kAbsent << QStringList{ret};
-        QTest::newRow("endpoint") << QStringList{"zento", "--endpoint", api} << api << QStringList{};
-        QTest::newRow("endpoint=") << QStringList{"zento", "--endpoint=" + api} << api << QStringList{};
-        QTest::newRow("endpoint and return") << QStringList{"zento", "--endpoint", api, ret} << api << QStringList{ret};
-        QTest::newRow("last endpoint wins")
-            << QStringList{"zento", "--endpoint", "http://a/api.php", "--endpoint", api} << api << QStringList{};
-        QTest::newRow("endpoint without value") << QStringList{"zento", "--endpoint"} << "" << QStringList{};
-        QTest::newRow("unknown option") << QStringList{"zento", "--verbose", ret} << kAbsent << QStringList{ret};
+        QTest::newRow("none") << QStringList{"zento"} << kAbsent << QStringList{} << "" << false;
+        QTest::newRow("return URL") << QStringList{"zento", ret} << kAbsent << QStringList{ret} << "" << false;
+        QTest::newRow("endpoint") << QStringList{"zento", "--endpoint", api} << api << QStringList{} << "" << false;
+        QTest::newRow("endpoint=") << QStringList{"zento", "--endpoint=" + api} << api << QStringList{} << "" << false;
+        QTest::newRow("endpoint and return")
+            << QStringList{"zento", "--endpoint", api, ret} << api << QStringList{ret} << "" << false;
+        QTest::newRow("last endpoint wins") << QStringList{"zento", "--endpoint", "http://a/api.php", "--endpoint", api}
+                                            << api << QStringList{} << "" << false;
+        QTest::newRow("endpoint without value") << QStringList{"zento", "--endpoint"} << "" << QStringList{} << ""
+                                                << false;
+        QTest::newRow("--log-requests") << QStringList{"zento", "--log-requests"} << kAbsent << QStringList{}
+                                        << "requests" << false;
+        QTest::newRow("--log-debug") << QStringList{"zento", "--log-debug", ret} << kAbsent << QStringList{ret}
+                                     << "debug" << false;
+        QTest::newRow("both logs") << QStringList{"zento", "--log-debug", "--log-requests"} << kAbsent
+                                   << QStringList{} << "requests debug" << false;
+        QTest::newRow("unknown option") << QStringList{"zento", "--verbose", ret} << kAbsent << QStringList{ret} << ""
+                                        << true;
     }
     void launchOptions()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, endpoint);
         QFETCH(QStringList, urls);
+        QFETCH(QString, logs);
+        QFETCH(bool, answered);
         const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(arguments);
         QCOMPARE(options.urls, urls);
         QCOMPARE(options.endpoint.has_value(), endpoint != kAbsent);
         if (options.endpoint)
             QCOMPARE(*options.endpoint, endpoint);
+        QCOMPARE(options.logRequests, logs.contains("requests"));
+        QCOMPARE(options.logDebug, logs.contains("debug"));
+        QCOMPARE(AppDelegate::answeredWithoutDisplay(arguments), answered);
     }
 
     // Everything made from the endpoint follows the one in force.
@@ -228,6 +245,34 @@ class ClientEndpointTest : public QObject
         return log;
     }
 
+    // Runs the client to its end with a fresh home and no display (or `display` as DISPLAY): a
+    // launch it answers before opening one, or one that finds none.
+    struct Ended
+    {
+        bool finished = false;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        QString out, err;
+    };
+    static Ended runWithoutDisplay(const QStringList &arguments, const QString &home, const QString &display = {})
+    {
+        QProcessEnvironment env = qmClientEnvironment(home);
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        if (!display.isNull())
+            env.insert("DISPLAY", display);
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QM_CLIENT_BINARY), arguments);
+        Ended ended;
+        ended.finished = client.waitForFinished(kQMTestWaitMs);
+        ended.status = client.exitStatus();
+        ended.code = client.exitCode();
+        ended.out = QString::fromLocal8Bit(client.readAllStandardOutput());
+        ended.err = QString::fromLocal8Bit(client.readAllStandardError());
+        return ended;
+    }
+
 private slots:
     void initTestCase() { server = std::make_unique<QMTestServer>(); }
     void init() { (*server)->clearRequests(); }
@@ -301,14 +346,70 @@ private slots:
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
+    // An option the client does not know ends the launch as Qt's parser ends it: the option named
+    // on the error stream and exit status 1, without a display, a window or a file left behind,
+    // also beside a payment return. Qt's own options and the web engine's are no unknown options.
+    void unknownOptionIsAUsageError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");   // on the error stream, or the standard output for 0
+        const QString ret = "com.qm.fendix.alipay://safepay/?resultStatus=9000";
+        QTest::newRow("--bogus") << QStringList{"--bogus"} << 1 << "zento: Unknown option 'bogus'.\n";
+        QTest::newRow("two, beside a return") << QStringList{"--bogus", ret, "-x"} << 1
+                                              << "zento: Unknown options: bogus, x.\n";
+        QTest::newRow("among Qt's own") << QStringList{"-platform", "offscreen", "-reverse", "--bogus"} << 1
+                                        << "zento: Unknown option 'bogus'.\n";
+        QTest::newRow("Qt's own and --version")
+            << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--version"} << 0
+            << "zento " QM_APP_VERSION "\n";
+        QTest::newRow("the web engine's") << QStringList{"--version", "--webEngineArgs", "--bogus"} << 0
+                                          << "zento " QM_APP_VERSION "\n";
+    }
+    void unknownOptionIsAUsageError()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        const Ended ended = runWithoutDisplay(arguments, home.path());
+        QVERIFY(ended.finished);
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, status);
+        QCOMPARE(status == 0 ? ended.out : ended.err, said);
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // Without a display the client says so in one line and ends with an error, instead of Qt's
+    // lines about its platform plugins and a core dump.
+    void noDisplaySaysSo_data()
+    {
+        QTest::addColumn<QString>("display"); // DISPLAY; null when unset
+        QTest::addColumn<QString>("where");
+        QTest::newRow("no DISPLAY") << QString() << "DISPLAY is not set";
+        QTest::newRow("a display that is not there") << ":249" << "DISPLAY=:249";
+    }
+    void noDisplaySaysSo()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, where);
+        QTemporaryDir home;
+        const Ended ended = runWithoutDisplay({"--endpoint", (*server)->endpoint()}, home.path(), display);
+        QVERIFY(ended.finished);
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, 1);
+        QCOMPARE(ended.err, "zento: no display could be opened (" + where + "); the client needs a desktop session\n");
+        QVERIFY((*server)->requests().isEmpty());
+    }
+
     // --help and --version are answered as Qt's command-line parser answers them, on the
     // standard output, without a display or a window, and leave nothing behind.
     void helpAndVersion_data()
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QStringList>("said");
-        const QStringList help{"Usage: ", "Zento game store.", "--endpoint <URL>", "--log-requests", "[URL...]",
-                               "-h, --help", "-v, --version"};
+        const QStringList help{"Usage: ", "Zento game store.", "--endpoint <URL>", "--log-requests", "--log-debug",
+                               "[URL...]", "-h, --help", "-v, --version"};
         QTest::newRow("--help") << "--help" << help;
         QTest::newRow("-h") << "-h" << help;
         QTest::newRow("--version") << "--version" << QStringList{"zento " QM_APP_VERSION "\n"};
@@ -319,17 +420,12 @@ private slots:
         QFETCH(QString, option);
         QFETCH(QStringList, said);
         QTemporaryDir home;
-        QProcessEnvironment env = qmClientEnvironment(home.path());
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(QM_CLIENT_BINARY), {option, "com.qm.fendix.alipay://safepay/?resultStatus=9000"});
-        QVERIFY(client.waitForFinished(kQMTestWaitMs));
-        const QString out = QString::fromLocal8Bit(client.readAllStandardOutput());
-        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(client.exitCode(), 0);
+        const Ended ended =
+            runWithoutDisplay({option, "com.qm.fendix.alipay://safepay/?resultStatus=9000"}, home.path());
+        const QString &out = ended.out;
+        QVERIFY(ended.finished);
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, 0);
         for (const QString &text : said)
             QVERIFY2(out.contains(text), qPrintable(out));
         if (said.size() == 1)

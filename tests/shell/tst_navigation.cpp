@@ -16,13 +16,16 @@
 #include "Config/FoundationClass/Base/QMRootViewController.h"
 #include "Platform/QMScreen.h"
 #include "Class/Search/Support/QMSearchHelper.h"
+#include "Platform/QMLog.h"
 #include "Platform/QMTableView.h"
+#include "Expand/Tool/ZPImagePickerController.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -159,6 +162,48 @@ private slots:
         qmTap(backButtonOf(nav(2)->topViewController()));
         QTRY_COMPARE(nav(2)->viewControllers().size(), 1);
         QCOMPARE(tabs->selectedIndex(), 2);
+    }
+
+    // The debug log is off unless asked for: opening the search, and an image picker going (as
+    // the user centre's does when it closes), write nothing; asked for, each writes its line.
+    void debugLogOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("not asked") << false;
+        QTest::newRow("asked") << true;
+    }
+    void debugLogOnlyWhenAsked()
+    {
+        QFETCH(bool, asked);
+        QMSetDebugLogShown(asked);
+        // The request log, on in the tests, is off as in a plain run.
+        QMSetRequestLogShown(false);
+        // The picker writes through Qt's messages, which the test runner would take for itself.
+        static QStringList pickerLines;
+        pickerLines.clear();
+        const QtMessageHandler runner = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                if (context.category && qstrcmp(context.category, "zento.imagepicker") == 0)
+                    pickerLines << message;
+            });
+        const auto restore = qScopeGuard([runner] {
+            qInstallMessageHandler(runner);
+            QMSetDebugLogShown(true);
+            QMSetRequestLogShown(true);
+        });
+        const QString log = qmCaptureStderr([&] {
+            qmTap(searchButtonOf(nav(0)->topViewController()));
+            QTRY_COMPARE(nav(0)->viewControllers().size(), 2);
+            QTRY_VERIFY(!nav(0)->isTransitioning());
+            delete new ZPImagePickerController;
+            QVERIFY(qmWaitUntilQuiet());
+        });
+        QCOMPARE(log.contains("presentRightSearchViewController:"), asked);
+        QCOMPARE(pickerLines.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(pickerLines.first().startsWith("dealloc : 0x"), qPrintable(pickerLines.first()));
+        else
+            QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
     void pushAndPopWithBackButton()

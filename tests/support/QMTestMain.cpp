@@ -124,8 +124,10 @@ int main(int argc, char *argv[])
     // Qt's dialogs speak Chinese, as in the client on a machine whose language Qt has no texts
     // for; the same on every machine the tests run on.
     QMLanguage::installQtTranslations(QLocale::c());
-    // Tests read the request log (that it never holds a secret, among others): it is on here.
+    // Tests read the request and debug logs (that they never hold a secret, among others): they
+    // are on here.
     QMSetRequestLogShown(true);
+    QMSetDebugLogShown(true);
     // The lower layers get what start-up hands them: the token, the link toast, the balance refresh.
     AppDelegate::connectLayers();
     // Test executables run in parallel: each keeps its own settings file and keychain entry.

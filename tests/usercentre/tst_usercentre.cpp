@@ -323,20 +323,23 @@ private slots:
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 
-    // "拍照" is listed, but with no camera on this machine it does nothing: the sheet closes and no
-    // dialog, message or upload follows.
-    void cameraDoesNothing()
+    // "拍照" is listed, but there is no camera on this machine: the sheet closes and the user is
+    // told the camera cannot be had, each time; no dialog or upload follows.
+    void cameraSaysItCannotBeHad()
     {
         openCentre();
         QVERIFY(qmWaitUntilQuiet());
         QMToastRecorder toasts;
-        tapRow(QMUserCentreViewController::Avatar);
-        tapSheet("拍照");
-        QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
-        QVERIFY(qmWaitUntilQuiet());
+        for (int time = 1; time <= 2; ++time) {
+            tapRow(QMUserCentreViewController::Avatar);
+            tapSheet("拍照");
+            QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
+            QTRY_COMPARE(toasts.messages().count("无法获取相机权限!"), time);
+            QVERIFY(qmWaitUntilQuiet());
+        }
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QFileDialog *>(w) && w->isVisible()));
-        QVERIFY(toasts.messages().isEmpty());
+        QCOMPARE(toasts.messages(), QStringList({"无法获取相机权限!", "无法获取相机权限!"}));
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }

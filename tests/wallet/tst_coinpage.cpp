@@ -1,5 +1,7 @@
+#include "QMChannelTestSupport.h"
 #include "QMScreenTestSupport.h"
 
+#include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinRechargeViewController.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 // The coin page under its clear bar, the bar's fade, and the pay-type screen as it opens.
 class CoinPageTest : public QMServerTest
@@ -21,6 +24,43 @@ class CoinPageTest : public QMServerTest
     Q_OBJECT
 
 private slots:
+    // The coin page and the earnings page stand still: their header and few rows fit, so neither
+    // a wheel turn nor a drag moves them (a turn scrolled three rows that fit), and their rows
+    // still take taps.
+    void entryPagesStandStill_data()
+    {
+        QTest::addColumn<bool>("earnings");
+        QTest::newRow("coin page") << false;
+        QTest::newRow("earnings page") << true;
+    }
+    void entryPagesStandStill()
+    {
+        QFETCH(bool, earnings);
+        QVERIFY(earnings ? qmLogIn(kQMChannelMember, kQMChannelMemberPassword) : qmLogIn());
+        QMScreenHost host;
+        QMTableView *table = earnings ? host.push(new QMChannelEarningsViewController)->tableView()
+                                      : host.push(new QMBehaviorCoinViewController)->tableView();
+        QWidget *row = table->cellForRowAtIndexPath(0);
+        QVERIFY(row);
+        const QPoint place = row->mapTo(host.nav, QPoint(0, 0));
+        const QPoint header = table->tableHeaderView()->mapTo(host.nav, QPoint(0, 0));
+        for (int notch = 0; notch < 3; ++notch)
+            qmWheel(row, -120, kQMWheelNotchMs);
+        QWidget *viewport = table->viewport();
+        const QPoint from = row->mapTo(viewport, row->rect().center());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 5; ++step)
+            QTest::mouseMove(viewport, from - QPoint(0, 40 * step));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from - QPoint(0, 200));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(table->verticalScrollBar()->value(), 0);
+        QCOMPARE(row->mapTo(host.nav, QPoint(0, 0)), place);
+        QCOMPARE(table->tableHeaderView()->mapTo(host.nav, QPoint(0, 0)), header);
+        const int depth = host.depth();
+        qmTap(row);
+        QVERIFY(qmWaitUntil([&] { return host.depth() == depth + 1; }));
+    }
+
     void fadeAlpha_data()
     {
         QTest::addColumn<int>("screenHeight");

@@ -7,6 +7,7 @@
 #include "Expand/Category/QMTextFieldExtension.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMElidedLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -125,6 +126,50 @@ private slots:
         QCOMPARE(sent.value("toUserName").toString(), QString("player1"));
         QCOMPARE(sent.value("paytype").toString(), settled ? QString("wx") : QString("alipay-kj"));
         QCOMPARE(sent.value("money").toString(), settled || deduct ? QString("1") : QString("0"));
+    }
+
+    // The deduction switch shows its state as a tick box at its left, not by the colour of its
+    // text alone: empty while off, filled blue while on.
+    void deductionShowsItsState()
+    {
+        auto *form = openVoucherForm();
+        QVERIFY(form->model());
+        QPushButton *toggle = form->isDeductionButton();
+        // Bluish pixels in the box at the switch's left.
+        auto boxBlue = [toggle] {
+            const QImage image = toggle->grab().toImage();
+            int blue = 0;
+            for (int x = 0; x < qMin(24, image.width()); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    blue += qmNearColour(image.pixelColor(x, y), QColor(0, 122, 255), 60) ? 1 : 0;
+            return blue;
+        };
+        QVERIFY(!toggle->isChecked());
+        QCOMPARE(boxBlue(), 0);
+        qmTap(toggle);
+        QTRY_VERIFY(toggle->isChecked());
+        QVERIFY2(boxBlue() > 100, qPrintable(QString::number(boxBlue())));
+        qmSaveScreenshot(host->nav, "wallet-voucher-deduction-on");
+        qmTap(toggle);
+        QTRY_VERIFY(!toggle->isChecked());
+        QCOMPARE(boxBlue(), 0);
+    }
+
+    // A held balance wider than its line is cut to it at the right, keeping its first digits.
+    void longHeldBalanceStaysOnItsLine()
+    {
+        const QString digits = QString("1234567890").repeated(8);
+        qmCan(**server, "unionapp", "", gameList({{"1", digits}}));
+        auto *form = openVoucherForm();
+        QVERIFY(form->model());
+        auto *balance = qobject_cast<QMElidedLabel *>(form->balanceLabel());
+        QVERIFY(balance);
+        QCOMPARE(balance->text(), digits);
+        QVERIFY(qmWaitUntilQuiet());
+        const QString shown = balance->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && digits.startsWith(shown.chopped(1)) && shown.size() > 10,
+                 qPrintable(shown));
+        QVERIFY(balance->mapTo(form, QPoint(balance->width(), 0)).x() <= form->width());
     }
 
     // The payable follows the game list when it arrives after the amount was typed.

@@ -15,6 +15,7 @@
 #include "Platform/QMRefreshFooter.h"
 #include "Platform/QMRefreshHeader.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMTableView.h"
 #include "Platform/QMTheme.h"
 
@@ -174,6 +175,29 @@ private slots:
         QVERIFY(!screen->headerView());
         QVERIFY(barIsUsual());
         QVERIFY(screen->tableView()->tableHeaderView() == nullptr);
+    }
+
+    // A game's voucher amount wider than its place is cut at the right: its sign and first digits
+    // stay in the row instead of its last digits.
+    void longVoucherAmountStaysInItsRow()
+    {
+        const QString digits = QString("1234567890").repeated(8);
+        qmCan(**server, "userdata", "daibi",
+              QString(R"({"status":1,"totalpage":1,"content":[{"id":"1","appid":"1","name":"游戏","daibi":"%1"}]})")
+                  .arg(digits)
+                  .toUtf8());
+        QVERIFY(qmLogIn());
+        QMScreenHost host;
+        auto *page = host.push(new QMBehaviorGameTicketViewController);
+        QTRY_COMPARE(page->dataArray().size(), 1);
+        QVERIFY(qmWaitUntilQuiet());
+        auto *cell = static_cast<QMGameTableViewCell *>(page->tableView()->cellForRowAtIndexPath(0));
+        auto *amount = qobject_cast<QMElidedLabel *>(cell->monyeLab());
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), "¥" + digits);
+        const QString shown = amount->shownText();
+        QVERIFY2(shown.startsWith("¥1234") && shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(amount->fontMetrics().horizontalAdvance(shown) <= amount->width());
     }
 
     // The voucher page: the session's balance as it changes, the games with their vouchers a

@@ -250,12 +250,14 @@ void writeText(const QMMappedField &field, void *gadget, QString &value)
 
 } // namespace
 
-void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
+bool QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
 {
-    forEachMappedKey(fieldTable(meta), json, [gadget](const QMMappedField &field, QJsonValueConstRef v) {
+    bool filled = false;
+    forEachMappedKey(fieldTable(meta), json, [gadget, &filled](const QMMappedField &field, QJsonValueConstRef v) {
         const QJsonValue::Type type = v.type();
         if (type == QJsonValue::Undefined || type == QJsonValue::Null)
             return true;
+        filled = true;
         QString value = storedValue(v);
         // MEMBER properties skip a write that compares equal, and a null QString equals "": pass
         // through another value first so an empty text is kept apart from a missing key.
@@ -266,6 +268,7 @@ void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json)
         writeText(field, gadget, value);
         return true;
     });
+    return filled;
 }
 
 bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json)

@@ -52,8 +52,8 @@ long long integer(const QJsonValue &answer, const QString &key);
 } // namespace QMJson
 
 // Fills every QString property of a gadget from a JSON object; an object or a list where text is
-// expected fills it with "".
-void QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json);
+// expected fills it with "". Whether any field was filled (a key of the type with a value).
+bool QMMapObject(const QMetaObject &meta, void *gadget, const QJsonObject &json);
 
 template<typename T>
 T QMModelFromJSON(const QJsonObject &json)
@@ -72,7 +72,7 @@ bool QMHasAnyField(const QMetaObject &meta, const QJsonObject &json);
 inline constexpr qsizetype kQMMaximumRecords = 50000;
 
 // One record per object element, the first kQMMaximumRecords of them; elements that are not
-// objects are skipped.
+// objects, and objects with none of the record's fields (a blank row), are skipped.
 template<typename T>
 QList<T> QMModelsFromJSON(const QJsonArray &array)
 {
@@ -81,8 +81,11 @@ QList<T> QMModelsFromJSON(const QJsonArray &array)
     for (const QJsonValue &v : array) {
         if (out.size() == kQMMaximumRecords)
             break;
-        if (v.isObject())
-            out.append(QMModelFromJSON<T>(v.toObject()));
+        if (!v.isObject())
+            continue;
+        T record;
+        if (QMMapObject(T::staticMetaObject, &record, v.toObject()))
+            out.append(std::move(record));
     }
     return out;
 }

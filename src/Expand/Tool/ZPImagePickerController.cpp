@@ -1,5 +1,6 @@
 #include "Expand/Tool/ZPImagePickerController.h"
 
+#include "Platform/QMLog.h"
 #include "Platform/QMPrivateFolder.h"
 #include "Platform/QMSafeWrite.h"
 
@@ -15,7 +16,13 @@
 namespace {
 bool g_isEditImage = false;
 constexpr int kJPEGQuality = 50;
-Q_LOGGING_CATEGORY(lcPicker, "zento.imagepicker")
+Q_LOGGING_CATEGORY(lcPicker, "zento.imagepicker", QtInfoMsg)
+// The picker's own lines are written only while the debug log is on; its faults always.
+#define QM_PICKER_INFO(...)                                                                                            \
+    do {                                                                                                               \
+        if (QMDebugLogShown())                                                                                         \
+            qCInfo(lcPicker, __VA_ARGS__);                                                                             \
+    } while (false)
 
 bool isPlainFileName(const QString &identifier)
 {
@@ -33,7 +40,7 @@ ZPImagePickerController::ZPImagePickerController(bool isCaches, const QString &i
 
 ZPImagePickerController::~ZPImagePickerController()
 {
-    qCInfo(lcPicker, "dealloc : %p", static_cast<void *>(this));
+    QM_PICKER_INFO("dealloc : %p", static_cast<void *>(this));
     delete m_picker.data();
 }
 
@@ -91,7 +98,7 @@ void ZPImagePickerController::selectImageFromAlbumSuccess(PickerBlock success, P
 {
     // The files of the desktop need no permission: asking is always granted.
     if (fail)
-        qCInfo(lcPicker, "Authorized");
+        QM_PICKER_INFO("Authorized");
     if (success)
         success(imagePickerController());
 }
@@ -122,7 +129,7 @@ void ZPImagePickerController::imagePickerController(QFileDialog *picker, const Q
         return;
     }
     m_image = chosen;
-    qCInfo(lcPicker, "uuu:%s", qPrintable(QUrl::fromLocalFile(chosenFile).toString()));
+    QM_PICKER_INFO("uuu:%s", qPrintable(QUrl::fromLocalFile(chosenFile).toString()));
     if (!m_delegateOwner)
         return;
     if (m_isCaches && !m_identifier.isEmpty()) {

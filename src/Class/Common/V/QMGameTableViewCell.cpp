@@ -1,6 +1,7 @@
 #include "Class/Common/V/QMGameTableViewCell.h"
 
 #include "Config/QMConst.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
 #include "Platform/QMImageLoader.h"
@@ -31,9 +32,10 @@ QString blue()
     return QMTheme::css(QMTheme::blue());
 }
 
-QLabel *plainLabel(QWidget *parent, int pixelSize)
+template<typename Label = QLabel>
+Label *plainLabel(QWidget *parent, int pixelSize)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new Label(parent);
     l->setTextFormat(Qt::PlainText); // server text is never markup
     l->setFont(QMFont::systemFontOfSize(pixelSize));
     return l;
@@ -43,7 +45,7 @@ QLabel *plainLabel(QWidget *parent, int pixelSize)
 QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
     : QMRootTableViewCell(parent), m_headerImageView(new QLabel(this)), m_appNameLabel(plainLabel(this, 15)),
       m_downNumLabel(plainLabel(this, 12)), m_downButton(new QPushButton(QStringLiteral("下载"), this)),
-      m_monyeLab(plainLabel(this, 15))
+      m_monyeLab(plainLabel<QMElidedLabel>(this, 15))
 {
     m_headerImageView->setObjectName(QStringLiteral("headerImageView"));
     m_headerImageView->setScaledContents(true);
@@ -62,6 +64,7 @@ QMGameTableViewCell::QMGameTableViewCell(QWidget *parent)
     m_downButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px; background: white; }")
                                     .arg(blue()));
     m_monyeLab->setObjectName(QStringLiteral("monyeLab"));
+    // A long amount keeps its sign and first digits, cut at the right.
     m_monyeLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // It lies over the button's band: a click there is the button's.
     m_monyeLab->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -26,6 +26,7 @@ const QString kQQProbeURL = QStringLiteral("mqq://");
 const QString kQQChatURL = QStringLiteral("mqq://im/chat?chat_type=wpa&uin=%1&version=1&src_type=web");
 const QString kNoQQMsg = QStringLiteral("您未安装QQ!");
 const QString kMissingModuleMsg = QStringLiteral("无法显示文章:缺少网页组件");
+const QString kRootWithoutSandboxMsg = QStringLiteral("无法显示文章:网页组件不能以root身份运行");
 } // namespace
 
 QMInfoDetailViewController::QMInfoDetailViewController(const QString &infoID, QWidget *parent)
@@ -60,6 +61,16 @@ void QMInfoDetailViewController::viewDidLoad()
     fetchData();
 }
 
+void QMInfoDetailViewController::viewDidAppear(bool animated)
+{
+    QMRootViewController::viewDidAppear(animated);
+    m_appeared = true;
+    if (m_articleWaits) {
+        m_articleWaits = false;
+        setupViewsData();
+    }
+}
+
 void QMInfoDetailViewController::fetchData()
 {
     QMInfoAPIManager::fetchInfoDetailWithInfoID(
@@ -85,7 +96,6 @@ void QMInfoDetailViewController::setupViewsData()
     // Once shown, the article stays.
     if (m_webView)
         return;
-    QWidget *view = makeWebView();
     setTitle(m_contenModel.title);
     if (m_isGameInfo && m_gameModel && !m_headerView) {
         m_headerView = new QMGameDetailHeaderView(QRect(0, height() - kHeaderViewHegith, width(), kHeaderViewHegith),
@@ -93,13 +103,23 @@ void QMInfoDetailViewController::setupViewsData()
         connect(m_headerView->chectBtn(), &QPushButton::clicked, this, &QMInfoDetailViewController::checkBtnClick);
         m_headerView->show();
     }
+    // The web engine's first start holds the window a moment (and may make it anew): during the
+    // slide, that showed the screen below under this one's title. The view waits for the slide.
+    if (!m_appeared) {
+        m_articleWaits = true;
+        layoutViews();
+        return;
+    }
+    QWidget *view = makeWebView();
     if (!view) {
-        // Without the web module the article cannot be drawn: the screen says so instead.
+        // Without the web module, or where the web engine cannot run, the article cannot be
+        // drawn: the screen says so instead.
         if (!m_missingModuleLab) {
-            m_missingModuleLab = new QLabel(kMissingModuleMsg, this);
+            m_missingModuleLab = new QLabel(this);
             m_missingModuleLab->setAlignment(Qt::AlignCenter);
             m_missingModuleLab->setWordWrap(true);
         }
+        m_missingModuleLab->setText(QMArticleWebModule::refusedAsRoot() ? kRootWithoutSandboxMsg : kMissingModuleMsg);
         m_missingModuleLab->show();
         layoutViews();
         return;
@@ -114,7 +134,7 @@ QWidget *QMInfoDetailViewController::makeWebView()
     QString error;
     m_webEngine = QMArticleWebModule::engine(&error);
     if (!m_webEngine) {
-        QMLog(QStringLiteral("-- article web module: %1").arg(error));
+        QMWarn(QStringLiteral("-- article web module: %1").arg(error));
         return nullptr;
     }
     QPointer<QMInfoDetailViewController> self(this);

@@ -17,8 +17,9 @@ class QMGameDetailHeaderView;
 // screen decides what each link does: a link that asks for a new window goes to the system
 // browser, the QQ web-contact link opens a QQ chat, other web links are followed in the view.
 //
-// The web view is made only when an article has arrived, by the article web module (loaded then,
-// so nothing loads the web engine before); without the module the screen says so. The view opens
+// The web view is made only when an article has arrived and the screen has slid in, by the
+// article web module (loaded then, so nothing loads the web engine before); without the module, or
+// where the web engine cannot run (as root without its sandbox switch), the screen says so. The view opens
 // no windows from script and reads no local files; it follows http and https pages only (besides
 // the article itself), and only web links are handed to the system.
 class QMInfoDetailViewController : public QMRootViewController
@@ -38,7 +39,7 @@ public:
     // The article's web view (a QWebEngineView): null until the article has arrived, and when the
     // web module is missing; the card also while the article has none.
     QWidget *webView() const;
-    // What the screen shows instead of the article when the web module is missing.
+    // What the screen shows instead of the article when the web module is missing or cannot run.
     QLabel *missingModuleLabel() const;
     QMGameDetailHeaderView *headerView() const;
 
@@ -63,6 +64,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -78,6 +80,9 @@ private:
     QMArticleWebEngine *m_webEngine = nullptr;
     QPointer<QWidget> m_webView;
     QPointer<QLabel> m_missingModuleLab;
+    // The screen has slid in; an article that came before waits for it.
+    bool m_appeared = false;
+    bool m_articleWaits = false;
     QPointer<QMGameDetailHeaderView> m_headerView;
     // The article's own document, served by the screen for as long as it lives.
     QUrl m_articleURL;

@@ -19,7 +19,7 @@ void saveDefaults()
 {
     QString error;
     if (!QMUserDefaults::synchronize(&error))
-        QMLog(QStringLiteral("settings not saved: %1").arg(error));
+        QMWarn(QStringLiteral("settings not saved: %1").arg(error));
 }
 
 
@@ -238,9 +238,14 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
             QMRequestLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             // Only a refusal of these credentials forgets them: an answer that says neither yes
             // nor no (a maintenance page, an empty object) is a broken answer, a failed login.
+            // The server's word, when it gave one, is what the user reads.
+            const QString info = answerMsg(answer, QStringLiteral("info"));
             const std::optional<long long> readable = QMJson::exactStatus(answer);
             if (!readable) {
-                call.failed();
+                if (info.isEmpty())
+                    call.failed();
+                else
+                    call.refused(info);
                 clearSessionAfterLogin(true);
                 if (failed)
                     failed(QMError{QNetworkReply::UnknownContentError, 0,
@@ -254,11 +259,11 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
                 if (ok)
                     ok();
             } else if (status == 0) {
-                call.refused(answerMsg(answer, QStringLiteral("info")));
+                call.refused(info);
                 clearSessionAfterLogin(false);
-            } else if (status == 1) {
-                // Accepted but naming no user: no session, and the user hears why.
-                const QString info = answerMsg(answer, QStringLiteral("info"));
+            } else {
+                // Accepted but naming no user, or another status: the login stays as it was, and
+                // the user hears why nothing happened.
                 call.refused(info.isEmpty() ? kLoginFailedMsg : info);
             }
         },

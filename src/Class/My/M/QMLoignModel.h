@@ -42,9 +42,6 @@ public:
     QString integral() const { return m_integral; }
     QString experience() const { return m_experience; }
     QString isChannel() const { return m_isChannel; }
-    // Whether `isChannel` marks a channel member: the flag 1 (a number, true, or the text "1"),
-    // never a text that only begins like a number ("1e309", "2abc").
-    static bool isChannelMember(const QString &flag) { return flag == QLatin1String("1"); }
     QString allOrder() const { return m_allOrder; }
     QString allEarnings() const { return m_allEarnings; }
     bool isLogin() const { return m_isLogin; }

@@ -61,5 +61,5 @@ void QMSearchHistory::save() const
     const QString path = filePath();
     QString error;
     if (!QMMakePrivateFolder(QFileInfo(path).absolutePath(), &error) || !QMSafeWrite(path, QJsonDocument(QJsonArray::fromStringList(m_entries)).toJson(QJsonDocument::Compact), &error))
-        QMLog(QStringLiteral("search history not saved: %1").arg(error));
+        QMWarn(QStringLiteral("search history not saved: %1").arg(error));
 }

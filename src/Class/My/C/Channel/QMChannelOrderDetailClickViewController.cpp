@@ -100,9 +100,8 @@ void QMChannelOrderDetailClickViewController::fill(const QList<Fill> &rows, cons
     for (int row = 0; row < rows.size() && row < RowCount; ++row) {
         const Fill &f = rows.at(row);
         if (f.hideCaption) {
-            // A value without its caption says nothing: the row goes whole.
+            // Only the caption goes: the value keeps what it showed (a role's voucher word).
             m_captions.at(row)->hide();
-            m_values.at(row)->hide();
             continue;
         }
         if (!f.caption.isNull())

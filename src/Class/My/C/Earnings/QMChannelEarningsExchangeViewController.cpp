@@ -2,10 +2,12 @@
 
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Class/My/Support/QMBehaviorFormSupport.h"
+#include "Class/My/Support/QMEarningsFormStyle.h"
 #include "Expand/Category/QMButtonExtension.h"
 #include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
 #include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Config/QMConst.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMFont.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Expand/Category/QMOnePress.h"
@@ -19,12 +21,16 @@
 #include <QPushButton>
 
 namespace {
+using QMEarningsForm::kBalanceFontSize;
+using QMEarningsForm::kBalanceHeight;
+using QMEarningsForm::kBalanceTop;
+using QMEarningsForm::kCaptionFontSize;
+using QMEarningsForm::kCaptionWidth;
 // The balance and the two mode buttons above the forms.
 constexpr int kTopHeight = 95;
-constexpr int kCaptionWidth = 62;
 // A field beside a caption fills the rest of its form (W - 20 wide).
 constexpr int kFieldInset = kCaptionWidth + kGlobalMargin + 2 * kGlobalMargin;
-constexpr int kButtonHeight = 45;
+constexpr int kButtonHeight = QMEarningsForm::kRowHeight;
 // A form's frame; the voucher form is as tall as its exchange button reaches, so all of the
 // button shows and takes taps.
 constexpr int kCoinFormHeight = 200;
@@ -33,7 +39,7 @@ constexpr int kTicketFormHeight = 225;
 QLabel *caption(const QString &text, QWidget *form, int y)
 {
     auto *label = new QLabel(text, form);
-    label->setFont(QMFont::systemFontOfSize(15));
+    label->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
     label->setGeometry(0, y, kCaptionWidth, 15);
     return label;
 }
@@ -51,7 +57,7 @@ QLineEdit *moneyField(QWidget *form, int y, int width)
 QPushButton *exchangeButton(QWidget *form, int y)
 {
     auto *button = new QPushButton(QStringLiteral("兑换"), form);
-    QMAccountForm::styleFilledButton(button, QMTheme::blue(), 17);
+    QMAccountForm::styleFilledButton(button, QMTheme::blue(), QMEarningsForm::kButtonFontSize);
     button->setGeometry(0, y, form->width(), kButtonHeight);
     return button;
 }
@@ -63,13 +69,13 @@ QMChannelEarningsExchangeViewController::QMChannelEarningsExchangeViewController
     setObjectName(QStringLiteral("QMChannelEarningsExchangeViewController"));
     const int w = QMScreen::width();
     auto *caption = new QLabel(QStringLiteral("我的收益"), this);
-    caption->setFont(QMFont::systemFontOfSize(15));
-    caption->setGeometry(kGlobalMargin, 15, kCaptionWidth, 20);
-    m_balanceLabel = new QLabel(this);
+    caption->setFont(QMFont::systemFontOfSize(kCaptionFontSize));
+    caption->setGeometry(kGlobalMargin, kBalanceTop, kCaptionWidth, kBalanceHeight);
+    m_balanceLabel = new QMElidedLabel(this);
     m_balanceLabel->setTextFormat(Qt::PlainText); // the server's figure, never markup
-    m_balanceLabel->setFont(QMFont::boldSystemFontOfSize(17));
-    m_balanceLabel->setGeometry(kGlobalMargin + kCaptionWidth + kGlobalMargin, 15, w - 3 * kGlobalMargin - kCaptionWidth,
-                                20);
+    m_balanceLabel->setFont(QMFont::boldSystemFontOfSize(kBalanceFontSize));
+    m_balanceLabel->setGeometry(kGlobalMargin + kCaptionWidth + kGlobalMargin, kBalanceTop,
+                                w - 3 * kGlobalMargin - kCaptionWidth, kBalanceHeight);
     const int buttonWidth = (w - 3 * kGlobalMargin) / 2;
     m_youbiButton = new QPushButton(this);
     m_youbiButton->setGeometry(kGlobalMargin, 50, buttonWidth, 35);

@@ -2,10 +2,13 @@
 
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Class/My/Support/QMBehaviorFormSupport.h"
+#include "Class/My/Support/QMEarningsFormStyle.h"
 #include "Class/My/APIManager/Channel/QMChannelEarningsAPIManager.h"
 #include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Config/QMConst.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMFont.h"
+#include "Platform/QMTheme.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
@@ -18,20 +21,29 @@
 #include <QVBoxLayout>
 
 QMChannelEarningsWithdrawViewController::QMChannelEarningsWithdrawViewController(QWidget *parent)
-    : QMRootViewController(parent), m_moneyLabel(new QLabel),
+    : QMRootViewController(parent), m_moneyLabel(new QMElidedLabel),
       m_moneyTextField(QMBehaviorForm::makeField(QStringLiteral("请输入提现金额"))),
       m_withdrawButton(QMBehaviorForm::makeButton(QStringLiteral("确认提现"))), m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("QMChannelEarningsWithdrawViewController"));
+    // Laid out as the exchange form, its sister: the balance line, then the amount beside its
+    // caption, then the button.
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(kGlobalMargin);
+    grid->setVerticalSpacing(QMEarningsForm::kBalanceTop);
+    grid->setColumnMinimumWidth(0, QMEarningsForm::kCaptionWidth);
+    grid->setColumnStretch(1, 1);
     m_moneyLabel->setTextFormat(Qt::PlainText); // the server's figure, never markup
-    m_moneyLabel->setFont(QMFont::systemFontOfSize(15));
-    m_moneyLabel->setMinimumHeight(QMAccountForm::kFieldHeight);
-    QMBehaviorForm::addRow(grid, QStringLiteral("我的收益"), m_moneyLabel);
+    m_moneyLabel->setFont(QMFont::boldSystemFontOfSize(QMEarningsForm::kBalanceFontSize));
+    m_moneyLabel->setFixedHeight(QMEarningsForm::kBalanceHeight);
+    QLabel *balanceCaption = QMBehaviorForm::addRow(grid, QStringLiteral("我的收益"), m_moneyLabel);
+    balanceCaption->setFixedHeight(QMEarningsForm::kBalanceHeight);
+    m_moneyTextField->setFixedHeight(QMEarningsForm::kRowHeight);
     QMBehaviorForm::addRow(grid, QStringLiteral("提现金额"), m_moneyTextField);
     m_layout->addLayout(grid);
-    m_layout->addSpacing(20);
+    m_layout->addSpacing(QMEarningsForm::kButtonGap);
+    QMAccountForm::styleFilledButton(m_withdrawButton, QMTheme::blue(), QMEarningsForm::kButtonFontSize);
+    m_withdrawButton->setFixedHeight(QMEarningsForm::kRowHeight);
     m_layout->addWidget(m_withdrawButton);
     m_layout->addStretch(1);
     connect(m_withdrawButton, &QPushButton::clicked, this, &QMChannelEarningsWithdrawViewController::withdrawBtnClick);
@@ -48,7 +60,7 @@ void QMChannelEarningsWithdrawViewController::viewDidLoad()
 
 void QMChannelEarningsWithdrawViewController::setupXIBControlsAttribute()
 {
-    m_layout->setContentsMargins(kGlobalMargin * 2, 20, kGlobalMargin * 2, 0);
+    m_layout->setContentsMargins(kGlobalMargin, QMEarningsForm::kBalanceTop, kGlobalMargin, 0);
     m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
     setTextFieldInputAccessoryView(m_moneyTextField);
 }

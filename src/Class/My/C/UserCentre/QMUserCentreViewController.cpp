@@ -28,6 +28,7 @@ const QString cellIndetifier = QStringLiteral("cell");
 const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
 const QString kNotBound = QStringLiteral("未绑定");
 const QString kPictureNotRead = QStringLiteral("无法读取该图片,请选择其他图片");
+const QString kNoCameraMsg = QStringLiteral("无法获取相机权限!");
 // The side of an uploaded avatar: a few hundred pixels keep its PNG well under the server's 1 MB.
 constexpr int kAvatarSide = 400;
 } // namespace
@@ -215,9 +216,15 @@ void QMUserCentreViewController::showAvatarSheet()
     sheet->addAction(QStringLiteral("拍照"), QMAlertController::Default, [self] {
         if (!self)
             return;
+        // The picker hands over no camera where there is none, and says nothing: the user hears
+        // that the camera cannot be had.
+        if (!ZPImagePickerController::hasCamera()) {
+            QMProgressHUD::showMsgWithoutView(kNoCameraMsg);
+            return;
+        }
         self->imagePickerController()->selectImageFromCameraSuccess(
             [](QFileDialog *picker) { picker->open(); },
-            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(QStringLiteral("无法获取相机权限!")); });
+            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(kNoCameraMsg); });
     });
     sheet->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
     sheet->present(window());

@@ -6,7 +6,9 @@
 #include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Expand/Category/QMButtonExtension.h"
 #include "Config/QMConst.h"
+#include "Platform/QMElidedLabel.h"
 #include "Platform/QMFont.h"
+#include "Platform/QMImage.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -21,11 +23,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kDeductionBoxSide = 18;
+} // namespace
+
 QMBechaviorGameTicketRechargeViewController::QMBechaviorGameTicketRechargeViewController(QWidget *parent)
     : QMRootViewController(parent), m_rechargeName(QMBehaviorForm::makeField(QStringLiteral("请输入充值账号"))),
       m_okName(QMBehaviorForm::makeField(QStringLiteral("请再次输入充值账号"))),
       m_rechargeMoney(QMBehaviorForm::makeField(QStringLiteral("请输入充值金额"))), m_moneyLabel(new QLabel),
-      m_selectGame(new QPushButton(QStringLiteral("选择游戏"))), m_balance(new QLabel),
+      m_selectGame(new QPushButton(QStringLiteral("选择游戏"))), m_balance(new QMElidedLabel),
       m_deduction(new QPushButton(QStringLiteral("使用已有%1抵扣").arg(kQMBehaviorTicketName))),
       m_balanceCaption(new QLabel), m_rechargeButton(QMBehaviorForm::makeButton(QStringLiteral("立即充值"))),
       m_layout(new QVBoxLayout(this))
@@ -47,6 +53,14 @@ QMBechaviorGameTicketRechargeViewController::QMBechaviorGameTicketRechargeViewCo
     QMBehaviorForm::addRow(grid, QStringLiteral("充值金额"), m_rechargeMoney);
     m_deduction->setCheckable(true);
     m_deduction->setFont(QMFont::systemFontOfSize(15));
+    // A switch shows its state as a tick box, not by the text's colour alone.
+    QIcon box;
+    box.addPixmap(QMImage::named(QStringLiteral("check_close"), QSize(kDeductionBoxSide, kDeductionBoxSide)),
+                  QIcon::Normal, QIcon::Off);
+    box.addPixmap(QMImage::named(QStringLiteral("check_open"), QSize(kDeductionBoxSide, kDeductionBoxSide)),
+                  QIcon::Normal, QIcon::On);
+    m_deduction->setIcon(box);
+    m_deduction->setIconSize(QSize(kDeductionBoxSide, kDeductionBoxSide));
     m_deduction->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: gray; }"
                                               "QPushButton:checked { color: %1; }")
                                    .arg(QMTheme::css(QMTheme::blue())));

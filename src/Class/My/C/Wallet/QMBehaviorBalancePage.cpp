@@ -54,6 +54,8 @@ void setupEntryTable(QMTableView *table, const QStringList *titles, const QStrin
     QObject::connect(table->verticalScrollBar(), &QScrollBar::valueChanged, table, std::move(didScroll));
     table->setTableFooterView(new QWidget);
     table->setTableHeaderView(header);
+    // The header and its few rows fit: the page stands still under a wheel or a drag.
+    table->setScrollEnabled(false);
     table->reloadData();
 }
 

@@ -20,8 +20,8 @@ void fadeBar(QMViewController *page, int offsetY);
 void barWillAppear(QMViewController *page, int offsetY);
 // On leaving: the bar's own background.
 void barWillDisappear(QMViewController *page);
-// The entry rows (icon and title, `rowHeight` high) under `header`; a tap calls `didSelect`, a
-// move of the list `didScroll`.
+// The entry rows (icon and title, `rowHeight` high) under `header`, in a list that does not scroll;
+// a tap calls `didSelect`, a move of the list `didScroll`.
 void setupEntryTable(QMTableView *table, const QStringList *titles, const QStringList *images, int rowHeight,
                      QWidget *header, std::function<void(int row)> didSelect, std::function<void()> didScroll);
 

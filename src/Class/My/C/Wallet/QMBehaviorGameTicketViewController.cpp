@@ -83,8 +83,11 @@ void QMBehaviorGameTicketViewController::setupTableView()
 QMBehaviorHeaderView *QMBehaviorGameTicketViewController::headerView()
 {
     if (!m_headerView) {
-        // A count the server left out (or sent as no text) reads 0, never a bare "张".
-        auto shown = [](const QString &ticket) { return QStringLiteral("%1张").arg(ticket.isEmpty() ? QStringLiteral("0") : ticket); };
+        // A count the server left out (or sent as no figure) shows blank: neither a 0 the user
+        // would believe nor a bare "张".
+        auto shown = [](const QString &ticket) {
+            return ticket.isEmpty() ? QStringLiteral("") : QStringLiteral("%1张").arg(ticket);
+        };
         m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), HeaderHeight),
                                                 shown(QMLoignModel::shareQMLogin()->ticket()), kQMBehaviorTicketName, this);
         // The balance of the moment, whatever changes it while the page is open.

@@ -29,13 +29,11 @@ void follow(QObject *context, void (QMLoignModel::*signal)(Value), Draw draw)
     });
 }
 
-void followBalance(QObject *context, void (QMLoignModel::*signal)(const QString &), QPushButton *button,
-                   bool zeroWhenBlank)
+void followBalance(QObject *context, void (QMLoignModel::*signal)(const QString &), QPushButton *button)
 {
-    follow(context, signal, [button, zeroWhenBlank](const QString &text) -> std::function<void()> {
-        // A balance the server left out reads 0 on the My tab, never a null marker.
-        const QString title = zeroWhenBlank && blank(text) ? QStringLiteral("0") : text;
-        return [button, title] { zp_SetPlainTitle(button, title); };
+    follow(context, signal, [button](const QString &text) -> std::function<void()> {
+        // A balance the server left out, or gave as no figure, shows blank: a 0 would be believed.
+        return [button, text] { QMMyHeaderView::setBalance(button, text); };
     });
 }
 } // namespace
@@ -78,15 +76,16 @@ void bind(QMMyHeaderView *header, QObject *context, Figures figures)
                                                     : QStringLiteral("用户ID:%1 %2").arg(uid, text);
         return [header, line] { header->setLoginWarnText(line); };
     });
-    followBalance(context, &QMLoignModel::moneyChanged, header->coinBtn(), player);
-    followBalance(context, &QMLoignModel::ticketChanged, header->ticketBtn(), player);
+    followBalance(context, &QMLoignModel::moneyChanged, header->coinBtn());
+    followBalance(context, &QMLoignModel::ticketChanged, header->ticketBtn());
     followBalance(context, player ? &QMLoignModel::integralChanged : &QMLoignModel::allEarningsChanged,
-                  header->integralBtn(), player);
+                  header->integralBtn());
     followBalance(context, player ? &QMLoignModel::experienceChanged : &QMLoignModel::allOrderChanged,
-                  header->experienceBtn(), player);
+                  header->experienceBtn());
     if (player) {
         follow(context, &QMLoignModel::isChannelChanged, [header](const QString &text) -> std::function<void()> {
-            const bool channel = QMLoignModel::isChannelMember(text);
+            // A member is any flag that reads as true ("1", "2", "true", "yes", "01").
+            const bool channel = boolValue(text);
             return [header, channel] { header->channelBtn()->setVisible(channel); };
         });
     }

@@ -1,6 +1,7 @@
 #include "Class/My/V/Mine/QMMyHeaderView.h"
 
 #include "Config/QMConst.h"
+#include "Expand/Category/QMButtonExtension.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
 #include "Platform/QMScreen.h"
@@ -22,6 +23,8 @@ constexpr int kChannelWidth = 70;
 constexpr int kChannelHeight = 30;
 // The balance's title sits above the middle of its button, clear of the caption.
 constexpr int kTitleRaise = 15;
+// Room left at each side of a balance's figure.
+constexpr int kFigureInset = 4;
 
 // A quarter of the screen's width, whole points.
 int balanceWidth()
@@ -148,6 +151,12 @@ void QMMyHeaderView::setLoginWarnText(const QString &text)
 {
     m_loginWarnLab->setText(text);
     layoutViews();
+}
+
+void QMMyHeaderView::setBalance(QPushButton *button, const QString &figure)
+{
+    const int room = qMax(0, balanceWidth() - 2 * kFigureInset);
+    zp_SetPlainTitle(button, button->fontMetrics().elidedText(figure, Qt::ElideRight, room));
 }
 
 void QMMyHeaderView::resizeEvent(QResizeEvent *event)

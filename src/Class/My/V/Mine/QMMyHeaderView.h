@@ -32,6 +32,9 @@ public:
 
     // The hint line's text; its width follows the text up to the screen's width.
     void setLoginWarnText(const QString &text);
+    // A balance button's figure as the server gave it, cut at the right where it is wider than
+    // the button.
+    static void setBalance(QPushButton *button, const QString &figure);
 
     static constexpr int kInfoHeight = 120;
     static constexpr int kAvatarSize = 70;
