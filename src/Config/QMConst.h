@@ -45,6 +45,8 @@ QString kQMShareSinaRedirectURL();
 // Stored login state (key-value store keys).
 inline const QString kUserLoginStatus = QStringLiteral("userLoginStatus");
 inline const QString kUserName = QStringLiteral("userName");
+// Which keychain entry holds the stored name's password ("userPsw" when absent; see QMStoredLogin).
+inline const QString kUserPswKey = QStringLiteral("userPswKey");
 // kUserPsw, the password's key, is QMCredentialStore's.
 
 // Text-message code types of the account calls.
