@@ -54,6 +54,21 @@ bool takes(const QHostAddress &listener, const QHostAddress &target)
     return mapped && listener.protocol() == QAbstractSocket::IPv6Protocol && v4 == target.toIPv4Address();
 }
 
+// The kernel lists the listening sockets first (with, on older kernels, the connections each one
+// is accepting): the table is read only that far, since the whole of a busy machine's table takes
+// milliseconds to make.
+QByteArray listeningPart(QFile &table)
+{
+    QByteArray part = table.readLine(); // the column names
+    for (;;) {
+        const QByteArray line = table.readLine();
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (line.isEmpty() || fields.size() < 4 || (fields.at(3) != "0A" && fields.at(3) != "03"))
+            return part;
+        part += line;
+    }
+}
+
 std::optional<QList<uint>> kernelListeners(const QHostAddress &address, quint16 port)
 {
     bool read = false;
@@ -63,7 +78,7 @@ std::optional<QList<uint>> kernelListeners(const QHostAddress &address, quint16 
         if (!table.open(QIODevice::ReadOnly))
             continue; // no IPv6 here, say
         read = true;
-        owners += QMListenerOwner::listenersIn(table.readAll(), ipv6, address, port);
+        owners += QMListenerOwner::listenersIn(listeningPart(table), ipv6, address, port);
     }
     if (!read)
         return std::nullopt;

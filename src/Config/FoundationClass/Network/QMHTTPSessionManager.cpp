@@ -341,7 +341,7 @@ bool withheldFromListener(const QUrl &url, const QVariantMap &parameters)
 {
     if (!carriesCredentials(parameters) || QMListenerOwner::judge(url) != QMListenerOwner::Verdict::Foreign)
         return false;
-    QMLog(QStringLiteral("Endpoint %1 is not listened on by this user's program: the login and token are not sent")
+    QMLog(QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
               .arg(QMLogEndpoint(url.toString())));
     return true;
 }
