@@ -14,7 +14,6 @@ client="$build_dir/src/zento"
 choice="$("$root/scripts/server-port.sh" "${QM_PORT:-8650}")" || exit 1
 port="${choice% *}"
 endpoint="http://127.0.0.1:$port/api.php"
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 
 if [ "${choice#* }" = running ]; then
   # An earlier run's server: its client is the one running (one per user), and this launch
@@ -26,7 +25,16 @@ else
     2> >(grep --line-buffered -v "^QStandardPaths: XDG_RUNTIME_DIR not set" >&2) &
   server=$!
   trap 'kill $server 2>/dev/null || true' EXIT
-  until listening; do
+  # Up once the socket taking connections on the port is the server's own: another user may have
+  # bound the port since it was chosen, and the client would send that program the stored login.
+  while :; do
+    listener=0
+    "$root/scripts/server-port.sh" --listener-of "$server" "$port" || listener=$?
+    [ "$listener" -eq 0 ] && break
+    if [ "$listener" -eq 1 ]; then
+      echo "run: another program took port $port before the sample server could; choose another with QM_PORT=<port>" >&2
+      exit 1
+    fi
     if ! kill -0 "$server" 2>/dev/null; then
       echo "run: the sample server did not start on port $port (see above); choose another with QM_PORT=<port>" >&2
       exit 1

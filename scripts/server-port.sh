@@ -6,8 +6,13 @@
 # user name and password, so a server this run did not start is used only when its socket is this
 # user's own; a port another user listens on is passed over for the next one, and said so. A port
 # another program of this user's holds ends it (status 1), as does finding no port within 20.
+#
+#   scripts/server-port.sh --listener-of PID PORT
+# tells whether what takes connections to 127.0.0.1:PORT is the process PID (the server the run
+# started: another user may bind the port between the choice above and the server's own bind):
+# status 0 when every socket listening there is one of PID's, 2 when none listens yet, 1 when one
+# is another program's.
 set -euo pipefail
-port="$1"
 
 # Whether anything takes connections on the port, and whether it answers as the sample server.
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -44,6 +49,39 @@ print(" ".join(sorted(owners)))
 EOF
 }
 
+if [ "${1:-}" = --listener-of ]; then
+  python3 - "$2" "$3" <<'EOF'
+import os, sys
+pid, port = sys.argv[1], "%04X" % int(sys.argv[2])
+reach = {"0100007F", "00000000", "0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}
+listeners = set()
+for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    try:
+        lines = open(table).read().splitlines()[1:]
+    except OSError:
+        continue
+    for line in lines:
+        f = line.split()
+        address, _, at = f[1].partition(":")
+        if at == port and f[3] == "0A" and address in reach:
+            listeners.add("socket:[%s]" % f[9])
+if not listeners:
+    sys.exit(2)
+own = set()
+try:
+    for fd in os.listdir("/proc/%s/fd" % pid):
+        try:
+            own.add(os.readlink("/proc/%s/fd/%s" % (pid, fd)))
+        except OSError:
+            pass
+except OSError:
+    pass
+sys.exit(0 if listeners <= own else 1)
+EOF
+  exit $?
+fi
+
+port="$1"
 me="$(id -u)"
 first="$port"
 for _ in $(seq 20); do

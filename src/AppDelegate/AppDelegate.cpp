@@ -3,7 +3,6 @@
 #include "Class/My/Support/QMAccountFormStyle.h"
 #include "Platform/QMAlertController.h"
 #include "Config/QMConst.h"
-#include "Platform/QMCredentialStore.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
 #include "Class/Game/C/QMGameViewController.h"
@@ -15,6 +14,7 @@
 #include "Class/My/M/QMLoignModel.h"
 #include "Class/My/APIManager/QMMyAPIManager.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
+#include "Class/My/Support/QMStoredLogin.h"
 #include "Class/Pay/Support/QMPayHandles.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -348,23 +348,25 @@ void AppDelegate::autoLogin(bool autoLogin)
     s->setIntegral(QStringLiteral("0"));
     s->setExperience(QStringLiteral("0"));
 
-    const QVariant storedName = QMUserDefaults::standard()->value(kUserName);
     // The password lives in the keychain; where none answers, nothing is stored and no silent
     // login runs.
-    QMCredentialStore::readPassword([autoLogin, storedName](bool found, const QString &password) {
-        const QString name = storedName.isValid() ? storedName.toString() : QString();
+    QMStoredLogin::read([autoLogin](bool found, const QString &name, const QString &password) {
         QMRequestLog(QStringLiteral("name = %1 psw = %2").arg(name.isNull() ? QStringLiteral("(null)") : QMLogValue(kUserName, name),
                                                          found ? kQMLogMask : QStringLiteral("(null)")));
-        if (found && storedName.isValid()) {
+        if (found) {
             // No screen waits for the answer: the manager fills or clears the session by itself.
             QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, name,
                                                           password, nullptr, nullptr);
-        } else {
-            QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
-            QString error;
-            if (!QMUserDefaults::synchronize(&error))
-                QMWarn(QStringLiteral("settings not saved: %1").arg(error));
+            return;
         }
+        // Written only when it changes: a start without a stored login writes nothing.
+        QSettings *defaults = QMUserDefaults::standard();
+        if (defaults->contains(kUserLoginStatus) && !defaults->value(kUserLoginStatus).toBool())
+            return;
+        defaults->setValue(kUserLoginStatus, false);
+        QString error;
+        if (!QMUserDefaults::synchronize(&error))
+            QMWarn(QStringLiteral("settings not saved: %1").arg(error));
     });
 }
 

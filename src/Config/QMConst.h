@@ -45,6 +45,8 @@ QString kQMShareSinaRedirectURL();
 // Stored login state (key-value store keys).
 inline const QString kUserLoginStatus = QStringLiteral("userLoginStatus");
 inline const QString kUserName = QStringLiteral("userName");
+// Which keychain entry holds the stored name's password ("userPsw" when absent; see QMStoredLogin).
+inline const QString kUserPswKey = QStringLiteral("userPswKey");
 // kUserPsw, the password's key, is QMCredentialStore's.
 
 // Text-message code types of the account calls.
@@ -71,3 +73,5 @@ inline constexpr int kGlobalMargin = 10;
 // Common HUD texts.
 inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");
 inline const QString kQMNoNetworkMsg = QStringLiteral("网络连接失败,请检查网络");
+// A loopback endpoint whose listening socket is another user's is sent no login or token.
+inline const QString kQMListenerNotOwnMsg = QStringLiteral("本机服务器不属于当前用户,登录信息未发送");

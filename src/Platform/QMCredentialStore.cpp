@@ -32,6 +32,21 @@ void QMCredentialStore::setWritesFailForTesting(bool fail)
 
 void QMCredentialStore::writePassword(const QString &password, std::function<void(bool)> done)
 {
+    writePassword(kUserPsw, password, std::move(done));
+}
+
+void QMCredentialStore::readPassword(std::function<void(bool, const QString &)> done)
+{
+    readPassword(kUserPsw, std::move(done));
+}
+
+void QMCredentialStore::removePassword(std::function<void()> done)
+{
+    removePassword(kUserPsw, std::move(done));
+}
+
+void QMCredentialStore::writePassword(const QString &key, const QString &password, std::function<void(bool)> done)
+{
     if (g_writesFail) {
         // Reported later, as a job's answer would be.
         QMetaObject::invokeMethod(
@@ -47,7 +62,7 @@ void QMCredentialStore::writePassword(const QString &password, std::function<voi
     auto *job = new QKeychain::WritePasswordJob(serviceName(), QCoreApplication::instance());
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    job->setKey(kUserPsw);
+    job->setKey(key);
     job->setTextData(password);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *j) {
         if (j->error() != QKeychain::NoError)
@@ -58,12 +73,12 @@ void QMCredentialStore::writePassword(const QString &password, std::function<voi
     job->start();
 }
 
-void QMCredentialStore::readPassword(std::function<void(bool, const QString &)> done)
+void QMCredentialStore::readPassword(const QString &key, std::function<void(bool, const QString &)> done)
 {
     auto *job = new QKeychain::ReadPasswordJob(serviceName(), QCoreApplication::instance());
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    job->setKey(kUserPsw);
+    job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *j) {
         auto *read = static_cast<QKeychain::ReadPasswordJob *>(j);
         const bool ok = read->error() == QKeychain::NoError;
@@ -73,12 +88,12 @@ void QMCredentialStore::readPassword(std::function<void(bool, const QString &)> 
     job->start();
 }
 
-void QMCredentialStore::removePassword(std::function<void()> done)
+void QMCredentialStore::removePassword(const QString &key, std::function<void()> done)
 {
     auto *job = new QKeychain::DeletePasswordJob(serviceName(), QCoreApplication::instance());
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    job->setKey(kUserPsw);
+    job->setKey(key);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job *) {
         if (done)
             done();

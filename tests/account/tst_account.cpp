@@ -10,7 +10,12 @@
 #include "Expand/Category/QMStringExtension.h"
 #include "Class/My/APIManager/QMUserCenterAPIManager.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Platform/QMListenerOwner.h"
 #include "Platform/QMUserDefaults.h"
+
+#include <QScopeGuard>
+
+#include <unistd.h>
 
 namespace {
 
@@ -596,6 +601,43 @@ private slots:
             QVERIFY2(line.contains("sign=******"), qPrintable(line));
         }
         QCOMPARE(signedLines, 5);
+    }
+
+    // A login to a loopback endpoint whose listening socket is another user's is not sent (a
+    // server that ended, and another user listening on its port): the user is told why, this run
+    // stays logged out, and the stored login stays for a start against this user's own server.
+    // (The tests cannot listen as another user: the owner lookup has a stand-in.)
+    void loginWithheldFromAnotherUsersListener_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::newRow("silent") << true;
+        QTest::newRow("typed") << false;
+    }
+    void loginWithheldFromAnotherUsersListener()
+    {
+        QFETCH(bool, autoLogin);
+        QVERIFY(login("player1", "123456").succeeded);
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        QVERIFY(qmWaitUntilQuiet());
+        QMListenerOwner::setLookupForTesting([](const QHostAddress &, quint16) -> std::optional<QList<uint>> {
+            return QList<uint>{uint(::geteuid()) + 1};
+        });
+        const auto back = qScopeGuard([] { QMListenerOwner::setLookupForTesting({}); });
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        auto failed = std::make_shared<bool>(false);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, "player1",
+                                                      "123456", nullptr, [failed](const QMError &) { *failed = true; });
+        QVERIFY(qmWaitUntil([&] { return *failed; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY((*server)->requests().isEmpty());
+        QCOMPARE(toasts.messages(), QStringList{kQMListenerNotOwnMsg});
+        QVERIFY(!session()->isLogin());
+        QMUserDefaults::reset();
+        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        bool found = false;
+        QCOMPARE(qmStoredPassword(&found), QString("123456"));
+        QVERIFY(found);
     }
 };
 

@@ -2,7 +2,9 @@
 # The run script's choice of the sample server's port: a free port is taken; a sample server of
 # this user's is used; another program of this user's is reported; a server another user listens
 # with is never used nor asked anything (the client would send it the stored login), and the
-# next port is taken. Another user's listener needs root to start (the tests run as root).
+# next port is taken. Once the run has started its server, the listener on the port is known for
+# that server's only when it is. Another user's listener needs root to start (the tests run as
+# root).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ "$(id -u)" -ne 0 ]; then
@@ -69,10 +71,20 @@ stop() {
   while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do sleep 0.1; done
 }
 
+# What --listener-of says of PID's listener on the port: 0 its own, 1 another's, 2 none.
+listener_of() {
+  local status=0
+  "$root/scripts/server-port.sh" --listener-of "$1" "$port" || status=$?
+  echo "$status"
+}
+
 [ "$("$root/scripts/server-port.sh" "$port")" = "$port free" ] || fail "a free port is not taken"
+[ "$(listener_of $$)" = 2 ] || fail "a listener is seen on a free port"
 
 serve me '{"status":1}' "$scratch/mine.log"
 [ "$("$root/scripts/server-port.sh" "$port")" = "$port running" ] || fail "this user's sample server is not used"
+[ "$(listener_of "${pids[-1]}")" = 0 ] || fail "the server started is not known as the port's listener"
+[ "$(listener_of $$)" = 1 ] || fail "another process's listener is taken for the one started"
 stop
 
 serve me '<html>another program</html>' "$scratch/other.log"
@@ -85,4 +97,7 @@ chosen="$("$root/scripts/server-port.sh" "$port" 2>"$scratch/said")"
 [ "$chosen" = "$((port + 1)) free" ] || fail "another user's server on $port: chose \"$chosen\""
 grep -q "another user (user id 65534)" "$scratch/said" || fail "said: $(cat "$scratch/said")"
 [ ! -s "$scratch/stranger.log" ] || fail "another user's server was asked: $(cat "$scratch/stranger.log")"
-echo "a free port taken, this user's server used, another program reported, another user's passed over unasked"
+# Another user bound the port before the run's server could: the run sees it is not its server.
+[ "$(listener_of $$)" = 1 ] || fail "another user's listener is taken for the run's server"
+echo "a free port taken, this user's server used, another program reported, another user's passed over unasked" \
+  "and never taken for the run's server"

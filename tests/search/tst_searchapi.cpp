@@ -1,7 +1,10 @@
+#include "QMBadAnswers.h"
+#include "QMInterimServer.h"
 #include "QMSearchTestSupport.h"
 #include "QMScreenTestSupport.h"
 
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -234,6 +237,57 @@ private slots:
         QCOMPARE(out.games.size(), games);
         QCOMPARE(out.news.size(), news);
         QVERIFY(toasts.messages().isEmpty());
+    }
+
+    // The hot words follow no redirect, as no call does (a redirected call fails): not within the
+    // server, not to their own address; the words of the redirect's body are not shown.
+    void hotWordsFollowNoRedirect_data()
+    {
+        QTest::addColumn<int>("http");
+        QTest::addColumn<QByteArray>("location");
+        QTest::newRow("302 within the server") << 302 << QByteArray("/api.php?ac=searchkey&moved=1");
+        QTest::newRow("307 within the server") << 307 << QByteArray("/api.php?ac=searchkey&moved=1");
+        QTest::newRow("301 to their own address") << 301 << QByteArray("/api.php?ac=searchkey&from=ios&version=210");
+    }
+    void hotWordsFollowNoRedirect()
+    {
+        QFETCH(int, http);
+        QFETCH(QByteArray, location);
+        QMCannedAnswer moved = qmRedirect(http, location);
+        moved.contentType = "application/json";
+        moved.body = R"({"list":[{"word":"甲"}]})";
+        (*server)->setCannedAnswer("searchkey", QString(), moved);
+        const HotWordsOutcome out = askHotWords();
+        QVERIFY(out.failed);
+        QVERIFY(!out.succeeded);
+        QCOMPARE(out.error.httpStatus, http);
+        QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
+    }
+
+    // An interim answer (103 Early Hints) is not the hot words' answer: they are asked once more,
+    // on a fresh connection, and read from their own answer; a server that sends one every time
+    // fails them after the second.
+    void hotWordsTakeNoInterimAnswer_data()
+    {
+        QTest::addColumn<int>("interims");
+        QTest::addColumn<bool>("succeeded");
+        QTest::newRow("103 once") << 1 << true;
+        QTest::newRow("103 every time") << -1 << false;
+    }
+    void hotWordsTakeNoInterimAnswer()
+    {
+        QFETCH(int, interims);
+        QFETCH(bool, succeeded);
+        QMInterimServer interim;
+        interim.setInterim("searchkey", interims);
+        QMSetDomainName(interim.endpoint());
+        const auto back = qScopeGuard([&] { QMSetDomainName((*server)->endpoint()); });
+        const HotWordsOutcome out = askHotWords();
+        QCOMPARE(out.succeeded, succeeded);
+        QCOMPARE(out.failed, !succeeded);
+        if (!succeeded)
+            QCOMPARE(out.error.httpStatus, 103);
+        QCOMPARE(interim.requestsFor("searchkey"), 2);
     }
 
     void searchTransportFailure()

@@ -3,9 +3,15 @@
 #include "Config/QMConst.h"
 #include "Platform/QMCredentialStore.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 bool storePassword(const QString &password)
@@ -20,6 +26,104 @@ bool removePassword()
     auto removed = std::make_shared<bool>(false);
     QMCredentialStore::removePassword([removed] { *removed = true; });
     return qmWaitUntil([&] { return *removed; });
+}
+
+// A keychain service of a test's own, on a session bus of its own in the test's home, that the
+// test stops (a keychain that does not answer) and resumes. The client reaches it through its
+// environment; the test through the qm-keychain helper.
+class QMOwnKeychain
+{
+public:
+    ~QMOwnKeychain()
+    {
+        for (QProcess *p : {&m_keyring, &m_bus}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            ::kill(pid_t(p->processId()), SIGCONT);
+            p->kill();
+            p->waitForFinished(kQMTestWaitMs);
+        }
+    }
+
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable("dbus-daemon").isEmpty()
+               && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
+    }
+
+    // Empty once it runs; else what went wrong.
+    QString start(const QString &home)
+    {
+        m_env = qmClientEnvironment(home);
+        // A bus that starts no service by itself: a keychain call made before the test's own
+        // service is up would start another one.
+        QFile config(home + "/bus.conf");
+        if (!config.open(QIODevice::WriteOnly))
+            return "no bus configuration";
+        config.write("<busconfig><type>session</type><listen>unix:path=" + QFile::encodeName(home)
+                     + "/bus</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        m_bus.setProcessEnvironment(m_env);
+        m_bus.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+        qmWaitUntil([&] { return m_bus.canReadLine() || m_bus.state() == QProcess::NotRunning; });
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        if (address.isEmpty())
+            return "no bus: " + QString::fromUtf8(m_bus.readAllStandardError());
+        m_env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        m_keyring.setProcessEnvironment(m_env);
+        m_keyring.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+        if (!m_keyring.waitForStarted(kQMTestWaitMs))
+            return "no keyring: " + m_keyring.errorString();
+        m_keyring.write("test-keyring");
+        m_keyring.closeWriteChannel();
+        // Up once it keeps what it is given.
+        if (qmWaitUntil([&] { return tool({"write", "probe", "1"}) == 0; }) && tool({"remove", "probe"}) == 0)
+            return QString();
+        return "the keyring keeps nothing: " + QString::fromUtf8(m_keyring.readAllStandardError());
+    }
+
+    QProcessEnvironment environment() const { return m_env; }
+    void hold() { ::kill(pid_t(m_keyring.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_keyring.processId()), SIGCONT); }
+
+    // Runs the helper; its status (-1 when it did not end), and what it printed.
+    int tool(const QStringList &arguments, QString *printed = nullptr)
+    {
+        QProcess helper;
+        helper.setProcessEnvironment(m_env);
+        helper.start(QStringLiteral(QM_KEYCHAIN_BINARY), arguments);
+        if (!helper.waitForFinished(kQMTestWaitMs) || helper.exitStatus() != QProcess::NormalExit)
+            return -1;
+        if (printed)
+            *printed = QString::fromUtf8(helper.readAllStandardOutput());
+        return helper.exitCode();
+    }
+
+    // The password an entry holds; null when there is none.
+    QString password(const QString &key)
+    {
+        QString printed;
+        return tool({"read", key}, &printed) == 0 ? printed : QString();
+    }
+
+private:
+    QProcessEnvironment m_env;
+    QProcess m_bus;
+    QProcess m_keyring;
+};
+
+// A login's answer accepting `username`.
+QMCannedAnswer acceptedAs(const QString &username)
+{
+    QMCannedAnswer a;
+    a.body = QJsonDocument(QJsonObject{{"status", 1},
+                                       {"content", QJsonObject{{"uid", "1000"},
+                                                               {"username", username},
+                                                               {"token", "token-of-" + username},
+                                                               {"money", "0"}}}})
+                 .toJson(QJsonDocument::Compact);
+    return a;
 }
 } // namespace
 
@@ -48,12 +152,14 @@ class StoredLoginAcrossStartsTest : public QObject
         return QSettings(settingsPath, QSettings::IniFormat).value(key);
     }
 
-    // Starts the client in `home` and keeps it running until `done` holds (or it ends).
-    bool runClient(const QTemporaryDir &home, const std::function<bool()> &done, QString *log)
+    // Starts the client in `home` (in `env`, when given) and keeps it running until `done` holds
+    // (or it ends); then it is killed.
+    bool runClient(const QTemporaryDir &home, const std::function<bool()> &done, QString *log,
+                   const QProcessEnvironment &env = {})
     {
         QProcess client;
-        client.setProcessEnvironment(qmClientEnvironment(home.path()));
-        client.start(QStringLiteral(QM_CLIENT_BINARY), {"--endpoint", (*server)->endpoint()});
+        client.setProcessEnvironment(env.isEmpty() ? qmClientEnvironment(home.path()) : env);
+        client.start(QStringLiteral(QM_CLIENT_BINARY), {"--endpoint", (*server)->endpoint(), "--log-requests"});
         if (!client.waitForStarted(kQMTestWaitMs))
             return false;
         const bool seen = qmWaitUntil([&] {
@@ -160,6 +266,81 @@ private slots:
         QCOMPARE(logins.size(), failedLogins + 1);
         QCOMPARE(logins.last().value("username"), QString("player1"));
         QCOMPARE(logins.last().value("password"), QMSampleServer::maskedSecret("123456"));
+    }
+
+    // The client ends (killed) while the keychain does not answer, after a start's silent login
+    // was accepted: the next start logs in by itself with the pair stored before, or with the new
+    // one once the keychain holds it. The silent login writes nothing when the server names the
+    // stored account; when it names the account otherwise, the new name is stored only once the
+    // keychain holds its password, under the entry the old name did not use.
+    void endedWhileTheKeychainWaits_data()
+    {
+        QTest::addColumn<QString>("answeredName"); // the account's name in the login's answer
+        QTest::addColumn<bool>("held");            // the keychain stopped before the answer
+        QTest::addColumn<QString>("nextName");     // the name the next start logs in with
+        QTest::newRow("same account, keychain held") << "player1" << true << "player1";
+        QTest::newRow("renamed, keychain held") << "Player1" << true << "player1";
+        QTest::newRow("renamed, keychain answers") << "Player1" << false << "Player1";
+    }
+    void endedWhileTheKeychainWaits()
+    {
+        QFETCH(QString, answeredName);
+        QFETCH(bool, held);
+        QFETCH(QString, nextName);
+        if (!QMOwnKeychain::available())
+            QSKIP("no dbus-daemon or gnome-keyring-daemon here");
+        QTemporaryDir home;
+        QMOwnKeychain keychain;
+        const QString trouble = keychain.start(home.path());
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+        const QString settings = home.filePath(".config/zento/defaults.ini");
+        {
+            QSettings seeded(settings, QSettings::IniFormat);
+            seeded.setValue(kUserName, "player1");
+            seeded.setValue(kUserLoginStatus, true);
+        }
+        QCOMPARE(keychain.tool({"write", kUserPsw, "123456"}), 0);
+        const QByteArray before = qmFileContents(settings);
+
+        QMCannedAnswer answer = acceptedAs(answeredName);
+        answer.held = true;
+        (*server)->setCannedAnswer("login", "", answer, 1);
+        QString log;
+        QVERIFY2(runClient(home,
+                           [&] {
+                               if ((*server)->heldAnswers() > 0) {
+                                   // The stored password was read: the login carries it.
+                                   if (held)
+                                       keychain.hold();
+                                   (*server)->releaseHeldAnswers();
+                               }
+                               if (!log.contains(" login return Parameter"))
+                                   return false;
+                               return held || stored(settings, kUserName).toString() == answeredName;
+                           },
+                           &log, keychain.environment()),
+                 qPrintable(log));
+        keychain.resume();
+        if (held) {
+            // Nothing was written: the pair stored before stands.
+            QCOMPARE(qmFileContents(settings), before);
+        } else if (answeredName != "player1") {
+            // The new pair, its password in the entry the old one did not use, which is gone.
+            QCOMPARE(stored(settings, kUserPswKey).toString(), QString("userPsw2"));
+            QCOMPARE(keychain.password("userPsw2"), QString("123456"));
+            QVERIFY(qmWaitUntil([&] { return keychain.password(kUserPsw).isNull(); }));
+        }
+
+        (*server)->clearCannedAnswers();
+        (*server)->setCannedAnswer("login", "", acceptedAs(nextName));
+        (*server)->clearRequests();
+        QVERIFY2(runClient(home, [&] { return !(*server)->requestsFor("login").isEmpty(); }, &log,
+                           keychain.environment()),
+                 qPrintable(log));
+        const auto logins = (*server)->requestsFor("login");
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().value("username"), nextName);
+        QCOMPARE(logins.first().value("password"), QMSampleServer::maskedSecret("123456"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/QMCredentialStore.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Class/My/M/QMLoignModel.h"
+#include "Class/My/Support/QMStoredLogin.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Platform/QMUserDefaults.h"
 
@@ -76,7 +77,7 @@ QString qmStoredPassword(bool *found)
     QString out;
     bool ok = false;
     waitForCallback([&](auto finished) {
-        QMCredentialStore::readPassword([&, finished](bool readOk, const QString &password) {
+        QMCredentialStore::readPassword(QMStoredLogin::passwordKey(), [&, finished](bool readOk, const QString &password) {
             ok = readOk;
             out = password;
             finished();
@@ -109,6 +110,10 @@ void qmResetClientState()
     QMProgressHUD::hideHUD();
     qmSettle(0);
     QMLoignModel::shareQMLogin()->resetForTesting();
+    QMUserDefaults::reset();
+    QFile::remove(QMUserDefaults::filePath());
+    // Both entries a stored login may use.
+    QMStoredLogin::forget();
     QMUserDefaults::reset();
     QFile::remove(QMUserDefaults::filePath());
     waitForCallback([&](auto finished) { QMCredentialStore::removePassword(finished); });
@@ -508,6 +513,7 @@ bool QMFakeOpener::running()
 void qmStoreCredentials(const QString &name, const QString &password)
 {
     QMUserDefaults::standard()->setValue(kUserName, name);
+    QMUserDefaults::standard()->remove(kUserPswKey);
     QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
     QMUserDefaults::standard()->sync();
     waitForCallback([&](auto finished) { QMCredentialStore::writePassword(password, [finished](bool) { finished(); }); });

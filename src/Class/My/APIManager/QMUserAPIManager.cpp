@@ -1,10 +1,10 @@
 #include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include "Config/QMConst.h"
-#include "Platform/QMCredentialStore.h"
 #include "Platform/QMLog.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Class/My/APIManager/QMMyAPISupport.h"
+#include "Class/My/Support/QMStoredLogin.h"
 #include "Config/FoundationClass/QMRootModel.h"
 #include "Expand/Category/QMStringExtension.h"
 #include "Platform/QMUserDefaults.h"
@@ -27,50 +27,21 @@ const QString kCodeSentMsg = QStringLiteral("验证码已发送,请您注意查�
 const QString kLoginFailedMsg = QStringLiteral("登录失败");
 const QString kLoginSuccessMsg = QStringLiteral("登录成功!");
 const QString kRegisterFailedMsg = QStringLiteral("注册失败");
-// The keychain refused the password (its dialog cancelled, or no keychain runs).
-const QString kPasswordNotKeptMsg = QStringLiteral("密码未能保存,下次启动需重新登录");
 
-// Each store or removal of the credentials starts a new round; a keychain answer of an older
-// round stores nothing, so a logout during a login's write leaves no name behind.
-int &credentialRound()
-{
-    static int round = 0;
-    return round;
-}
-
-// The name is stored only once the keychain holds its password: the old password goes first,
-// and a write that fails leaves neither, so the next start has nothing to log in with.
-void storeCredentials(const QString &name, const QString &password)
+// The flag the login gates read, written at once, and only when it changes.
+void setLoginStatus(bool loggedIn)
 {
     QSettings *defaults = QMUserDefaults::standard();
-    defaults->remove(kUserName);
+    if (defaults->contains(kUserLoginStatus) && defaults->value(kUserLoginStatus).toBool() == loggedIn)
+        return;
+    defaults->setValue(kUserLoginStatus, loggedIn);
     saveDefaults();
-    const int round = ++credentialRound();
-    // Keychain jobs run one after another in the order they were started.
-    QMCredentialStore::removePassword();
-    QMCredentialStore::writePassword(password, [round, name](bool written) {
-        if (round != credentialRound())
-            return;
-        if (!written) {
-            // The login goes on; the user learns, once, that the next start will not log in.
-            QMCaller::notice(kPasswordNotKeptMsg);
-            return;
-        }
-        QSettings *defaults = QMUserDefaults::standard();
-        defaults->setValue(kUserName, name);
-        saveDefaults();
-    });
 }
 
 void forgetStoredCredentials()
 {
-    ++credentialRound();
-    QSettings *defaults = QMUserDefaults::standard();
-    defaults->setValue(kUserLoginStatus, false);
-    defaults->remove(kUserPsw);
-    defaults->remove(kUserName);
-    saveDefaults();
-    QMCredentialStore::removePassword();
+    QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
+    QMStoredLogin::forget();
 }
 
 // Refused and failed logins log this run out the same way; a failure also empties the token.
@@ -92,8 +63,7 @@ void clearSessionAfterLogin(bool failedRequest)
         return;
     }
     s->setToken(QStringLiteral(""));
-    QMUserDefaults::standard()->setValue(kUserLoginStatus, false);
-    saveDefaults();
+    setLoginStatus(false);
 }
 
 // The shape shared by the code requests, registrations and recovery calls: POST, answer logged,
@@ -192,8 +162,8 @@ void QMUserAPIManager::fillSessionFromContent(const QJsonValue &contentValue, co
     s->setToken(unchanged("token"));
     s->setIsLogin(true);
 
-    QMUserDefaults::standard()->setValue(kUserLoginStatus, true);
-    storeCredentials(s->username(), password);
+    setLoginStatus(true);
+    QMStoredLogin::store(s->username(), password);
 }
 
 void QMUserAPIManager::logoutLocally()
@@ -210,13 +180,8 @@ void QMUserAPIManager::logoutLocally()
                         &QMLoignModel::setExperience, &QMLoignModel::setIsChannel})
         (s->*setter)(QStringLiteral("0"));
     s->setToken(QStringLiteral(""));
-    ++credentialRound();
-    QSettings *defaults = QMUserDefaults::standard();
-    defaults->remove(kUserPsw);
-    defaults->remove(kUserName);
-    defaults->remove(kUserLoginStatus);
-    saveDefaults();
-    QMCredentialStore::removePassword();
+    QMUserDefaults::standard()->remove(kUserLoginStatus);
+    QMStoredLogin::forget();
 }
 
 void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool autoLogin, const QString &name,

@@ -1,6 +1,7 @@
 #include "Class/Search/APIManager/QMSearchAPIManager.h"
 
 #include "Config/QMConst.h"
+#include "Platform/QMInterimAnswer.h"
 #include "Platform/QMLog.h"
 #include "Class/My/M/QMLoignModel.h"
 
@@ -12,19 +13,22 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 constexpr int kHotWordsTimeoutMs = 15000;
 int g_hotWordsTimeoutMs = kHotWordsTimeoutMs;
 
-// The hot words' own session: nothing of the request layer's (keys, time-out) rides along.
+// The hot words' own session: nothing of the request layer's (keys, time-out) rides along. Like
+// every call, it follows no redirect, and one that met an interim answer is left behind.
 QNetworkAccessManager *hotWordsSession()
 {
     static QPointer<QNetworkAccessManager> session;
-    if (!session) {
+    if (!session || QMInterimAnswer::setAside(session)) {
         session = new QNetworkAccessManager(QCoreApplication::instance());
         session->setCache(nullptr);
-        session->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return session;
 }
@@ -42,6 +46,68 @@ QList<QMSearchModel> hotWordsFromBody(const QByteArray &body)
             words << m;
     }
     return words;
+}
+
+// Why a finished hot-words reply failed; null when its body is to be read.
+std::optional<QMError> hotWordsFailure(QNetworkReply *reply)
+{
+    const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QMError error;
+    error.httpStatus = http;
+    if (QMInterimAnswer::dropped(reply)) {
+        error.code = QNetworkReply::ProtocolFailure;
+        error.message = QMInterimAnswer::droppedMessage(reply);
+        return error;
+    }
+    if (http >= 300 && http <= 399) {
+        error.code = QNetworkReply::UnknownContentError;
+        error.message = QMHTTPSessionManager::redirectedMessage(http);
+        return error;
+    }
+    // An HTTP error status still brings a body to read; only a failed transfer, or one cut off
+    // for its length or duration, is a failure.
+    const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
+    if ((reply->error() == QNetworkReply::NoError || http != 0) && limit.isNull())
+        return std::nullopt;
+    error.code = reply->error();
+    error.message = reply->errorString();
+    // Nothing cancels this call, so a cancelled transfer is the time-out.
+    if (reply->error() == QNetworkReply::OperationCanceledError) {
+        error.code = QNetworkReply::TimeoutError;
+        error.message = QStringLiteral("The request timed out.");
+    }
+    if (!limit.isNull())
+        error.message = limit;
+    return error;
+}
+
+// `again`: the words are asked a second time, after an interim answer.
+void askHotWords(QMSearchAPIManager::HotWordsBlock success, QMFailureBlock fail, bool again)
+{
+    const QString urlString = QMSearchAPIManager::hotWordsURLString();
+    QNetworkRequest request{QUrl(urlString)};
+    request.setTransferTimeout(g_hotWordsTimeoutMs);
+    QMRequestLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));
+    QNetworkReply *reply = hotWordsSession()->get(request);
+    QMInterimAnswer::watch(reply);
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_hotWordsTimeoutMs);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, again, success = std::move(success), fail = std::move(fail)] {
+                         reply->deleteLater();
+                         // A read: asked once more, through a fresh session.
+                         if (QMInterimAnswer::dropped(reply) && !again) {
+                             askHotWords(success, fail, true);
+                             return;
+                         }
+                         if (const std::optional<QMError> error = hotWordsFailure(reply)) {
+                             if (fail)
+                                 fail(*error);
+                             return;
+                         }
+                         const QList<QMSearchModel> words = hotWordsFromBody(reply->readAll());
+                         if (success)
+                             success(words);
+                     });
 }
 
 } // namespace
@@ -63,38 +129,7 @@ void QMSearchAPIManager::setHotWordsTimeoutInterval(int milliseconds)
 
 void QMSearchAPIManager::searchHotWithCompletionHandlerSuccess(HotWordsBlock success, QMFailureBlock fail)
 {
-    const QString urlString = hotWordsURLString();
-    QNetworkRequest request{QUrl(urlString)};
-    request.setTransferTimeout(g_hotWordsTimeoutMs);
-    QMRequestLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));
-    QNetworkReply *reply = hotWordsSession()->get(request);
-    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, g_hotWordsTimeoutMs);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, success = std::move(success), fail = std::move(fail)] {
-                         reply->deleteLater();
-                         const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                         // An HTTP error status still brings a body to read; only a failed
-                         // transfer, or one cut off for its length or duration, is a failure.
-                         const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
-                         if ((reply->error() != QNetworkReply::NoError && http == 0) || !limit.isNull()) {
-                             QMError error;
-                             error.code = reply->error();
-                             error.message = reply->errorString();
-                             // Nothing cancels this call, so a cancelled transfer is the time-out.
-                             if (reply->error() == QNetworkReply::OperationCanceledError) {
-                                 error.code = QNetworkReply::TimeoutError;
-                                 error.message = QStringLiteral("The request timed out.");
-                             }
-                             if (!limit.isNull())
-                                 error.message = limit;
-                             if (fail)
-                                 fail(error);
-                             return;
-                         }
-                         const QList<QMSearchModel> words = hotWordsFromBody(reply->readAll());
-                         if (success)
-                             success(words);
-                     });
+    askHotWords(std::move(success), std::move(fail), false);
 }
 
 void QMSearchAPIManager::searchWithSearchKey(const QMCaller &caller, const QString &searchKey, SearchBlock success,

@@ -20,7 +20,9 @@ public:
 
     // The hot words go outside the request layer: a URL of their own with only `ac`, `from` and
     // `version`, no token, uid or sign, and a time-out of their own. Any answer with a body is read
-    // for `list` whatever its `status`; entries without a word are dropped.
+    // for `list` whatever its `status`; entries without a word are dropped. As every call, they
+    // follow no redirect (a redirected call fails) and take no interim answer (1xx) for the answer:
+    // they are asked once more, through a fresh session.
     static void searchHotWithCompletionHandlerSuccess(HotWordsBlock success, QMFailureBlock fail);
     // `status` 1 gives the three lists (a missing one empty); any other status calls nothing.
     static void searchWithSearchKey(const QMCaller &caller, const QString &searchKey, SearchBlock success,

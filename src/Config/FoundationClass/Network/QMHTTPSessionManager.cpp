@@ -1,10 +1,13 @@
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 
 #include "Config/QMConst.h"
+#include "Platform/QMInterimAnswer.h"
+#include "Platform/QMListenerOwner.h"
 #include "Platform/QMLog.h"
 #include "Platform/QMReplyLimit.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIODevice>
 #include <QJsonArray>
@@ -17,6 +20,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -204,7 +209,10 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
     error.httpStatus = http;
     QJsonValue answer;
     bool ok = false;
-    if (reply->error() != QNetworkReply::NoError && !(reply->error() >= QNetworkReply::ContentAccessDenied && http)) {
+    if (QMInterimAnswer::dropped(reply)) {
+        error.code = QNetworkReply::ProtocolFailure;
+        error.message = QMInterimAnswer::droppedMessage(reply) + QStringLiteral("; the request is not sent again");
+    } else if (reply->error() != QNetworkReply::NoError && !(reply->error() >= QNetworkReply::ContentAccessDenied && http)) {
         error.code = reply->error();
         error.message = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError)
@@ -216,7 +224,7 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
             error.message = limit;
     } else if (http >= 300 && http <= 399) {
         error.code = QNetworkReply::UnknownContentError;
-        error.message = QStringLiteral("Request failed: redirected (%1), which a call does not follow").arg(http);
+        error.message = QMHTTPSessionManager::redirectedMessage(http);
     } else if (http < 200 || http > 299) {
         error.code = QNetworkReply::UnknownContentError;
         error.message = QStringLiteral("Request failed: unacceptable status (%1)").arg(http);
@@ -259,36 +267,121 @@ QUrl endpointURL()
     return parsed;
 }
 
+// One call on the wire, and what it takes to ask it again.
+struct QMOutgoing
+{
+    QMHTTPMethod method;
+    QUrl url;
+    QByteArray form;
+    int timeoutMs;
+    QElapsedTimer clock;
+    bool askedAgain = false;
+    QMSuccessBlock success;
+    QMFailureBlock failure;
+};
+
+QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call);
+
+// A read that met an interim answer, or was dropped for another's, is asked once more through a
+// fresh manager, in the time it has left. A call that acts may have reached the server: it fails.
+bool askAgainAfterInterimAnswer(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call)
+{
+    if (!QMInterimAnswer::dropped(reply) || call->method != QMHTTPMethod::GET || call->askedAgain)
+        return false;
+    runningTasks().removeAll(QPointer<QNetworkReply>(reply));
+    reply->deleteLater();
+    call->askedAgain = true;
+    issue(call);
+    return true;
+}
+
+QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call)
+{
+    QNetworkReply *reply = nullptr;
+    if (call->method == QMHTTPMethod::POST) {
+        QNetworkRequest request(call->url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, call->form.size());
+        auto *body = new QMSentOnceBody(call->form);
+        reply = QMHTTPSessionManager::sharedClient()->post(request, body);
+        body->setParent(reply);
+    } else if (call->method == QMHTTPMethod::ActionGET) {
+        auto *body = new QMSentOnceBody({});
+        reply = QMHTTPSessionManager::sharedClient()->sendCustomRequest(QNetworkRequest(call->url), "GET", body);
+        body->setParent(reply);
+    } else {
+        reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(call->url));
+    }
+    QMInterimAnswer::watch(reply);
+    const int left = call->timeoutMs - int(qMin<qint64>(call->clock.elapsed(), call->timeoutMs));
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, qMax(left, 1));
+    runningTasks().append(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call] {
+        if (!askAgainAfterInterimAnswer(reply, call))
+            finish(reply, call->success, call->failure);
+    });
+    return reply;
+}
+
+// The stored login and the token go to a loopback endpoint only when the socket listening there
+// is this user's: another local user may listen on the port of a server that has ended.
+bool carriesCredentials(const QVariantMap &parameters)
+{
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
+        const QString key = it.key().toLower();
+        const bool secret = key == QLatin1String("token") || key.contains(QLatin1String("password"))
+                            || key.contains(QLatin1String("psw")) || key == QLatin1String("pwd");
+        if (secret && !it.value().toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool withheldFromListener(const QUrl &url, const QVariantMap &parameters)
+{
+    if (!carriesCredentials(parameters) || QMListenerOwner::judge(url) != QMListenerOwner::Verdict::Foreign)
+        return false;
+    QMWarn(QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
+              .arg(QMLogEndpoint(url.toString())));
+    return true;
+}
+
+// The call fails without being sent, later, as a failed request would.
+void failWithheld(QMFailureBlock failure)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [failure = std::move(failure)] {
+            QMError error;
+            error.code = QMHTTPSessionManager::kCredentialsWithheldError;
+            error.message = kQMListenerNotOwnMsg;
+            if (failure)
+                failure(error);
+            QMRequestLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
+        },
+        Qt::QueuedConnection);
+}
+
 QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
     QMHTTPSessionManager::sendURLLogWithRequestType(method, parameters);
 
-    const QByteArray form = QMHTTPSessionManager::formEncode(parameters);
-    QUrl url = endpointURL();
-    QNetworkReply *reply = nullptr;
-    if (method == QMHTTPMethod::POST) {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
-        auto *body = new QMSentOnceBody(form);
-        reply = QMHTTPSessionManager::sharedClient()->post(request, body);
-        body->setParent(reply);
-    } else {
-        url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
-        if (method == QMHTTPMethod::ActionGET) {
-            auto *body = new QMSentOnceBody({});
-            reply = QMHTTPSessionManager::sharedClient()->sendCustomRequest(QNetworkRequest(url), "GET", body);
-            body->setParent(reply);
-        } else {
-            reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
-        }
+    auto call = std::make_shared<QMOutgoing>();
+    call->method = method;
+    call->url = endpointURL();
+    call->form = QMHTTPSessionManager::formEncode(parameters);
+    call->timeoutMs = timeoutOf(parameters);
+    call->clock.start();
+    call->success = std::move(success);
+    call->failure = std::move(failure);
+    if (withheldFromListener(call->url, parameters)) {
+        failWithheld(std::move(call->failure));
+        return nullptr;
     }
-    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutOf(parameters));
-    runningTasks().append(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, success = std::move(success), failure = std::move(failure)] { finish(reply, success, failure); });
-    return reply;
+    if (method != QMHTTPMethod::POST)
+        call->url.setQuery(QString::fromLatin1(call->form), QUrl::StrictMode);
+    return issue(call);
 }
 
 } // namespace
@@ -296,7 +389,8 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
 QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
 {
     static QPointer<QNetworkAccessManager> client;
-    if (!client) {
+    // One that met an interim answer is left to the requests it still answers.
+    if (!client || QMInterimAnswer::setAside(client)) {
         client = new QNetworkAccessManager(QCoreApplication::instance());
         client->setCache(nullptr);
         // A call follows no redirect: one elsewhere would take the form (and a password in it) to
@@ -305,6 +399,11 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
         client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return client;
+}
+
+QString QMHTTPSessionManager::redirectedMessage(int http)
+{
+    return QStringLiteral("Request failed: redirected (%1), which a call does not follow").arg(http);
 }
 
 QByteArray QMHTTPSessionManager::formEncode(const QVariantMap &parameters)
@@ -372,7 +471,11 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
     };
     auto onFailure = [caller, failure = std::move(failure)](const QMError &error) {
         caller.ended();
-        caller.failed();
+        // Not a network failure: the user learns why nothing was sent, whatever the caller chose.
+        if (error.code == kCredentialsWithheldError)
+            QMCaller::notice(error.message);
+        else
+            caller.failed();
         if (failure)
             failure(error);
     };

@@ -39,7 +39,10 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
 // inside an answer. A POST or an ActionGET reaches the server at most once: when its connection
 // closes before the answer, it fails rather than being sent again (a read, a GET, may be sent
-// again); a call follows no redirect.
+// again); a call follows no redirect. An interim answer (1xx) is never taken for the answer: the
+// connections it came on are dropped (QMInterimAnswer), a read is asked once more, a call that
+// acts fails. A call carrying the token or a password is not sent to a loopback endpoint whose
+// listening socket is another user's (QMListenerOwner): it fails with kCredentialsWithheldError.
 class QMHTTPSessionManager
 {
 public:
@@ -52,7 +55,9 @@ public:
     static QNetworkReply *POSTWithParameters(QVariantMap &parameters, QMResponseCacheBlock responseCache,
                                              QMSuccessBlock success, QMFailureBlock failure);
     // The road of an API manager's call: the caller's spinner shows while it is out and its
-    // failure feedback when it failed, before `answer` or `failure` (the manager's own) run.
+    // failure feedback when it failed, before `answer` or `failure` (the manager's own) run; a
+    // call withheld from another user's listener says so (kQMListenerNotOwnMsg) instead. The
+    // reply is null for a call that was not sent.
     static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
                                QMSuccessBlock answer, QMFailureBlock failure);
 
@@ -60,6 +65,9 @@ public:
     static void sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters);
     // The debug line's URL text: endpoint, "?", the pairs joined by "&".
     static QString URLStringForLog(const QVariantMap &parameters);
+
+    // Why a call answered with a redirect (a 3xx `http`) failed.
+    static QString redirectedMessage(int http);
 
     // Percent-encoded form of the pairs, keys in ascending order.
     static QByteArray formEncode(const QVariantMap &parameters);
@@ -75,6 +83,8 @@ public:
     // The time-out of one call only (its `ac`, and `op` unless empty; 0 drops it): a test shortens
     // the request under test, not the balance refresh that follows it.
     static void setTimeoutInterval(int milliseconds, const QString &ac, const QString &op = QString());
+    // The error code of a call not sent: its endpoint's listener is not this user's.
+    static constexpr int kCredentialsWithheldError = -2;
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 
