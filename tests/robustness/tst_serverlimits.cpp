@@ -6,9 +6,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -141,6 +143,57 @@ private:
     bool m_reads;
     std::vector<std::unique_ptr<Connection>> m_connections;
     qint64 m_heapPeak = 0;
+};
+
+// A peer on a thread of its own that asks `request` from `from` and reads the answer slowly,
+// `step` bytes at a time `pauseMs` apart, through a small receive window (so the server's writes
+// wait on it), until the server closes the connection. Its pace is its own: a stall of the test's
+// event loop, where the server runs, does not stall its reading, so the server meets a peer that
+// reads however loaded the machine is.
+class SlowReader
+{
+public:
+    SlowReader(quint16 port, const QString &from, const QByteArray &request, int step, int pauseMs)
+        : m_thread([=, this] { run(port, from, request, step, pauseMs); })
+    {
+    }
+    ~SlowReader() { m_thread.join(); }
+    // Whether the server has closed the connection; then what came.
+    bool closed() const { return m_closed.load(std::memory_order_acquire); }
+    QByteArray reply() const { return closed() ? m_reply : QByteArray(); }
+
+private:
+    void run(quint16 port, const QString &from, const QByteArray &request, int step, int pauseMs)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int window = step;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        // A server that never closes ends the reading all the same.
+        const timeval patience{120, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
+            ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            QByteArray chunk(step, Qt::Uninitialized);
+            for (ssize_t n; (n = ::recv(fd, chunk.data(), size_t(step), 0)) > 0;) {
+                m_reply.append(chunk.constData(), qsizetype(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+        }
+        ::close(fd);
+        m_closed.store(true, std::memory_order_release);
+    }
+
+    QByteArray m_reply;
+    std::atomic<bool> m_closed{false};
+    std::thread m_thread;
 };
 
 } // namespace
@@ -391,6 +444,14 @@ private slots:
         slow.delayMs = delayMs;
         (*server)->setCannedAnswer("ping", "", slow);
         const QHostAddress from("127.0.0.2");
+        if (readEveryMs > 0) {
+            SlowReader reader((*server)->port(), from.toString(), get(), 32 * 1024, readEveryMs);
+            QVERIFY(qmWaitUntil([&] { return reader.closed(); }, 5 * 60 * 1000));
+            QVERIFY(reader.reply().startsWith("HTTP/1.1 200"));
+            QVERIFY(reader.reply().endsWith(slow.body));
+            QVERIFY(qmWaitUntil([&] { return (*server)->openConnections(from) == 0; }));
+            return;
+        }
         QTcpSocket socket;
         socket.setReadBufferSize(32 * 1024);
         QByteArray reply;
