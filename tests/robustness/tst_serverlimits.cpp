@@ -327,6 +327,19 @@ private slots:
         QTest::newRow("method PUT") << QByteArray("PUT /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nac=ping") << 405;
         QTest::newRow("method HEAD") << QByteArray("HEAD /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 405;
         QTest::newRow("lines ended by LF alone") << QByteArray("GET /api.php?ac=ping HTTP/1.1\nHost: 127.0.0.1\n\n") << 200;
+        // The API's forms have a few dozen fields: more are refused before any is decoded.
+        const auto fields = [](int count) {
+            QByteArray form = "ac=ping";
+            for (int i = 1; i < count; ++i)
+                form += '&' + QByteArray::number(i, 36);
+            return form;
+        };
+        QTest::newRow("a form of 100 fields") << post(fields(100)) << 200;
+        QTest::newRow("a form of 101 fields") << post(fields(101)) << 400;
+        QTest::newRow("a form of 2 MB of fields") << post(fields(2 * 1024 * 1024 / 5)) << 400;
+        QTest::newRow("a query of 101 fields") << QByteArray("GET /api.php?" + fields(101) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("100 fields in the query and 1 in the body")
+            << QByteArray(post("pad=1").replace("POST /api.php ", "POST /api.php?" + fields(100) + ' ')) << 400;
         // A protocol the server does not speak: the HTTP server would answer twice.
         QTest::newRow("upgrade to websocket") << post("ac=ping", "Connection: Upgrade\r\nUpgrade: websocket\r\n") << 400;
         QTest::newRow("upgrade field alone") << post("ac=ping", "Upgrade: h2c\r\n") << 400;

@@ -1,5 +1,7 @@
 #include "QMSampleConnectionGuard.h"
 
+#include "QMSamplePeerUser.h"
+
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -405,6 +408,8 @@ public:
     std::function<QList<Line>(const char *data, qint64 size)> handingOver;
     // How many bytes went to be sent, put-in lines included.
     std::function<void(qint64 bytes)> handedOver;
+    // Who sent it, told once when it came.
+    QString caller;
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
@@ -768,7 +773,8 @@ protected:
             delete socket;
             return;
         }
-        const QString caller = QMCallerOf(socket->peerAddress());
+        const QString caller = QMCallerOf(*socket, *m_limits);
+        socket->caller = caller;
         if (!makeRoom(caller)) {
             turnAway(socket);
             return;
@@ -864,6 +870,31 @@ QString QMCallerOf(const QHostAddress &address)
     bool v4 = false;
     const quint32 ip = address.toIPv4Address(&v4);
     return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+namespace {
+constexpr QLatin1String kUnknownUser(" (user unknown)");
+}
+
+QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits)
+{
+    const QString address = QMCallerOf(socket.peerAddress());
+    const std::optional<uint> user = limits.peerUser ? limits.peerUser(socket) : QMLocalPeerUser(socket);
+    if (!user)
+        return address + kUnknownUser;
+    return *user == uint(::geteuid()) ? address : QStringLiteral("user %1").arg(*user);
+}
+
+bool QMCallerUserKnown(const QString &caller)
+{
+    return !caller.endsWith(kUnknownUser);
+}
+
+QString QMGuardedCaller(const QTcpSocket *socket)
+{
+    if (const auto *guarded = dynamic_cast<const GuardedSocket *>(socket))
+        return guarded->caller;
+    return socket ? QMCallerOf(socket->peerAddress()) + kUnknownUser : QString();
 }
 
 QMConnectionUse QMGuardedUse(const QTcpServer *listener)

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QHostAddress>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractHttpServer;
 class QTcpServer;
+class QTcpSocket;
 
 // How long a connection may take: to send a request whole (its head and body, from the first
 // byte), and idle (nothing read, worked on or written; an answer going out is idle only while no
 // byte of it leaves). How many connections may be open at once from one address and in all, and
-// how long a request may be coming before its connection may be closed for a new one. Read at
-// each use, so a change holds for the connections already open.
+// how long a request may be coming, or an answer going out, before its connection may be closed for
+// a new one. Who is at the other end of a connection: the kernel's table of sockets, unless a test
+// stands in for it. Read at each use, so a change holds for the connections already open.
 struct QMConnectionLimits
 {
     int requestMs = 10000;
@@ -18,6 +22,7 @@ struct QMConnectionLimits
     int perCaller = 64;
     int total = 256;
     int slowMs = 1000;
+    std::function<std::optional<uint>(const QTcpSocket &socket)> peerUser;
 };
 
 // What the guarded connections hold: how many there are (and how many with a request coming), the
@@ -62,9 +67,17 @@ int QMGuardedConnections(const QTcpServer *listener, const QHostAddress &caller 
 // What all the guarded connections hold.
 QMConnectionUse QMGuardedUse(const QTcpServer *listener);
 
-// A caller as the server tells callers apart: its address as text, an IPv4 address mapped into
-// IPv6 as the IPv4 one.
+// A caller as the server tells callers apart. A connection of the server's own local user (the
+// owner's client, the tests) is its address as text, an IPv4 address mapped into IPv6 as the IPv4
+// one; another local user is that user, from whichever address ("user 1001"), since every address
+// is that user's to send from; one whose user the system does not say is its address so marked
+// ("127.0.0.1 (user unknown)"), never taken for the server's own user's.
 QString QMCallerOf(const QHostAddress &address);
+QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits);
+// Whether the system said whose `caller` is: only then can it be an owner's.
+bool QMCallerUserKnown(const QString &caller);
+// The caller of a connection the guard took (see QMCallerOf), told once when it came.
+QString QMGuardedCaller(const QTcpSocket *socket);
 
 // An avatar of 1 MB is about 1.4 MB as Base64, a little more once form-encoded.
 inline constexpr qint64 kQMMaxBodyBytes = 2 * 1024 * 1024;

@@ -25,20 +25,9 @@
 
 namespace {
 
-QMap<QString, QString> decodeForm(const QByteArray &encoded, QMap<QString, QString> into)
-{
-    for (const QByteArray &pair : encoded.split('&')) {
-        if (pair.isEmpty())
-            continue;
-        const qsizetype eq = pair.indexOf('=');
-        QByteArray k = eq < 0 ? pair : pair.left(eq);
-        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        k.replace('+', ' ');
-        v.replace('+', ' ');
-        into.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(k)), QString::fromUtf8(QByteArray::fromPercentEncoding(v)));
-    }
-    return into;
-}
+// The most fields a request's form may have, its query and its body together: the client's forms
+// have a few dozen.
+constexpr qsizetype kMaxFormFields = 100;
 
 // A password in the record: the key of a form field that holds one, as the client's log reads it.
 bool holdsSecret(const QString &key)
@@ -47,24 +36,46 @@ bool holdsSecret(const QString &key)
     return k.contains(QLatin1String("password")) || k.contains(QLatin1String("psw"));
 }
 
-// Form text with the value of each password field replaced by its masked form.
-QByteArray maskedForm(const QByteArray &encoded)
+QString formText(QByteArrayView encoded)
 {
-    QList<QByteArray> pairs = encoded.split('&');
-    for (QByteArray &pair : pairs) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq < 0)
-            continue;
-        QByteArray k = pair.left(eq);
-        k.replace('+', ' ');
-        if (!holdsSecret(QString::fromUtf8(QByteArray::fromPercentEncoding(k))))
-            continue;
-        QByteArray v = pair.mid(eq + 1);
-        v.replace('+', ' ');
-        const QString plain = QString::fromUtf8(QByteArray::fromPercentEncoding(v));
-        pair = pair.left(eq + 1) + QMSampleServer::maskedSecret(plain).toUtf8().toPercentEncoding();
+    QByteArray text = encoded.toByteArray();
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+// Form text's fields, counted by their separators alone: what is refused costs no decoding.
+qsizetype formFields(const QByteArray &encoded)
+{
+    return encoded.isEmpty() ? 0 : encoded.count('&') + 1;
+}
+
+// Decodes form text into `into`, each pair once. `masked` gets the text with the value of each
+// password field replaced by its masked form, or nothing when there is none.
+void decodeForm(const QByteArray &encoded, QMap<QString, QString> &into, QByteArray *masked)
+{
+    QByteArray maskedText;
+    qsizetype copied = 0; // of `encoded`, what went into `maskedText`
+    for (qsizetype from = 0; from <= encoded.size();) {
+        qsizetype end = encoded.indexOf('&', from);
+        if (end < 0)
+            end = encoded.size();
+        const QByteArrayView pair(encoded.constData() + from, end - from);
+        if (!pair.isEmpty()) {
+            const qsizetype eq = pair.indexOf('=');
+            const QString key = formText(eq < 0 ? pair : pair.first(eq));
+            const QString value = eq < 0 ? QString() : formText(pair.sliced(eq + 1));
+            if (eq >= 0 && holdsSecret(key)) {
+                maskedText += QByteArrayView(encoded).sliced(copied, from + eq + 1 - copied);
+                maskedText += QMSampleServer::maskedSecret(value).toUtf8().toPercentEncoding();
+                copied = end;
+            }
+            into.insert(key, value);
+        }
+        from = end + 1;
     }
-    return pairs.join('&');
+    if (copied > 0)
+        maskedText += QByteArrayView(encoded).sliced(copied);
+    *masked = maskedText;
 }
 
 qsizetype recordSize(const QMRecordedRequest &r)
@@ -87,19 +98,41 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
-QMRecordedRequest recordedRequest(const QHttpServerRequest &req)
+// The raw texts of a request as the record keeps them: with each password masked, or empty where
+// the text holds none.
+struct MaskedTexts
 {
-    QMRecordedRequest r;
-    r.method = methodName(req.method());
-    r.path = req.url().path();
-    r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
-    r.rawBody = req.body();
-    r.contentType = req.value("Content-Type");
-    r.caller = QMCallerOf(req.remoteAddress());
-    r.form = decodeForm(r.rawQuery, {});
-    if (req.method() == QHttpServerRequest::Method::Post)
-        r.form = decodeForm(r.rawBody, r.form);
-    return r;
+    QByteArray query;
+    QByteArray body;
+};
+
+// The request as the calls see it, its form decoded once; false when its form has more fields
+// than any of the API's (nothing of it is decoded then).
+bool readRequest(const QHttpServerRequest &req, const QString &caller, QMRecordedRequest *r, MaskedTexts *masked)
+{
+    const bool post = req.method() == QHttpServerRequest::Method::Post;
+    r->method = methodName(req.method());
+    r->path = req.url().path();
+    r->rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
+    r->rawBody = req.body();
+    r->contentType = req.value("Content-Type");
+    r->caller = caller;
+    if (formFields(r->rawQuery) + (post ? formFields(r->rawBody) : 0) > kMaxFormFields)
+        return false;
+    decodeForm(r->rawQuery, r->form, &masked->query);
+    if (post)
+        decodeForm(r->rawBody, r->form, &masked->body);
+    return true;
+}
+
+// The answer to a form of more fields than any of the API's.
+QMCannedAnswer tooManyFields()
+{
+    QMCannedAnswer a;
+    a.httpStatus = 400;
+    a.contentType = "text/plain";
+    a.body = "Too many form fields";
+    return a;
 }
 
 // A simple picture for every name: a coloured card with a lighter disc, the colour from the name.
@@ -202,8 +235,13 @@ QMSampleServer::QMSampleServer(QObject *parent)
       m_signKey(QStringLiteral("618273"))
 {
     m_http->route(QStringLiteral("/api.php"), [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        const QMRecordedRequest r = recordedRequest(req);
-        record(r);
+        QMRecordedRequest r;
+        MaskedTexts masked;
+        if (!readRequest(req, QMGuardedCaller(responder.socket()), &r, &masked)) {
+            writeAnswer(responder, tooManyFields());
+            return;
+        }
+        record(r, masked.query, masked.body);
 
         QMCannedAnswer answer;
         bool canned = false;
@@ -282,6 +320,11 @@ void QMSampleServer::setSlowRequestLimit(int ms)
     m_limits->slowMs = ms;
 }
 
+void QMSampleServer::setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup)
+{
+    m_limits->peerUser = std::move(lookup);
+}
+
 int QMSampleServer::openConnections(const QHostAddress &caller) const
 {
     return QMGuardedConnections(m_listener, caller);
@@ -352,20 +395,17 @@ void QMSampleServer::clearRequests()
 }
 
 // The record keeps the latest requests within its limits, their passwords masked.
-void QMSampleServer::record(const QMRecordedRequest &request)
+void QMSampleServer::record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody)
 {
     QMRecordedRequest r = request;
-    bool secret = false;
     for (auto it = r.form.begin(); it != r.form.end(); ++it) {
-        if (holdsSecret(it.key())) {
+        if (holdsSecret(it.key()))
             it.value() = maskedSecret(it.value());
-            secret = true;
-        }
     }
-    if (secret) {
-        r.rawQuery = maskedForm(r.rawQuery);
-        r.rawBody = maskedForm(r.rawBody);
-    }
+    if (!maskedQuery.isEmpty())
+        r.rawQuery = maskedQuery;
+    if (!maskedBody.isEmpty())
+        r.rawBody = maskedBody;
     emit requestReceived(r);
     if (m_recordCount <= 0)
         return;
@@ -403,8 +443,9 @@ QString QMSampleServer::imageURL(const QString &name) const
 void QMSampleServer::addPage(const QString &path, PageHandler handler)
 {
     m_http->route(path, [handler = std::move(handler)](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        const QMRecordedRequest r = recordedRequest(req);
-        writeAnswer(responder, handler(r));
+        QMRecordedRequest r;
+        MaskedTexts masked;
+        writeAnswer(responder, readRequest(req, QMGuardedCaller(responder.socket()), &r, &masked) ? handler(r) : tooManyFields());
     });
 }
 

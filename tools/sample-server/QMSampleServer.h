@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerResponder;
@@ -31,7 +32,7 @@ struct QMRecordedRequest
     QByteArray rawBody;        // as sent
     QByteArray contentType;
     QMap<QString, QString> form; // query and body pairs, decoded
-    QString caller;              // the address it came from, as text
+    QString caller;              // who sent it (see QMCallerOf): its address, or another local user
 
     QString value(const QString &key) const { return form.value(key); }
     bool has(const QString &key) const { return form.contains(key); }
@@ -265,6 +266,9 @@ public:
     void setConnectionLimits(int requestMs, int idleMs);
     void setConnectionCaps(int perCaller, int total);
     void setSlowRequestLimit(int ms);
+    // Who is at the other end of a connection, in place of the kernel's table of sockets: tests
+    // stand in another local user.
+    void setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
     // What the connections hold: their number, the large bodies counted, the answers unsent.
@@ -312,10 +316,11 @@ private:
         int wrong = 0;
     };
     QJsonObject dispatch(const QMRecordedRequest &request);
-    void record(const QMRecordedRequest &request);
+    // Records `request`, its raw texts in their masked forms where they are not empty.
+    void record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody);
     void pruneCodes();
     Codes &liveCodes(const QString &target, const QString &type);
-    // Whether `caller` is one the account logged in from (and has typed nothing wrong since).
+    // Whether `caller` is one the account logged in from with its password.
     static bool ownersCaller(const QMSampleAccount *account, const QString &caller);
 
     std::unique_ptr<QHttpServer> m_http;
