@@ -661,8 +661,20 @@ void QMSampleServer::changePassword(QMSampleAccount &account, const QString &new
 {
     account.password = newPassword;
     account.token.clear();
+    // Whoever logged in with the old password is no owner of the new one.
+    account.knownCallers.clear();
     m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
+    m_accountLogins.forget(account.uid);
+    m_passwordChanges.forget(account.uid);
 }
+
+namespace {
+QJsonObject passwordWait(qint64 left)
+{
+    const qint64 minutes = (left + 59999) / 60000;
+    return QMSampleServer::refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+}
+} // namespace
 
 bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString &caller)
 {
@@ -671,15 +683,13 @@ bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString 
 
 QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
 {
-    const qint64 t = now();
-    qint64 left = qMax(m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t), m_callerLogins.waitLeft(caller, t));
-    // The account's own wait holds every caller but the owner's.
-    if (!ownersCaller(&account, caller))
-        left = qMax(left, m_accountLogins.waitLeft(account.uid, t));
-    if (left <= 0)
+    // The owner's callers never wait: what others typed wrong is never the price of its login.
+    if (ownersCaller(&account, caller))
         return {};
-    const qint64 minutes = (left + 59999) / 60000;
-    return refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+    const qint64 t = now();
+    const qint64 left = std::max({m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t),
+                                  m_callerLogins.waitLeft(caller, t), m_accountLogins.waitLeft(account.uid, t)});
+    return left > 0 ? passwordWait(left) : QJsonObject();
 }
 
 void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller)
@@ -687,21 +697,37 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
     const QString key = account.uid + QLatin1Char('|') + caller;
     if (passwordRight) {
         m_loginTries.forget(key);
-        // The owner's own addresses: they pass the account's wait, and the sends of codes from
-        // them are the owner's.
+        // The owner's own callers: they never wait, and the sends of codes from them are the
+        // owner's. One whose user the system did not say could be anyone's on the machine.
+        if (!QMCallerUserKnown(caller))
+            return;
         account.knownCallers.removeAll(caller);
         account.knownCallers.prepend(caller);
         while (account.knownCallers.size() > 8)
             account.knownCallers.removeLast();
         return;
     }
+    // The owner's typo: it slows no one, the owner's other callers and its other accounts included.
+    if (ownersCaller(&account, caller))
+        return;
     const qint64 t = now();
     // Counted for the account wherever it comes from (that book always has room: its keys are
-    // accounts), and for the caller where its books have room; an owner's address, which the
-    // account's wait does not hold, always finds room for its own count.
+    // accounts), and for the caller where its books have room.
     m_accountLogins.fail(account.uid, t);
     m_callerLogins.fail(caller, t);
-    m_loginTries.fail(key, t, ownersCaller(&account, caller));
+    m_loginTries.fail(key, t);
+}
+
+QJsonObject QMSampleServer::oldPasswordRefusal(QMSampleAccount &account, const QString &oldPassword)
+{
+    const qint64 t = now();
+    // While the changes wait no password is tried: the answer tells a guesser nothing.
+    if (const qint64 left = m_passwordChanges.waitLeft(account.uid, t); left > 0)
+        return passwordWait(left);
+    if (oldPassword == account.password)
+        return {};
+    m_passwordChanges.fail(account.uid, t);
+    return refusal(QStringLiteral("原密码错误"));
 }
 
 qint64 QMSampleServer::now() const

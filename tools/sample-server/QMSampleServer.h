@@ -86,7 +86,7 @@ struct QMSampleAccount
     QString idNumber;   // empty until the real name is verified
     QString provedOld;  // "tell" or "email": the bound target last proved with a code
     qint64 provedOldAt = 0; // when, in ms since the epoch
-    QStringList knownCallers; // the addresses it last logged in from, latest first
+    QStringList knownCallers; // the callers it last logged in from with its password, latest first
 };
 
 // What the server keeps at most of what anyone can make it keep, in all; tests make them small.
@@ -229,21 +229,28 @@ public:
     static constexpr int kCodesPerCaller = 20;
     static constexpr qint64 kCodeWindowMs = 60 * 60 * 1000;
 
-    // Logins. A caller has kFreeLoginTries wrong passwords for an account, then its logins to it
-    // wait kLoginWaitMs, twice as long at each further wait, at most kMaxLoginWaitMs; the count
-    // starts again when a wait ends. A caller has kFreeCallerLoginTries wrong passwords over all
-    // accounts on the same terms. An account has kAccountFreeTries wrong passwords from anywhere;
-    // then every caller but the owner's waits kLoginWaitMs, and after each wait one more wrong
-    // password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten after an hour
-    // without one. The owner's callers are the addresses it last logged in from (at most 8): each is
-    // held by its own count for the account, which a flood of other keys never pushes out. The
-    // right password, or a new one, ends the caller's own wait.
-    // The refusal of a login from `caller` that comes too soon, or none.
+    // Logins. The owner's callers are those the account last logged in from with its password (at
+    // most 8; forgotten with the password): they never wait, and their wrong passwords count
+    // nowhere, so no one else's guesses keep the owner out of its account. Told apart by their
+    // local user (see QMCallerOf), strangers on the machine are never the owner's callers, though
+    // they send from 127.0.0.1. Every other caller has kFreeLoginTries wrong passwords for an
+    // account, then its logins to it wait kLoginWaitMs, twice as long at each further wait, at
+    // most kMaxLoginWaitMs; the count starts again when a wait ends. It has kFreeCallerLoginTries
+    // wrong passwords over all accounts on the same terms. An account has kAccountFreeTries wrong
+    // passwords from all of them; then each of them waits kLoginWaitMs, and after each wait one
+    // more wrong password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten
+    // after an hour without one. The right password, or a new one, ends the caller's own wait.
     // The refusal of a login from `caller` that comes too soon, or none.
     QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
     // Counts a wrong password from `caller`, or ends its wait on the right one.
     void noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller = kLocalCaller);
-    // A new password: the session and every wait for the account end with the old one.
+    // A change of password checks the old one, whoever holds the account's session: an account
+    // has kFreeLoginTries wrong ones, then its changes wait kLoginWaitMs, and after each wait one
+    // more wrong one starts the next, twice as long, at most kMaxLoginWaitMs; forgotten after an
+    // hour without one. The owner's callers wait too: a change is not a login. The refusal, or
+    // none when `oldPassword` is the account's.
+    QJsonObject oldPasswordRefusal(QMSampleAccount &account, const QString &oldPassword);
+    // A new password: the session, every wait for the account and its callers end with the old one.
     void changePassword(QMSampleAccount &account, const QString &newPassword);
     static constexpr int kFreeLoginTries = 5;
     static constexpr int kFreeCallerLoginTries = 20;
@@ -350,11 +357,15 @@ private:
     QMRateLimit m_sentByOwner{kCodesPerTarget, kCodeWindowMs, std::numeric_limits<qsizetype>::max()};
     QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
     QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
-    // Wrong passwords by account and caller, by caller, by account.
+    QMRateLimit m_wrongAtTarget{kCodeTriesInAll, kCodeWindowMs, 20000};
+    // Wrong passwords by account and caller, by caller, by account; wrong old passwords of changes
+    // by account.
     QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_accountLogins{kAccountFreeTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
                                std::numeric_limits<qsizetype>::max(), 1};
+    QMTryLimit m_passwordChanges{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
+                                 std::numeric_limits<qsizetype>::max(), 1};
     QMRateLimit m_registrations{kRegistrationsPerCaller, kCodeWindowMs, 20000};
     int m_registered = 0;
     qint64 m_clockOffset = 0;
