@@ -478,9 +478,11 @@ private slots:
 
     // Codes asked from two addresses, then one guess from each of many more, as a guesser with
     // every loopback address would send them: the number's codes take so many wrong guesses from
-    // anywhere, then they are void to everyone, and for the rest of the hour no stranger is sent
-    // another. The owner (at the address its account logged in from) is, and its new code works.
-    // A number no account holds has no owner: its codes wait for the hour to pass.
+    // strangers in an hour, then they are void to strangers, and for the rest of the hour no
+    // stranger is sent another; the owner's new codes give them no more tries. The owner (at the
+    // address its account logged in from) is held by its own tries alone: its codes stay good to
+    // it, and it is sent more. Another local user sending from that address is a stranger. A
+    // number no account holds has no owner: its codes wait for the hour to pass.
     void codeGuessesSpreadOverAddresses_data()
     {
         QTest::addColumn<QString>("type");
@@ -513,12 +515,18 @@ private slots:
         QCOMPARE(answers.count(wrong), QMSampleServer::kCodeTriesInAll);
         QCOMPARE(answers.count(spent), guessers - QMSampleServer::kCodeTriesInAll);
         QCOMPARE(guess(at("127.3.0.1"), code), spent);
-        QCOMPARE(guess(at("127.0.0.1"), code), spent);
+        QCOMPARE(guess(otherUser("127.0.0.1"), code), spent);
         QCOMPARE(msg(at("127.3.0.2").askCode(number, type)), kTooManyCodes);
+        QCOMPARE(msg(otherUser("127.0.0.1").askCode(number, type)), kTooManyCodes);
         if (recovery) {
-            QCOMPARE(status(at("127.0.0.1").askCode(number, type)), 1);
+            for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+                QCOMPARE(status(at("127.0.0.1").askCode(number, type)), 1);
+            for (int i = 0; i < guessers; ++i)
+                QCOMPARE(guess(at(QStringLiteral("127.2.1.%1").arg(1 + i)), QStringLiteral("0%1").arg(i, 5, 10, QLatin1Char('0'))), spent);
+            QCOMPARE(guess(at("127.0.0.1"), code), QString("验证通过"));
             QCOMPARE(guess(at("127.0.0.1"), sample().codeFor(number, type)), QString("验证通过"));
         } else {
+            QCOMPARE(guess(at("127.0.0.1"), code), spent);
             QCOMPARE(msg(at("127.0.0.1").askCode(number, type)), kTooManyCodes);
         }
         sample().advanceClock(QMSampleServer::kCodeWindowMs);

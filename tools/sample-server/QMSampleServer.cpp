@@ -283,7 +283,7 @@ QMSampleServer::QMSampleServer(QObject *parent)
     addStore(QStringLiteral("code books"), [this] {
         qsizetype n = 0;
         for (const QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_sentByOwner,
-                                        &m_wrongForTarget, &m_wrongByCaller})
+                                        &m_wrongForTarget, &m_wrongByCaller, &m_wrongAtTarget})
             n = qMax(n, book->size());
         return qMax(n, m_codes.size());
     });
@@ -352,7 +352,7 @@ void QMSampleServer::setStoreLimits(const QMStoreLimits &limits)
 {
     m_storeLimits = limits;
     for (QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
-                              &m_wrongByCaller, &m_registrations})
+                              &m_wrongByCaller, &m_wrongAtTarget, &m_registrations})
         book->setMaxKeys(limits.keys);
     m_loginTries.setMaxKeys(limits.keys);
     m_callerLogins.setMaxKeys(limits.keys);
@@ -759,9 +759,6 @@ QMSampleServer::Codes &QMSampleServer::liveCodes(const QString &target, const QS
     Codes &entry = m_codes[codeKey(target, type)];
     const qint64 t = now();
     m_liveCodes -= entry.codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
-    // Voided codes stay void only while they live.
-    if (entry.codes.isEmpty())
-        entry.wrong = 0;
     return entry;
 }
 
@@ -785,10 +782,11 @@ QString QMSampleServer::issueCode(const QString &target, const QString &type, co
             m_sentByOwner.note(target, t);
             m_sentByCaller.note(caller, t);
         } else {
-            // A send that a book has no room to count is not made.
+            // A send that a book has no room to count is not made, nor one that strangers could
+            // not try (their tries at the target are spent for the hour).
             if (!m_sentToTarget.allows(mine, t) || !m_sentToTargetInAll.allows(target, t) ||
-                !m_sentToTarget.hasRoom(mine, t) || !m_sentByCaller.hasRoom(caller, t) ||
-                !m_sentToTargetInAll.hasRoom(target, t))
+                !m_wrongAtTarget.allows(target, t) || !m_sentToTarget.hasRoom(mine, t) ||
+                !m_sentByCaller.hasRoom(caller, t) || !m_sentToTargetInAll.hasRoom(target, t))
                 return QString();
             m_sentToTarget.note(mine, t);
             m_sentByCaller.note(caller, t);
@@ -796,13 +794,6 @@ QString QMSampleServer::issueCode(const QString &target, const QString &type, co
         }
     }
     Codes &entry = liveCodes(target, type);
-    // Codes voided by wrong tries: only the owner's (or the server's) new one starts afresh.
-    if (entry.wrong >= kCodeTriesInAll) {
-        if (!owners && !caller.isEmpty())
-            return QString();
-        m_liveCodes -= entry.codes.size();
-        entry = Codes();
-    }
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
     entry.codes.append(Code{code, t});
     ++m_liveCodes;
@@ -820,21 +811,25 @@ QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const
         return CodeCheck::Wrong;
     Codes &entry = liveCodes(target, type);
     const QString mine = target + QLatin1Char('|') + caller;
-    if (entry.codes.isEmpty() || entry.wrong >= kCodeTriesInAll ||
-        (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)))
+    // The owner is held by its own tries alone; a stranger by its own and by all strangers'
+    // together over the hour, which a try that finds no room in that book could not join.
+    const bool owners = ownersCaller(accountHolding(target, true), caller);
+    if (entry.codes.isEmpty() || (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)) ||
+        (!owners && (!m_wrongAtTarget.allows(target, t) || !m_wrongAtTarget.hasRoom(target, t))))
         return CodeCheck::Void;
     bool good = false;
     for (const Code &c : std::as_const(entry.codes))
         good = (!code.isEmpty() && sameInConstantTime(c.code, code)) || good;
     if (good)
         return CodeCheck::Good;
-    // Counted with the codes themselves, so no flood of other keys forgets it while they live.
-    if (++entry.wrong >= kCodeTriesInAll)
-        m_sentToTargetInAll.spend(target, t);
     if (!caller.isEmpty()) {
         m_wrongByCaller.note(caller, t);
-        m_wrongForTarget.note(mine, t);
+        // The owner's own count is kept past the cap: its keys are what accounts hold.
+        m_wrongForTarget.note(mine, t, owners);
     }
+    // Strangers' last try at the target this hour: none is sent them until it has passed.
+    if (!owners && m_wrongAtTarget.note(target, t) && !m_wrongAtTarget.allows(target, t))
+        m_sentToTargetInAll.spend(target, t);
     return CodeCheck::Wrong;
 }
 

@@ -194,15 +194,16 @@ public:
     // Text-message codes, per target (phone or address, normalised) and type: each code is good
     // for kCodeLifetimeMs, and a newer one leaves the older ones good. Sends: a caller at most
     // kCodesPerCaller an hour; a target at most kCodesPerTarget an hour to one caller and
-    // kCodesPerTargetInAll to all strangers, while the owner (an address the target's account
+    // kCodesPerTargetInAll to all strangers, while the owner (a caller the target's account
     // logged in from) has its own kCodesPerTarget an hour, which strangers never spend, and is
     // sent codes even when the live codes are at their cap. Wrong tries: a caller has kCodeTries
     // an hour at a target (then its codes are void to that caller and it is sent no more) and
-    // kCodeTriesPerCaller over all targets; a target's codes take kCodeTriesInAll wrong tries from
-    // anywhere, then they are void to everyone and for the rest of the hour only the owner is
-    // sent new ones. What a guesser spreads over addresses is bounded by the target. issueCode
-    // answers "" when the send is refused. An empty caller is the server itself, which no budget
-    // holds.
+    // kCodeTriesPerCaller over all targets; all strangers together have kCodeTriesInAll an hour at
+    // a target, which no new code gives back, whoever asks it: then the target's codes are void
+    // to strangers and for the rest of the hour none is sent them. The owner is held by its own
+    // tries alone, so its codes stay good to it. What a guesser spreads over addresses is bounded
+    // by the target. issueCode answers "" when the send is refused. An empty caller is the server
+    // itself, which no budget holds.
     enum class CodeCheck { Good, Wrong, Void, TooMany };
     QString issueCode(const QString &target, const QString &type, const QString &caller = QString());
     // A wrong code spends one try; checkCode leaves a good code live, takeCode spends the
@@ -316,11 +317,10 @@ private:
         QString code;
         qint64 issuedAt = 0;
     };
-    // The live codes of a target and type, and the wrong tries at them from anywhere.
+    // The live codes of a target and type.
     struct Codes
     {
         QList<Code> codes;
-        int wrong = 0;
     };
     QJsonObject dispatch(const QMRecordedRequest &request);
     // Records `request`, its raw texts in their masked forms where they are not empty.
@@ -349,8 +349,9 @@ private:
     qsizetype m_liveCodes = 0;
     int m_issuedSincePrune = 0;
     // Code sends by target and caller, by target (strangers), by caller, by target (its owner's);
-    // wrong codes by target and caller, by caller. The owner's book and the account book are
-    // keyed by what accounts hold, so they fill no faster than accounts do.
+    // wrong codes by target and caller (the owner's callers kept past the cap), by caller, by
+    // target (strangers). The owner's book and the account book are keyed by what accounts hold,
+    // so they fill no faster than accounts do.
     QMRateLimit m_sentToTarget{kCodesPerTarget, kCodeWindowMs, 20000};
     QMRateLimit m_sentToTargetInAll{kCodesPerTargetInAll, kCodeWindowMs, 20000};
     QMRateLimit m_sentByCaller{kCodesPerCaller, kCodeWindowMs, 20000};
