@@ -228,9 +228,13 @@ class ServerLimitsTest : public QObject
     {
         QTcpSocket socket;
         QByteArray reply;
-        explicit RawConnection(quint16 port, const QString &from = QStringLiteral("127.0.0.1"))
+        // One that does not read takes nothing of what comes once it holds a byte.
+        explicit RawConnection(quint16 port, const QString &from = QStringLiteral("127.0.0.1"), bool reads = true)
         {
-            QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            if (reads)
+                QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            else
+                socket.setReadBufferSize(1);
             socket.bind(QHostAddress(from), 0);
             socket.connectToHost(QHostAddress::LocalHost, port);
             // Connected, or already closed again by the server.
@@ -538,20 +542,40 @@ private slots:
             QVERIFY(!c->closed());
     }
 
-    // Connections whose requests never finish coming hold the caps only for the slow limit: past
-    // it, one of them (the caller's own over its cap, else the longest coming) is closed for a new
-    // connection, which until then is refused.
+    // Connections that wait on their peers hold the caps only for the slow limit: a request that
+    // never finishes coming, or pipelined answers that are never read (their peer reads nothing,
+    // and the next request waits behind them). Past the limit one of them (the caller's own over
+    // its cap, else anyone's) is closed for a new connection, which until then is refused.
+    void slowRequestsMakeRoom_data()
+    {
+        QTest::addColumn<bool>("heads"); // else answers never read
+        QTest::newRow("heads never end") << true;
+        QTest::newRow("answers never read") << false;
+    }
     void slowRequestsMakeRoom()
     {
-        (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
-        (*server)->setConnectionCaps(2, 3);
-        (*server)->setSlowRequestLimit(10 * 60 * 1000);
-        const quint16 port = (*server)->port();
-        std::vector<std::unique_ptr<RawConnection>> heads;
+        QFETCH(bool, heads);
+        QMSampleServer &sample = **server;
+        sample.setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        sample.setConnectionCaps(2, 3);
+        sample.setSlowRequestLimit(10 * 60 * 1000);
+        // Far more than the system holds of a connection's answers.
+        QMCannedAnswer big;
+        big.contentType = "text/plain";
+        big.body = QByteArray(2 * 1024 * 1024, 'b');
+        sample.setCannedAnswer("big", "", big);
+        const QByteArray askBig = "GET /api.php?ac=big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const quint16 port = sample.port();
+        const auto waiting = [&] { return heads ? sample.connectionUse().reading : sample.connectionUse().writing; };
+        const auto open = [&](const char *from) {
+            auto c = std::make_unique<RawConnection>(port, from, heads);
+            c->socket.write(heads ? QByteArray("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ") : askBig + askBig);
+            return c;
+        };
+        std::vector<std::unique_ptr<RawConnection>> stuck;
         for (const char *from : {"127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
-            heads.push_back(std::make_unique<RawConnection>(port, from));
-            heads.back()->socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
-            QVERIFY(qmWaitUntil([&] { return (*server)->connectionUse().reading == int(heads.size()); }));
+            stuck.push_back(open(from));
+            QVERIFY(qmWaitUntil([&] { return waiting() == int(stuck.size()); }));
         }
         RawConnection refusedOwn(port, "127.0.0.2");
         QVERIFY(qmWaitUntil([&] { return refusedOwn.closed(); }));
@@ -560,17 +584,58 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return refused.closed(); }));
         QCOMPARE(refused.status(), 503);
 
-        (*server)->setSlowRequestLimit(0);
-        RawConnection own(port, "127.0.0.2");
-        own.socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
-        QVERIFY(qmWaitUntil([&] { return heads.at(0)->closed() && (*server)->connectionUse().reading == 3; }));
-        QVERIFY(!heads.at(1)->closed() && !own.closed());
+        sample.setSlowRequestLimit(0);
+        const auto own = open("127.0.0.2");
+        QVERIFY(qmWaitUntil([&] { return waiting() == 3; }));
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")), 2);
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.3")), 1);
         RawConnection other(port, "127.0.0.4");
         other.socket.write(get());
         QVERIFY(qmWaitUntil([&] { return other.answered(); }));
         QCOMPARE(other.status(), 200);
-        QVERIFY(qmWaitUntil([&] { return heads.at(1)->closed(); }));
-        QVERIFY(!heads.at(2)->closed() && !own.closed());
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")) + sample.openConnections(QHostAddress("127.0.0.3")), 2);
+    }
+
+    // Of the connections waiting on their peers, the one that moved least lately makes room first:
+    // a body coming slowly but steadily outlasts a head that stopped, though it has been coming
+    // longer, and comes whole.
+    void progressKeepsItsPlace()
+    {
+        QMSampleServer &sample = **server;
+        sample.setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        sample.setConnectionCaps(4, 3);
+        sample.setSlowRequestLimit(0);
+        const quint16 port = sample.port();
+        const QByteArray body = "ac=ping&pad=" + QByteArray(64 * 1024, 'u');
+        RawConnection upload(port, "127.0.0.2");
+        upload.socket.write(post(body).chopped(body.size()));
+        qsizetype sent = 0;
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, &upload.socket, [&] {
+            if (sent + 512 < body.size())
+                upload.socket.write(body.mid(std::exchange(sent, sent + 512), 512));
+        });
+        drip.start(20);
+        QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == 1 && sent > 0; }));
+        std::vector<std::unique_ptr<RawConnection>> heads;
+        for (const char *from : {"127.0.0.3", "127.0.0.4"}) {
+            heads.push_back(std::make_unique<RawConnection>(port, from));
+            heads.back()->socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
+        }
+        QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == 3; }));
+        // The body goes on after the heads stopped.
+        const qsizetype before = sent;
+        QVERIFY(qmWaitUntil([&] { return sent >= before + 2 * 512; }));
+        RawConnection newcomer(port, "127.0.0.5");
+        newcomer.socket.write(get());
+        QVERIFY(qmWaitUntil([&] { return newcomer.answered(); }));
+        QCOMPARE(newcomer.status(), 200);
+        QVERIFY(qmWaitUntil([&] { return heads.at(0)->closed() || heads.at(1)->closed(); }));
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")), 1);
+        drip.stop();
+        upload.socket.write(body.mid(sent));
+        QVERIFY(qmWaitUntil([&] { return upload.answered(); }));
+        QCOMPARE(upload.status(), 200);
     }
 
     // Floods of what a connection can make the server hold, from many addresses: bodies (left open

@@ -32,6 +32,7 @@ struct QMConnectionUse
 {
     int connections = 0;
     int reading = 0; // with a request coming
+    int writing = 0; // with an answer waiting for its peer to read it
     qint64 bodies = 0;
     qint64 unsent = 0;
 };
@@ -48,9 +49,11 @@ struct QMConnectionUse
 // is closed. A body over kQMKeptBodyBytes is counted from its head until its connection closes,
 // which it does once the answer is out: one that would take the bodies counted over
 // kQMMaxBodiesInFlight, or its caller's over kQMMaxBodiesPerCaller, is answered 503. A connection
-// over the caps closes the caller's (or else the busiest caller's) longest idle one, or one whose
-// request has been coming for longer than the slow limit, or is answered 503. A connection reads
-// ahead a head (and its body) and nothing while a request waits for its answer, and hands the
+// over the caps closes the caller's (or else the busiest caller's) longest idle one, or else one
+// waiting on its peer for longer than the slow limit (a request coming, an answer going out; the
+// one that moved the fewest bytes lately first, so a slow upload outlasts heads that never end),
+// or is answered 503. A connection reads ahead a head (and its body) and nothing while a request
+// waits for its answer, and hands the
 // HTTP server a request already read only once the answers before it are within kQMMaxUnsent. An
 // idle connection is closed; so is one once the answer is out to a request that said
 // `Connection: close`, or was HTTP/1.0 without `Connection: keep-alive`, or had a large body, and

@@ -269,8 +269,9 @@ public:
     void setStoreLimits(const QMStoreLimits &limits);
 
     // How long a connection may take to send a request (10 s), and stay idle (10 s); how many may
-    // be open from one caller (64) and in all (256), and how long a request may be coming before
-    // its connection may be closed for a new one (1 s). Tests shorten and lower them.
+    // be open from one caller (64) and in all (256), and how long a request may be coming, or an
+    // answer going out, before its connection may be closed for a new one (1 s). Tests shorten and
+    // lower them.
     void setConnectionLimits(int requestMs, int idleMs);
     void setConnectionCaps(int perCaller, int total);
     void setSlowRequestLimit(int ms);
