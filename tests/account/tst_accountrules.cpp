@@ -292,17 +292,17 @@ private slots:
         QCOMPARE(type == "3" ? holder->tell : holder->email, target);
     }
 
-    // After five wrong passwords from the owner's own address its logins to the account wait, a
-    // minute and twice as long at each further wait, at most fifteen minutes; while it waits even
-    // the right password is refused, and the many tries of a guesser change nothing. The count
-    // starts again when a wait ends, so a typo after it is a typo. A login that goes through, or a
-    // password reset by its code, ends the wait; other accounts never wait.
+    // After five wrong passwords from an address that has not logged in to the account, its
+    // logins to it wait a minute; while it waits even the right password is refused, and the many
+    // tries of a guesser change nothing. Its tenth wrong password is the account's tenth: then
+    // each further one, after a wait, starts the next, twice as long, at most fifteen minutes.
+    // Other accounts never wait. Once a login goes through, the address is the owner's: what it
+    // types wrong there counts nowhere and never makes it wait. A password reset by its code
+    // ends every wait.
     void loginsWait()
     {
         const QString refusedWrong = QStringLiteral("用户名或密码错误");
         auto waitMessage = [](int minutes) { return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes); };
-        QCOMPARE(status(logIn("player1", "123456")), 1);
-        QCOMPARE(status(logIn(phone, "654321")), 1);
         for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
             QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         for (int i = 0; i < 50; ++i)
@@ -313,29 +313,58 @@ private slots:
         sample().advanceClock(QMSampleServer::kLoginWaitMs - margin);
         QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
         sample().advanceClock(margin);
-        // Five more wrong ones after a wait make the next one twice as long, up to the cap.
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+        QCOMPARE(msg(logIn("player1", "123456")), waitMessage(2));
+        sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
         for (const int minutes : {2, 4, 8, 15}) {
-            for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
-                QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
+            QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(minutes));
             sample().advanceClock(qint64(minutes) * 60 * 1000 - margin);
             QCOMPARE(msg(logIn("player1", "123456")), waitMessage(1));
             sample().advanceClock(margin);
         }
-        QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         QCOMPARE(status(logIn("player1", "123456")), 1);
-        // The count starts again.
-        for (int i = 0; i < QMSampleServer::kFreeLoginTries - 1; ++i)
+        // The owner's address now: its typos slow nothing.
+        for (int i = 0; i < 4 * QMSampleServer::kFreeLoginTries; ++i)
             QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         QCOMPARE(status(logIn("player1", "123456")), 1);
 
         // The owner of a phone account resets the password with a code and logs in at once.
-        for (int i = 0; i < QMSampleServer::kFreeLoginTries + 3; ++i)
-            logIn(phone, "000000");
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(logIn(phone, "000000")), refusedWrong);
         QCOMPARE(msg(logIn(phone, "654321")), waitMessage(1));
         QCOMPARE(status(askCode(phone, "7")), 1);
         QCOMPARE(status(reset(sample().codeFor(phone, "7"), "fresh-secret")), 1);
         QCOMPARE(status(logIn(phone, "fresh-secret")), 1);
+    }
+
+    // A password change takes five wrong old passwords an account, whoever holds its session and
+    // wherever from (the owner's own address too: a change is no login); then it waits a minute,
+    // the right old password included, and after each wait one more wrong one starts the next,
+    // twice as long. The logins go on meanwhile, and the right old password changes it.
+    void passwordChangeWaits()
+    {
+        QVERIFY(qmLogIn());
+        const auto change = [&](const QString &old) {
+            QMLoignModel *s = QMLoignModel::shareQMLogin();
+            return post({{"ac", "userdata"}, {"op", "resetpwd"}, {"uid", s->uid()}, {"password", old},
+                         {"newpassword", "changed-1"},
+                         {"sign", QMSampleServer::md5(s->uid() + QMSampleServer::md5(s->username()) + "resetpwd")}});
+        };
+        const QString wrongOld = QStringLiteral("原密码错误");
+        auto waitMessage = [](int minutes) { return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes); };
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(change(QStringLiteral("guess%1").arg(i))), wrongOld);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(msg(change(i % 2 ? "123456" : "guess")), waitMessage(1));
+        QVERIFY(qmLogIn());
+        sample().advanceClock(QMSampleServer::kLoginWaitMs);
+        QCOMPARE(msg(change("guess")), wrongOld);
+        QCOMPARE(msg(change("123456")), waitMessage(2));
+        sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
+        QCOMPARE(msg(change("123456")), QString("密码修改成功,请重新登录"));
+        QVERIFY(qmLogIn("player1", "changed-1"));
     }
 
     // Registration takes an ID number only as the real-name check takes it, and an account

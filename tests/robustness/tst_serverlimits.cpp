@@ -6,9 +6,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -143,6 +145,57 @@ private:
     qint64 m_heapPeak = 0;
 };
 
+// A peer on a thread of its own that asks `request` from `from` and reads the answer slowly,
+// `step` bytes at a time `pauseMs` apart, through a small receive window (so the server's writes
+// wait on it), until the server closes the connection. Its pace is its own: a stall of the test's
+// event loop, where the server runs, does not stall its reading, so the server meets a peer that
+// reads however loaded the machine is.
+class SlowReader
+{
+public:
+    SlowReader(quint16 port, const QString &from, const QByteArray &request, int step, int pauseMs)
+        : m_thread([=, this] { run(port, from, request, step, pauseMs); })
+    {
+    }
+    ~SlowReader() { m_thread.join(); }
+    // Whether the server has closed the connection; then what came.
+    bool closed() const { return m_closed.load(std::memory_order_acquire); }
+    QByteArray reply() const { return closed() ? m_reply : QByteArray(); }
+
+private:
+    void run(quint16 port, const QString &from, const QByteArray &request, int step, int pauseMs)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int window = step;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        // A server that never closes ends the reading all the same.
+        const timeval patience{120, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
+            ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            QByteArray chunk(step, Qt::Uninitialized);
+            for (ssize_t n; (n = ::recv(fd, chunk.data(), size_t(step), 0)) > 0;) {
+                m_reply.append(chunk.constData(), qsizetype(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+        }
+        ::close(fd);
+        m_closed.store(true, std::memory_order_release);
+    }
+
+    QByteArray m_reply;
+    std::atomic<bool> m_closed{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 // The sample server's limits, met with plain HTTP as anyone could send it: a body or head over
@@ -175,9 +228,13 @@ class ServerLimitsTest : public QObject
     {
         QTcpSocket socket;
         QByteArray reply;
-        explicit RawConnection(quint16 port, const QString &from = QStringLiteral("127.0.0.1"))
+        // One that does not read takes nothing of what comes once it holds a byte.
+        explicit RawConnection(quint16 port, const QString &from = QStringLiteral("127.0.0.1"), bool reads = true)
         {
-            QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            if (reads)
+                QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] { reply += socket.readAll(); });
+            else
+                socket.setReadBufferSize(1);
             socket.bind(QHostAddress(from), 0);
             socket.connectToHost(QHostAddress::LocalHost, port);
             // Connected, or already closed again by the server.
@@ -274,6 +331,19 @@ private slots:
         QTest::newRow("method PUT") << QByteArray("PUT /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 7\r\n\r\nac=ping") << 405;
         QTest::newRow("method HEAD") << QByteArray("HEAD /api.php?ac=ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 405;
         QTest::newRow("lines ended by LF alone") << QByteArray("GET /api.php?ac=ping HTTP/1.1\nHost: 127.0.0.1\n\n") << 200;
+        // The API's forms have a few dozen fields: more are refused before any is decoded.
+        const auto fields = [](int count) {
+            QByteArray form = "ac=ping";
+            for (int i = 1; i < count; ++i)
+                form += '&' + QByteArray::number(i, 36);
+            return form;
+        };
+        QTest::newRow("a form of 100 fields") << post(fields(100)) << 200;
+        QTest::newRow("a form of 101 fields") << post(fields(101)) << 400;
+        QTest::newRow("a form of 2 MB of fields") << post(fields(2 * 1024 * 1024 / 5)) << 400;
+        QTest::newRow("a query of 101 fields") << QByteArray("GET /api.php?" + fields(101) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << 400;
+        QTest::newRow("100 fields in the query and 1 in the body")
+            << QByteArray(post("pad=1").replace("POST /api.php ", "POST /api.php?" + fields(100) + ' ')) << 400;
         // A protocol the server does not speak: the HTTP server would answer twice.
         QTest::newRow("upgrade to websocket") << post("ac=ping", "Connection: Upgrade\r\nUpgrade: websocket\r\n") << 400;
         QTest::newRow("upgrade field alone") << post("ac=ping", "Upgrade: h2c\r\n") << 400;
@@ -391,6 +461,14 @@ private slots:
         slow.delayMs = delayMs;
         (*server)->setCannedAnswer("ping", "", slow);
         const QHostAddress from("127.0.0.2");
+        if (readEveryMs > 0) {
+            SlowReader reader((*server)->port(), from.toString(), get(), 32 * 1024, readEveryMs);
+            QVERIFY(qmWaitUntil([&] { return reader.closed(); }, 5 * 60 * 1000));
+            QVERIFY(reader.reply().startsWith("HTTP/1.1 200"));
+            QVERIFY(reader.reply().endsWith(slow.body));
+            QVERIFY(qmWaitUntil([&] { return (*server)->openConnections(from) == 0; }));
+            return;
+        }
         QTcpSocket socket;
         socket.setReadBufferSize(32 * 1024);
         QByteArray reply;
@@ -464,20 +542,40 @@ private slots:
             QVERIFY(!c->closed());
     }
 
-    // Connections whose requests never finish coming hold the caps only for the slow limit: past
-    // it, one of them (the caller's own over its cap, else the longest coming) is closed for a new
-    // connection, which until then is refused.
+    // Connections that wait on their peers hold the caps only for the slow limit: a request that
+    // never finishes coming, or pipelined answers that are never read (their peer reads nothing,
+    // and the next request waits behind them). Past the limit one of them (the caller's own over
+    // its cap, else anyone's) is closed for a new connection, which until then is refused.
+    void slowRequestsMakeRoom_data()
+    {
+        QTest::addColumn<bool>("heads"); // else answers never read
+        QTest::newRow("heads never end") << true;
+        QTest::newRow("answers never read") << false;
+    }
     void slowRequestsMakeRoom()
     {
-        (*server)->setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
-        (*server)->setConnectionCaps(2, 3);
-        (*server)->setSlowRequestLimit(10 * 60 * 1000);
-        const quint16 port = (*server)->port();
-        std::vector<std::unique_ptr<RawConnection>> heads;
+        QFETCH(bool, heads);
+        QMSampleServer &sample = **server;
+        sample.setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        sample.setConnectionCaps(2, 3);
+        sample.setSlowRequestLimit(10 * 60 * 1000);
+        // Far more than the system holds of a connection's answers.
+        QMCannedAnswer big;
+        big.contentType = "text/plain";
+        big.body = QByteArray(2 * 1024 * 1024, 'b');
+        sample.setCannedAnswer("big", "", big);
+        const QByteArray askBig = "GET /api.php?ac=big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const quint16 port = sample.port();
+        const auto waiting = [&] { return heads ? sample.connectionUse().reading : sample.connectionUse().writing; };
+        const auto open = [&](const char *from) {
+            auto c = std::make_unique<RawConnection>(port, from, heads);
+            c->socket.write(heads ? QByteArray("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ") : askBig + askBig);
+            return c;
+        };
+        std::vector<std::unique_ptr<RawConnection>> stuck;
         for (const char *from : {"127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
-            heads.push_back(std::make_unique<RawConnection>(port, from));
-            heads.back()->socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
-            QVERIFY(qmWaitUntil([&] { return (*server)->connectionUse().reading == int(heads.size()); }));
+            stuck.push_back(open(from));
+            QVERIFY(qmWaitUntil([&] { return waiting() == int(stuck.size()); }));
         }
         RawConnection refusedOwn(port, "127.0.0.2");
         QVERIFY(qmWaitUntil([&] { return refusedOwn.closed(); }));
@@ -486,17 +584,58 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return refused.closed(); }));
         QCOMPARE(refused.status(), 503);
 
-        (*server)->setSlowRequestLimit(0);
-        RawConnection own(port, "127.0.0.2");
-        own.socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
-        QVERIFY(qmWaitUntil([&] { return heads.at(0)->closed() && (*server)->connectionUse().reading == 3; }));
-        QVERIFY(!heads.at(1)->closed() && !own.closed());
+        sample.setSlowRequestLimit(0);
+        const auto own = open("127.0.0.2");
+        QVERIFY(qmWaitUntil([&] { return waiting() == 3; }));
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")), 2);
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.3")), 1);
         RawConnection other(port, "127.0.0.4");
         other.socket.write(get());
         QVERIFY(qmWaitUntil([&] { return other.answered(); }));
         QCOMPARE(other.status(), 200);
-        QVERIFY(qmWaitUntil([&] { return heads.at(1)->closed(); }));
-        QVERIFY(!heads.at(2)->closed() && !own.closed());
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")) + sample.openConnections(QHostAddress("127.0.0.3")), 2);
+    }
+
+    // Of the connections waiting on their peers, the one that moved least lately makes room first:
+    // a body coming slowly but steadily outlasts a head that stopped, though it has been coming
+    // longer, and comes whole.
+    void progressKeepsItsPlace()
+    {
+        QMSampleServer &sample = **server;
+        sample.setConnectionLimits(10 * 60 * 1000, 10 * 60 * 1000);
+        sample.setConnectionCaps(4, 3);
+        sample.setSlowRequestLimit(0);
+        const quint16 port = sample.port();
+        const QByteArray body = "ac=ping&pad=" + QByteArray(64 * 1024, 'u');
+        RawConnection upload(port, "127.0.0.2");
+        upload.socket.write(post(body).chopped(body.size()));
+        qsizetype sent = 0;
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, &upload.socket, [&] {
+            if (sent + 512 < body.size())
+                upload.socket.write(body.mid(std::exchange(sent, sent + 512), 512));
+        });
+        drip.start(20);
+        QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == 1 && sent > 0; }));
+        std::vector<std::unique_ptr<RawConnection>> heads;
+        for (const char *from : {"127.0.0.3", "127.0.0.4"}) {
+            heads.push_back(std::make_unique<RawConnection>(port, from));
+            heads.back()->socket.write("GET /api.php?ac=ping HTTP/1.1\r\nX-Slow: ");
+        }
+        QVERIFY(qmWaitUntil([&] { return sample.connectionUse().reading == 3; }));
+        // The body goes on after the heads stopped.
+        const qsizetype before = sent;
+        QVERIFY(qmWaitUntil([&] { return sent >= before + 2 * 512; }));
+        RawConnection newcomer(port, "127.0.0.5");
+        newcomer.socket.write(get());
+        QVERIFY(qmWaitUntil([&] { return newcomer.answered(); }));
+        QCOMPARE(newcomer.status(), 200);
+        QVERIFY(qmWaitUntil([&] { return heads.at(0)->closed() || heads.at(1)->closed(); }));
+        QCOMPARE(sample.openConnections(QHostAddress("127.0.0.2")), 1);
+        drip.stop();
+        upload.socket.write(body.mid(sent));
+        QVERIFY(qmWaitUntil([&] { return upload.answered(); }));
+        QCOMPARE(upload.status(), 200);
     }
 
     // Floods of what a connection can make the server hold, from many addresses: bodies (left open

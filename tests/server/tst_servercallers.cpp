@@ -3,6 +3,7 @@
 #include "Config/QMConst.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "QMSampleCatalog.h"
+#include "QMSamplePeerUser.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
 
 #include <QBuffer>
@@ -15,15 +16,27 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
+// The local user the tests make another user's program: the server is told its sockets are that
+// user's in place of the kernel's table of sockets.
+constexpr uint kOtherUser = 4242;
+
 // Someone at a loopback address of the test's choosing, sending the sample server plain HTTP on
-// connections of its own, as anyone could send it.
+// connections of its own, as anyone could send it: a program of the test's own user, or with
+// `otherUsers` one of another local user's, whose sockets it names there.
 struct Peer
 {
     QMSampleServer &server;
     QString from;
+    QHash<quint16, uint> *otherUsers = nullptr;
 
     // The raw answer to `request`, once the server has closed the connection.
     QByteArray exchange(const QByteArray &request) const
@@ -32,9 +45,13 @@ struct Peer
         QByteArray reply;
         QObject::connect(&socket, &QIODevice::readyRead, &socket, [&] { reply += socket.readAll(); });
         socket.bind(QHostAddress(from), 0);
+        if (otherUsers)
+            otherUsers->insert(socket.localPort(), kOtherUser);
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         socket.write(request);
         qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+        if (otherUsers)
+            otherUsers->remove(socket.localPort());
         return reply + socket.readAll();
     }
     QJsonObject send(const QVariantMap &form) const
@@ -77,6 +94,41 @@ struct Peer
                      {"realname", ""}, {"idnum", ""}, {"sign", sign(number + server.signKey())}});
     }
 };
+
+// The raw answer to `request` sent from `from` on a socket that local user `user` owns, as the
+// kernel's table says; the socket is made on a thread of its own, which takes that user's
+// file-system identity for the moment it makes it (a root's privilege).
+QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteArray &request)
+{
+    std::atomic<bool> done{false};
+    QByteArray reply;
+    std::thread peer([&] {
+        const int own = ::setfsuid(user);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::setfsuid(uint(own));
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(QHostAddress(from).toIPv4Address());
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const timeval patience{60, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
+            ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            char chunk[4096];
+            for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+                reply.append(chunk, qsizetype(n));
+        }
+        ::close(fd);
+        done.store(true, std::memory_order_release);
+    });
+    qmWaitUntil([&] { return done.load(std::memory_order_acquire); });
+    peer.join();
+    return reply;
+}
 
 int status(const QJsonObject &answer)
 {
@@ -202,9 +254,12 @@ class ServerCallersTest : public QObject
     Q_OBJECT
     std::unique_ptr<QMTestServer> server;
     const QString phone = QStringLiteral("13800138000"); // the seeded phone account
+    QHash<quint16, uint> otherUsers; // by port, the sockets of another local user's programs
 
     QMSampleServer &sample() { return **server; }
     Peer at(const QString &address) { return Peer{sample(), address}; }
+    // Another local user's program, sending from `address` (any, 127.0.0.1 included).
+    Peer otherUser(const QString &address) { return Peer{sample(), address, &otherUsers}; }
     // A new account "payer", logged in, holding 15.00 vouchers of game 101 (bought for 12.00 coins).
     QMSampleAccount *payerHoldingVouchers()
     {
@@ -220,6 +275,12 @@ private slots:
     {
         qmResetClientState();
         server = std::make_unique<QMTestServer>();
+        otherUsers.clear();
+        sample().setPeerUserLookup([this](const QTcpSocket &socket) -> std::optional<uint> {
+            if (const auto it = otherUsers.constFind(socket.peerPort()); it != otherUsers.cend())
+                return *it;
+            return QMLocalPeerUser(socket);
+        });
     }
     void cleanup() { server.reset(); }
 
@@ -247,8 +308,10 @@ private slots:
     // Wrong passwords for an account spread over many addresses, one each, as a guesser with every
     // loopback address would send them: after so many from anywhere every caller waits, the right
     // password included, a minute, and after each wait one more wrong one starts the next, twice
-    // as long. The address the owner logged in from does not wait (the silent login of a start-up
-    // included); it has its own count, as every caller does.
+    // as long. The address the owner logged in from never waits (the silent login of a start-up
+    // included), and what is typed wrong there counts nowhere: it neither makes the owner wait
+    // nor draws out the strangers' wait. Another local user sending from that same address is a
+    // stranger, and waits with them.
     void passwordGuessesSpreadOverAddresses()
     {
         QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
@@ -261,35 +324,93 @@ private slots:
             QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
         for (int i = 0; i < 100; ++i)
             QCOMPARE(msg(stranger().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
+        QCOMPARE(msg(otherUser("127.0.0.1").logIn("player1", "123456")), loginWait(1));
         QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
         bool loggedIn = false;
         QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return loggedIn; }));
+        for (int i = 0; i < 4 * QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(at("127.0.0.1").logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
 
         sample().advanceClock(QMSampleServer::kLoginWaitMs);
         QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
         QCOMPARE(msg(stranger().logIn("player1", "123456")), loginWait(2));
-        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
-            QCOMPARE(msg(at("127.0.0.1").logIn("player1", "000000")), kWrongPassword);
-        QCOMPARE(msg(at("127.0.0.1").logIn("player1", "123456")), loginWait(1));
-        sample().advanceClock(QMSampleServer::kMaxLoginWaitMs);
+        sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
         QCOMPARE(status(stranger().logIn("player1", "123456")), 1);
     }
 
-    // A caller has so many wrong passwords over all accounts; then it waits for every account,
-    // while other callers do not.
+    // A caller has so many wrong passwords over all accounts; then it waits for every account but
+    // the ones it logged in to (where what it types wrong counts nowhere), while other callers do
+    // not. Another local user is one caller from every address, 127.0.0.1 included: the owner's
+    // client there, a caller of its own, logs in to every account.
+    void callerOverAllAccounts_data()
+    {
+        QTest::addColumn<bool>("otherUser");
+        QTest::newRow("another address") << false;
+        QTest::newRow("another user at the owner's address") << true;
+    }
     void callerOverAllAccounts()
     {
+        QFETCH(bool, otherUser);
         QStringList names{"player1", "channel1", phone};
         for (int i = 0; names.size() < 6; ++i) {
             names << QStringLiteral("spray%1").arg(i);
             sample().addAccount(names.last(), "secret1");
         }
-        const Peer stranger = at("127.0.0.2");
-        for (int i = 0; i < QMSampleServer::kFreeCallerLoginTries; ++i)
-            QCOMPARE(msg(stranger.logIn(names.at(i % names.size()), "000000")), kWrongPassword);
+        QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
+        const Peer stranger = otherUser ? this->otherUser("127.0.0.1") : at("127.0.0.2");
+        sample().addAccount("own", "secret1");
+        QCOMPARE(status(stranger.logIn("own", "secret1")), 1);
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(stranger.logIn("own", "000000")), kWrongPassword);
+        for (int i = 0; i < QMSampleServer::kFreeCallerLoginTries; ++i) {
+            const Peer from = otherUser ? this->otherUser(QStringLiteral("127.0.%1.1").arg(1 + i)) : stranger;
+            QCOMPARE(msg(from.logIn(names.at(i % names.size()), "000000")), kWrongPassword);
+        }
         QCOMPARE(msg(stranger.logIn("spray2", "secret1")), loginWait(1));
+        QCOMPARE(status(stranger.logIn("own", "secret1")), 1);
         QCOMPARE(status(at("127.0.0.3").logIn("spray2", "secret1")), 1);
+        QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
+        QCOMPARE(status(at("127.0.0.1").logIn("channel1", "888888")), 1);
+    }
+
+    // Callers are told apart by the kernel's table of sockets: the test's own user by its address,
+    // another local user by that user alone, from whichever address it sends (127.0.0.1 too). A
+    // caller whose user the system does not say is marked so, and its login never makes it one of
+    // the owner's callers.
+    void callersAreLocalUsers_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("user"); // 0 the test's own, -1 not told
+        QTest::addColumn<QString>("caller");
+        QTest::newRow("own user, 127.0.0.1") << "127.0.0.1" << 0 << "127.0.0.1";
+        QTest::newRow("own user, 127.0.0.9") << "127.0.0.9" << 0 << "127.0.0.9";
+        QTest::newRow("another user, 127.0.0.1") << "127.0.0.1" << int(kOtherUser) << "user 4242";
+        QTest::newRow("another user, 127.0.0.9") << "127.0.0.9" << int(kOtherUser) << "user 4242";
+        QTest::newRow("not told") << "127.0.0.1" << -1 << "127.0.0.1 (user unknown)";
+    }
+    void callersAreLocalUsers()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, user);
+        QFETCH(QString, caller);
+        if (user < 0)
+            sample().setPeerUserLookup([](const QTcpSocket &) { return std::optional<uint>(); });
+        else
+            sample().setPeerUserLookup(nullptr);
+        if (user > 0 && ::geteuid() != 0)
+            QSKIP("a socket of another local user takes root to make");
+        const QByteArray body = "ac=login&username=player1&password=123456&sign=" +
+                                QMSampleServer::md5("123456" + sample().signKey()).toLatin1();
+        const QByteArray reply = exchangeAs(user > 0 ? uint(user) : ::geteuid(), from, sample().port(),
+                                            "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                                QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY2(reply.contains("\"status\":1"), reply.constData());
+        QCOMPARE(sample().requests().size(), 1);
+        QCOMPARE(sample().requests().last().caller, caller);
+        QCOMPARE(sample().accountByName("player1")->knownCallers, user < 0 ? QStringList() : QStringList{caller});
     }
 
     // A stranger asks codes for the owner's number and guesses: its sends and tries are its own.
@@ -357,9 +478,11 @@ private slots:
 
     // Codes asked from two addresses, then one guess from each of many more, as a guesser with
     // every loopback address would send them: the number's codes take so many wrong guesses from
-    // anywhere, then they are void to everyone, and for the rest of the hour no stranger is sent
-    // another. The owner (at the address its account logged in from) is, and its new code works.
-    // A number no account holds has no owner: its codes wait for the hour to pass.
+    // strangers in an hour, then they are void to strangers, and for the rest of the hour no
+    // stranger is sent another; the owner's new codes give them no more tries. The owner (at the
+    // address its account logged in from) is held by its own tries alone: its codes stay good to
+    // it, and it is sent more. Another local user sending from that address is a stranger. A
+    // number no account holds has no owner: its codes wait for the hour to pass.
     void codeGuessesSpreadOverAddresses_data()
     {
         QTest::addColumn<QString>("type");
@@ -392,12 +515,18 @@ private slots:
         QCOMPARE(answers.count(wrong), QMSampleServer::kCodeTriesInAll);
         QCOMPARE(answers.count(spent), guessers - QMSampleServer::kCodeTriesInAll);
         QCOMPARE(guess(at("127.3.0.1"), code), spent);
-        QCOMPARE(guess(at("127.0.0.1"), code), spent);
+        QCOMPARE(guess(otherUser("127.0.0.1"), code), spent);
         QCOMPARE(msg(at("127.3.0.2").askCode(number, type)), kTooManyCodes);
+        QCOMPARE(msg(otherUser("127.0.0.1").askCode(number, type)), kTooManyCodes);
         if (recovery) {
-            QCOMPARE(status(at("127.0.0.1").askCode(number, type)), 1);
+            for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+                QCOMPARE(status(at("127.0.0.1").askCode(number, type)), 1);
+            for (int i = 0; i < guessers; ++i)
+                QCOMPARE(guess(at(QStringLiteral("127.2.1.%1").arg(1 + i)), QStringLiteral("0%1").arg(i, 5, 10, QLatin1Char('0'))), spent);
+            QCOMPARE(guess(at("127.0.0.1"), code), QString("验证通过"));
             QCOMPARE(guess(at("127.0.0.1"), sample().codeFor(number, type)), QString("验证通过"));
         } else {
+            QCOMPARE(guess(at("127.0.0.1"), code), spent);
             QCOMPARE(msg(at("127.0.0.1").askCode(number, type)), kTooManyCodes);
         }
         sample().advanceClock(QMSampleServer::kCodeWindowMs);

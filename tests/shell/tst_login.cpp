@@ -178,6 +178,8 @@ private slots:
         QFETCH(QString, toast);
         QMSampleAccount *account = (*server)->accountByName("player1");
         const auto waitOver = qScopeGuard([&] { (*server)->noteLogin(*account, true); });
+        // Typed at an address the account has not logged in from: the owner's own never waits.
+        account->knownCallers.clear();
         for (int i = 0; i < wrongBefore; ++i)
             (*server)->noteLogin(*account, false);
         QMToastRecorder toasts;

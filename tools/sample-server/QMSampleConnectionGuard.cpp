@@ -1,5 +1,7 @@
 #include "QMSampleConnectionGuard.h"
 
+#include "QMSamplePeerUser.h"
+
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,6 +28,8 @@ constexpr int kDrainTimeoutMs = 10000;
 // request until it has read all of it, so a whole head fits (and the body once it is reserved);
 // the rest waits in the kernel.
 constexpr qint64 kHeadBufferBytes = kQMMaxHead + 16 * 1024;
+// What a connection moved lately is counted over windows of this length.
+constexpr qint64 kProgressWindowMs = 1000;
 
 bool isTokenChar(char c)
 {
@@ -405,6 +410,8 @@ public:
     std::function<QList<Line>(const char *data, qint64 size)> handingOver;
     // How many bytes went to be sent, put-in lines included.
     std::function<void(qint64 bytes)> handedOver;
+    // Who sent it, told once when it came.
+    QString caller;
 
 protected:
     qint64 writeData(const char *data, qint64 size) override
@@ -429,6 +436,41 @@ protected:
             handedOver(total);
         return total < 0 ? -1 : size;
     }
+};
+
+// The bytes a connection moved lately, read or written: those of the window under way and of the one
+// before it, so that what is counted always spans at least a whole window.
+class Progress
+{
+public:
+    void add(qint64 bytes, qint64 now)
+    {
+        roll(now);
+        m_current += bytes;
+        m_last = now;
+    }
+    qint64 lately(qint64 now) const
+    {
+        const qint64 age = now - m_windowAt;
+        return age >= 2 * kProgressWindowMs ? 0 : age >= kProgressWindowMs ? m_current : m_previous + m_current;
+    }
+    // When it last moved a byte.
+    qint64 last() const { return m_last; }
+
+private:
+    void roll(qint64 now)
+    {
+        const qint64 age = now - m_windowAt;
+        if (age < kProgressWindowMs)
+            return;
+        m_previous = age < 2 * kProgressWindowMs ? m_current : 0;
+        m_current = 0;
+        m_windowAt = age < 2 * kProgressWindowMs ? m_windowAt + kProgressWindowMs : now;
+    }
+    qint64 m_windowAt = 0;
+    qint64 m_current = 0;
+    qint64 m_previous = 0;
+    qint64 m_last = 0;
 };
 
 class ConnectionWatch;
@@ -486,6 +528,7 @@ public:
             return true;
         };
         m_framing.bodyEnded = [this] { m_bodyRoom = 0; };
+        m_progress.add(0, QDateTime::currentMSecsSinceEpoch());
         m_book.byCaller[m_caller].append(this);
         ++m_book.total;
         settle();
@@ -507,13 +550,24 @@ public:
     }
     bool idle() const { return m_idle.isActive(); }
     qint64 idleSince() const { return m_idleSince; }
-    // A request that has been coming for longer than the slow limit, with no answer owed.
-    bool slow(qint64 now) const
+    // Waiting on its peer for longer than the slow limit while the server owes it nothing: a
+    // request has been coming, or an answer going out, all that while.
+    bool waitsOnPeer(qint64 now) const
     {
-        return !m_done && m_request.isActive() && !working() && now - m_readingSince >= m_limits->slowMs;
+        if (m_done || m_taken > m_answers.answers())
+            return false;
+        return (m_request.isActive() && now - m_readingSince >= m_limits->slowMs) ||
+               (writing() && now - m_writingSince >= m_limits->slowMs);
     }
-    qint64 readingSince() const { return m_readingSince; }
+    // Whether it moved fewer bytes lately than `other`, or as many and has been still longer.
+    bool movedLess(const ConnectionWatch &other, qint64 now) const
+    {
+        const qint64 mine = m_progress.lately(now);
+        const qint64 theirs = other.m_progress.lately(now);
+        return mine != theirs ? mine < theirs : m_progress.last() < other.m_progress.last();
+    }
     bool reading() const { return !m_done && m_request.isActive(); }
+    bool writing() const { return !m_done && m_writingSince > 0 && m_socket->bytesToWrite() > 0; }
     // Closes the connection to make room for another.
     void evict()
     {
@@ -528,6 +582,7 @@ private:
         const QByteArray buffered = m_socket->peek(m_socket->bytesAvailable());
         const qsizetype seen = qsizetype(qMin<qint64>(m_unread, buffered.size()));
         m_arrived += buffered.size() - seen;
+        m_progress.add(buffered.size() - seen, QDateTime::currentMSecsSinceEpoch());
         const auto verdict = m_framing.feed(buffered.constData() + seen, buffered.size() - seen);
         m_unread = buffered.size();
         if (verdict.status) {
@@ -592,6 +647,8 @@ private:
             return;
         m_unsent += size;
         m_book.unsent += size;
+        if (m_writingSince == 0)
+            m_writingSince = QDateTime::currentMSecsSinceEpoch();
         // Answers waiting for peers that read slowly take all of them over their share: the peer
         // with more than its own share waiting is cut, once the answer being written is out of
         // the way.
@@ -606,6 +663,7 @@ private:
         const qint64 n = qMin(bytes, m_unsent);
         m_unsent -= n;
         m_book.unsent -= n;
+        m_progress.add(bytes, QDateTime::currentMSecsSinceEpoch());
         // Each byte that leaves starts the wait for the next one anew.
         if (m_socket->bytesToWrite() > 0)
             m_stall.start(m_limits->idleMs);
@@ -642,9 +700,10 @@ private:
             m_readingSince = QDateTime::currentMSecsSinceEpoch();
             m_request.start(m_limits->requestMs);
         }
-        if (!writing)
+        if (!writing) {
             m_stall.stop();
-        else if (!m_stall.isActive())
+            m_writingSince = 0;
+        } else if (!m_stall.isActive())
             m_stall.start(m_limits->idleMs);
         // While a request waits for its answer, or after the one that closes the connection,
         // nothing more is read; else a head, and the body that came with it.
@@ -722,6 +781,8 @@ private:
     qint64 m_unsent = 0;
     qint64 m_idleSince = 0;
     qint64 m_readingSince = 0;
+    qint64 m_writingSince = 0; // since when answers have waited to go out, 0 while none do
+    Progress m_progress;
     QTimer m_request;
     QTimer m_idle;
     QTimer m_stall;
@@ -754,10 +815,14 @@ public:
     }
     QMConnectionUse use() const
     {
-        int reading = 0;
-        for (const QList<ConnectionWatch *> &theirs : std::as_const(m_book->byCaller))
-            reading += int(std::count_if(theirs.cbegin(), theirs.cend(), [](const ConnectionWatch *w) { return w->reading(); }));
-        return {m_book->total, reading, m_book->bodies, m_book->unsent};
+        QMConnectionUse use{m_book->total, 0, 0, m_book->bodies, m_book->unsent};
+        for (const QList<ConnectionWatch *> &theirs : std::as_const(m_book->byCaller)) {
+            for (const ConnectionWatch *w : theirs) {
+                use.reading += w->reading();
+                use.writing += w->writing();
+            }
+        }
+        return use;
     }
 
 protected:
@@ -768,7 +833,8 @@ protected:
             delete socket;
             return;
         }
-        const QString caller = QMCallerOf(socket->peerAddress());
+        const QString caller = QMCallerOf(*socket, *m_limits);
+        socket->caller = caller;
         if (!makeRoom(caller)) {
             turnAway(socket);
             return;
@@ -782,26 +848,28 @@ protected:
     }
 
 private:
-    // The connection of `watches` to close for a new one: the longest idle, or with `slowToo` else
-    // the one whose request has been coming longest past the slow limit; none when neither is.
-    static ConnectionWatch *evictable(const QList<ConnectionWatch *> &watches, bool slowToo)
+    // The connection of `watches` to close for a new one: the longest idle, or with `stuckToo` else
+    // of those waiting on their peers past the slow limit the one that moved least lately (an
+    // upload that goes on outlasts heads that stopped, however long it has been coming); none
+    // when neither is.
+    static ConnectionWatch *evictable(const QList<ConnectionWatch *> &watches, bool stuckToo)
     {
         ConnectionWatch *idle = nullptr;
-        ConnectionWatch *slow = nullptr;
+        ConnectionWatch *stuck = nullptr;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (ConnectionWatch *w : watches) {
             if (w->idle()) {
                 if (!idle || w->idleSince() < idle->idleSince())
                     idle = w;
-            } else if (slowToo && w->slow(now) && (!slow || w->readingSince() < slow->readingSince())) {
-                slow = w;
+            } else if (stuckToo && w->waitsOnPeer(now) && (!stuck || w->movedLess(*stuck, now))) {
+                stuck = w;
             }
         }
-        return idle ? idle : slow;
+        return idle ? idle : stuck;
     }
     // Room for one more connection of `caller`: within its own cap, and within the cap of all, a
     // connection closed where that takes one: an idle one (the caller's own, else the busiest
-    // caller's), else one whose request has been coming too long (the caller's own, else anyone's).
+    // caller's), else one waiting on its peer too long (the caller's own, else anyone's).
     bool makeRoom(const QString &caller)
     {
         const QList<ConnectionWatch *> mine = m_book->byCaller.value(caller);
@@ -824,8 +892,8 @@ private:
         QList<ConnectionWatch *> all;
         for (const QList<ConnectionWatch *> &theirs : std::as_const(callers))
             all += theirs;
-        if (ConnectionWatch *slow = evictable(all, true)) {
-            slow->evict();
+        if (ConnectionWatch *stuck = evictable(all, true)) {
+            stuck->evict();
             return true;
         }
         return false;
@@ -864,6 +932,31 @@ QString QMCallerOf(const QHostAddress &address)
     bool v4 = false;
     const quint32 ip = address.toIPv4Address(&v4);
     return v4 ? QHostAddress(ip).toString() : address.toString();
+}
+
+namespace {
+constexpr QLatin1String kUnknownUser(" (user unknown)");
+}
+
+QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits)
+{
+    const QString address = QMCallerOf(socket.peerAddress());
+    const std::optional<uint> user = limits.peerUser ? limits.peerUser(socket) : QMLocalPeerUser(socket);
+    if (!user)
+        return address + kUnknownUser;
+    return *user == uint(::geteuid()) ? address : QStringLiteral("user %1").arg(*user);
+}
+
+bool QMCallerUserKnown(const QString &caller)
+{
+    return !caller.endsWith(kUnknownUser);
+}
+
+QString QMGuardedCaller(const QTcpSocket *socket)
+{
+    if (const auto *guarded = dynamic_cast<const GuardedSocket *>(socket))
+        return guarded->caller;
+    return socket ? QMCallerOf(socket->peerAddress()) + kUnknownUser : QString();
 }
 
 QMConnectionUse QMGuardedUse(const QTcpServer *listener)

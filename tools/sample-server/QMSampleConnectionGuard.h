@@ -1,16 +1,20 @@
 #pragma once
 
 #include <QHostAddress>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractHttpServer;
 class QTcpServer;
+class QTcpSocket;
 
 // How long a connection may take: to send a request whole (its head and body, from the first
 // byte), and idle (nothing read, worked on or written; an answer going out is idle only while no
 // byte of it leaves). How many connections may be open at once from one address and in all, and
-// how long a request may be coming before its connection may be closed for a new one. Read at
-// each use, so a change holds for the connections already open.
+// how long a request may be coming, or an answer going out, before its connection may be closed for
+// a new one. Who is at the other end of a connection: the kernel's table of sockets, unless a test
+// stands in for it. Read at each use, so a change holds for the connections already open.
 struct QMConnectionLimits
 {
     int requestMs = 10000;
@@ -18,6 +22,7 @@ struct QMConnectionLimits
     int perCaller = 64;
     int total = 256;
     int slowMs = 1000;
+    std::function<std::optional<uint>(const QTcpSocket &socket)> peerUser;
 };
 
 // What the guarded connections hold: how many there are (and how many with a request coming), the
@@ -27,6 +32,7 @@ struct QMConnectionUse
 {
     int connections = 0;
     int reading = 0; // with a request coming
+    int writing = 0; // with an answer waiting for its peer to read it
     qint64 bodies = 0;
     qint64 unsent = 0;
 };
@@ -43,9 +49,11 @@ struct QMConnectionUse
 // is closed. A body over kQMKeptBodyBytes is counted from its head until its connection closes,
 // which it does once the answer is out: one that would take the bodies counted over
 // kQMMaxBodiesInFlight, or its caller's over kQMMaxBodiesPerCaller, is answered 503. A connection
-// over the caps closes the caller's (or else the busiest caller's) longest idle one, or one whose
-// request has been coming for longer than the slow limit, or is answered 503. A connection reads
-// ahead a head (and its body) and nothing while a request waits for its answer, and hands the
+// over the caps closes the caller's (or else the busiest caller's) longest idle one, or else one
+// waiting on its peer for longer than the slow limit (a request coming, an answer going out; the
+// one that moved the fewest bytes lately first, so a slow upload outlasts heads that never end),
+// or is answered 503. A connection reads ahead a head (and its body) and nothing while a request
+// waits for its answer, and hands the
 // HTTP server a request already read only once the answers before it are within kQMMaxUnsent. An
 // idle connection is closed; so is one once the answer is out to a request that said
 // `Connection: close`, or was HTTP/1.0 without `Connection: keep-alive`, or had a large body, and
@@ -62,9 +70,17 @@ int QMGuardedConnections(const QTcpServer *listener, const QHostAddress &caller 
 // What all the guarded connections hold.
 QMConnectionUse QMGuardedUse(const QTcpServer *listener);
 
-// A caller as the server tells callers apart: its address as text, an IPv4 address mapped into
-// IPv6 as the IPv4 one.
+// A caller as the server tells callers apart. A connection of the server's own local user (the
+// owner's client, the tests) is its address as text, an IPv4 address mapped into IPv6 as the IPv4
+// one; another local user is that user, from whichever address ("user 1001"), since every address
+// is that user's to send from; one whose user the system does not say is its address so marked
+// ("127.0.0.1 (user unknown)"), never taken for the server's own user's.
 QString QMCallerOf(const QHostAddress &address);
+QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits);
+// Whether the system said whose `caller` is: only then can it be an owner's.
+bool QMCallerUserKnown(const QString &caller);
+// The caller of a connection the guard took (see QMCallerOf), told once when it came.
+QString QMGuardedCaller(const QTcpSocket *socket);
 
 // An avatar of 1 MB is about 1.4 MB as Base64, a little more once form-encoded.
 inline constexpr qint64 kQMMaxBodyBytes = 2 * 1024 * 1024;

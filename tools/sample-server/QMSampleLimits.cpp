@@ -95,9 +95,9 @@ bool QMRateLimit::hasRoom(const QString &key, qint64 now)
     return m_times.size() < m_maxKeys;
 }
 
-QList<qint64> *QMRateLimit::times(const QString &key, qint64 now)
+QList<qint64> *QMRateLimit::times(const QString &key, qint64 now, bool always)
 {
-    if (!hasRoom(key, now))
+    if (!hasRoom(key, now) && !always)
         return nullptr;
     QList<qint64> &list = m_times[key];
     list.removeIf([&](qint64 at) { return now - at >= m_windowMs; });
@@ -105,9 +105,9 @@ QList<qint64> *QMRateLimit::times(const QString &key, qint64 now)
     return &list;
 }
 
-bool QMRateLimit::note(const QString &key, qint64 now)
+bool QMRateLimit::note(const QString &key, qint64 now, bool always)
 {
-    QList<qint64> *list = times(key, now);
+    QList<qint64> *list = times(key, now, always);
     if (!list)
         return false;
     list->append(now);

@@ -64,8 +64,9 @@ public:
     bool allows(const QString &key, qint64 now) const { return count(key, now) < m_count; }
     // Whether an event of `key` can be noted: the key is kept, or there is room for it.
     bool hasRoom(const QString &key, qint64 now);
-    // Notes an event; false when the key finds no room (nothing is noted).
-    bool note(const QString &key, qint64 now);
+    // Notes an event; false when the key finds no room (nothing is noted), unless `always`: a key
+    // the caller bounds otherwise is kept past the cap.
+    bool note(const QString &key, qint64 now, bool always = false);
     // Takes the whole allowance of `key` for the window; false when it finds no room.
     bool spend(const QString &key, qint64 now);
     int limit() const { return m_count; }
@@ -73,7 +74,7 @@ public:
     void setMaxKeys(qsizetype maxKeys) { m_maxKeys = maxKeys; }
 
 private:
-    QList<qint64> *times(const QString &key, qint64 now);
+    QList<qint64> *times(const QString &key, qint64 now, bool always = false);
     void prune(qint64 now);
 
     int m_count;

@@ -25,20 +25,9 @@
 
 namespace {
 
-QMap<QString, QString> decodeForm(const QByteArray &encoded, QMap<QString, QString> into)
-{
-    for (const QByteArray &pair : encoded.split('&')) {
-        if (pair.isEmpty())
-            continue;
-        const qsizetype eq = pair.indexOf('=');
-        QByteArray k = eq < 0 ? pair : pair.left(eq);
-        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        k.replace('+', ' ');
-        v.replace('+', ' ');
-        into.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(k)), QString::fromUtf8(QByteArray::fromPercentEncoding(v)));
-    }
-    return into;
-}
+// The most fields a request's form may have, its query and its body together: the client's forms
+// have a few dozen.
+constexpr qsizetype kMaxFormFields = 100;
 
 // A password in the record: the key of a form field that holds one, as the client's log reads it.
 bool holdsSecret(const QString &key)
@@ -47,24 +36,46 @@ bool holdsSecret(const QString &key)
     return k.contains(QLatin1String("password")) || k.contains(QLatin1String("psw"));
 }
 
-// Form text with the value of each password field replaced by its masked form.
-QByteArray maskedForm(const QByteArray &encoded)
+QString formText(QByteArrayView encoded)
 {
-    QList<QByteArray> pairs = encoded.split('&');
-    for (QByteArray &pair : pairs) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq < 0)
-            continue;
-        QByteArray k = pair.left(eq);
-        k.replace('+', ' ');
-        if (!holdsSecret(QString::fromUtf8(QByteArray::fromPercentEncoding(k))))
-            continue;
-        QByteArray v = pair.mid(eq + 1);
-        v.replace('+', ' ');
-        const QString plain = QString::fromUtf8(QByteArray::fromPercentEncoding(v));
-        pair = pair.left(eq + 1) + QMSampleServer::maskedSecret(plain).toUtf8().toPercentEncoding();
+    QByteArray text = encoded.toByteArray();
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+// Form text's fields, counted by their separators alone: what is refused costs no decoding.
+qsizetype formFields(const QByteArray &encoded)
+{
+    return encoded.isEmpty() ? 0 : encoded.count('&') + 1;
+}
+
+// Decodes form text into `into`, each pair once. `masked` gets the text with the value of each
+// password field replaced by its masked form, or nothing when there is none.
+void decodeForm(const QByteArray &encoded, QMap<QString, QString> &into, QByteArray *masked)
+{
+    QByteArray maskedText;
+    qsizetype copied = 0; // of `encoded`, what went into `maskedText`
+    for (qsizetype from = 0; from <= encoded.size();) {
+        qsizetype end = encoded.indexOf('&', from);
+        if (end < 0)
+            end = encoded.size();
+        const QByteArrayView pair(encoded.constData() + from, end - from);
+        if (!pair.isEmpty()) {
+            const qsizetype eq = pair.indexOf('=');
+            const QString key = formText(eq < 0 ? pair : pair.first(eq));
+            const QString value = eq < 0 ? QString() : formText(pair.sliced(eq + 1));
+            if (eq >= 0 && holdsSecret(key)) {
+                maskedText += QByteArrayView(encoded).sliced(copied, from + eq + 1 - copied);
+                maskedText += QMSampleServer::maskedSecret(value).toUtf8().toPercentEncoding();
+                copied = end;
+            }
+            into.insert(key, value);
+        }
+        from = end + 1;
     }
-    return pairs.join('&');
+    if (copied > 0)
+        maskedText += QByteArrayView(encoded).sliced(copied);
+    *masked = maskedText;
 }
 
 qsizetype recordSize(const QMRecordedRequest &r)
@@ -87,19 +98,41 @@ QString methodName(QHttpServerRequest::Method m)
     }
 }
 
-QMRecordedRequest recordedRequest(const QHttpServerRequest &req)
+// The raw texts of a request as the record keeps them: with each password masked, or empty where
+// the text holds none.
+struct MaskedTexts
 {
-    QMRecordedRequest r;
-    r.method = methodName(req.method());
-    r.path = req.url().path();
-    r.rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
-    r.rawBody = req.body();
-    r.contentType = req.value("Content-Type");
-    r.caller = QMCallerOf(req.remoteAddress());
-    r.form = decodeForm(r.rawQuery, {});
-    if (req.method() == QHttpServerRequest::Method::Post)
-        r.form = decodeForm(r.rawBody, r.form);
-    return r;
+    QByteArray query;
+    QByteArray body;
+};
+
+// The request as the calls see it, its form decoded once; false when its form has more fields
+// than any of the API's (nothing of it is decoded then).
+bool readRequest(const QHttpServerRequest &req, const QString &caller, QMRecordedRequest *r, MaskedTexts *masked)
+{
+    const bool post = req.method() == QHttpServerRequest::Method::Post;
+    r->method = methodName(req.method());
+    r->path = req.url().path();
+    r->rawQuery = req.url().query(QUrl::FullyEncoded).toUtf8();
+    r->rawBody = req.body();
+    r->contentType = req.value("Content-Type");
+    r->caller = caller;
+    if (formFields(r->rawQuery) + (post ? formFields(r->rawBody) : 0) > kMaxFormFields)
+        return false;
+    decodeForm(r->rawQuery, r->form, &masked->query);
+    if (post)
+        decodeForm(r->rawBody, r->form, &masked->body);
+    return true;
+}
+
+// The answer to a form of more fields than any of the API's.
+QMCannedAnswer tooManyFields()
+{
+    QMCannedAnswer a;
+    a.httpStatus = 400;
+    a.contentType = "text/plain";
+    a.body = "Too many form fields";
+    return a;
 }
 
 // A simple picture for every name: a coloured card with a lighter disc, the colour from the name.
@@ -202,8 +235,13 @@ QMSampleServer::QMSampleServer(QObject *parent)
       m_signKey(QStringLiteral("618273"))
 {
     m_http->route(QStringLiteral("/api.php"), [this](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        const QMRecordedRequest r = recordedRequest(req);
-        record(r);
+        QMRecordedRequest r;
+        MaskedTexts masked;
+        if (!readRequest(req, QMGuardedCaller(responder.socket()), &r, &masked)) {
+            writeAnswer(responder, tooManyFields());
+            return;
+        }
+        record(r, masked.query, masked.body);
 
         QMCannedAnswer answer;
         bool canned = false;
@@ -245,7 +283,7 @@ QMSampleServer::QMSampleServer(QObject *parent)
     addStore(QStringLiteral("code books"), [this] {
         qsizetype n = 0;
         for (const QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_sentByOwner,
-                                        &m_wrongForTarget, &m_wrongByCaller})
+                                        &m_wrongForTarget, &m_wrongByCaller, &m_wrongAtTarget})
             n = qMax(n, book->size());
         return qMax(n, m_codes.size());
     });
@@ -282,6 +320,11 @@ void QMSampleServer::setSlowRequestLimit(int ms)
     m_limits->slowMs = ms;
 }
 
+void QMSampleServer::setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup)
+{
+    m_limits->peerUser = std::move(lookup);
+}
+
 int QMSampleServer::openConnections(const QHostAddress &caller) const
 {
     return QMGuardedConnections(m_listener, caller);
@@ -309,7 +352,7 @@ void QMSampleServer::setStoreLimits(const QMStoreLimits &limits)
 {
     m_storeLimits = limits;
     for (QMRateLimit *book : {&m_sentToTarget, &m_sentToTargetInAll, &m_sentByCaller, &m_wrongForTarget,
-                              &m_wrongByCaller, &m_registrations})
+                              &m_wrongByCaller, &m_wrongAtTarget, &m_registrations})
         book->setMaxKeys(limits.keys);
     m_loginTries.setMaxKeys(limits.keys);
     m_callerLogins.setMaxKeys(limits.keys);
@@ -352,20 +395,17 @@ void QMSampleServer::clearRequests()
 }
 
 // The record keeps the latest requests within its limits, their passwords masked.
-void QMSampleServer::record(const QMRecordedRequest &request)
+void QMSampleServer::record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody)
 {
     QMRecordedRequest r = request;
-    bool secret = false;
     for (auto it = r.form.begin(); it != r.form.end(); ++it) {
-        if (holdsSecret(it.key())) {
+        if (holdsSecret(it.key()))
             it.value() = maskedSecret(it.value());
-            secret = true;
-        }
     }
-    if (secret) {
-        r.rawQuery = maskedForm(r.rawQuery);
-        r.rawBody = maskedForm(r.rawBody);
-    }
+    if (!maskedQuery.isEmpty())
+        r.rawQuery = maskedQuery;
+    if (!maskedBody.isEmpty())
+        r.rawBody = maskedBody;
     emit requestReceived(r);
     if (m_recordCount <= 0)
         return;
@@ -403,8 +443,9 @@ QString QMSampleServer::imageURL(const QString &name) const
 void QMSampleServer::addPage(const QString &path, PageHandler handler)
 {
     m_http->route(path, [handler = std::move(handler)](const QHttpServerRequest &req, QHttpServerResponder &&responder) {
-        const QMRecordedRequest r = recordedRequest(req);
-        writeAnswer(responder, handler(r));
+        QMRecordedRequest r;
+        MaskedTexts masked;
+        writeAnswer(responder, readRequest(req, QMGuardedCaller(responder.socket()), &r, &masked) ? handler(r) : tooManyFields());
     });
 }
 
@@ -620,8 +661,20 @@ void QMSampleServer::changePassword(QMSampleAccount &account, const QString &new
 {
     account.password = newPassword;
     account.token.clear();
+    // Whoever logged in with the old password is no owner of the new one.
+    account.knownCallers.clear();
     m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
+    m_accountLogins.forget(account.uid);
+    m_passwordChanges.forget(account.uid);
 }
+
+namespace {
+QJsonObject passwordWait(qint64 left)
+{
+    const qint64 minutes = (left + 59999) / 60000;
+    return QMSampleServer::refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+}
+} // namespace
 
 bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString &caller)
 {
@@ -630,15 +683,13 @@ bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString 
 
 QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
 {
-    const qint64 t = now();
-    qint64 left = qMax(m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t), m_callerLogins.waitLeft(caller, t));
-    // The account's own wait holds every caller but the owner's.
-    if (!ownersCaller(&account, caller))
-        left = qMax(left, m_accountLogins.waitLeft(account.uid, t));
-    if (left <= 0)
+    // The owner's callers never wait: what others typed wrong is never the price of its login.
+    if (ownersCaller(&account, caller))
         return {};
-    const qint64 minutes = (left + 59999) / 60000;
-    return refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+    const qint64 t = now();
+    const qint64 left = std::max({m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t),
+                                  m_callerLogins.waitLeft(caller, t), m_accountLogins.waitLeft(account.uid, t)});
+    return left > 0 ? passwordWait(left) : QJsonObject();
 }
 
 void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller)
@@ -646,21 +697,37 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
     const QString key = account.uid + QLatin1Char('|') + caller;
     if (passwordRight) {
         m_loginTries.forget(key);
-        // The owner's own addresses: they pass the account's wait, and the sends of codes from
-        // them are the owner's.
+        // The owner's own callers: they never wait, and the sends of codes from them are the
+        // owner's. One whose user the system did not say could be anyone's on the machine.
+        if (!QMCallerUserKnown(caller))
+            return;
         account.knownCallers.removeAll(caller);
         account.knownCallers.prepend(caller);
         while (account.knownCallers.size() > 8)
             account.knownCallers.removeLast();
         return;
     }
+    // The owner's typo: it slows no one, the owner's other callers and its other accounts included.
+    if (ownersCaller(&account, caller))
+        return;
     const qint64 t = now();
     // Counted for the account wherever it comes from (that book always has room: its keys are
-    // accounts), and for the caller where its books have room; an owner's address, which the
-    // account's wait does not hold, always finds room for its own count.
+    // accounts), and for the caller where its books have room.
     m_accountLogins.fail(account.uid, t);
     m_callerLogins.fail(caller, t);
-    m_loginTries.fail(key, t, ownersCaller(&account, caller));
+    m_loginTries.fail(key, t);
+}
+
+QJsonObject QMSampleServer::oldPasswordRefusal(QMSampleAccount &account, const QString &oldPassword)
+{
+    const qint64 t = now();
+    // While the changes wait no password is tried: the answer tells a guesser nothing.
+    if (const qint64 left = m_passwordChanges.waitLeft(account.uid, t); left > 0)
+        return passwordWait(left);
+    if (oldPassword == account.password)
+        return {};
+    m_passwordChanges.fail(account.uid, t);
+    return refusal(QStringLiteral("原密码错误"));
 }
 
 qint64 QMSampleServer::now() const
@@ -692,9 +759,6 @@ QMSampleServer::Codes &QMSampleServer::liveCodes(const QString &target, const QS
     Codes &entry = m_codes[codeKey(target, type)];
     const qint64 t = now();
     m_liveCodes -= entry.codes.removeIf([t](const Code &c) { return t - c.issuedAt >= kCodeLifetimeMs; });
-    // Voided codes stay void only while they live.
-    if (entry.codes.isEmpty())
-        entry.wrong = 0;
     return entry;
 }
 
@@ -718,10 +782,11 @@ QString QMSampleServer::issueCode(const QString &target, const QString &type, co
             m_sentByOwner.note(target, t);
             m_sentByCaller.note(caller, t);
         } else {
-            // A send that a book has no room to count is not made.
+            // A send that a book has no room to count is not made, nor one that strangers could
+            // not try (their tries at the target are spent for the hour).
             if (!m_sentToTarget.allows(mine, t) || !m_sentToTargetInAll.allows(target, t) ||
-                !m_sentToTarget.hasRoom(mine, t) || !m_sentByCaller.hasRoom(caller, t) ||
-                !m_sentToTargetInAll.hasRoom(target, t))
+                !m_wrongAtTarget.allows(target, t) || !m_sentToTarget.hasRoom(mine, t) ||
+                !m_sentByCaller.hasRoom(caller, t) || !m_sentToTargetInAll.hasRoom(target, t))
                 return QString();
             m_sentToTarget.note(mine, t);
             m_sentByCaller.note(caller, t);
@@ -729,13 +794,6 @@ QString QMSampleServer::issueCode(const QString &target, const QString &type, co
         }
     }
     Codes &entry = liveCodes(target, type);
-    // Codes voided by wrong tries: only the owner's (or the server's) new one starts afresh.
-    if (entry.wrong >= kCodeTriesInAll) {
-        if (!owners && !caller.isEmpty())
-            return QString();
-        m_liveCodes -= entry.codes.size();
-        entry = Codes();
-    }
     const QString code = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
     entry.codes.append(Code{code, t});
     ++m_liveCodes;
@@ -753,21 +811,25 @@ QMSampleServer::CodeCheck QMSampleServer::checkCode(const QString &target, const
         return CodeCheck::Wrong;
     Codes &entry = liveCodes(target, type);
     const QString mine = target + QLatin1Char('|') + caller;
-    if (entry.codes.isEmpty() || entry.wrong >= kCodeTriesInAll ||
-        (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)))
+    // The owner is held by its own tries alone; a stranger by its own and by all strangers'
+    // together over the hour, which a try that finds no room in that book could not join.
+    const bool owners = ownersCaller(accountHolding(target, true), caller);
+    if (entry.codes.isEmpty() || (!caller.isEmpty() && !m_wrongForTarget.allows(mine, t)) ||
+        (!owners && (!m_wrongAtTarget.allows(target, t) || !m_wrongAtTarget.hasRoom(target, t))))
         return CodeCheck::Void;
     bool good = false;
     for (const Code &c : std::as_const(entry.codes))
         good = (!code.isEmpty() && sameInConstantTime(c.code, code)) || good;
     if (good)
         return CodeCheck::Good;
-    // Counted with the codes themselves, so no flood of other keys forgets it while they live.
-    if (++entry.wrong >= kCodeTriesInAll)
-        m_sentToTargetInAll.spend(target, t);
     if (!caller.isEmpty()) {
         m_wrongByCaller.note(caller, t);
-        m_wrongForTarget.note(mine, t);
+        // The owner's own count is kept past the cap: its keys are what accounts hold.
+        m_wrongForTarget.note(mine, t, owners);
     }
+    // Strangers' last try at the target this hour: none is sent them until it has passed.
+    if (!owners && m_wrongAtTarget.note(target, t) && !m_wrongAtTarget.allows(target, t))
+        m_sentToTargetInAll.spend(target, t);
     return CodeCheck::Wrong;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerResponder;
@@ -31,7 +32,7 @@ struct QMRecordedRequest
     QByteArray rawBody;        // as sent
     QByteArray contentType;
     QMap<QString, QString> form; // query and body pairs, decoded
-    QString caller;              // the address it came from, as text
+    QString caller;              // who sent it (see QMCallerOf): its address, or another local user
 
     QString value(const QString &key) const { return form.value(key); }
     bool has(const QString &key) const { return form.contains(key); }
@@ -85,7 +86,7 @@ struct QMSampleAccount
     QString idNumber;   // empty until the real name is verified
     QString provedOld;  // "tell" or "email": the bound target last proved with a code
     qint64 provedOldAt = 0; // when, in ms since the epoch
-    QStringList knownCallers; // the addresses it last logged in from, latest first
+    QStringList knownCallers; // the callers it last logged in from with its password, latest first
 };
 
 // What the server keeps at most of what anyone can make it keep, in all; tests make them small.
@@ -193,15 +194,16 @@ public:
     // Text-message codes, per target (phone or address, normalised) and type: each code is good
     // for kCodeLifetimeMs, and a newer one leaves the older ones good. Sends: a caller at most
     // kCodesPerCaller an hour; a target at most kCodesPerTarget an hour to one caller and
-    // kCodesPerTargetInAll to all strangers, while the owner (an address the target's account
+    // kCodesPerTargetInAll to all strangers, while the owner (a caller the target's account
     // logged in from) has its own kCodesPerTarget an hour, which strangers never spend, and is
     // sent codes even when the live codes are at their cap. Wrong tries: a caller has kCodeTries
     // an hour at a target (then its codes are void to that caller and it is sent no more) and
-    // kCodeTriesPerCaller over all targets; a target's codes take kCodeTriesInAll wrong tries from
-    // anywhere, then they are void to everyone and for the rest of the hour only the owner is
-    // sent new ones. What a guesser spreads over addresses is bounded by the target. issueCode
-    // answers "" when the send is refused. An empty caller is the server itself, which no budget
-    // holds.
+    // kCodeTriesPerCaller over all targets; all strangers together have kCodeTriesInAll an hour at
+    // a target, which no new code gives back, whoever asks it: then the target's codes are void
+    // to strangers and for the rest of the hour none is sent them. The owner is held by its own
+    // tries alone, so its codes stay good to it. What a guesser spreads over addresses is bounded
+    // by the target. issueCode answers "" when the send is refused. An empty caller is the server
+    // itself, which no budget holds.
     enum class CodeCheck { Good, Wrong, Void, TooMany };
     QString issueCode(const QString &target, const QString &type, const QString &caller = QString());
     // A wrong code spends one try; checkCode leaves a good code live, takeCode spends the
@@ -228,21 +230,28 @@ public:
     static constexpr int kCodesPerCaller = 20;
     static constexpr qint64 kCodeWindowMs = 60 * 60 * 1000;
 
-    // Logins. A caller has kFreeLoginTries wrong passwords for an account, then its logins to it
-    // wait kLoginWaitMs, twice as long at each further wait, at most kMaxLoginWaitMs; the count
-    // starts again when a wait ends. A caller has kFreeCallerLoginTries wrong passwords over all
-    // accounts on the same terms. An account has kAccountFreeTries wrong passwords from anywhere;
-    // then every caller but the owner's waits kLoginWaitMs, and after each wait one more wrong
-    // password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten after an hour
-    // without one. The owner's callers are the addresses it last logged in from (at most 8): each is
-    // held by its own count for the account, which a flood of other keys never pushes out. The
-    // right password, or a new one, ends the caller's own wait.
-    // The refusal of a login from `caller` that comes too soon, or none.
+    // Logins. The owner's callers are those the account last logged in from with its password (at
+    // most 8; forgotten with the password): they never wait, and their wrong passwords count
+    // nowhere, so no one else's guesses keep the owner out of its account. Told apart by their
+    // local user (see QMCallerOf), strangers on the machine are never the owner's callers, though
+    // they send from 127.0.0.1. Every other caller has kFreeLoginTries wrong passwords for an
+    // account, then its logins to it wait kLoginWaitMs, twice as long at each further wait, at
+    // most kMaxLoginWaitMs; the count starts again when a wait ends. It has kFreeCallerLoginTries
+    // wrong passwords over all accounts on the same terms. An account has kAccountFreeTries wrong
+    // passwords from all of them; then each of them waits kLoginWaitMs, and after each wait one
+    // more wrong password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten
+    // after an hour without one. The right password, or a new one, ends the caller's own wait.
     // The refusal of a login from `caller` that comes too soon, or none.
     QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
     // Counts a wrong password from `caller`, or ends its wait on the right one.
     void noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller = kLocalCaller);
-    // A new password: the session and every wait for the account end with the old one.
+    // A change of password checks the old one, whoever holds the account's session: an account
+    // has kFreeLoginTries wrong ones, then its changes wait kLoginWaitMs, and after each wait one
+    // more wrong one starts the next, twice as long, at most kMaxLoginWaitMs; forgotten after an
+    // hour without one. The owner's callers wait too: a change is not a login. The refusal, or
+    // none when `oldPassword` is the account's.
+    QJsonObject oldPasswordRefusal(QMSampleAccount &account, const QString &oldPassword);
+    // A new password: the session, every wait for the account and its callers end with the old one.
     void changePassword(QMSampleAccount &account, const QString &newPassword);
     static constexpr int kFreeLoginTries = 5;
     static constexpr int kFreeCallerLoginTries = 20;
@@ -260,11 +269,15 @@ public:
     void setStoreLimits(const QMStoreLimits &limits);
 
     // How long a connection may take to send a request (10 s), and stay idle (10 s); how many may
-    // be open from one caller (64) and in all (256), and how long a request may be coming before
-    // its connection may be closed for a new one (1 s). Tests shorten and lower them.
+    // be open from one caller (64) and in all (256), and how long a request may be coming, or an
+    // answer going out, before its connection may be closed for a new one (1 s). Tests shorten and
+    // lower them.
     void setConnectionLimits(int requestMs, int idleMs);
     void setConnectionCaps(int perCaller, int total);
     void setSlowRequestLimit(int ms);
+    // Who is at the other end of a connection, in place of the kernel's table of sockets: tests
+    // stand in another local user.
+    void setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
     // What the connections hold: their number, the large bodies counted, the answers unsent.
@@ -305,17 +318,17 @@ private:
         QString code;
         qint64 issuedAt = 0;
     };
-    // The live codes of a target and type, and the wrong tries at them from anywhere.
+    // The live codes of a target and type.
     struct Codes
     {
         QList<Code> codes;
-        int wrong = 0;
     };
     QJsonObject dispatch(const QMRecordedRequest &request);
-    void record(const QMRecordedRequest &request);
+    // Records `request`, its raw texts in their masked forms where they are not empty.
+    void record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody);
     void pruneCodes();
     Codes &liveCodes(const QString &target, const QString &type);
-    // Whether `caller` is one the account logged in from (and has typed nothing wrong since).
+    // Whether `caller` is one the account logged in from with its password.
     static bool ownersCaller(const QMSampleAccount *account, const QString &caller);
 
     std::unique_ptr<QHttpServer> m_http;
@@ -337,19 +350,24 @@ private:
     qsizetype m_liveCodes = 0;
     int m_issuedSincePrune = 0;
     // Code sends by target and caller, by target (strangers), by caller, by target (its owner's);
-    // wrong codes by target and caller, by caller. The owner's book and the account book are
-    // keyed by what accounts hold, so they fill no faster than accounts do.
+    // wrong codes by target and caller (the owner's callers kept past the cap), by caller, by
+    // target (strangers). The owner's book and the account book are keyed by what accounts hold,
+    // so they fill no faster than accounts do.
     QMRateLimit m_sentToTarget{kCodesPerTarget, kCodeWindowMs, 20000};
     QMRateLimit m_sentToTargetInAll{kCodesPerTargetInAll, kCodeWindowMs, 20000};
     QMRateLimit m_sentByCaller{kCodesPerCaller, kCodeWindowMs, 20000};
     QMRateLimit m_sentByOwner{kCodesPerTarget, kCodeWindowMs, std::numeric_limits<qsizetype>::max()};
     QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
     QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
-    // Wrong passwords by account and caller, by caller, by account.
+    QMRateLimit m_wrongAtTarget{kCodeTriesInAll, kCodeWindowMs, 20000};
+    // Wrong passwords by account and caller, by caller, by account; wrong old passwords of changes
+    // by account.
     QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_accountLogins{kAccountFreeTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
                                std::numeric_limits<qsizetype>::max(), 1};
+    QMTryLimit m_passwordChanges{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
+                                 std::numeric_limits<qsizetype>::max(), 1};
     QMRateLimit m_registrations{kRegistrationsPerCaller, kCodeWindowMs, 20000};
     int m_registered = 0;
     qint64 m_clockOffset = 0;

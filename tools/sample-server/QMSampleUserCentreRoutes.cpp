@@ -161,15 +161,16 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
         return accepted(QStringLiteral("上传成功"), QJsonObject{{QStringLiteral("logo"), absolute(server, a->logo)}});
     });
 
-    // A changed password ends the account's session: the token is no longer good.
+    // A changed password ends the account's session: the token is no longer good. The old password
+    // takes so many wrong tries, whoever holds the session.
     server.addHandler(QStringLiteral("userdata"), QStringLiteral("resetpwd"), [&server](const QMRecordedRequest &r) {
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
             return QMSampleServer::refusal(kQMSampleLoginFirst);
         if (!accountSignMatches(server, r, *a, QStringLiteral("resetpwd")))
             return QMSampleServer::refusal(QStringLiteral("签名错误"));
-        if (r.value(QStringLiteral("password")) != a->password)
-            return QMSampleServer::refusal(QStringLiteral("原密码错误"));
+        if (const QJsonObject refused = server.oldPasswordRefusal(*a, r.value(QStringLiteral("password"))); !refused.isEmpty())
+            return refused;
         const QString newPassword = r.value(QStringLiteral("newpassword"));
         if (newPassword.size() < 6)
             return QMSampleServer::refusal(QStringLiteral("新密码不得少于6位"));
