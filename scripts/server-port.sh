@@ -26,15 +26,16 @@ except Exception:
     sys.exit(1)
 EOF
 }
-# The owners (user ids) of the sockets that take connections to 127.0.0.1 on the port, as the
-# kernel lists them.
-listener_owners() {
-  python3 - "$1" <<'EOF'
+# The sockets that take connections to 127.0.0.1 on the port, as the kernel lists them:
+#   listeners owners PORT   their owners' user ids
+#   listeners inodes PORT   their inodes, as a process's descriptors name them ("socket:[N]")
+listeners() {
+  python3 - "$1" "$2" <<'EOF'
 import sys
-port = "%04X" % int(sys.argv[1])
+what, port = sys.argv[1], "%04X" % int(sys.argv[2])
 # What a connection to 127.0.0.1 reaches: that address, any IPv4 address, and their IPv6 forms.
 reach = {"0100007F", "00000000", "0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}
-owners = set()
+found = set()
 for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     try:
         lines = open(table).read().splitlines()[1:]
@@ -44,29 +45,18 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
         f = line.split()
         address, _, at = f[1].partition(":")
         if at == port and f[3] == "0A" and address in reach:
-            owners.add(f[7])
-print(" ".join(sorted(owners)))
+            found.add(f[7] if what == "owners" else "socket:[%s]" % f[9])
+print(" ".join(sorted(found)))
 EOF
 }
 
 if [ "${1:-}" = --listener-of ]; then
-  python3 - "$2" "$3" <<'EOF'
+  sockets="$(listeners inodes "$3")"
+  [ -n "$sockets" ] || exit 2
+  # shellcheck disable=SC2086 # one argument per socket
+  python3 - "$2" $sockets <<'EOF'
 import os, sys
-pid, port = sys.argv[1], "%04X" % int(sys.argv[2])
-reach = {"0100007F", "00000000", "0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}
-listeners = set()
-for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-    try:
-        lines = open(table).read().splitlines()[1:]
-    except OSError:
-        continue
-    for line in lines:
-        f = line.split()
-        address, _, at = f[1].partition(":")
-        if at == port and f[3] == "0A" and address in reach:
-            listeners.add("socket:[%s]" % f[9])
-if not listeners:
-    sys.exit(2)
+pid, listeners = sys.argv[1], set(sys.argv[2:])
 own = set()
 try:
     for fd in os.listdir("/proc/%s/fd" % pid):
@@ -89,7 +79,7 @@ for _ in $(seq 20); do
     echo "$port free"
     exit 0
   fi
-  owners="$(listener_owners "$port")"
+  owners="$(listeners owners "$port")"
   if [ "$owners" != "$me" ]; then
     echo "run: port $port is held by a program of another user (user id ${owners:-unknown}), which the client would send the stored login; trying port $((port + 1))" >&2
     port=$((port + 1))
