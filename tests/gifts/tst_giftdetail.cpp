@@ -164,12 +164,7 @@ private slots:
         // A finger dragged up over the text moves it along, as far as it goes.
         QWidget *window = nav;
         const QPoint start = area->mapTo(window, QPoint(area->width() / 2, area->height() - 20));
-        QVERIFY(qmWaitUntilStill(window, start));
-        qmStampNextMouseEvent(window, start);
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
-        for (int dy = 10; dy <= 150; dy += 10)
-            QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));
-        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start - QPoint(0, 150));
+        QVERIFY(qmDragUp(window, start, 150));
         QCOMPARE(area->verticalScrollBar()->value(), qMin(150, area->verticalScrollBar()->maximum()));
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         const QRect lastInView(sections.last()->mapTo(area->viewport(), QPoint(0, 0)), sections.last()->size());

@@ -215,12 +215,7 @@ private slots:
         QMInfoTableViewCell *row = page->cellsForSection(0).at(0);
         QWidget *window = host->nav;
         const QPoint start = row->mapTo(window, row->rect().center()) + QPoint(0, 200);
-        QVERIFY(qmWaitUntilStill(window, start));
-        qmStampNextMouseEvent(window, start);
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
-        for (int dy = 10; dy <= 150; dy += 10)
-            QTest::mouseMove(window->windowHandle(), start - QPoint(0, dy));
-        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start - QPoint(0, 150));
+        QVERIFY(qmDragUp(window, start, 150));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(page->tableView()->verticalScrollBar()->value() > 0);
         QCOMPARE(host->depth(), 2);

@@ -124,6 +124,18 @@ void qmSwipe(QWidget *pager, int dx)
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFromGlobal(start + QPoint(dx, 3)));
 }
 
+bool qmDragUp(QWidget *window, QPoint start, int dy)
+{
+    if (!qmWaitUntilStill(window, start))
+        return false;
+    qmStampNextMouseEvent(window, start);
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, start);
+    for (int d = 10; d <= dy; d += 10)
+        QTest::mouseMove(window->windowHandle(), start - QPoint(0, d));
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, start - QPoint(0, dy));
+    return true;
+}
+
 namespace {
 // The pace of a quick hand's clicks in a row.
 constexpr int kQuickHandMs = 80;

@@ -71,6 +71,10 @@ void qmPullDown(QMTableView *table);
 // A sideways drag of `dx` across the middle of `pager`, as a hand makes it (six moves 50 ms
 // apart), delivered to whatever lies under its start.
 void qmSwipe(QWidget *pager, int dx);
+// A finger put down at `start` of `window` (window coordinates) once what lies there stands
+// still, dragged up by `dy` in steps of 10 and lifted: a hand scrolling on through a text or a list.
+// Whether what lay there stood still.
+bool qmDragUp(QWidget *window, QPoint start, int dy);
 // A tap where a finger would make it (the centre of `widget` unless `at` is given), delivered
 // to whatever lies there in the window. Screen tests click this way, never on a widget directly:
 // a view laid over the target takes the click, as it does from a user. Like a user's, the tap
