@@ -10,13 +10,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -39,12 +44,12 @@ int timeoutOf(const QVariantMap &parameters)
     return timeouts.value(ac + QLatin1Char('/') + op, timeouts.value(ac + QLatin1Char('/'), g_timeoutMs));
 }
 
-// The body of a POST (or the empty one of an ActionGET), handed out once. Qt's HTTP layer sends a
-// request again by itself when its connection closes before the answer has begun, rewinding the
-// body to do so, whatever the method; the server may have carried the first one out (a payment, a
-// withdrawal). This body cannot be rewound once it was read (an empty one at all), so such a
-// request fails (ContentReSendError) rather than reaching the server twice. No QBuffer: Qt reads a
-// QBuffer's bytes itself and rewinds them.
+// The body of a request that acts (a POST, or the empty one of an ActionGET), handed out once. Qt's
+// HTTP layer sends a request again by itself when its connection closes before the answer has
+// begun, rewinding the body to do so, whatever the method; the server may have carried the first
+// one out (a payment, a withdrawal). This body cannot be rewound once it was read (an empty one at
+// all), so such a request fails (ContentReSendError) rather than reaching the server twice. No
+// QBuffer: Qt reads a QBuffer's bytes itself and rewinds them, as it does a ReadPOST's bytes.
 class QMSentOnceBody : public QIODevice
 {
 public:
@@ -78,6 +83,97 @@ private:
     QByteArray m_bytes;
     bool m_read;
 };
+
+bool acts(QMHTTPMethod method)
+{
+    return method == QMHTTPMethod::POST || method == QMHTTPMethod::ActionGET;
+}
+
+// The mark of a request that acts, in its URL's fragment, which is never sent: QMProxyChoice
+// gives such a request its HTTP proxy without the credentials. Qt then cannot answer the proxy's
+// challenge by sending the request again (which the sent-once body refuses, failing a request the
+// server never saw); the challenge comes back as the request's answer, and this layer answers it.
+const QString kActsMark = QStringLiteral("qm-acts");
+
+bool isHttpProxy(const QNetworkProxy &proxy)
+{
+    return proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+}
+
+// The proxies Qt would choose for `url` (the application's, else the system's).
+QList<QNetworkProxy> proxiesFor(QUrl url)
+{
+    url.setFragment(QString());
+    return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+}
+
+class QMProxyChoice : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        QList<QNetworkProxy> proxies = proxiesFor(query.url());
+        if (query.url().fragment() == kActsMark) {
+            for (QNetworkProxy &proxy : proxies) {
+                if (isHttpProxy(proxy)) {
+                    proxy.setUser(QString());
+                    proxy.setPassword(QString());
+                }
+            }
+        }
+        return proxies;
+    }
+};
+
+// The HTTP proxy of `url` that has credentials, when there is one.
+std::optional<QNetworkProxy> credentialedProxy(const QUrl &url)
+{
+    for (const QNetworkProxy &proxy : proxiesFor(url)) {
+        if (isHttpProxy(proxy))
+            return proxy.user().isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxy);
+        if (proxy.type() != QNetworkProxy::DefaultProxy)
+            break;
+    }
+    return std::nullopt;
+}
+
+QString proxyKey(const QNetworkProxy &proxy)
+{
+    return proxy.user() + QLatin1Char('@') + proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+// The proxies that asked for Basic credentials: a request that acts carries them from then on, as
+// Qt does on a connection that was challenged, and meets no challenge.
+QSet<QString> &basicProxies()
+{
+    static QSet<QString> proxies;
+    return proxies;
+}
+
+// The Proxy-Authorization of a request that acts through the proxy of `url`: once that proxy
+// asked for Basic credentials (now, or before); never sent to a proxy that did not ask for them.
+QByteArray proxyAuthorization(const QUrl &url, bool askedNow)
+{
+    const std::optional<QNetworkProxy> proxy = credentialedProxy(url);
+    if (!proxy || !(askedNow || basicProxies().contains(proxyKey(*proxy))))
+        return {};
+    basicProxies().insert(proxyKey(*proxy));
+    return "Basic " + (proxy->user() + QLatin1Char(':') + proxy->password()).toUtf8().toBase64();
+}
+
+// Whether a proxy refused the request for want of credentials: its server never saw it.
+bool proxyChallenged(const QNetworkReply *reply)
+{
+    return reply->error() == QNetworkReply::ProxyAuthenticationRequiredError ||
+           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 407;
+}
+
+bool offersBasic(const QNetworkReply *reply)
+{
+    static const QRegularExpression basic(QStringLiteral("(^|,)\\s*basic(\\s|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return basic.match(QString::fromLatin1(reply->rawHeader("Proxy-Authenticate"))).hasMatch();
+}
 
 // Requests running now; only cancelAllRequest reads it.
 QList<QPointer<QNetworkReply>> &runningTasks()
@@ -259,36 +355,79 @@ QUrl endpointURL()
     return parsed;
 }
 
+// How a request goes out: as asked; a request that acts, with the proxy's Basic credentials after
+// its challenge; or a request that acts on the road of reads, whose proxy Qt answers itself.
+enum class Leg { First, WithBasic, Plain };
+
+QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg, int timeoutMs)
+{
+    QUrl url = endpointURL();
+    const bool isPost = method == QMHTTPMethod::POST || method == QMHTTPMethod::ReadPOST;
+    if (!isPost)
+        url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
+    if (acts(method) && leg != Leg::Plain)
+        url.setFragment(kActsMark);
+    QNetworkRequest request(url);
+    if (acts(method) && leg != Leg::Plain) {
+        const QByteArray authorization = proxyAuthorization(url, leg == Leg::WithBasic);
+        if (!authorization.isEmpty())
+            request.setRawHeader("Proxy-Authorization", authorization);
+    }
+    QNetworkAccessManager *client = QMHTTPSessionManager::sharedClient();
+    QNetworkReply *reply = nullptr;
+    if (isPost) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    }
+    if (method == QMHTTPMethod::ReadPOST) {
+        reply = client->post(request, form);
+    } else if (method == QMHTTPMethod::POST) {
+        auto *body = new QMSentOnceBody(form);
+        reply = client->post(request, body);
+        body->setParent(reply);
+    } else if (method == QMHTTPMethod::ActionGET) {
+        auto *body = new QMSentOnceBody({});
+        reply = client->sendCustomRequest(request, "GET", body);
+        body->setParent(reply);
+    } else {
+        reply = client->get(request);
+    }
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutMs);
+    runningTasks().append(reply);
+    return reply;
+}
+
+// Sends one leg of a request; a request that acts and that a proxy challenged is sent once more,
+// within what is left of its time.
+QNetworkReply *sendLeg(QMHTTPMethod method, const QByteArray &form, Leg leg, int timeoutMs,
+                       const std::shared_ptr<QElapsedTimer> &clock, QMSuccessBlock success, QMFailureBlock failure)
+{
+    const int left = int(qMax<qint64>(1, timeoutMs - clock->elapsed()));
+    QNetworkReply *reply = startRequest(method, form, leg, left);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [=, success = std::move(success), failure = std::move(failure)]() mutable {
+                         if (leg == Leg::First && acts(method) && proxyChallenged(reply) &&
+                             clock->elapsed() < timeoutMs) {
+                             runningTasks().removeAll(QPointer<QNetworkReply>(reply));
+                             reply->deleteLater();
+                             const bool basic = offersBasic(reply) && credentialedProxy(reply->url());
+                             sendLeg(method, form, basic ? Leg::WithBasic : Leg::Plain, timeoutMs, clock,
+                                     std::move(success), std::move(failure));
+                             return;
+                         }
+                         finish(reply, success, failure);
+                     });
+    return reply;
+}
+
 QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
     QMHTTPSessionManager::sendURLLogWithRequestType(method, parameters);
-
-    const QByteArray form = QMHTTPSessionManager::formEncode(parameters);
-    QUrl url = endpointURL();
-    QNetworkReply *reply = nullptr;
-    if (method == QMHTTPMethod::POST) {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
-        auto *body = new QMSentOnceBody(form);
-        reply = QMHTTPSessionManager::sharedClient()->post(request, body);
-        body->setParent(reply);
-    } else {
-        url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
-        if (method == QMHTTPMethod::ActionGET) {
-            auto *body = new QMSentOnceBody({});
-            reply = QMHTTPSessionManager::sharedClient()->sendCustomRequest(QNetworkRequest(url), "GET", body);
-            body->setParent(reply);
-        } else {
-            reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(url));
-        }
-    }
-    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutOf(parameters));
-    runningTasks().append(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, success = std::move(success), failure = std::move(failure)] { finish(reply, success, failure); });
-    return reply;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return sendLeg(method, QMHTTPSessionManager::formEncode(parameters), Leg::First, timeoutOf(parameters), clock,
+                   std::move(success), std::move(failure));
 }
 
 } // namespace
@@ -303,6 +442,7 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
         // another host, and Qt follows a 301 or 302 of a POST with a GET without the form, whose
         // answer speaks of no request that was made. A redirected call fails.
         client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        client->setProxyFactory(new QMProxyChoice);
     }
     return client;
 }
@@ -334,7 +474,7 @@ QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 
 void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters)
 {
-    if (method != QMHTTPMethod::POST)
+    if (method != QMHTTPMethod::POST && method != QMHTTPMethod::ReadPOST)
         QMRequestLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
     else
         QMRequestLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));
