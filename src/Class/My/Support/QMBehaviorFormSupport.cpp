@@ -337,6 +337,11 @@ private:
 
 } // namespace
 
+void watchOpenOutcomes()
+{
+    OutcomeWatch::instance();
+}
+
 void setOutcomeWatchForTesting(int watchMs, int checkEveryMs)
 {
     g_watchMs = watchMs > 0 ? watchMs : kOutcomeWatchMs;

@@ -63,6 +63,9 @@ inline const QString kSpendsVouchers = QStringLiteral("vouchers");
 // asks make twelve light reads in all.
 inline constexpr int kOutcomeWatchMs = 2 * 60 * 1000;
 inline constexpr int kOutcomeCheckEveryMs = 10 * 1000;
+// Watches the open outcomes of whichever account logs in, from now on. Start-up calls it before
+// the silent login, so that what an earlier run left open is watched and told.
+void watchOpenOutcomes();
 // Tests shorten both; 0 restores the default.
 void setOutcomeWatchForTesting(int watchMs, int checkEveryMs);
 // Stops the watch and forgets the forms it shows moves on, as a new run of the client would; what
