@@ -59,8 +59,9 @@ class WalletOneTapTest : public QMServerTest
 
     void setUpCase() override
     {
-        QVERIFY(qmLogIn());
+        // The coins the session knows from the login.
         (*server)->accountByName("player1")->money = "100";
+        QVERIFY(qmLogIn());
         host = std::make_unique<QMScreenHost>();
     }
     void tearDownCase() override { host.reset(); }

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace QMBehaviorForm {
@@ -240,13 +241,14 @@ public:
         if (m_asking)
             return;
         m_asking = true;
+        // Asked again once this request has ended, however it ended: a refusal calls neither
+        // callback, and the request layer drops both once it has answered.
+        const std::shared_ptr<void> asking(nullptr, [watch = QPointer<OutcomeWatch>(this)](void *) {
+            if (watch)
+                watch->m_asking = false;
+        });
         QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-            QMCaller(this),
-            [this, account] {
-                m_asking = false;
-                settle(account);
-            },
-            [this](const QMError &) { m_asking = false; });
+            QMCaller(this), [this, account, asking] { settle(account); }, [asking](const QMError &) {});
     }
 
     // Goes on asking while an outcome is open, the first time after the usual pause.
