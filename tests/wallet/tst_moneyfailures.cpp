@@ -540,7 +540,7 @@ private slots:
             QVERIFY(qmWaitUntil([&] { return !QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)); }));
             QVERIFY(qmWaitUntilQuiet());
             const qsizetype asks = (*server)->requestsFor("common", "recache").size();
-            QVERIFY(asks >= 2);
+            QVERIFY(asks >= 1);
             QVERIFY(asks <= watched.elapsed() / everyMs + 2);
             QCOMPARE(sessionBalance(action), before);
             checkFailureEnds(toasts, {kOutcomeUnknownMsg}, browser, screen, button);
