@@ -93,7 +93,14 @@ bool acts(QMHTTPMethod method)
 // gives such a request its HTTP proxy without the credentials. Qt then cannot answer the proxy's
 // challenge by sending the request again (which the sent-once body refuses, failing a request the
 // server never saw); the challenge comes back as the request's answer, and this layer answers it.
+// Only for plain http: an https request passes the proxy through a tunnel, whose challenge Qt
+// answers before the request goes out, and a header of the request would reach the server.
 const QString kActsMark = QStringLiteral("qm-acts");
+
+bool marksActs(const QUrl &url)
+{
+    return url.fragment() == kActsMark && url.scheme() == QLatin1String("http");
+}
 
 bool isHttpProxy(const QNetworkProxy &proxy)
 {
@@ -113,7 +120,7 @@ public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
         QList<QNetworkProxy> proxies = proxiesFor(query.url());
-        if (query.url().fragment() == kActsMark) {
+        if (marksActs(query.url())) {
             for (QNetworkProxy &proxy : proxies) {
                 if (isHttpProxy(proxy)) {
                     proxy.setUser(QString());
@@ -368,7 +375,7 @@ QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg
     if (acts(method) && leg != Leg::Plain)
         url.setFragment(kActsMark);
     QNetworkRequest request(url);
-    if (acts(method) && leg != Leg::Plain) {
+    if (marksActs(url)) {
         const QByteArray authorization = proxyAuthorization(url, leg == Leg::WithBasic);
         if (!authorization.isEmpty())
             request.setRawHeader("Proxy-Authorization", authorization);
@@ -406,7 +413,7 @@ QNetworkReply *sendLeg(QMHTTPMethod method, const QByteArray &form, Leg leg, int
     QNetworkReply *reply = startRequest(method, form, leg, left);
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [=, success = std::move(success), failure = std::move(failure)]() mutable {
-                         if (leg == Leg::First && acts(method) && proxyChallenged(reply) &&
+                         if (leg == Leg::First && marksActs(reply->url()) && proxyChallenged(reply) &&
                              clock->elapsed() < timeoutMs) {
                              runningTasks().removeAll(QPointer<QNetworkReply>(reply));
                              reply->deleteLater();

@@ -42,9 +42,11 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
 // inside an answer. A POST or an ActionGET reaches the server at most once: when its connection
 // closes before the answer, it fails rather than being sent again (a read may be sent again). An
-// HTTP proxy's challenge (407) to a request that acts comes back here, which proves the server
-// never saw it: it is sent again with the proxy's credentials (Basic, the one scheme this layer
-// answers itself; any other is left to Qt). A call follows no redirect.
+// HTTP proxy's challenge (407) to a request that acts, to a plain http endpoint, comes back here,
+// which proves the server never saw it: it is sent again with the proxy's credentials (Basic, the
+// one scheme this layer answers itself; any other is left to Qt; an https request passes the proxy
+// through a tunnel, whose challenge Qt answers before the request goes out). A call follows no
+// redirect.
 class QMHTTPSessionManager
 {
 public:
