@@ -1,6 +1,7 @@
 #include "AppDelegate/AppDelegate.h"
 
 #include "Class/My/Support/QMAccountFormStyle.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Platform/QMAlertController.h"
 #include "Config/QMConst.h"
 #include "Platform/QMFont.h"
@@ -75,6 +76,8 @@ void AppDelegate::connectLayers()
         QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast),
                                                            nullptr, nullptr);
     });
+    // A spending whose outcome an earlier run left open is watched once its account logs in.
+    QMBehaviorForm::watchOpenOutcomes();
 }
 
 QMRootTabBarController *AppDelegate::makeRootTabBarController(QWidget *parent)

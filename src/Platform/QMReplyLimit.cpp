@@ -25,6 +25,7 @@ void QMReplyLimit::limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs
     };
     // A body that drips a byte at a time never goes silent: the clock runs for the whole request.
     auto *clock = new QTimer(reply);
+    clock->setObjectName(QLatin1String(kClockName));
     clock->setSingleShot(true);
     QObject::connect(clock, &QTimer::timeout, reply, [cutOff] { cutOff(timedOutMessage()); });
     clock->start(totalMs);

@@ -14,4 +14,6 @@ void limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs);
 QString replyLimitMessage(const QNetworkReply *reply);
 // The message of a reply that outlasted its time.
 const QString &timedOutMessage();
+// The object name of the clock a bounded reply holds (tests run it out).
+inline constexpr char kClockName[] = "qmReplyClock";
 } // namespace QMReplyLimit

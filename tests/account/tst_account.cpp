@@ -147,8 +147,8 @@ private slots:
         QTest::newRow("silent, not JSON") << true << "not JSON" << kQMTimeoutMsg;
         QTest::newRow("silent, time-out") << true << "time-out" << kQMTimeoutMsg;
         QTest::newRow("manual, time-out") << false << "time-out" << kQMTimeoutMsg;
-        // Carried out by the server, and the connection lost before its answer: one login went
-        // out, and it failed.
+        // Carried out by the server, and the connection lost before its answer each time: a login
+        // only reads, so Qt sent it again, and it failed.
         QTest::newRow("silent, carried out, then dropped") << true << "carried out, then dropped" << kQMTimeoutMsg;
         // Answers that say neither yes nor no are broken answers, not refusals: a maintenance page
         // would otherwise wipe every user's saved login.
@@ -202,9 +202,14 @@ private slots:
         QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(toasts.waitFor(toast));
         QVERIFY(qmWaitUntilQuiet());
-        // One login on the wire: neither sent again nor followed elsewhere.
-        QCOMPARE((*server)->requests().size(), 1);
-        QCOMPARE((*server)->requestsFor("login").size(), 1);
+        // Logins alone on the wire, never followed elsewhere: one, or where its connection
+        // dropped, the same login sent again by Qt (it only reads).
+        const qsizetype logins = (*server)->requestsFor("login").size();
+        QCOMPARE((*server)->requests().size(), logins);
+        if (answer.dropConnection)
+            QVERIFY(logins >= 1);
+        else
+            QCOMPARE(logins, 1);
         QCOMPARE(toasts.messages(), QStringList{toast});
         QCOMPARE(spinner.count(), autoLogin ? 0 : 1);
         QCOMPARE(session()->token(), QString(""));
@@ -223,6 +228,20 @@ private slots:
         qmSend(QMHTTPMethod::GET, p);
         QVERIFY((*server)->requests().last().has("token"));
         QCOMPARE((*server)->requests().last().value("token"), QString(""));
+    }
+
+    // A server that closes a kept connection when the next request comes, without acting on it:
+    // the silent login at start is sent again on a new connection and logs in.
+    void loginSentAgainAfterAClosedConnection()
+    {
+        QMCannedAnswer dropped;
+        dropped.dropConnection = true;
+        (*server)->setCannedAnswer("login", "", dropped, 1);
+        (*server)->clearRequests();
+        QVERIFY(login("player1", "123456", true).succeeded);
+        QCOMPARE((*server)->requestsFor("login").size(), 2);
+        QVERIFY(session()->isLogin());
+        QVERIFY(storedFlag());
     }
 
     // Answers that log nobody in: a refusal (status 0) forgets the login; any other answer keeps it

@@ -8,9 +8,14 @@
 #include "Config/FoundationClass/Network/QMRootAPIManager.h"
 
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 class Record : public QMRootModel
@@ -21,6 +26,87 @@ class Record : public QMRootModel
     Q_PROPERTY(QString star MEMBER star)
 public:
     QString ID, size, star;
+};
+// An HTTP proxy on loopback that answers 407 (Basic) to every request without its credentials,
+// and passes one with them on to the origin, whose answer it hands back; it counts both.
+class ChallengingProxy : public QObject
+{
+public:
+    ChallengingProxy(quint16 originPort, const QByteArray &user, const QByteArray &password)
+        : m_originPort(originPort), m_credentials("Basic " + (user + ':' + password).toBase64())
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                serve(client);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int challenged = 0;
+    int forwarded = 0;
+
+private:
+    static QByteArray fieldName(const QByteArray &line) { return line.left(line.indexOf(':')).trimmed().toLower(); }
+    static QByteArray fieldValue(const QByteArray &line) { return line.mid(line.indexOf(':') + 1).trimmed(); }
+    void serve(QTcpSocket *client)
+    {
+        auto pending = std::make_shared<QByteArray>();
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QTcpSocket::readyRead, client, [this, client, pending] {
+            pending->append(client->readAll());
+            for (;;) {
+                const qsizetype headEnd = pending->indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                QList<QByteArray> lines = pending->left(headEnd).split('\n');
+                qsizetype length = 0;
+                QByteArray authorization;
+                for (const QByteArray &line : lines) {
+                    if (fieldName(line) == "content-length")
+                        length = fieldValue(line).toLongLong();
+                    else if (fieldName(line) == "proxy-authorization")
+                        authorization = fieldValue(line);
+                }
+                if (pending->size() < headEnd + 4 + length)
+                    return;
+                const QByteArray body = pending->mid(headEnd + 4, length);
+                pending->remove(0, headEnd + 4 + length);
+                if (authorization != m_credentials) {
+                    ++challenged;
+                    client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                  "Proxy-Authenticate: Basic realm=\"zento-test\"\r\nContent-Length: 0\r\n\r\n");
+                    continue;
+                }
+                ++forwarded;
+                forward(client, lines, body);
+                return;
+            }
+        });
+    }
+    // The request in origin form, without the proxy's own fields, on a connection of its own.
+    void forward(QTcpSocket *client, QList<QByteArray> lines, const QByteArray &body)
+    {
+        QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
+        const QUrl target = QUrl::fromEncoded(requestLine.value(1));
+        requestLine[1] = target.path(QUrl::FullyEncoded).toLatin1() +
+                         (target.hasQuery() ? "?" + target.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+        QByteArray head = requestLine.join(' ') + "\r\n";
+        for (const QByteArray &line : std::as_const(lines)) {
+            const QByteArray name = fieldName(line);
+            if (!name.startsWith("proxy-") && name != "connection")
+                head += line.trimmed() + "\r\n";
+        }
+        head += "Connection: close\r\n\r\n";
+        auto *origin = new QTcpSocket(client);
+        connect(origin, &QTcpSocket::connected, origin, [origin, head, body] { origin->write(head + body); });
+        connect(origin, &QTcpSocket::readyRead, client, [origin, client] { client->write(origin->readAll()); });
+        connect(origin, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+        origin->connectToHost(QHostAddress::LocalHost, m_originPort);
+    }
+
+    QTcpServer m_server;
+    quint16 m_originPort;
+    QByteArray m_credentials;
 };
 } // namespace
 
@@ -293,6 +379,8 @@ private slots:
         QTest::newRow("acting GET, carried out, then dropped") << QMHTTPMethod::ActionGET << true << 0 << 1 << false;
         QTest::newRow("acting GET, dropped once") << QMHTTPMethod::ActionGET << false << 1 << 1 << false;
         QTest::newRow("acting GET, answered") << QMHTTPMethod::ActionGET << false << -1 << 1 << true;
+        // A POST that only reads (a login, a list, a balance) is sent again as a GET is.
+        QTest::newRow("reading POST, dropped once") << QMHTTPMethod::ReadPOST << false << 1 << 2 << true;
     }
     void postReachesTheServerOnce()
     {
@@ -314,13 +402,75 @@ private slots:
         QVERIFY(out.finished);
         QCOMPARE(out.succeeded, succeeded);
         // Qt tried to send it again, and the body refused to be read twice.
-        if (!succeeded && method != QMHTTPMethod::GET)
+        if (!succeeded && method != QMHTTPMethod::GET && method != QMHTTPMethod::ReadPOST)
             QCOMPARE(out.errorCode, int(QNetworkReply::ContentReSendError));
         QVERIFY(qmWaitUntilQuiet());
         const auto sent = (*server)->requestsFor("ping");
         QCOMPARE(sent.size(), requests);
-        QCOMPARE(sent.first().method, method == QMHTTPMethod::POST ? QStringLiteral("POST") : QStringLiteral("GET"));
+        const bool post = method == QMHTTPMethod::POST || method == QMHTTPMethod::ReadPOST;
+        QCOMPARE(sent.first().method, post ? QStringLiteral("POST") : QStringLiteral("GET"));
         QCOMPARE(sent.first().op(), QStringLiteral("x y"));
+    }
+
+    // Behind an HTTP proxy that asks for credentials (407) until they come: every request
+    // succeeds and reaches the server once, a request that acts too (the proxy's challenge
+    // proves that the server never saw it, and it goes again with the credentials); once the
+    // proxy asked for them, a request that acts brings them at once. Wrong credentials: the
+    // request fails, and the server never sees it.
+    void proxyChallengeIsAnswered_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<QByteArray>("password"); // what the client was given
+        QTest::addColumn<int>("requests");        // that reach the server
+        QTest::newRow("POST") << QMHTTPMethod::POST << QByteArray("s3cret") << 1;
+        QTest::newRow("acting GET") << QMHTTPMethod::ActionGET << QByteArray("s3cret") << 1;
+        QTest::newRow("reading POST") << QMHTTPMethod::ReadPOST << QByteArray("s3cret") << 1;
+        QTest::newRow("GET") << QMHTTPMethod::GET << QByteArray("s3cret") << 1;
+        QTest::newRow("POST, wrong credentials") << QMHTTPMethod::POST << QByteArray("wrong") << 0;
+    }
+    void proxyChallengeIsAnswered()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(QByteArray, password);
+        QFETCH(int, requests);
+        ChallengingProxy proxy((*server)->port(), "zento", "s3cret");
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", QString::fromLatin1(password)));
+        // A name, not a loopback address: Qt never sends those through a proxy. The proxy alone
+        // resolves it.
+        QMSetDomainName(QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port()));
+        const auto restore = qScopeGuard([&] {
+            QNetworkProxy::setApplicationProxy(before);
+            QMSetDomainName((*server)->endpoint());
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        });
+        // New connections, each met by the proxy's challenge.
+        for (int round = 0; round < 2; ++round) {
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+            (*server)->setCannedAnswer("ping", "", qmCanned(R"({"status":1})"));
+            (*server)->clearRequests();
+            const int challengedBefore = proxy.challenged;
+            QVariantMap params{{"ac", "ping"}, {"op", "proxied"}};
+            const QMRequestOutcome out = qmSend(method, params);
+            QVERIFY(out.finished);
+            QCOMPARE(out.succeeded, requests > 0);
+            QVERIFY(qmWaitUntilQuiet());
+            QCOMPARE((*server)->requestsFor("ping").size(), requests);
+            if (requests == 0) {
+                QCOMPARE(out.httpStatus, 407);
+                return;
+            }
+            QCOMPARE((*server)->requestsFor("ping").first().op(), QStringLiteral("proxied"));
+            // What acts carries the credentials once the proxy asked for them (in the first round,
+            // or in a row before); a read meets the challenge on each new connection, and Qt
+            // sends it again.
+            const bool acts = method == QMHTTPMethod::POST || method == QMHTTPMethod::ActionGET;
+            QVERIFY(proxy.challenged - challengedBefore <= 1);
+            if (round == 1)
+                QCOMPARE(proxy.challenged - challengedBefore, acts ? 0 : 1);
+        }
+        QCOMPARE(proxy.forwarded, 2);
     }
 
     // A call follows no redirect: not within the server (Qt would turn a POST into a GET without

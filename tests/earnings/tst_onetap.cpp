@@ -3,6 +3,7 @@
 #include "Class/My/C/Earnings/QMChannelEarningsExchangeViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
@@ -95,10 +96,13 @@ private slots:
         QTest::newRow("确认兑换, refused") << "exchange" << QByteArray(R"({"status":0,"msg":"收益余额不足"})");
         QTest::newRow("确认兑换, http 500") << "exchange" << QByteArray("http 500");
     }
+    // After a refusal the next tap sends; after a failure whose outcome is not known (the
+    // server may have acted), once the balances were watched for a while without a move.
     void failureGivesTheButtonBack()
     {
         QFETCH(QString, op);
         QFETCH(QByteArray, answer);
+        QMBehaviorForm::setOutcomeWatchForTesting(1000, 200);
         QPointer<QPushButton> button = open(op);
         QMCannedAnswer slow = qmCanned(answer);
         slow.delayMs = 500;
@@ -111,6 +115,8 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(op), 1);
         QTRY_VERIFY(!qmIsHeld(held));
+        QVERIFY(qmWaitUntil(
+            [] { return !QMBehaviorForm::MoneyAction::outcomeOpen(QMBehaviorForm::kSpendsEarnings); }));
         (*server)->clearCannedAnswers();
         qmTap(button);
         QVERIFY(qmWaitUntil([&] { return sent(op) == 2; }));

@@ -4,13 +4,17 @@
 #include "Platform/QMCredentialStore.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Class/My/M/QMLoignModel.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Class/My/Support/QMStoredLogin.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
+#include "Platform/QMReplyLimit.h"
 #include "Platform/QMUserDefaults.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -118,6 +122,8 @@ void qmResetClientState()
     QFile::remove(QMUserDefaults::filePath());
     waitForCallback([&](auto finished) { QMCredentialStore::removePassword(finished); });
     QMHTTPSessionManager::setTimeoutInterval(30000);
+    QMBehaviorForm::setOutcomeWatchForTesting(0, 0);
+    QMBehaviorForm::resetOutcomeWatchForTesting();
 }
 
 QByteArray qmFileContents(const QString &path)
@@ -385,6 +391,22 @@ bool qmReleaseHeld(QMSampleServer &server, qsizetype count)
     const bool held = qmWaitUntil([&] { return server.heldAnswers() >= count; });
     server.releaseHeldAnswers();
     return held;
+}
+
+bool qmTimeOutOnceHeld(QMSampleServer &server, qsizetype count)
+{
+    if (!qmWaitUntil([&] { return server.heldAnswers() >= count; }))
+        return false;
+    int timedOut = 0;
+    for (QNetworkReply *reply : QMHTTPSessionManager::sharedClient()->findChildren<QNetworkReply *>()) {
+        if (!reply->isRunning())
+            continue;
+        if (auto *clock = reply->findChild<QTimer *>(QMReplyLimit::kClockName)) {
+            clock->start(0);
+            ++timedOut;
+        }
+    }
+    return timedOut > 0;
 }
 
 namespace {

@@ -166,6 +166,10 @@ bool qmWaitUntilWithoutEvents(const std::function<bool()> &condition, const std:
 // Lets the server's held answers go once `count` of them wait (their requests have reached it);
 // whether they did.
 bool qmReleaseHeld(QMSampleServer &server, qsizetype count = 1);
+// Once `count` of the server's answers are held (their requests have reached it), runs out the
+// time of the requests on their way, as their time-out would: a time-out shortened beforehand may
+// fire on a loaded machine before the request reached the server. Whether any was on its way.
+bool qmTimeOutOnceHeld(QMSampleServer &server, qsizetype count = 1);
 
 // The processor time this thread spends on `work`, the least of `runs` runs, in nanoseconds:
 // what the work costs, however busy the machine is. A growth in cost is asserted as the ratio

@@ -6,6 +6,7 @@
 #include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
+#include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
@@ -58,8 +59,9 @@ class WalletOneTapTest : public QMServerTest
 
     void setUpCase() override
     {
-        QVERIFY(qmLogIn());
+        // The coins the session knows from the login.
         (*server)->accountByName("player1")->money = "100";
+        QVERIFY(qmLogIn());
         host = std::make_unique<QMScreenHost>();
     }
     void tearDownCase() override { host.reset(); }
@@ -166,11 +168,14 @@ private slots:
         QTest::newRow("确认兑换, refused") << "exchange" << QByteArray(R"({"status":0,"msg":"兑换失败"})");
         QTest::newRow("确认兑换, no connection") << "exchange" << QByteArray("drop");
     }
-    // Taps while the answer is on its way send nothing; once it has failed, the next tap sends.
+    // Taps while the answer is on its way send nothing; once it has failed, the next tap sends
+    // (after a failure whose outcome is not known, once the balances were watched for a while
+    // without a move).
     void failureGivesTheButtonBack()
     {
         QFETCH(QString, action);
         QFETCH(QByteArray, answer);
+        QMBehaviorForm::setOutcomeWatchForTesting(1000, 200);
         const Action a = open(action);
         QMCannedAnswer slow = qmCanned(answer);
         slow.delayMs = 500;
@@ -186,6 +191,8 @@ private slots:
         // A dropped connection is tried once more by the network layer.
         QCOMPARE(before, answer == "drop" ? qMin(before, 2) : 1);
         QVERIFY(browser.opened().isEmpty());
+        QVERIFY(qmWaitUntil(
+            [] { return !QMBehaviorForm::MoneyAction::outcomeOpen(QMBehaviorForm::kSpendsCoins); }));
         (*server)->clearCannedAnswers();
         qmTap(a.button);
         QVERIFY(qmWaitUntil([&] { return sent(a) == before + 1; }));

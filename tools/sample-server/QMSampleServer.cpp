@@ -257,12 +257,12 @@ QMSampleServer::QMSampleServer(QObject *parent)
         }
         if (!canned)
             answer.body = QJsonDocument(dispatch(r)).toJson(QJsonDocument::Compact);
-        else if (answer.carriedOut)
+        else if (answer.carriedOut && !answer.actsLate)
             dispatch(r);
 
-        if (answer.held) {
+        if (answer.held || answer.actsLate) {
             auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
-            m_held.append({keep, QPointer<QTcpSocket>(keep->socket()), answer});
+            m_held.append({keep, QPointer<QTcpSocket>(keep->socket()), answer, r});
             return;
         }
         deliverAnswer(this, std::move(responder), answer);
@@ -473,6 +473,17 @@ void QMSampleServer::releaseHeldAnswers()
 {
     const QList<Held> held = std::exchange(m_held, {});
     for (const Held &h : held) {
+        if (h.answer.actsLate) {
+            // The login was checked when the request came: a later logout or a new login of the
+            // account does not stop it.
+            QMSampleAccount *a = accountByUid(h.request.value(QStringLiteral("uid")));
+            const QString tokenNow = a ? a->token : QString();
+            if (a)
+                a->token = h.request.value(QStringLiteral("token"));
+            dispatch(h.request);
+            if (a)
+                a->token = tokenNow;
+        }
         if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
             deliverAnswer(this, std::move(*h.responder), h.answer);
     }

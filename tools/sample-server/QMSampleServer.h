@@ -54,6 +54,9 @@ struct QMCannedAnswer
     bool endless = false;        // after the body, filler that never ends (until the client closes)
     QByteArray location;         // the Location header, for a redirect
     bool held = false;           // kept back until releaseHeldAnswers(), then sent as above
+    bool actsLate = false;       // held, and carried out only when released: a server that takes
+                                 // the request (its login checked then) and acts after the client
+                                 // gave up, whether or not the connection is still open
 };
 
 // The refusal of a call that needs a login, and the longest password kept.
@@ -312,6 +315,7 @@ private:
         std::shared_ptr<QHttpServerResponder> responder;
         QPointer<QTcpSocket> socket;
         QMCannedAnswer answer;
+        QMRecordedRequest request;
     };
     struct Code
     {

@@ -33,17 +33,17 @@ void postContentPage(const QMCaller &caller, QVariantMap &form, unsigned long pa
     QMRootAPIManager::setFormPage(form, page);
     const QMCaller call = page == 0 ? caller : caller.without(QMFeedback::Spinner);
     QMRequestLog(title);
-    QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+    QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
                                       QStringLiteral("content"));
 }
 
 // A call whose answer counts with `status` 1: `accepted` maps it for the screen's callback; the
-// server's `msg` is the refusal otherwise.
-void postAccepted(const QMCaller &caller, QVariantMap &form, std::function<void(const QJsonValue &answer)> accepted,
-                  QMFailureBlock fail)
+// server's `msg` is the refusal otherwise. `method` says whether it reads or acts.
+void postAccepted(QMHTTPMethod method, const QMCaller &caller, QVariantMap &form,
+                  std::function<void(const QJsonValue &answer)> accepted, QMFailureBlock fail)
 {
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        method, caller, form,
         [caller, accepted = std::move(accepted)](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 caller.refused(answerMsg(answer));
@@ -58,7 +58,7 @@ void postAccepted(const QMCaller &caller, QVariantMap &form, std::function<void(
 void postAction(const QMCaller &caller, QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
 {
     postAccepted(
-        caller, form,
+        QMHTTPMethod::POST, caller, form,
         [ok = caller.bind(std::move(success))](const QJsonValue &) {
             if (ok)
                 ok();
@@ -159,7 +159,7 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QMCaller &caller, c
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
                                        key);
 }
 
@@ -175,7 +175,7 @@ void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &calle
     putUid(form);
     QMRequestLog(QStringLiteral("*** Behavior明细详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::ReadPOST, caller, form,
         [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) == 1 && ok)
                 ok(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
@@ -272,7 +272,7 @@ void QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
     form.insert(QStringLiteral("sign"), stringToMD5(exchangeGameListSignText()));
     putUid(form);
     postAccepted(
-        caller, form,
+        QMHTTPMethod::ReadPOST, caller, form,
         [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             const QJsonObject content = QMJson::object(answer, QStringLiteral("content"));
             if (ok)

@@ -197,8 +197,9 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
     setFormValue(form, QStringLiteral("password"), psw);
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(psw) + kQMSignKey()));
     QMRequestLog(QStringLiteral("*** Login HTTPRequest ***"));
+    // A login only reads the account: a closed connection or a proxy's challenge may send it again.
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, call, form,
+        QMHTTPMethod::ReadPOST, call, form,
         [call, psw, ok, failed](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             // Only a refusal of these credentials forgets them: an answer that says neither yes

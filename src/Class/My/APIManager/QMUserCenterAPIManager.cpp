@@ -54,7 +54,7 @@ void QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
     // A refusal is the call's failure: the screen ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::ReadPOST, caller, form,
         [refused, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {

@@ -33,18 +33,21 @@ QString accountsProblem(const QString &account, const QString &again, const QStr
 using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicketModel> &games)>;
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 
-// The failure callback of a request that may move money (a payment order, a recharge settled
-// with held vouchers, a withdrawal, an exchange): with no answer, or a bad one, the server may
-// have done it all the same, so the balances are asked again, and `refreshed` then runs through
-// `form` (a form that shows a balance shows the new one; one that shows more asks it, keeping the
-// hold it is given in that request). `hold` keeps the action's trigger until they are back, so a
-// next tap meets them. The request's caller says the failure itself (QMFeedback::FailureToast,
-// or the call's own message).
+// The failure callback of a payment order's request: with no answer, or a bad one, the server may
+// have made the order all the same, so the balances are asked again, and `refreshed` then runs
+// through `form` (a form that shows a balance shows the new one; one that shows more asks it,
+// keeping the hold it is given in that request). `hold` keeps the action's trigger until they are
+// back, so a next tap meets them. The request's caller says the failure itself.
 using QMRefreshedBlock = std::function<void(const QMHold &hold)>;
 QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr, QMRefreshedBlock refreshed = {});
 
-// What a form says when a tap, before sending, finds the balance it spends moved meanwhile.
-inline const QString kBalanceChangedMsg = QStringLiteral("余额已变动,请核对后再试");
+// What the money forms say of a spending whose answer was lost or came too late: whether the
+// server carried it out is not known.
+inline const QString kOutcomeUnknownMsg = QStringLiteral("网络异常,无法确认本次操作是否已完成,正在核对余额");
+// Once a balance asked later moved from the figure before that spending (%1: the figure now).
+inline const QString kMayHaveBeenDoneMsg = QStringLiteral("上一笔操作可能已完成,余额已变为%1,请核对后再操作");
+// A tap that would spend the same money while it is not known (%1: the seconds left at most).
+inline const QString kOutcomeOpenMsg = QStringLiteral("上一笔操作的结果尚未确认,为免重复扣款,请%1秒后再试");
 
 // The balances a money action spends, which name its spendings: the earnings (withdrawal and
 // exchange), the coins (exchange into vouchers), the held vouchers (a recharge settled with them).
@@ -52,37 +55,58 @@ inline const QString kSpendsEarnings = QStringLiteral("earnings");
 inline const QString kSpendsCoins = QStringLiteral("coins");
 inline const QString kSpendsVouchers = QStringLiteral("vouchers");
 
-// A money action of a form. A request of it that fails may have been carried out by the server all
-// the same, at once or later (a server slower than our time-out): the balances are asked again at
-// once (refreshAfterMoneyFailure), and the next tap that spends the same balance, on this form or
-// a new one, asks them again before it sends. A figure that moved meanwhile is shown with
-// kBalanceChangedMsg instead of sending, so a second spending is never made on a figure the
-// server has changed since; one that did not move lets the tap send. A new login starts afresh
-// (its answer carries the balances).
+// How long an unknown outcome is watched, and how often the balances are asked meanwhile. Our
+// request gives up after 30 seconds, but a server may still hold it: a request that waited in a
+// queue or behind a gateway is carried out a minute or so after the client gave up, seldom later,
+// since the usual gateways and servers end a request after 60 seconds (nginx, Apache, cloud load
+// balancers). Two minutes after the failure cover that with room to spare; ten seconds between
+// asks make twelve light reads in all.
+inline constexpr int kOutcomeWatchMs = 2 * 60 * 1000;
+inline constexpr int kOutcomeCheckEveryMs = 10 * 1000;
+// Watches the open outcomes of whichever account logs in, from now on. Start-up calls it before
+// the silent login, so that what an earlier run left open is watched and told.
+void watchOpenOutcomes();
+// Tests shorten both; 0 restores the default.
+void setOutcomeWatchForTesting(int watchMs, int checkEveryMs);
+// Stops the watch and forgets the forms it shows moves on, as a new run of the client would; what
+// the settings hold stays.
+void resetOutcomeWatchForTesting();
+
+// A money action of a form. A request of it that fails may have been carried out by the server
+// all the same, at once or later (a server slower than our time-out). Its outcome stays open, for
+// the account, in the settings: the figure the spending started from and when it failed. The
+// balances are asked at once and then every few seconds; as soon as any answer shows the figure
+// moved, the user is told that it may have been carried out, and the next tap on that money says
+// it again and sends nothing. While it is open, a tap that spends the same money, on this form or
+// another, asks the balances and says why it waits instead of sending; once the watch is over
+// without a move, a tap sends. A request that never reached the server (no connection, a proxy
+// that refused it) leaves nothing open.
 class MoneyAction
 {
 public:
-    // What the form shows of the balance the action spends.
-    using Figure = std::function<QString()>;
-    // Puts the session's refreshed balances on the form, and asks for what else the figure needs
-    // (the voucher form's held vouchers of its game), calling `shown` once it is on the form.
+    // Puts the session's balances on the form, and asks for what else the figure needs (the
+    // voucher form's held vouchers of its game), calling `shown` once it is on the form.
     using Show = std::function<void(const std::function<void()> &shown)>;
-    // Sends the request with the hold of the tap and the failure callback to give it.
+    // Sends the request with the hold of the tap and the failure callback to give it. The request's
+    // caller says no failure itself: the action does.
     using Send = std::function<void(const QMHold &hold, const QMFailureBlock &failed)>;
 
-    MoneyAction(QObject *form, const QString &spends, Figure figure, Show show);
+    // `notSent` is the form's own word for a request that never reached the server
+    // (QMFeedback::FailureToast or QMFeedback::NoNetworkToast).
+    MoneyAction(QObject *form, const QString &spends, Show show, QMFeedback notSent = QMFeedback::FailureToast);
     // A tap on `trigger`: one at a time (qmOnePress), sent now or after the balances were asked
     // again. `send` may run later, so it captures what it needs by value.
     void press(QObject *trigger, Send send) const;
-    // Whether what the server did with the last failed spending of `spends` is still unknown.
-    static bool outcomeUnknown(const QString &spends);
+    // Whether what the server did with the last failed spending of `spends` of the account is
+    // still to be told.
+    static bool outcomeOpen(const QString &spends);
 
 private:
     void sendNow(const QMHold &hold, const Send &send) const;
     QPointer<QObject> m_form;
     QString m_spends;
-    Figure m_figure;
     Show m_show;
+    QMFeedback m_notSent;
 };
 
 // A captioned row of a form grid.

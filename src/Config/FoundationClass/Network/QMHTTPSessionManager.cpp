@@ -13,13 +13,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
+#include <optional>
 
 #include <memory>
 
@@ -44,12 +49,12 @@ int timeoutOf(const QVariantMap &parameters)
     return timeouts.value(ac + QLatin1Char('/') + op, timeouts.value(ac + QLatin1Char('/'), g_timeoutMs));
 }
 
-// The body of a POST (or the empty one of an ActionGET), handed out once. Qt's HTTP layer sends a
-// request again by itself when its connection closes before the answer has begun, rewinding the
-// body to do so, whatever the method; the server may have carried the first one out (a payment, a
-// withdrawal). This body cannot be rewound once it was read (an empty one at all), so such a
-// request fails (ContentReSendError) rather than reaching the server twice. No QBuffer: Qt reads a
-// QBuffer's bytes itself and rewinds them.
+// The body of a request that acts (a POST, or the empty one of an ActionGET), handed out once. Qt's
+// HTTP layer sends a request again by itself when its connection closes before the answer has
+// begun, rewinding the body to do so, whatever the method; the server may have carried the first
+// one out (a payment, a withdrawal). This body cannot be rewound once it was read (an empty one at
+// all), so such a request fails (ContentReSendError) rather than reaching the server twice. No
+// QBuffer: Qt reads a QBuffer's bytes itself and rewinds them, as it does a ReadPOST's bytes.
 class QMSentOnceBody : public QIODevice
 {
 public:
@@ -83,6 +88,104 @@ private:
     QByteArray m_bytes;
     bool m_read;
 };
+
+bool acts(QMHTTPMethod method)
+{
+    return method == QMHTTPMethod::POST || method == QMHTTPMethod::ActionGET;
+}
+
+// The mark of a request that acts, in its URL's fragment, which is never sent: QMProxyChoice
+// gives such a request its HTTP proxy without the credentials. Qt then cannot answer the proxy's
+// challenge by sending the request again (which the sent-once body refuses, failing a request the
+// server never saw); the challenge comes back as the request's answer, and this layer answers it.
+// Only for plain http: an https request passes the proxy through a tunnel, whose challenge Qt
+// answers before the request goes out, and a header of the request would reach the server.
+const QString kActsMark = QStringLiteral("qm-acts");
+
+bool marksActs(const QUrl &url)
+{
+    return url.fragment() == kActsMark && url.scheme() == QLatin1String("http");
+}
+
+bool isHttpProxy(const QNetworkProxy &proxy)
+{
+    return proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+}
+
+// The proxies Qt would choose for `url` (the application's, else the system's).
+QList<QNetworkProxy> proxiesFor(QUrl url)
+{
+    url.setFragment(QString());
+    return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+}
+
+class QMProxyChoice : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        QList<QNetworkProxy> proxies = proxiesFor(query.url());
+        if (marksActs(query.url())) {
+            for (QNetworkProxy &proxy : proxies) {
+                if (isHttpProxy(proxy)) {
+                    proxy.setUser(QString());
+                    proxy.setPassword(QString());
+                }
+            }
+        }
+        return proxies;
+    }
+};
+
+// The HTTP proxy of `url` that has credentials, when there is one.
+std::optional<QNetworkProxy> credentialedProxy(const QUrl &url)
+{
+    for (const QNetworkProxy &proxy : proxiesFor(url)) {
+        if (isHttpProxy(proxy))
+            return proxy.user().isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxy);
+        if (proxy.type() != QNetworkProxy::DefaultProxy)
+            break;
+    }
+    return std::nullopt;
+}
+
+QString proxyKey(const QNetworkProxy &proxy)
+{
+    return proxy.user() + QLatin1Char('@') + proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+}
+
+// The proxies that asked for Basic credentials: a request that acts carries them from then on, as
+// Qt does on a connection that was challenged, and meets no challenge.
+QSet<QString> &basicProxies()
+{
+    static QSet<QString> proxies;
+    return proxies;
+}
+
+// The Proxy-Authorization of a request that acts through the proxy of `url`: once that proxy
+// asked for Basic credentials (now, or before); never sent to a proxy that did not ask for them.
+QByteArray proxyAuthorization(const QUrl &url, bool askedNow)
+{
+    const std::optional<QNetworkProxy> proxy = credentialedProxy(url);
+    if (!proxy || !(askedNow || basicProxies().contains(proxyKey(*proxy))))
+        return {};
+    basicProxies().insert(proxyKey(*proxy));
+    return "Basic " + (proxy->user() + QLatin1Char(':') + proxy->password()).toUtf8().toBase64();
+}
+
+// Whether a proxy refused the request for want of credentials: its server never saw it.
+bool proxyChallenged(const QNetworkReply *reply)
+{
+    return reply->error() == QNetworkReply::ProxyAuthenticationRequiredError ||
+           reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 407;
+}
+
+bool offersBasic(const QNetworkReply *reply)
+{
+    static const QRegularExpression basic(QStringLiteral("(^|,)\\s*basic(\\s|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return basic.match(QString::fromLatin1(reply->rawHeader("Proxy-Authenticate"))).hasMatch();
+}
 
 // Requests running now; only cancelAllRequest reads it.
 QList<QPointer<QNetworkReply>> &runningTasks()
@@ -271,7 +374,6 @@ QUrl endpointURL()
 struct QMOutgoing
 {
     QMHTTPMethod method;
-    QUrl url;
     QByteArray form;
     int timeoutMs;
     QElapsedTimer clock;
@@ -280,44 +382,84 @@ struct QMOutgoing
     QMFailureBlock failure;
 };
 
-QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call);
+// How a request goes out: as asked; a request that acts, with the proxy's Basic credentials after
+// its challenge; or a request that acts on the road of reads, whose proxy Qt answers itself.
+enum class Leg { First, WithBasic, Plain };
+
+QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg, int timeoutMs)
+{
+    QUrl url = endpointURL();
+    const bool isPost = method == QMHTTPMethod::POST || method == QMHTTPMethod::ReadPOST;
+    if (!isPost)
+        url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
+    if (acts(method) && leg != Leg::Plain)
+        url.setFragment(kActsMark);
+    QNetworkRequest request(url);
+    if (marksActs(url)) {
+        const QByteArray authorization = proxyAuthorization(url, leg == Leg::WithBasic);
+        if (!authorization.isEmpty())
+            request.setRawHeader("Proxy-Authorization", authorization);
+    }
+    QNetworkAccessManager *client = QMHTTPSessionManager::sharedClient();
+    QNetworkReply *reply = nullptr;
+    if (isPost) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    }
+    if (method == QMHTTPMethod::ReadPOST) {
+        reply = client->post(request, form);
+    } else if (method == QMHTTPMethod::POST) {
+        auto *body = new QMSentOnceBody(form);
+        reply = client->post(request, body);
+        body->setParent(reply);
+    } else if (method == QMHTTPMethod::ActionGET) {
+        auto *body = new QMSentOnceBody({});
+        reply = client->sendCustomRequest(request, "GET", body);
+        body->setParent(reply);
+    } else {
+        reply = client->get(request);
+    }
+    QMInterimAnswer::watch(reply);
+    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutMs);
+    runningTasks().append(reply);
+    return reply;
+}
+
+QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call, Leg leg);
 
 // A read that met an interim answer, or was dropped for another's, is asked once more through a
 // fresh manager, in the time it has left. A call that acts may have reached the server: it fails.
-bool askAgainAfterInterimAnswer(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call)
+bool askAgainAfterInterimAnswer(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call, Leg leg)
 {
-    if (!QMInterimAnswer::dropped(reply) || call->method != QMHTTPMethod::GET || call->askedAgain)
+    if (!QMInterimAnswer::dropped(reply) || acts(call->method) || call->askedAgain)
         return false;
     runningTasks().removeAll(QPointer<QNetworkReply>(reply));
     reply->deleteLater();
     call->askedAgain = true;
-    issue(call);
+    issue(call, leg);
     return true;
 }
 
-QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call)
+// A request that acts and that a proxy challenged never reached the server: it is sent once more,
+// within what is left of its time.
+bool sendAgainAfterProxyChallenge(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call, Leg leg)
 {
-    QNetworkReply *reply = nullptr;
-    if (call->method == QMHTTPMethod::POST) {
-        QNetworkRequest request(call->url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, call->form.size());
-        auto *body = new QMSentOnceBody(call->form);
-        reply = QMHTTPSessionManager::sharedClient()->post(request, body);
-        body->setParent(reply);
-    } else if (call->method == QMHTTPMethod::ActionGET) {
-        auto *body = new QMSentOnceBody({});
-        reply = QMHTTPSessionManager::sharedClient()->sendCustomRequest(QNetworkRequest(call->url), "GET", body);
-        body->setParent(reply);
-    } else {
-        reply = QMHTTPSessionManager::sharedClient()->get(QNetworkRequest(call->url));
-    }
-    QMInterimAnswer::watch(reply);
-    const int left = call->timeoutMs - int(qMin<qint64>(call->clock.elapsed(), call->timeoutMs));
-    QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, qMax(left, 1));
-    runningTasks().append(reply);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call] {
-        if (!askAgainAfterInterimAnswer(reply, call))
+    if (leg != Leg::First || !marksActs(reply->url()) || !proxyChallenged(reply)
+        || call->clock.elapsed() >= call->timeoutMs)
+        return false;
+    runningTasks().removeAll(QPointer<QNetworkReply>(reply));
+    reply->deleteLater();
+    const bool basic = offersBasic(reply) && credentialedProxy(reply->url());
+    issue(call, basic ? Leg::WithBasic : Leg::Plain);
+    return true;
+}
+
+QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call, Leg leg)
+{
+    const int left = int(qMax<qint64>(1, call->timeoutMs - call->clock.elapsed()));
+    QNetworkReply *reply = startRequest(call->method, call->form, leg, left);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, leg] {
+        if (!askAgainAfterInterimAnswer(reply, call, leg) && !sendAgainAfterProxyChallenge(reply, call, leg))
             finish(reply, call->success, call->failure);
     });
     return reply;
@@ -342,7 +484,7 @@ bool withheldFromListener(const QUrl &url, const QVariantMap &parameters)
     if (!carriesCredentials(parameters) || QMListenerOwner::judge(url) != QMListenerOwner::Verdict::Foreign)
         return false;
     QMWarn(QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
-              .arg(QMLogEndpoint(url.toString())));
+               .arg(QMLogEndpoint(url.toString())));
     return true;
 }
 
@@ -369,19 +511,16 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
 
     auto call = std::make_shared<QMOutgoing>();
     call->method = method;
-    call->url = endpointURL();
     call->form = QMHTTPSessionManager::formEncode(parameters);
     call->timeoutMs = timeoutOf(parameters);
     call->clock.start();
     call->success = std::move(success);
     call->failure = std::move(failure);
-    if (withheldFromListener(call->url, parameters)) {
+    if (withheldFromListener(endpointURL(), parameters)) {
         failWithheld(std::move(call->failure));
         return nullptr;
     }
-    if (method != QMHTTPMethod::POST)
-        call->url.setQuery(QString::fromLatin1(call->form), QUrl::StrictMode);
-    return issue(call);
+    return issue(call, Leg::First);
 }
 
 } // namespace
@@ -397,6 +536,7 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
         // another host, and Qt follows a 301 or 302 of a POST with a GET without the form, whose
         // answer speaks of no request that was made. A redirected call fails.
         client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        client->setProxyFactory(new QMProxyChoice);
     }
     return client;
 }
@@ -433,7 +573,7 @@ QString QMHTTPSessionManager::URLStringForLog(const QVariantMap &parameters)
 
 void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters)
 {
-    if (method != QMHTTPMethod::POST)
+    if (method != QMHTTPMethod::POST && method != QMHTTPMethod::ReadPOST)
         QMRequestLog(QStringLiteral(" GET URLString %1").arg(URLStringForLog(parameters)));
     else
         QMRequestLog(QStringLiteral(" POST URLString %1").arg(URLStringForLog(parameters)));

@@ -28,9 +28,12 @@ using QMFailureBlock = std::function<void(const QMError &error)>;
 // nothing, so it is never called.
 using QMResponseCacheBlock = std::function<void(const QJsonValue &cachedAnswer)>;
 
-// ActionGET is a GET that changes something on the server (a follow, a comment, the daily sign-in):
-// the same request on the wire (with an empty body), but, as a POST, never sent twice.
-enum class QMHTTPMethod { GET, POST, ActionGET };
+// What a request does decides whether it may be sent twice. GET and ReadPOST only read (a ReadPOST
+// is a POST the API asks for a read: the login, a list page, a balance): Qt may send them again
+// by itself, after a closed connection or a proxy's challenge. POST and ActionGET act (ActionGET is
+// a GET that changes something on the server: a follow, a comment, the daily sign-in; the same
+// request on the wire, with an empty body): sent once, never again after a closed connection.
+enum class QMHTTPMethod { GET, POST, ActionGET, ReadPOST };
 
 // What networkStatusWithBlock reports; a wired link reports as Wi-Fi.
 enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
@@ -38,11 +41,15 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // The one road of every web API call: adds the common keys to the caller's form, logs it, sends it
 // form-encoded to the endpoint and hands back the decoded JSON answer or the error. It never looks
 // inside an answer. A POST or an ActionGET reaches the server at most once: when its connection
-// closes before the answer, it fails rather than being sent again (a read, a GET, may be sent
-// again); a call follows no redirect. An interim answer (1xx) is never taken for the answer: the
-// connections it came on are dropped (QMInterimAnswer), a read is asked once more, a call that
-// acts fails. A call carrying the token or a password is not sent to a loopback endpoint whose
-// listening socket is another user's (QMListenerOwner): it fails with kCredentialsWithheldError.
+// closes before the answer, it fails rather than being sent again (a read, a GET or a ReadPOST, may
+// be sent again); a call follows no redirect. An HTTP proxy's challenge (407) to a request that
+// acts, to a plain http endpoint, comes back here, which proves the server never saw it: it is sent
+// again with the proxy's credentials (Basic, the one scheme this layer answers itself; any other is
+// left to Qt; an https request passes the proxy through a tunnel, whose challenge Qt answers before
+// the request goes out). An interim answer (1xx) is never taken for the answer: the connections it
+// came on are dropped (QMInterimAnswer), a read is asked once more, a call that acts fails. A call
+// carrying the token or a password is not sent to a loopback endpoint whose listening socket is
+// another user's (QMListenerOwner): it fails with kCredentialsWithheldError.
 class QMHTTPSessionManager
 {
 public:

@@ -74,7 +74,7 @@ void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QMCaller &ca
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
-    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::POST, form, page, std::move(success), std::move(fail),
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
                                        QStringLiteral("content"));
 }
 
@@ -107,7 +107,7 @@ void QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
                                     orderID);
     QMRequestLog(QStringLiteral("*** ChannelEarnings明细详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::ReadPOST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("-- dic %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {

@@ -38,7 +38,7 @@ void QMChannelOrderAPIManager::fetchDetailClickWihtOP(const QMCaller &caller, co
         setFormValue(form, idType, ID);
     QMRequestLog(QStringLiteral("*** channel订单详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::ReadPOST, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 const QString msg = QMJson::message(answer, QStringLiteral("msg"));

@@ -248,19 +248,17 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     // Coin mode too sends the game of the voucher form when it has one; the server reads it only
     // for vouchers.
     // Without an answer the earnings may be spent all the same: the form shows what is left.
-    const QMBehaviorForm::MoneyAction exchange(
-        this, QMBehaviorForm::kSpendsEarnings, [this] { return m_balanceLabel->text(); },
-        [this](const std::function<void()> &shown) {
-            m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-            shown();
-        });
+    const QMBehaviorForm::MoneyAction exchange(this, QMBehaviorForm::kSpendsEarnings,
+                                               [this](const std::function<void()> &shown) {
+                                                   m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+                                                   shown();
+                                               });
     // The coin and the voucher buttons make one exchange between them.
     exchange.press(this, [self = QPointer<QMViewController>(this), type, money,
                           appID = m_model ? m_model->ID : QString()](const QMHold &hold, const QMFailureBlock &failed) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast |
-                     QMFeedback::FailureToast),
-            type, money, appID, [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type, money,
+            appID, [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
     });
 }

@@ -74,18 +74,16 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
     }
     QMAccountForm::endEditing(this);
     // Without an answer the withdrawal may have gone through: the form shows what is left.
-    const QMBehaviorForm::MoneyAction withdrawal(
-        this, QMBehaviorForm::kSpendsEarnings, [this] { return m_moneyLabel->text(); },
-        [this](const std::function<void()> &shown) {
-            m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-            shown();
-        });
+    const QMBehaviorForm::MoneyAction withdrawal(this, QMBehaviorForm::kSpendsEarnings,
+                                                 [this](const std::function<void()> &shown) {
+                                                     m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+                                                     shown();
+                                                 });
     withdrawal.press(m_withdrawButton, [self = QPointer<QMViewController>(this), money](const QMHold &hold,
                                                                                        const QMFailureBlock &failed) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast |
-                     QMFeedback::FailureToast),
-            money, [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
+            [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
     });
 }

@@ -197,34 +197,42 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     }
     QMAccountForm::endEditing(this);
     const QString appID = m_model ? m_model->ID : QString();
-    if (m_moneyLabel->text() == QLatin1String("0.00")) {
-        // Without an answer the held vouchers may be spent all the same: the form shows what is
-        // left, and the amount to pay on it, before the next tap.
-        const QMBehaviorForm::MoneyAction settle(
-            this, QMBehaviorForm::kSpendsVouchers, [this] { return m_balance->text(); },
-            [this](const std::function<void()> &shown) { refreshHeldVouchers(shown); });
-        settle.press(m_rechargeButton, [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
-                                        account = m_okName->text(), money = m_rechargeMoney->text(),
-                                        appID](const QMHold &hold, const QMFailureBlock &failed) {
-            // No context: a recharge paid says so even when the form has closed meanwhile; only
-            // the return needs the form.
-            QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
-                QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
-                account, money, appID,
-                [self, hold] {
-                    QTimer::singleShot(0, [self] {
-                        QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
-                        if (self && self->navigationController())
-                            self->navigationController()->popToRootViewControllerAnimated(true);
-                    });
-                },
-                failed);
-        });
+    const bool settles = m_moneyLabel->text() == QLatin1String("0.00");
+    const bool deduct = m_deduction->isChecked();
+    const auto payAtCashier = [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
+                               account = m_okName->text(), money = m_rechargeMoney->text(), appID, deduct] {
+        if (self && self->navigationController())
+            self->navigationController()->pushViewController(
+                new QMBehaviorChoicePayTypeViewController(1, account, money, appID, deduct), true);
+    };
+    if (!settles && !deduct) {
+        payAtCashier();
         return;
     }
-    if (navigationController())
-        navigationController()->pushViewController(
-            new QMBehaviorChoicePayTypeViewController(1, m_okName->text(), m_rechargeMoney->text(), appID,
-                                                      m_deduction->isChecked()),
-            true);
+    // The held vouchers are spent: settled at once, or set aside by the order paid at the cashier.
+    // Without an answer they may be spent all the same: the form shows what is left, and the
+    // amount to pay on it, before the next tap.
+    const QMBehaviorForm::MoneyAction vouchers(
+        this, QMBehaviorForm::kSpendsVouchers,
+        [this](const std::function<void()> &shown) { refreshHeldVouchers(shown); });
+    vouchers.press(m_rechargeButton, [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
+                                      account = m_okName->text(), money = m_rechargeMoney->text(), appID, settles,
+                                      payAtCashier](const QMHold &hold, const QMFailureBlock &failed) {
+        if (!settles) {
+            payAtCashier();
+            return;
+        }
+        // No context: a recharge paid says so even when the form has closed meanwhile; only the
+        // return needs the form.
+        QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), account, money, appID,
+            [self, hold] {
+                QTimer::singleShot(0, [self] {
+                    QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
+                    if (self && self->navigationController())
+                        self->navigationController()->popToRootViewControllerAnimated(true);
+                });
+            },
+            failed);
+    });
 }

@@ -219,21 +219,22 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
         return;
     }
     QMAccountForm::endEditing(this);
-    // Without an answer the coins may be spent all the same: the header shows what is left.
+    // Without an answer the coins may be spent all the same: the header shows what is left. A
+    // request that never went out says "网络连接失败,请检查网络", the exchange's own word.
     const QMBehaviorForm::MoneyAction exchange(
-        this, QMBehaviorForm::kSpendsCoins, [this] { return headerView()->contentLabel()->text(); },
+        this, QMBehaviorForm::kSpendsCoins,
         [this](const std::function<void()> &shown) {
             headerView()->setContent(QMLoignModel::shareQMLogin()->money());
             shown();
-        });
+        },
+        QMFeedback::NoNetworkToast);
     exchange.press(m_confirmButton, [self = QPointer<QMBehaviorCoinExchangeTicketViewController>(this),
                                      money = m_exchangeMoneyTFd->text(), appID = m_model ? m_model->ID : QString()](
                                         const QMHold &hold, const QMFailureBlock &failed) {
         // No context: once coins are spent, the toast and the balance refresh come even when the
         // form has closed meanwhile; only the return needs the form.
         QMBehaviorAPIManager::exchangeGameTicketWithMonye(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::NoNetworkToast), money,
-            appID,
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), money, appID,
             [self, hold] {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
                 QMMyAPIManager::userUpdataCompletionHandlerSuccess(
