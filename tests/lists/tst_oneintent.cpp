@@ -94,6 +94,33 @@ bool waitUntilAllStill(QWidget *window)
         return true;
     });
 }
+// The moment a window (a top-level widget or its window) first repaints from the making of this
+// on, as the hand's clock stamps it (qmMouseStampNow): a click made then comes as a change shows,
+// whatever the window's pace after. Asked before the click rule's own filter, which marks the
+// change shown at that repaint.
+class FirstRepaint : public QObject
+{
+public:
+    FirstRepaint() { qApp->installEventFilter(this); }
+    bool came() const { return m_came; }
+    ulong stamp() const { return m_stamp; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool window =
+            watched->isWindowType() || (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow());
+        if (!m_came && window && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+            m_came = true;
+            m_stamp = qmMouseStampNow();
+        }
+        return false;
+    }
+
+private:
+    bool m_came = false;
+    ulong m_stamp = 0;
+};
 } // namespace
 
 // One intent, one action, beyond the double click: a click on what has just changed under the
@@ -295,13 +322,19 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const int before = s.acted;
+        // The hand rests over the window, then the change comes.
+        QWidget *window = s.top()->window();
+        qmStampNextMouseEvent(window, window->rect().center());
+        QTest::mouseMove(window->windowHandle(), window->rect().center());
+        FirstRepaint shown;
         s.change();
         const QPoint spot = s.spot();
         QVERIFY(!spot.isNull());
         if (change == "push from a tab root")
-            QVERIFY(s.top()->window()->rect().bottom() - spot.y() < QMScreen::tabBarHeight());
-        QTest::qWait(0);
-        qmTapNow(s.top()->window(), spot);
+            QVERIFY(window->rect().bottom() - spot.y() < QMScreen::tabBarHeight());
+        // The click is made as the change shows, and handed over whenever the window takes it.
+        QVERIFY(qmWaitUntil([&] { return shown.came(); }));
+        qmClickMadeAt(window, spot, shown.stamp());
         QCOMPARE(s.acted, before);
         QTRY_VERIFY(s.target());
         qmTap(s.target());
@@ -401,15 +434,19 @@ private slots:
                 qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, true);
             }
             qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCOMPARE(acted(), activations);
+            // A press that comes after the double-click time is the user's next.
+            QTest::qWait(doubleClickMs() + 50);
+            QTest::keyClick(handle, Qt::Key(key));
         } else {
-            QTest::keyClick(handle, Qt::Key(key));
-            QTest::qWait(apartMs);
-            QTest::keyClick(handle, Qt::Key(key));
+            // The presses carry the times the hand made them at, however the window's pace went.
+            const ulong first = qmMouseStampNow();
+            qmKeyClickMadeAt(&window, Qt::Key(key), first);
+            qmKeyClickMadeAt(&window, Qt::Key(key), first + ulong(apartMs));
+            QCOMPARE(acted(), activations);
+            // A press made after the double-click time is the user's next.
+            qmKeyClickMadeAt(&window, Qt::Key(key), first + ulong(apartMs + doubleClickMs() + 100));
         }
-        QCOMPARE(acted(), activations);
-        // A press that comes after the double-click time is the user's next.
-        QTest::qWait(doubleClickMs() + 50);
-        QTest::keyClick(handle, Qt::Key(key));
         QCOMPARE(acted(), activations + 1);
     }
 
