@@ -87,7 +87,7 @@ QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new Q
     hand.overscroll = [this](int down, int up) { overscroll(down, up); };
     hand.released = [this] { releasePull(); };
     hand.tapped = [this](int row) { emit didSelectRowAtIndexPath(row); };
-    new QMScrollGesture(this, std::move(hand));
+    m_gesture = new QMScrollGesture(this, std::move(hand));
 }
 
 QMTableView::~QMTableView() = default;
@@ -211,8 +211,9 @@ void QMTableView::reloadData()
     rebuildRowOffsets();
     relayout();
     // Other rows lie under the pointer, or the same rows moved, whether or not their number
-    // changed.
+    // changed: a press on them taps nothing.
     QMDoubleClickFilter::noteChange(viewport());
+    m_gesture->endTap();
 }
 
 void QMTableView::appendRows()
