@@ -483,7 +483,7 @@ void QMTableView::wheelEvent(QWheelEvent *event)
     const bool atEnd = bar->value() >= bar->maximum();
     const QMWheelPull::Pull pull =
         m_wheelPull.step(event, dy, atTop, atEnd, m_refreshHeader ? m_refreshHeader->refreshHeight() : 0,
-                         m_refreshFooter ? m_refreshFooter->refreshHeight() : 0);
+                         m_refreshFooter ? m_refreshFooter->refreshHeight() : 0, rowsBottom());
     if ((dy > 0 && !atTop) || (dy < 0 && !atEnd)) {
         bar->setValue(bar->value() - dy);
         return;

@@ -23,8 +23,9 @@ class QMScrollGesture;
 //
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
 // the list's top or end, never a change of the scroll position that a relayout makes. A wheel
-// refreshes once a turn, and only a turn begun at the top, and loads more once a turn
-// (QMWheelPull); a wheel over an overlay on the list (its empty view) pulls as a drag there does.
+// refreshes once a turn, and only a turn begun at the top, and loads more once per end: a turn
+// that goes on through the page that came loads the next at the new end (QMWheelPull); a wheel
+// over an overlay on the list (its empty view) pulls as a drag there does.
 //
 // A click that continues a chain of clicks reaches no row nor a row's button, nor does one made
 // right after the rows were reloaded or added (QMDoubleClickFilter): it would act again, or on
