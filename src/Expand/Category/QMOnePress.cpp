@@ -105,8 +105,13 @@ class HeldLook : public QObject
 {
 public:
     HeldLook(QObject *mark, QAbstractButton *button, const QString &title)
-        : QObject(button), m_mark(mark), m_button(button), m_title(button->text()), m_enabled(button->isEnabled())
+        : QObject(button), m_mark(mark), m_button(button), m_title(button->text()), m_enabled(button->isEnabled()),
+          m_hadFocus(button->window()->focusWidget() == button)
     {
+        // A disabled button would pass its focus on, and a key pressed again meanwhile would act on
+        // the next control: the focus waits with no control until the button is back.
+        if (m_hadFocus)
+            button->clearFocus();
         button->setText(title);
         button->setEnabled(false);
         button->installEventFilter(this);
@@ -120,6 +125,8 @@ protected:
             m_button->removeEventFilter(this);
             m_button->setText(m_title);
             m_button->setEnabled(m_enabled);
+            if (m_hadFocus && !m_button->window()->focusWidget())
+                m_button->setFocus(Qt::OtherFocusReason);
             deleteLater();
         }
         return false;
@@ -130,6 +137,7 @@ private:
     QAbstractButton *m_button;
     QString m_title;
     bool m_enabled;
+    bool m_hadFocus;
 };
 } // namespace
 
