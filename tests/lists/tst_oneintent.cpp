@@ -530,7 +530,8 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(opened, QStringList());
         QVERIFY(second());
-        qmTap(second());
+        // Off the press's spot, so that the tap is no second click of it however soon it comes.
+        qmTap(second(), QPoint(8, 8));
         QCOMPARE(opened, QStringList{on == "button" ? QStringLiteral("下载 A") : QStringLiteral("A")});
     }
 
