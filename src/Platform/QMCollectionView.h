@@ -28,9 +28,9 @@ public:
 // pull-down control at the top and the items under it, where the layout places them. Only the
 // items in sight have cells; a cell that scrolls away is kept for the next item that comes in.
 // A drag, a pull past the top and a tap on an item are the list's own (QMScrollGesture; a press
-// under way when the items are reloaded taps nothing); a wheel
-// turned on at the top pulls once a turn (QMWheelPull). A view laid over the grid (the empty
-// view) is a child of the viewport: a drag or a wheel on it pulls the grid too.
+// under way when the items are reloaded taps nothing); a wheel turned on at the top pulls once a
+// turn (QMWheelPull). A view laid over the grid (the empty view) is a child of the viewport: a
+// drag or a wheel on it pulls the grid too.
 class QMCollectionView : public QScrollArea
 {
     Q_OBJECT
