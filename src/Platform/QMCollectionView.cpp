@@ -44,7 +44,7 @@ QMCollectionView::QMCollectionView(QWidget *parent) : QScrollArea(parent), m_con
     hand.overscroll = [this](int down, int) { setPull(down); };
     hand.released = [this] { releasePull(); };
     hand.tapped = [this](int index) { emit didSelectItemAtIndex(index); };
-    new QMScrollGesture(this, std::move(hand));
+    m_gesture = new QMScrollGesture(this, std::move(hand));
     QMSubtreeEvents::watch(this, this, [this](QWidget *watched, QEvent *event) {
         return event->type() == QEvent::Wheel && wheel(watched, static_cast<QWheelEvent *>(event));
     });
@@ -96,8 +96,10 @@ void QMCollectionView::reloadData()
     for (int index : m_visible.keys())
         recycle(index);
     layoutItems();
-    // Other items lie under the pointer now, whether or not their number changed.
+    // Other items lie under the pointer now, whether or not their number changed: a press on
+    // them taps nothing.
     QMDoubleClickFilter::noteChange(viewport());
+    m_gesture->endTap();
 }
 
 void QMCollectionView::recycle(int index)

@@ -27,9 +27,10 @@ public:
 // The grid view beside the list view (QMTableView): a vertical scroll area whose content holds a
 // pull-down control at the top and the items under it, where the layout places them. Only the
 // items in sight have cells; a cell that scrolls away is kept for the next item that comes in.
-// A drag, a pull past the top and a tap on an item are the list's own (QMScrollGesture); a wheel
-// turned on at the top pulls once a turn (QMWheelPull). A view laid over the grid (the empty
-// view) is a child of the viewport: a drag or a wheel on it pulls the grid too.
+// A drag, a pull past the top and a tap on an item are the list's own (QMScrollGesture; a press
+// under way when the items are reloaded taps nothing); a wheel turned on at the top pulls once a
+// turn (QMWheelPull). A view laid over the grid (the empty view) is a child of the viewport: a
+// drag or a wheel on it pulls the grid too.
 class QMCollectionView : public QScrollArea
 {
     Q_OBJECT
@@ -91,4 +92,5 @@ private:
     int m_laidCount = 0;
     QPointer<QMRefreshHeader> m_header;
     QMWheelPull m_wheelPull;
+    QMScrollGesture *m_gesture = nullptr;
 };

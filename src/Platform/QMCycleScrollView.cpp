@@ -96,8 +96,7 @@ void QMCycleScrollView::setImageURLStringsGroup(const QStringList &urls)
     m_current = 0;
     layoutPages(0);
     QMDoubleClickFilter::noteChange(this);
-    if (pageCount() > 1 && isVisible())
-        m_timer.start();
+    restartTurns();
     update();
 }
 
@@ -183,8 +182,16 @@ void QMCycleScrollView::scrollToIndex(int index, bool animated)
 
 void QMCycleScrollView::turn()
 {
-    if (pageCount() > 1 && !m_pressed)
+    if (pageCount() > 1 && !m_pressed && !m_pointerOver)
         scrollToIndex(m_current + 1);
+}
+
+void QMCycleScrollView::restartTurns()
+{
+    if (pageCount() > 1 && isVisible() && !m_pointerOver)
+        m_timer.start();
+    else
+        m_timer.stop();
 }
 
 void QMCycleScrollView::resizeEvent(QResizeEvent *)
@@ -194,13 +201,26 @@ void QMCycleScrollView::resizeEvent(QResizeEvent *)
 
 void QMCycleScrollView::showEvent(QShowEvent *)
 {
-    if (pageCount() > 1)
-        m_timer.start();
+    restartTurns();
 }
 
 void QMCycleScrollView::hideEvent(QHideEvent *)
 {
+    // Shown again, it hears the pointer come anew.
+    m_pointerOver = false;
     m_timer.stop();
+}
+
+void QMCycleScrollView::enterEvent(QEnterEvent *)
+{
+    m_pointerOver = true;
+    m_timer.stop();
+}
+
+void QMCycleScrollView::leaveEvent(QEvent *)
+{
+    m_pointerOver = false;
+    restartTurns();
 }
 
 void QMCycleScrollView::paintEvent(QPaintEvent *)
@@ -271,6 +291,5 @@ void QMCycleScrollView::mouseReleaseEvent(QMouseEvent *event)
         scrollToIndex(m_current - 1);
     else
         scrollToIndex(m_current); // back into place
-    if (pageCount() > 1)
-        m_timer.start(); // a fresh interval after the user's turn
+    restartTurns(); // a fresh interval after the user's turn
 }

@@ -9,7 +9,9 @@ class QLabel;
 class QVariantAnimation;
 
 // The picture banner: pages that turn by themselves and by a sideways drag, with page dots; a
-// tap reports the index of the picture it landed on. Only the current page and its two neighbours
+// tap reports the index of the picture it landed on. It holds still while the pointer is over it,
+// so no click on it is lost to a turn (a click right after a turn reaches nothing); the next turn
+// comes a whole interval after the pointer left. Only the current page and its two neighbours
 // have a view (and a picture); the others cost their URL.
 class QMCycleScrollView : public QWidget
 {
@@ -48,10 +50,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void layoutPages(double offset);
     void turn();
+    // Starts the interval to the next turn anew, where the banner turns now.
+    void restartTurns();
     int pageCount() const { return int(m_urls.size()); }
 
     QString m_placeholder;
@@ -67,5 +73,6 @@ private:
     QWidget *m_pageControl = nullptr;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_pointerOver = false;
     QPoint m_pressPos;
 };

@@ -38,6 +38,21 @@ bool isActivationKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A press that reaches nothing still moves the focus to the text field it landed on, as the
+// window would: focus acts on nothing, and the typing that follows was meant for that field.
+void focusFieldUnder(QWidget *target)
+{
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            if (QMKeyboardManager::isTextInput(w))
+                w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow())
+            return;
+    }
+}
+
 // The widget under `pos` of `window`, as the window hands a press to it.
 QWidget *widgetUnder(QWindow *window, const QPointF &pos)
 {
@@ -267,6 +282,8 @@ bool QMDoubleClickFilter::mouseEvent(QWindow *window, QMouseEvent *event)
             m_chainOwner = target && keepsOwnClicks(target) ? target : nullptr;
         }
         m_swallowing = swallow;
+        if (swallow && target)
+            focusFieldUnder(target);
         break;
     }
     case QEvent::MouseButtonDblClick:

@@ -21,7 +21,9 @@ class QWidget;
 // before what lies under the pointer changed, or within the double-click interval after the
 // change showed (noteChange: a screen pushed or popped, a tab or a page switched, rows reloaded,
 // the banner turning, an overlay, alert, sheet or dialog opening), acts on nothing either: it was
-// aimed at what was there before. A change shows with the window's next repaint.
+// aimed at what was there before. A change shows with the window's next repaint. A press that
+// reaches nothing still gives the text field under it the focus, which acts on nothing: the typing
+// that follows was meant for that field, not for the one that had the focus.
 //
 // Keys the same way: a held key's repeats, and a second press of Space, Return or Enter on the
 // same control within the double-click interval after the first was let go, make no second

@@ -1,11 +1,13 @@
 #include "Platform/QMScrollGesture.h"
 
 #include "Platform/QMSubtreeEvents.h"
+#include "Platform/QMTapRecognizer.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <utility>
 
 namespace {
 int along(const QPoint &p, Qt::Orientation o)
@@ -49,6 +51,7 @@ bool QMScrollGesture::mouseEvent(QWidget *watched, QMouseEvent *event)
         m_pressValue = bar->value();
         m_pressTarget = watched;
         m_pressItem = *item;
+        m_tapEnded = false;
         return false;
     }
     case QEvent::MouseMove: {
@@ -79,7 +82,12 @@ bool QMScrollGesture::mouseEvent(QWidget *watched, QMouseEvent *event)
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        if (event->button() != Qt::LeftButton || m_drag == Drag::Idle)
+        if (event->button() != Qt::LeftButton)
+            return false;
+        // A move since may have pressed the control again.
+        if (std::exchange(m_tapEnded, false))
+            forgetPress();
+        if (m_drag == Drag::Idle)
             return false;
         const Drag was = m_drag;
         m_drag = Drag::Idle;
@@ -100,6 +108,29 @@ bool QMScrollGesture::mouseEvent(QWidget *watched, QMouseEvent *event)
     }
     default:
         return false;
+    }
+}
+
+void QMScrollGesture::endTap()
+{
+    if (m_drag != Drag::Candidate)
+        return;
+    m_pressItem = -1;
+    m_tapEnded = true;
+    forgetPress();
+}
+
+void QMScrollGesture::forgetPress()
+{
+    // A button let go that is not down clicks nothing; a view's own tap recogniser forgets the
+    // press.
+    for (QWidget *w = m_pressTarget; w && w != m_area; w = w->parentWidget()) {
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            button->setDown(false);
+        for (QObject *child : w->children()) {
+            if (auto *recognizer = dynamic_cast<QMTapRecognizer *>(child))
+                recognizer->cancel();
+        }
     }
 }
 

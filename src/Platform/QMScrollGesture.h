@@ -40,12 +40,18 @@ public:
     QMScrollGesture(QAbstractScrollArea *area, View view, Qt::Orientation orientation = Qt::Vertical);
 
     bool isDragging() const { return m_drag == Drag::Dragging; }
+    // The items were put anew under the pointer (a reload): the press under way taps nothing when
+    // let go, on an item or a control of its own, since what it was pressed on may have moved or
+    // gone. A drag goes on.
+    void endTap();
 
     static constexpr int kDragSlop = 8;
 
 private:
     bool mouseEvent(QWidget *watched, QMouseEvent *event);
     void overscroll(int before, int after);
+    // The press target's controls let go of the press without acting.
+    void forgetPress();
 
     QAbstractScrollArea *m_area;
     View m_view;
@@ -56,4 +62,5 @@ private:
     int m_pressValue = 0;
     QPointer<QWidget> m_pressTarget;
     int m_pressItem = -1;
+    bool m_tapEnded = false;
 };

@@ -87,7 +87,7 @@ QMTableView::QMTableView(QWidget *parent) : QScrollArea(parent), m_content(new Q
     hand.overscroll = [this](int down, int up) { overscroll(down, up); };
     hand.released = [this] { releasePull(); };
     hand.tapped = [this](int row) { emit didSelectRowAtIndexPath(row); };
-    new QMScrollGesture(this, std::move(hand));
+    m_gesture = new QMScrollGesture(this, std::move(hand));
 }
 
 QMTableView::~QMTableView() = default;
@@ -211,8 +211,9 @@ void QMTableView::reloadData()
     rebuildRowOffsets();
     relayout();
     // Other rows lie under the pointer, or the same rows moved, whether or not their number
-    // changed.
+    // changed: a press on them taps nothing.
     QMDoubleClickFilter::noteChange(viewport());
+    m_gesture->endTap();
 }
 
 void QMTableView::appendRows()
@@ -489,7 +490,7 @@ void QMTableView::wheelEvent(QWheelEvent *event)
     const bool atEnd = bar->value() >= bar->maximum();
     const QMWheelPull::Pull pull =
         m_wheelPull.step(event, dy, atTop, atEnd, m_refreshHeader ? m_refreshHeader->refreshHeight() : 0,
-                         m_refreshFooter ? m_refreshFooter->refreshHeight() : 0);
+                         m_refreshFooter ? m_refreshFooter->refreshHeight() : 0, rowsBottom());
     if ((dy > 0 && !atTop) || (dy < 0 && !atEnd)) {
         bar->setValue(bar->value() - dy);
         return;

@@ -13,6 +13,7 @@ class QMRefreshFooter;
 class QMRefreshHeader;
 class QMRefreshComponent;
 class QMRootTableViewCell;
+class QMScrollGesture;
 
 // The list widget under the list screens: a vertical scroll area whose content widget holds a
 // header view, rows of one fixed height and a footer view. Only the rows in sight have cells;
@@ -22,12 +23,14 @@ class QMRootTableViewCell;
 //
 // The pull-down and load-more controls react to the user only: a drag or a wheel that goes past
 // the list's top or end, never a change of the scroll position that a relayout makes. A wheel
-// refreshes once a turn, and only a turn begun at the top, and loads more once a turn
-// (QMWheelPull); a wheel over an overlay on the list (its empty view) pulls as a drag there does.
+// refreshes once a turn, and only a turn begun at the top, and loads more once per end: a turn
+// that goes on through the page that came loads the next at the new end (QMWheelPull); a wheel
+// over an overlay on the list (its empty view) pulls as a drag there does.
 //
 // A click that continues a chain of clicks reaches no row nor a row's button, nor does one made
 // right after the rows were reloaded or added (QMDoubleClickFilter): it would act again, or on
-// whatever row moved under the pointer. A drag, a pull and a tap are the grid view's too
+// whatever row moved under the pointer. For the same reason a press under way when the rows are
+// reloaded taps nothing when let go. A drag, a pull and a tap are the grid view's too
 // (QMScrollGesture).
 class QMTableView : public QScrollArea
 {
@@ -148,4 +151,5 @@ private:
     // The user's gesture (QMScrollGesture) tells where it pressed last.
     QPoint m_lastTouch;
     QMWheelPull m_wheelPull;
+    QMScrollGesture *m_gesture = nullptr;
 };

@@ -11,6 +11,8 @@ class QMTapRecognizer : public QObject
 {
 public:
     QMTapRecognizer(QWidget *view, std::function<void(QWidget *view)> action);
+    // The press under way taps nothing when let go (what it was pressed on was put anew).
+    void cancel() { m_pressed = false; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 const QString kNoLinkMessage = QStringLiteral("没有可打开的链接");
@@ -91,10 +92,18 @@ QString openerProgram()
 #endif
 }
 
-// Runs the opener on `url`; a start or an exit that fails is told (as `failure` says) and runs
-// `notOpened`. False when it could not even start. The opener may run as long as the browser it
-// started (a browser not yet running): nothing waits for it, and one still running at exit is
-// stopped (the browser it started goes on).
+int g_verdictMs = 3000;
+int g_endMs = 30000;
+// How long an opener asked to end has before it is killed.
+constexpr int kEndGraceMs = 2000;
+
+// Runs the opener on `url`; a start that fails, or an exit that fails within the verdict time,
+// is told (as `failure` says) and runs `notOpened`. False when it could not even start. The opener
+// may run as long as the browser it started (a browser not yet running): by the time a browser
+// could have shown, its exit says nothing more (a browser closed, or one that failed after showing
+// the page), and once it has run for the end time it is ended, so that none is left behind per
+// link (the browser it started, a process of its own, goes on). One still running at exit is
+// stopped too.
 bool runOpener(const QString &program, const QUrl &url, QMURLOpener::Failure failure,
                const std::function<void()> &notOpened)
 {
@@ -103,29 +112,38 @@ bool runOpener(const QString &program, const QUrl &url, QMURLOpener::Failure fai
     opener->setArguments({url.toString(QUrl::FullyEncoded)});
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
+    // Until the verdict time has passed, the opener's end tells whether the link opened.
+    auto judging = std::make_shared<bool>(true);
     auto failed = std::make_shared<bool>(false);
-    const auto fail = [opener, failure, notOpened, failed](const QString &why) {
+    const auto fail = [failure, notOpened, failed](const QString &why) {
         if (*failed)
             return;
         *failed = true;
         QMLog(QStringLiteral("the link did not open: %1").arg(why));
-        opener->deleteLater();
         if (failure == QMURLOpener::Failure::Tell)
             tell(kNoApplicationMessage);
         if (notOpened)
             notOpened();
     };
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error == QProcess::FailedToStart) {
+            opener->deleteLater();
             fail(opener->errorString());
+        }
     });
     QObject::connect(opener, &QProcess::finished, opener,
-                     [opener, fail](int code, QProcess::ExitStatus status) {
-                         if (status == QProcess::NormalExit && code == 0)
-                             opener->deleteLater();
-                         else
+                     [opener, fail, judging](int code, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (*judging && (status != QProcess::NormalExit || code != 0))
                              fail(QStringLiteral("the opener ended with %1").arg(code));
                      });
+    QTimer::singleShot(g_verdictMs, opener, [judging] { *judging = false; });
+    QTimer::singleShot(g_endMs, opener, [opener, judging] {
+        *judging = false;
+        QMLog(QStringLiteral("the link's opener still ran: ended"));
+        opener->terminate();
+        QTimer::singleShot(kEndGraceMs, opener, [opener] { opener->kill(); });
+    });
     // Stopped quietly at exit rather than by the application's destructor.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, opener, [opener] {
         opener->disconnect();
@@ -215,6 +233,22 @@ const QString &QMURLOpener::refusedLinkMessage()
 const QString &QMURLOpener::noApplicationMessage()
 {
     return kNoApplicationMessage;
+}
+
+int QMURLOpener::openerVerdictMs()
+{
+    return g_verdictMs;
+}
+
+int QMURLOpener::openerEndMs()
+{
+    return g_endMs;
+}
+
+void QMURLOpener::setOpenerTimes(int verdictMs, int endMs)
+{
+    g_verdictMs = verdictMs;
+    g_endMs = endMs;
 }
 
 void QMURLOpener::setHandlerListDirectories(const QStringList &directories)

@@ -15,7 +15,8 @@ public:
     // link that is refused or that nothing on this machine opens is told in a toast, unless the
     // caller reports it itself (Failure::Quiet), and `notOpened` runs. On a desktop whose opener is
     // a program (xdg-open), its exit tells: true means it was started, and a failure is told, and
-    // `notOpened` run, once it ends in one; elsewhere the system's answer tells at once.
+    // `notOpened` run, once it ends in one within the verdict time (a later exit tells nothing:
+    // a browser could have shown by then); elsewhere the system's answer tells at once.
     static bool openURL(const QUrl &url, const QStringList &extraSchemes = {}, Failure failure = Failure::Tell,
                         std::function<void()> notOpened = {});
     // Whether some application on this machine takes the scheme of `url`. Reads the desktop's
@@ -36,6 +37,11 @@ public:
     static const QString &noLinkMessage();
     static const QString &refusedLinkMessage();
     static const QString &noApplicationMessage();
+    // How long an opener program's exit tells whether the link opened (3 seconds), and after how
+    // long one still running is ended (30 seconds); tests shorten or lengthen them.
+    static int openerVerdictMs();
+    static int openerEndMs();
+    static void setOpenerTimes(int verdictMs, int endMs);
     // Where the desktop lists scheme handlers (mimeapps.list and mimeinfo.cache files); tests
     // point it at their own.
     static void setHandlerListDirectories(const QStringList &directories);

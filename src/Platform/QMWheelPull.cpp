@@ -15,7 +15,7 @@ quint64 handledAtMs()
 } // namespace
 
 QMWheelPull::Pull QMWheelPull::step(const QWheelEvent *event, int dy, bool atTop, bool atEnd, int downThreshold,
-                                    int upThreshold)
+                                    int upThreshold, int end)
 {
     const quint64 now = event->timestamp() ? event->timestamp() : handledAtMs();
     const int direction = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
@@ -55,14 +55,15 @@ QMWheelPull::Pull QMWheelPull::step(const QWheelEvent *event, int dy, bool atTop
             m_distance = 0;
             return Pull::None;
         }
-        // Once a turn: a page refused or empty is not asked again at every notch.
-        if (m_pulledUp)
+        // Once per end: a page refused or empty is not asked again at every notch.
+        if (m_pulledUp && end == m_pulledUpAt)
             return Pull::None;
         m_distance -= dy;
         if (m_distance < upThreshold)
             return Pull::None;
         m_distance = 0;
         m_pulledUp = true;
+        m_pulledUpAt = end;
         return Pull::Up;
     }
     return Pull::None;

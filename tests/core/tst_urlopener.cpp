@@ -19,16 +19,22 @@ void writeFile(const QString &path, const QByteArray &text)
 class URLOpenerTest : public QObject
 {
     Q_OBJECT
+    int m_verdictMs = 0;
+    int m_endMs = 0;
+
 private slots:
     void init()
     {
         qmResetClientState();
         qmTestWindow();
+        m_verdictMs = QMURLOpener::openerVerdictMs();
+        m_endMs = QMURLOpener::openerEndMs();
     }
     void cleanup()
     {
         QMURLOpener::setHandler(nullptr);
         QMURLOpener::setHandlerListDirectories({});
+        QMURLOpener::setOpenerTimes(m_verdictMs, m_endMs);
     }
 
     // A link that is not opened says why, unless its caller reports it itself.
@@ -73,39 +79,58 @@ private slots:
     }
 
     // Where the desktop's opener is a program, its exit tells whether the link opened: a failure
-    // is told, with the message for a link nothing opens, once it ends in one, and the caller
-    // hears of it; while it runs, nothing is said.
+    // within the time it tells in is told, with the message for a link nothing opens, and the
+    // caller hears of it; while it runs, nothing is said. A later exit tells nothing, a failure
+    // included (the opener may live as long as the browser it started, which may have shown the
+    // page long since; it said that no application opens the link), on every link. An opener that
+    // never ends is ended, so none is left behind (one stayed per link until the client quit).
     void openerExitTells_data()
     {
+        QTest::addColumn<QUrl>("url");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("waits");
-        QTest::newRow("opened") << 0 << false;
-        QTest::newRow("nothing opens it") << 3 << false;
-        QTest::newRow("opened after a while") << 0 << true;
-        QTest::newRow("nothing opens it, after a while") << 4 << true;
+        QTest::addColumn<QString>("exits"); // at once, within the time it tells in, after it, never
+        QTest::addColumn<bool>("told");
+        const QUrl cashier("https://example.com/cashier?order=a%20b&x=1");
+        const QUrl download("http://127.0.0.1/game.apk");
+        QTest::newRow("opened") << cashier << 0 << "at once" << false;
+        QTest::newRow("nothing opens it") << cashier << 3 << "at once" << true;
+        QTest::newRow("a download nothing opens") << download << 3 << "at once" << true;
+        QTest::newRow("opened after a while") << cashier << 0 << "within" << false;
+        QTest::newRow("nothing opens it, after a while") << cashier << 4 << "within" << true;
+        QTest::newRow("fails once a browser could have shown") << cashier << 4 << "after" << false;
+        QTest::newRow("a download fails once a browser could have shown") << download << 4 << "after" << false;
+        QTest::newRow("never ends") << cashier << 0 << "never" << false;
     }
     void openerExitTells()
     {
+        QFETCH(QUrl, url);
         QFETCH(int, exitCode);
-        QFETCH(bool, waits);
-        QMFakeOpener opener(exitCode, waits);
+        QFETCH(QString, exits);
+        QFETCH(bool, told);
+        // The exit tells for as long as the test takes, or from the start not at all; an opener
+        // that never ends is ended soon.
+        const int verdictMs = exits == "after" || exits == "never" ? 0 : 10 * kQMTestWaitMs;
+        QMURLOpener::setOpenerTimes(verdictMs, exits == "never" ? 500 : 10 * kQMTestWaitMs);
+        QMFakeOpener opener(exitCode, exits != "at once");
         QMToastRecorder toasts;
         int notOpened = 0;
-        const QUrl url("https://example.com/cashier?order=a%20b&x=1");
         QVERIFY(QMURLOpener::openURL(url, {}, QMURLOpener::Failure::Tell, [&] { ++notOpened; }));
-        QVERIFY(qmWaitUntil([&] { return !opener.links().isEmpty(); }));
-        QCOMPARE(QUrl(opener.links().first()), url);
-        if (waits) {
+        if (exits != "never") {
+            QVERIFY(qmWaitUntil([&] { return !opener.links().isEmpty(); }));
+            QCOMPARE(QUrl(opener.links().first()), url);
+        }
+        if (exits == "within" || exits == "after") {
             QVERIFY(qmWaitUntilQuiet());
             QVERIFY(QMFakeOpener::running());
             QVERIFY(toasts.messages().isEmpty());
             QCOMPARE(notOpened, 0);
             opener.letGo();
         }
+        // Ended by itself, or by the client where it never would.
         QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
         QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE(toasts.messages(), exitCode ? QStringList{QMURLOpener::noApplicationMessage()} : QStringList());
-        QCOMPARE(notOpened, exitCode ? 1 : 0);
+        QCOMPARE(toasts.messages(), told ? QStringList{QMURLOpener::noApplicationMessage()} : QStringList());
+        QCOMPARE(notOpened, told ? 1 : 0);
     }
 
     // The can-open test reads the desktop's handler lists itself and starts no other program

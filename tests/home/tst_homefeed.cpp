@@ -149,10 +149,13 @@ private slots:
 
     void bannerTurnsByItselfAndByDrag()
     {
-        QMCycleScrollView banner("adapps_placeholderImage");
-        banner.resize(355, 150);
+        // In a window, the pointer off the banner: under the pointer it holds still.
+        QWidget window;
+        window.resize(375, 250);
+        QMCycleScrollView banner("adapps_placeholderImage", &window);
+        banner.setGeometry(10, 60, 355, 150);
         banner.setAutoScrollTimeInterval(100);
-        banner.show();
+        window.show();
         banner.setImageURLStringsGroup({"a", "b", "c"});
         QTRY_VERIFY(banner.currentIndex() != 0);
         banner.setAutoScrollTimeInterval(60000);

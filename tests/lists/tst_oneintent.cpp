@@ -94,6 +94,67 @@ bool waitUntilAllStill(QWidget *window)
         return true;
     });
 }
+// The moment a window (a top-level widget or its window) first repaints from the making of this
+// on, as the hand's clock stamps it (qmMouseStampNow): a click made then comes as a change shows,
+// whatever the window's pace after. Asked before the click rule's own filter, which marks the
+// change shown at that repaint.
+class FirstRepaint : public QObject
+{
+public:
+    FirstRepaint() { qApp->installEventFilter(this); }
+    bool came() const { return m_came; }
+    ulong stamp() const { return m_stamp; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool window =
+            watched->isWindowType() || (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow());
+        if (!m_came && window && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+            m_came = true;
+            m_stamp = qmMouseStampNow();
+        }
+        return false;
+    }
+
+private:
+    bool m_came = false;
+    ulong m_stamp = 0;
+};
+// Counts the presses that reach a widget.
+class PressCount : public QObject
+{
+public:
+    explicit PressCount(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++count;
+        return false;
+    }
+};
+
+// A row that names its record, with a button of its own; a press on it lands on its name.
+class NamedRow : public QMRootTableViewCell
+{
+public:
+    explicit NamedRow(QStringList *opened)
+        : name(new QLabel(this)), button(new QPushButton(QStringLiteral("下载"), this))
+    {
+        name->setGeometry(15, 0, 200, 60);
+        button->setGeometry(260, 10, 80, 40);
+        // Reached by Tab, not focused by a click (a button that has the focus is let go when its
+        // row goes out of sight).
+        button->setFocusPolicy(Qt::TabFocus);
+        QObject::connect(button, &QPushButton::clicked,
+                         [this, opened] { opened->append(QStringLiteral("下载 ") + name->text()); });
+    }
+    QLabel *name;
+    QPushButton *button;
+};
 } // namespace
 
 // One intent, one action, beyond the double click: a click on what has just changed under the
@@ -295,19 +356,183 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const int before = s.acted;
+        // The hand rests over the window, then the change comes.
+        QWidget *window = s.top()->window();
+        qmStampNextMouseEvent(window, window->rect().center());
+        QTest::mouseMove(window->windowHandle(), window->rect().center());
+        FirstRepaint shown;
         s.change();
         const QPoint spot = s.spot();
         QVERIFY(!spot.isNull());
         if (change == "push from a tab root")
-            QVERIFY(s.top()->window()->rect().bottom() - spot.y() < QMScreen::tabBarHeight());
-        QTest::qWait(0);
-        qmTapNow(s.top()->window(), spot);
+            QVERIFY(window->rect().bottom() - spot.y() < QMScreen::tabBarHeight());
+        // The click is made as the change shows, and handed over whenever the window takes it.
+        QVERIFY(qmWaitUntil([&] { return shown.came(); }));
+        qmClickMadeAt(window, spot, shown.stamp());
         QCOMPARE(s.acted, before);
         QTRY_VERIFY(s.target());
         qmTap(s.target());
         QCOMPARE(s.acted, before + 1);
         if (change == "banner turning")
             QCOMPARE(s.selected, 1);
+    }
+
+    // A click that reaches nothing on a text field just shown still gives it the focus, which acts
+    // on nothing: what is typed next goes into that field, not into the one that had the focus (a
+    // password typed in clear into the user name; an amount typed over the account that the form
+    // opens with selected).
+    void clickOnAFieldJustShownTakesTheFocus()
+    {
+        QMScreenHost host;
+        auto *screen = new QMViewController;
+        auto *account = new QLineEdit(QStringLiteral("channel1"), screen);
+        account->setGeometry(20, 100, 300, 40);
+        auto *amount = new QLineEdit(screen);
+        amount->setGeometry(20, 200, 300, 40);
+        auto *pressed = new PressCount(amount);
+        QWidget *window = host.nav->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(waitUntilAllStill(window));
+        qmStampNextMouseEvent(window, window->rect().center());
+        QTest::mouseMove(window->windowHandle(), window->rect().center());
+        FirstRepaint shown;
+        host.nav->pushViewController(screen, false);
+        account->setFocus();
+        account->selectAll();
+        const QPoint spot = amount->mapTo(window, amount->rect().center());
+        QVERIFY(qmWaitUntil([&] { return shown.came(); }));
+        qmClickMadeAt(window, spot, shown.stamp());
+        QCOMPARE(pressed->count, 0);
+        QVERIFY(amount->hasFocus());
+        for (const char c : QByteArray("654321"))
+            QTest::keyClick(window->windowHandle(), c);
+        QCOMPARE(amount->text(), QString("654321"));
+        QCOMPARE(account->text(), QString("channel1"));
+    }
+
+    // The banner holds still while the pointer is over it: clicks on it at moments spread over
+    // its cycle each open the page shown (one in the double-click time after a turn began reached
+    // nothing: 4 of 24). Once the pointer has left, it turns again.
+    void bannerClicksOpenWhatIsShown()
+    {
+        constexpr int kCycleMs = 1000;
+        QWidget window;
+        window.resize(kQMDefaultWindowWidth, 300);
+        auto *banner = new QMCycleScrollView(QStringLiteral("adapps_placeholderImage"), &window);
+        banner->setGeometry(10, 50, kQMDefaultWindowWidth - 20, 150);
+        banner->setAutoScrollTimeInterval(kCycleMs);
+        banner->setImageURLStringsGroup({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QList<int> opened;
+        QObject::connect(banner, &QMCycleScrollView::didSelectItemAtIndex, [&](int index) { opened << index; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint outside(5, 5);
+        qmStampNextMouseEvent(&window, outside);
+        QTest::mouseMove(window.windowHandle(), outside);
+        QTRY_VERIFY(banner->currentIndex() != 0);
+        const QPoint at = banner->geometry().center();
+        qmStampNextMouseEvent(&window, at);
+        QTest::mouseMove(window.windowHandle(), at);
+        for (int i = 0; i < 6; ++i) {
+            // A user's pace: no click continues the last one, and they fall over the whole cycle.
+            QTest::qWait(doubleClickMs() + kCycleMs / 5);
+            const int shownPage = banner->currentIndex();
+            qmTapNow(&window, at);
+            QCOMPARE(opened.size(), i + 1);
+            QCOMPARE(opened.last(), shownPage);
+        }
+        const int last = banner->currentIndex();
+        qmStampNextMouseEvent(&window, outside);
+        QTest::mouseMove(window.windowHandle(), outside);
+        QTRY_VERIFY(banner->currentIndex() != last);
+    }
+
+    void pressReloadRelease_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::newRow("a row") << "row";
+        QTest::newRow("a row's button") << "button";
+        QTest::newRow("a grid item") << "grid";
+    }
+    // The rows reloaded between a press and its release (a pull-down's answer, say): what the press
+    // was on may lie elsewhere now, so its release opens nothing (the row holding the pressed index
+    // was opened: pressed "B", the rows became Z, A, B, C, and "A" opened, or the download of "A"
+    // started). A tap of its own then opens what lies there.
+    void pressReloadRelease()
+    {
+        QFETCH(QString, on);
+        QMScreenHost host;
+        auto names =
+            std::make_shared<QStringList>(QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        QStringList opened;
+        std::function<void()> reload;
+        // What lies where the second record is shown.
+        std::function<QWidget *()> second;
+        if (on == "grid") {
+            auto *grid = new QMCollectionView(host.root);
+            auto heights = std::make_shared<FixedHeights>();
+            auto layout = std::make_shared<ZPWaterflowLayout>();
+            layout->setDelegate(heights.get());
+            m_keep = {heights, layout};
+            grid->setGeometry(host.root->rect());
+            grid->setNumberOfItemsProvider([names] { return int(names->size()); });
+            // An item as the grids draw theirs: a press lands on its name.
+            grid->setCellFactory([] {
+                auto *cell = new QWidget;
+                (new QLabel(cell))->setGeometry(0, 0, 150, 80);
+                return cell;
+            });
+            grid->setCellConfigurator(
+                [names](QWidget *cell, int index) { cell->findChild<QLabel *>()->setText(names->at(index)); });
+            grid->setCollectionViewLayout(layout.get());
+            QObject::connect(grid, &QMCollectionView::didSelectItemAtIndex,
+                             [&, names](int index) { opened << names->at(index); });
+            grid->show();
+            grid->reloadData();
+            reload = [grid] { grid->reloadData(); };
+            second = [grid]() -> QWidget * {
+                QWidget *cell = grid->cellForItemAtIndex(1);
+                return cell ? cell->findChild<QLabel *>() : nullptr;
+            };
+        } else {
+            auto *table = new QMTableView(host.root);
+            table->setGeometry(host.root->rect());
+            table->setRowHeight(60);
+            table->registerCell(QStringLiteral("named"), [&opened] { return new NamedRow(&opened); });
+            table->setNumberOfRowsProvider([names] { return int(names->size()); });
+            table->setCellProvider([table, names](int row) {
+                auto *cell =
+                    static_cast<NamedRow *>(table->dequeueReusableCellWithIdentifier(QStringLiteral("named")));
+                cell->name->setText(names->at(row));
+                return cell;
+            });
+            QObject::connect(table, &QMTableView::didSelectRowAtIndexPath,
+                             [&, names](int row) { opened << names->at(row); });
+            table->show();
+            table->reloadData();
+            reload = [table] { table->reloadData(); };
+            second = [table, on]() -> QWidget * {
+                auto *cell = static_cast<NamedRow *>(table->cellForRowAtIndexPath(1));
+                if (!cell)
+                    return nullptr;
+                return on == "button" ? static_cast<QWidget *>(cell->button) : cell->name;
+            };
+        }
+        QWidget *window = host.nav->window();
+        QVERIFY(second());
+        QVERIFY(waitUntilAllStill(window));
+        const QPoint spot = second()->mapTo(window, second()->rect().center());
+        qmStampNextMouseEvent(window, spot);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, spot);
+        names->prepend(QStringLiteral("Z"));
+        reload();
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, spot);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(opened, QStringList());
+        QVERIFY(second());
+        // Off the press's spot, so that the tap is no second click of it however soon it comes.
+        qmTap(second(), QPoint(8, 8));
+        QCOMPARE(opened, QStringList{on == "button" ? QStringLiteral("下载 A") : QStringLiteral("A")});
     }
 
     void clickMadeBeforeItShowedAndStoodStill_data()
@@ -401,15 +626,19 @@ private slots:
                 qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier, text, true);
             }
             qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCOMPARE(acted(), activations);
+            // A press that comes after the double-click time is the user's next.
+            QTest::qWait(doubleClickMs() + 50);
+            QTest::keyClick(handle, Qt::Key(key));
         } else {
-            QTest::keyClick(handle, Qt::Key(key));
-            QTest::qWait(apartMs);
-            QTest::keyClick(handle, Qt::Key(key));
+            // The presses carry the times the hand made them at, however the window's pace went.
+            const ulong first = qmMouseStampNow();
+            qmKeyClickMadeAt(&window, Qt::Key(key), first);
+            qmKeyClickMadeAt(&window, Qt::Key(key), first + ulong(apartMs));
+            QCOMPARE(acted(), activations);
+            // A press made after the double-click time is the user's next.
+            qmKeyClickMadeAt(&window, Qt::Key(key), first + ulong(apartMs + doubleClickMs() + 100));
         }
-        QCOMPARE(acted(), activations);
-        // A press that comes after the double-click time is the user's next.
-        QTest::qWait(doubleClickMs() + 50);
-        QTest::keyClick(handle, Qt::Key(key));
         QCOMPARE(acted(), activations + 1);
     }
 

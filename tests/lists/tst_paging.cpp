@@ -453,6 +453,25 @@ private slots:
         QCOMPARE(list->refreshFooter()->stateTitle(), QString("已经全部加载完毕"));
     }
 
+    // A wheel turned on through a long list loads the next page each time the turn reaches the
+    // end, within the same turn, and scrolls on through the rows that came (once a turn, the list
+    // stopped at each page's end until the wheel rested); each page is asked once.
+    void wheelTurnLoadsEachEnd()
+    {
+        open(5);
+        QScrollBar *bar = table()->verticalScrollBar();
+        // Enough notches of 60 points for the five pages, and some more at the last end.
+        const int notches = 5 * 10 * kQMGameCellHeight / 60 + 20;
+        for (int n = 0; n < notches; ++n) {
+            qmWheel(table()->viewport(), -120, n == 0 ? kQMWheelPauseMs : kQMWheelNotchMs);
+            QVERIFY(qmWaitUntilQuiet()); // a quick server: each page comes before the next notch
+        }
+        QCOMPARE(pagesAsked(), QStringList({"-", "2", "3", "4", "5"}));
+        QCOMPARE(ids(list->dataArray()), expectedIds(5));
+        QCOMPARE(list->refreshFooter()->state(), QMRefreshComponent::State::NoMoreData);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     // A further page refused or failed is asked once a wheel turn at the end, however many notches
     // the turn has and however quickly each answer comes (it was asked at every notch, each with
     // its toast); the next turn asks it again.

@@ -170,9 +170,9 @@ private slots:
     // A wheel at the top refreshes once for one deliberate turn: a turn begun at the top that goes
     // past the threshold, never again within that turn (each refresh threw away the pages loaded
     // below), and never a turn that scrolled the list up to its top. At the end a turn loads more
-    // once too (a page refused at once was asked again at every notch), a turn that scrolled down
-    // to the end included. The control's work ends at once, as a quick answer would, so only the
-    // turn holds the next notches back.
+    // once too while the end stays where it is (a page refused at once was asked again at every
+    // notch), a turn that scrolled down to the end included. The control's work ends at once, as
+    // a quick answer would, so only the turn holds the next notches back.
     void wheelPastAnEdgePullsOncePerTurn_data()
     {
         QTest::addColumn<bool>("atEnd");

@@ -7,12 +7,14 @@
 #include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
 #include "Class/My/Support/QMBehaviorFormSupport.h"
+#include "Class/Pay/Support/QMPayHandles.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrlQuery>
 #include <QWindow>
 
 // "去支付", "确认兑换" and a voucher recharge: one order, exchange or settlement per tap, however
@@ -128,7 +130,8 @@ private slots:
         QTest::newRow("held") << -1;
     }
     // Space pressed again on the focused "去支付" within the double-click time, or held, opens
-    // one order and one cashier.
+    // one order and one cashier, and nothing else: the held button passes its focus to no other
+    // control, which a second press would reach (the stack's back button, say).
     void spacePressedAgainPaysOnce()
     {
         QFETCH(int, apartMs);
@@ -156,6 +159,17 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(a), 1);
         QCOMPARE(browser.opened().size(), 1);
+        QCOMPARE(host->depth(), 2);
+        QVERIFY(QMAlertController::visibleAlerts(host->nav->window()).isEmpty());
+        // Let go, it has the focus again.
+        const auto *payType = static_cast<QMBehaviorChoicePayTypeViewController *>(host->top());
+        AliPayHandle::shareAliPayHandle()->processOrderWithPaymentResult(
+            QUrl(QStringLiteral("com.qm.fendix.alipay://safepay/?resultStatus=6001&out_trade_no=")
+                 + QUrlQuery(QUrlQuery(browser.opened().first()).queryItemValue("order", QUrl::FullyDecoded))
+                       .queryItemValue("out_trade_no", QUrl::FullyDecoded)),
+            nullptr);
+        QVERIFY(qmWaitUntil([&] { return !qmIsHeld(a.button); }));
+        QVERIFY(payType->payButton()->hasFocus());
     }
 
     void failureGivesTheButtonBack_data()

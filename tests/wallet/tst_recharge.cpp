@@ -174,20 +174,33 @@ class CoinRechargeTest : public QMServerTest
 
     // The time a user lets pass before a tap that is no second click of the last one.
     static void afterDoubleClickTime() { qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
-    // A tap on 去支付 that is no second click of the last one; whether it reached the button.
+    // Whether 去支付 shows that it is held: it says that the payment page is opening, cannot be
+    // pressed, and looks other than when it can (`idle`: its look then, when known).
+    static bool showsHeld(QPushButton *pay, const QImage &idle = QImage())
+    {
+        return pay->text() == QStringLiteral("正在打开支付页面...") && !pay->isEnabled()
+               && (idle.isNull() || pay->grab().toImage() != idle);
+    }
+    // A tap on 去支付 while it shows that it is held, no second click of the last one; whether it
+    // did show that.
     bool tapPayAgain(QMBehaviorChoicePayTypeViewController *payType)
     {
         afterDoubleClickTime();
-        QSignalSpy clicked(payType->payButton(), &QPushButton::clicked);
+        if (!showsHeld(payType->payButton()))
+            return false;
         qmTap(payType->payButton());
-        return qmWaitUntil([&] { return clicked.size() == 1; }) && qmWaitUntilQuiet();
+        return qmWaitUntilQuiet();
     }
 
     int awayHoldMs = 0;
+    int openerVerdictMs = 0;
+    int openerEndMs = 0;
 
     void setUpCase() override
     {
         awayHoldMs = qmAwayHoldMs();
+        openerVerdictMs = QMURLOpener::openerVerdictMs();
+        openerEndMs = QMURLOpener::openerEndMs();
         QVERIFY(qmLogIn());
         my = new QMMyViewController;
         nav = qmShowInNavigation(my);
@@ -195,6 +208,7 @@ class CoinRechargeTest : public QMServerTest
     void tearDownCase() override
     {
         qmSetAwayHoldMs(awayHoldMs);
+        QMURLOpener::setOpenerTimes(openerVerdictMs, openerEndMs);
         delete nav.data();
         QVERIFY(qmWaitUntilQuiet());
         qmTestWindow();
@@ -395,9 +409,11 @@ private slots:
     }
 
     // The cashier is a window of its own, not a screen over this one: while the order just opened
-    // is out in the browser, further taps on 去支付 open no other order, until its result comes
-    // back, or the user comes back to the window from elsewhere, or, while the window kept its
-    // activation, a few seconds have passed. Then a tap is a new order.
+    // is out in the browser, 去支付 says that the payment page is opening and cannot be pressed
+    // (it looked as idle for 15 seconds while ignoring clicks), and further taps on it open no
+    // other order, until its result comes back, or the user comes back to the window from
+    // elsewhere, or, while the window kept its activation, a few seconds have passed. Then it
+    // reads as before and a tap is a new order.
     void payHeldWhileAtCashier_data()
     {
         QTest::addColumn<QString>("until");
@@ -413,8 +429,11 @@ private slots:
         auto *payType = payTypeFromMyTab("1");
         QVERIFY(payType);
         QMURLRecorder browser;
+        QVERIFY(qmWaitUntilQuiet());
+        const QImage idle = payType->payButton()->grab().toImage();
         const QUrl cashier = pressPay(payType, browser);
         QVERIFY(cashier.isValid());
+        QVERIFY(showsHeld(payType->payButton(), idle));
         auto orders = [&] { return (*server)->requestsFor("order", "pay").size(); };
         QCOMPARE(orders(), 1);
         AppDelegate delegate;
@@ -437,6 +456,8 @@ private slots:
             QVERIFY(visitBrowserAndComeBack(payType->window()));
         }
         QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+        QCOMPARE(payType->payButton()->text(), QString("去支付"));
+        QVERIFY(payType->payButton()->isEnabled());
         QCOMPARE(nav->topViewController(), payType);
         afterDoubleClickTime();
         const QUrl next = pressPay(payType, browser);
@@ -448,20 +469,28 @@ private slots:
     // Whether the cashier page opened is told by the desktop's opener as it ends. One that fails
     // says so, with the message for a link nothing opens, and lets 去支付 go at once: the user is
     // not at the cashier, and a next tap is a new try. While the opener is still on its way (a
-    // browser slow to come up), and once it opened the page, 去支付 stays held.
+    // browser slow to come up), and once it opened the page, 去支付 stays held and says so. An
+    // opener that fails once a browser could have shown the page (it may live as long as the
+    // browser it started) tells nothing, and 去支付 waits for the user as after a page that opened
+    // (it said that no application opens the link, and let 去支付 go).
     void cashierOpenerTells_data()
     {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("waits");
-        QTest::newRow("nothing opens it") << 3 << false;
-        QTest::newRow("nothing opens it, after a while") << 3 << true;
-        QTest::newRow("opened after a while") << 0 << true;
+        QTest::addColumn<bool>("late"); // after the time its exit tells in
+        QTest::newRow("nothing opens it") << 3 << false << false;
+        QTest::newRow("nothing opens it, after a while") << 3 << true << false;
+        QTest::newRow("opened after a while") << 0 << true << false;
+        QTest::newRow("fails once a browser could have shown") << 3 << true << true;
     }
     void cashierOpenerTells()
     {
         QFETCH(int, exitCode);
         QFETCH(bool, waits);
+        QFETCH(bool, late);
         qmSetAwayHoldMs(10 * kQMTestWaitMs);
+        // The opener's exit tells for as long as the test takes, or from the start not at all.
+        QMURLOpener::setOpenerTimes(late ? 0 : 10 * kQMTestWaitMs, 10 * kQMTestWaitMs);
         auto *payType = payTypeFromMyTab("1");
         QVERIFY(payType);
         QMFakeOpener opener(exitCode, waits);
@@ -478,7 +507,7 @@ private slots:
             QVERIFY(toasts.messages().isEmpty());
             opener.letGo();
         }
-        if (exitCode != 0) {
+        if (exitCode != 0 && !late) {
             QVERIFY(toasts.waitFor(QMURLOpener::noApplicationMessage()));
             QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
             QCOMPARE(toasts.messages(), QStringList{QMURLOpener::noApplicationMessage()});
@@ -493,8 +522,10 @@ private slots:
             QVERIFY(toasts.messages().isEmpty());
             // The user is at the cashier now.
             QVERIFY(qmIsHeld(payType->payButton()));
+            QVERIFY(showsHeld(payType->payButton()));
             QVERIFY(visitBrowserAndComeBack(payType->window()));
             QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+            QCOMPARE(payType->payButton()->text(), QString("去支付"));
             QCOMPARE(orders(), before + 1);
         }
         QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));

@@ -2,6 +2,7 @@
 
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -98,6 +99,46 @@ private:
     QTimer m_timer;
     bool m_away = false;
 };
+// A held button's look (see qmShowHeld): a child of the button, so it goes with it; the hold's
+// mark leaving the button brings the title and the state back.
+class HeldLook : public QObject
+{
+public:
+    HeldLook(QObject *mark, QAbstractButton *button, const QString &title)
+        : QObject(button), m_mark(mark), m_button(button), m_title(button->text()), m_enabled(button->isEnabled()),
+          m_hadFocus(button->window()->focusWidget() == button)
+    {
+        // A disabled button would pass its focus on, and a key pressed again meanwhile would act on
+        // the next control: the focus waits with no control until the button is back.
+        if (m_hadFocus)
+            button->clearFocus();
+        button->setText(title);
+        button->setEnabled(false);
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Only compared: the mark is on its way out.
+        if (event->type() == QEvent::ChildRemoved && static_cast<QChildEvent *>(event)->child() == m_mark) {
+            m_button->removeEventFilter(this);
+            m_button->setText(m_title);
+            m_button->setEnabled(m_enabled);
+            if (m_hadFocus && !m_button->window()->focusWidget())
+                m_button->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    const QObject *m_mark;
+    QAbstractButton *m_button;
+    QString m_title;
+    bool m_enabled;
+    bool m_hadFocus;
+};
 } // namespace
 
 QMPressHold::QMPressHold(QObject *mark) : m_mark(mark) {}
@@ -164,6 +205,13 @@ std::function<void()> qmHoldWhileAway(const QMHold &hold)
         if (keeper)
             keeper->letGo();
     };
+}
+
+void qmShowHeld(const QMHold &hold, QAbstractButton *button, const QString &title)
+{
+    QObject *mark = hold ? hold->mark() : nullptr;
+    if (button && mark && mark->parent() == button)
+        new HeldLook(mark, button, title);
 }
 
 int qmAwayHoldMs()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QObject;
 
 // One tap, one request: an action that changes something on the server holds its trigger (a
@@ -52,6 +53,10 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
 // qmAwayHoldMs() have passed while it never lost it, or the returned release runs (a result of
 // what was opened came back). The release may run at any time, also after the hold went.
 std::function<void()> qmHoldWhileAway(const QMHold &hold);
+// Shows on `button` that `hold` holds it, where a hold outlasts what shows on screen (a page opening
+// in the browser): the button reads `title` and cannot be pressed until the hold is let go, then
+// reads and acts as before.
+void qmShowHeld(const QMHold &hold, QAbstractButton *button, const QString &title);
 // How long such a hold lasts while the window keeps its activation (15 seconds: a browser may be
 // slow to show its window); tests shorten or lengthen it.
 int qmAwayHoldMs();

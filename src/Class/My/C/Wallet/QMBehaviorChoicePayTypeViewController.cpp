@@ -22,6 +22,9 @@
 
 namespace {
 const QString kPayTypeCellIdentifier = QStringLiteral("cell");
+const QString kPayTitle = QStringLiteral("去支付");
+// What 去支付 reads while the order's cashier page is out in the browser.
+const QString kOpeningCashierTitle = QStringLiteral("正在打开支付页面...");
 constexpr int kRowHeight = 80;
 constexpr int kPayViewHeight = 65;
 
@@ -118,10 +121,12 @@ QWidget *QMBehaviorChoicePayTypeViewController::payView()
         m_payView->setAttribute(Qt::WA_StyledBackground);
         m_payView->setStyleSheet(QStringLiteral("#payView { background: white; }"));
         m_payView->setFixedHeight(kPayViewHeight);
-        m_payButton = new QPushButton(QStringLiteral("去支付"), m_payView);
+        m_payButton = new QPushButton(kPayTitle, m_payView);
         m_payButton->setFont(QMFont::systemFontOfSize(QMFont::kLabelFontSize));
+        // Held, it is paler: it cannot be pressed until the cashier is done with.
         m_payButton->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0, 110, 225); color: white; "
-                                                  "border-radius: 4px; }"));
+                                                  "border-radius: 4px; }"
+                                                  "QPushButton:disabled { background: rgb(128, 183, 240); }"));
         m_payButton->setGeometry(10, 10, QMScreen::width() - 20, 45);
         connect(m_payButton, &QPushButton::clicked, this, &QMBehaviorChoicePayTypeViewController::payButtonClick);
     }
@@ -161,8 +166,9 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
                     // The cashier is a page in the browser, not a screen over this one: a tap
                     // meanwhile would open a second order, so the button waits for the user to
                     // come back from it, or for the order's result, or to hear that no page
-                    // opened.
+                    // opened, and says so meanwhile.
                     AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, qmHoldWhileAway(hold));
+                    qmShowHeld(hold, self->m_payButton, kOpeningCashierTitle);
                     self->alipayWithOrderID(order);
                 } else if (payType == 1) {
                     self->wechatWithOrderID(content.toObject().toVariantMap());

@@ -8,8 +8,9 @@
 class QPushButton;
 
 // The last screen of a coin or voucher recharge: the way to pay, and "去支付", which creates the
-// order on the server and hands it to the payment bridge of the chosen way. A reported success
-// takes the stack back to its root.
+// order on the server and hands it to the payment bridge of the chosen way. While the order's
+// cashier page is out in the browser, "去支付" says so and cannot be pressed (qmShowHeld). A
+// reported success takes the stack back to its root.
 class QMBehaviorChoicePayTypeViewController : public QMRootTableViewController
 {
     Q_OBJECT
