@@ -320,7 +320,11 @@ private slots:
                                }
                                if (!log.contains(" login return Parameter"))
                                    return false;
-                               return held || stored(settings, kUserName).toString() == answeredName;
+                               if (held)
+                                   return true;
+                               // Ended once the old entry has gone too: the new pair is whole.
+                               return stored(settings, kUserName).toString() == answeredName
+                                      && (answeredName == "player1" || keychain.password(kUserPsw).isNull());
                            },
                            &log, keychain.environment()),
                  qPrintable(log));
@@ -332,7 +336,7 @@ private slots:
             // The new pair, its password in the entry the old one did not use, which is gone.
             QCOMPARE(stored(settings, kUserPswKey).toString(), QString("userPsw2"));
             QCOMPARE(keychain.password("userPsw2"), QString("123456"));
-            QVERIFY(qmWaitUntil([&] { return keychain.password(kUserPsw).isNull(); }));
+            QVERIFY(keychain.password(kUserPsw).isNull());
         }
 
         (*server)->clearCannedAnswers();
