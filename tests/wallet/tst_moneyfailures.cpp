@@ -364,7 +364,7 @@ private slots:
         };
         for (const auto &a : actions) {
             for (const char *scenario : {"answer lost", "server acting late", "two forms on the same money",
-                                         "after a re-login", "after a restart"}) {
+                                         "after a re-login", "after a restart", "balances unreadable at the tap"}) {
                 QTest::addRow("%s, %s", a.name, scenario)
                     << a.action << a.ac << a.op << QString(scenario) << QString(a.other);
             }
@@ -436,6 +436,9 @@ private slots:
                                         account->uid + "/" + spendsOf(action) + "/since"}));
             button = open(action, "channel1");
             QVERIFY(button);
+        } else if (scenario == "balances unreadable at the tap") {
+            // The balances the tap asks first come back with neither figures nor a status.
+            qmCan(**server, "common", "recache", R"({"info":"maintenance"})");
         }
         QVERIFY(qmWaitUntilQuiet());
 
@@ -459,6 +462,7 @@ private slots:
         }
 
         // The server acts now: the watch tells it without a tap, and shows it on the form.
+        (*server)->clearCannedAnswers();
         (*server)->releaseHeldAnswers();
         after = serverBalance(*account, action);
         QVERIFY(after != before);

@@ -109,7 +109,7 @@ void saveOutcomes()
 {
     QString error;
     if (!QMUserDefaults::synchronize(&error))
-        QMLog(QStringLiteral("settings not saved: %1").arg(error));
+        QMWarn(QStringLiteral("settings not saved: %1").arg(error));
 }
 
 std::optional<Outcome> loadOutcome(const QString &uid, const QString &spends)
@@ -337,6 +337,17 @@ private:
     bool m_asking = false;
 };
 
+// Why a tap on money whose outcome is open sent nothing: how long it waits yet; once the watch is
+// over, the form's own word for a request that could not be made.
+void sayNotSent(const QString &account, const QString &spends, QMFeedback notSent)
+{
+    std::optional<Outcome> now = loadOutcome(account, spends);
+    if (now && msLeft(account, spends, *now) > 0)
+        QMCaller::notice(kOutcomeOpenMsg.arg((msLeft(account, spends, *now) + 999) / 1000));
+    else
+        QMCaller(notSent).failed();
+}
+
 } // namespace
 
 void watchOpenOutcomes()
@@ -386,11 +397,20 @@ void MoneyAction::press(QObject *trigger, Send send) const
             m_show([hold] {});
             return;
         }
-        // Open: the balances first, through the form; they decide what this tap does.
+        // Open: the balances first, through the form; they decide what this tap does. Whatever the
+        // refresh answers, the tap says what it did: one with neither balances nor a status calls
+        // no callback, and then the outcome is as open as it was.
         const MoneyAction self = *this;
+        auto said = std::make_shared<bool>(false);
+        const std::shared_ptr<void> ended(nullptr, [said, form = m_form, account, spends = m_spends,
+                                                    notSent = m_notSent](void *) {
+            if (!*said && form)
+                sayNotSent(account, spends, notSent);
+        });
         QMMyAPIManager::userUpdataCompletionHandlerSuccess(
             QMCaller(m_form.data(), QMFeedback::BlockingSpinner | QMFeedback::RefusalToast),
-            [self, hold, send, account, watch] {
+            [self, hold, send, account, watch, said, ended] {
+                *said = true;
                 watch->settle(account);
                 std::optional<Outcome> now = loadOutcome(account, self.m_spends);
                 if (!now) {
@@ -401,15 +421,12 @@ void MoneyAction::press(QObject *trigger, Send send) const
                     dropOutcome(account, self.m_spends);
                     self.m_show([hold] {});
                 } else {
-                    QMCaller::notice(kOutcomeOpenMsg.arg((msLeft(account, self.m_spends, *now) + 999) / 1000));
+                    sayNotSent(account, self.m_spends, self.m_notSent);
                 }
             },
-            [self, account](const QMError &) {
-                std::optional<Outcome> now = loadOutcome(account, self.m_spends);
-                if (now && msLeft(account, self.m_spends, *now) > 0)
-                    QMCaller::notice(kOutcomeOpenMsg.arg((msLeft(account, self.m_spends, *now) + 999) / 1000));
-                else
-                    QMCaller(self.m_notSent).failed();
+            [self, account, said, ended](const QMError &) {
+                *said = true;
+                sayNotSent(account, self.m_spends, self.m_notSent);
             });
     });
 }
