@@ -62,9 +62,20 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
         });
 }
 
+namespace {
+// A call the request layer did not send at all (the endpoint's listener is another user's): it
+// said why itself, and the server saw nothing.
+bool withheld(const QMError &error)
+{
+    return error.code == QMHTTPSessionManager::kCredentialsWithheldError;
+}
+} // namespace
+
 QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRefreshedBlock refreshed)
 {
-    return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &) {
+    return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &error) {
+        if (withheld(error))
+            return;
         // A form closed meanwhile is shown nothing; the session still gets the new figures.
         const bool formGone = hadForm && !form;
         // The failure was said already: a refresh that fails too says nothing more.
@@ -437,6 +448,8 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
     const QString spends = m_spends;
     const Outcome before{sessionFigure(spends), 0, QString()};
     send(hold, [self = *this, hold, account, spends, before](const QMError &error) {
+        if (withheld(error))
+            return;
         if (!mayHaveReachedServer(error)) {
             QMCaller(self.m_notSent).failed();
             return;

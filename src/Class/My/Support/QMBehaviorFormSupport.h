@@ -80,7 +80,8 @@ void resetOutcomeWatchForTesting();
 // it again and sends nothing. While it is open, a tap that spends the same money, on this form or
 // another, asks the balances and says why it waits instead of sending; once the watch is over
 // without a move, a tap sends. A request that never reached the server (no connection, a proxy
-// that refused it) leaves nothing open.
+// that refused it) leaves nothing open, and one the request layer did not send (another user's
+// listener) says only the layer's word.
 class MoneyAction
 {
 public:
