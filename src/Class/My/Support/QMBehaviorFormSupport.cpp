@@ -71,21 +71,13 @@ bool withheld(const QMError &error)
 }
 } // namespace
 
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRefreshedBlock refreshed)
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold)
 {
-    return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &error) {
+    return [hold](const QMError &error) {
         if (withheld(error))
             return;
-        // A form closed meanwhile is shown nothing; the session still gets the new figures.
-        const bool formGone = hadForm && !form;
         // The failure was said already: a refresh that fails too says nothing more.
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-            form ? QMCaller(form.data(), QMFeedback::RefusalToast) : QMCaller(QMFeedback::RefusalToast),
-            [hold, refreshed = formGone ? nullptr : refreshed] {
-                if (refreshed)
-                    refreshed(hold);
-            },
-            nullptr);
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast), [hold] {}, nullptr);
     };
 }
 

@@ -34,12 +34,10 @@ using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicket
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 
 // The failure callback of a payment order's request: with no answer, or a bad one, the server may
-// have made the order all the same, so the balances are asked again, and `refreshed` then runs
-// through `form` (a form that shows a balance shows the new one; one that shows more asks it,
-// keeping the hold it is given in that request). `hold` keeps the action's trigger until they are
-// back, so a next tap meets them. The request's caller says the failure itself.
-using QMRefreshedBlock = std::function<void(const QMHold &hold)>;
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr, QMRefreshedBlock refreshed = {});
+// have made the order all the same, so the balances are asked again. `hold` keeps the action's
+// trigger until they are back, so a next tap meets them. The request's caller says the failure
+// itself.
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold);
 
 // What the money forms say of a spending whose answer was lost or came too late: whether the
 // server carried it out is not known.
