@@ -17,6 +17,7 @@
 #include "Expand/Category/QMOnePress.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMListenerOwner.h"
 #include "Platform/QMTableView.h"
 #include "Platform/QMUserDefaults.h"
 
@@ -24,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <unistd.h>
 
 using QMBehaviorForm::kMayHaveBeenDoneMsg;
 using QMBehaviorForm::kOutcomeOpenMsg;
@@ -560,6 +564,54 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor(ac, op).size() == 1; }));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(!toasts.messages().contains(kMayHaveBeenDoneMsg.arg(before)));
+    }
+
+    void withheldFromAnotherUsersListener_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("ac");
+        QTest::addColumn<QString>("op");
+        QTest::newRow("去支付") << "pay" << "order" << "pay";
+        QTest::newRow("确认提现") << "withdraw" << "profit" << "withdrawalsub";
+        QTest::newRow("收益兑换") << "exchange" << "profit" << "exchange";
+        QTest::newRow("兑换代金券") << "coins" << "recharge" << "exchange";
+        QTest::newRow("立即充值 with held vouchers") << "settle" << "channel" << "daibicharge";
+    }
+    // Another user has taken the endpoint's port: the money request carries the token, so it is
+    // not sent at all. The user hears why, and only that; nothing is left open, since the server
+    // never saw it, and once the port is this user's again the next tap goes out.
+    void withheldFromAnotherUsersListener()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, ac);
+        QFETCH(QString, op);
+        QVERIFY(logInWithHeldVouchers(action));
+        const QPointer<QPushButton> button = open(action, "channel1");
+        QVERIFY(button);
+        QMViewController *screen = host->top();
+        QVERIFY(qmWaitUntilQuiet());
+        QMListenerOwner::setLookupForTesting([](const QHostAddress &, quint16) -> std::optional<QList<uint>> {
+            return QList<uint>{uint(::geteuid()) + 1};
+        });
+        auto back = qScopeGuard([] { QMListenerOwner::setLookupForTesting({}); });
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        QMURLRecorder browser;
+        qmTap(button);
+        QVERIFY(toasts.waitFor(kQMListenerNotOwnMsg));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY((*server)->requests().isEmpty());
+        if (action != "pay")
+            QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+        checkFailureEnds(toasts, {kQMListenerNotOwnMsg}, browser, screen, button);
+
+        back.dismiss();
+        QMListenerOwner::setLookupForTesting({});
+        qmCan(**server, ac, op, R"({"status":1,"msg":"ok","content":""})");
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor(ac, op).size() == 1; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!toasts.messages().contains(kOutcomeUnknownMsg));
     }
 };
 

@@ -62,19 +62,22 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
         });
 }
 
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form, QMRefreshedBlock refreshed)
+namespace {
+// A call the request layer did not send at all (the endpoint's listener is another user's): it
+// said why itself, and the server saw nothing.
+bool withheld(const QMError &error)
 {
-    return [hold, form = QPointer<QObject>(form), hadForm = form != nullptr, refreshed](const QMError &) {
-        // A form closed meanwhile is shown nothing; the session still gets the new figures.
-        const bool formGone = hadForm && !form;
+    return error.code == QMHTTPSessionManager::kCredentialsWithheldError;
+}
+} // namespace
+
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold)
+{
+    return [hold](const QMError &error) {
+        if (withheld(error))
+            return;
         // The failure was said already: a refresh that fails too says nothing more.
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-            form ? QMCaller(form.data(), QMFeedback::RefusalToast) : QMCaller(QMFeedback::RefusalToast),
-            [hold, refreshed = formGone ? nullptr : refreshed] {
-                if (refreshed)
-                    refreshed(hold);
-            },
-            nullptr);
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast), [hold] {}, nullptr);
     };
 }
 
@@ -437,6 +440,8 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
     const QString spends = m_spends;
     const Outcome before{sessionFigure(spends), 0, QString()};
     send(hold, [self = *this, hold, account, spends, before](const QMError &error) {
+        if (withheld(error))
+            return;
         if (!mayHaveReachedServer(error)) {
             QMCaller(self.m_notSent).failed();
             return;

@@ -34,12 +34,10 @@ using QMGamesBlock = std::function<void(const QList<QMBehaviorExchangeGameTicket
 void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 
 // The failure callback of a payment order's request: with no answer, or a bad one, the server may
-// have made the order all the same, so the balances are asked again, and `refreshed` then runs
-// through `form` (a form that shows a balance shows the new one; one that shows more asks it,
-// keeping the hold it is given in that request). `hold` keeps the action's trigger until they are
-// back, so a next tap meets them. The request's caller says the failure itself.
-using QMRefreshedBlock = std::function<void(const QMHold &hold)>;
-QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold, QObject *form = nullptr, QMRefreshedBlock refreshed = {});
+// have made the order all the same, so the balances are asked again. `hold` keeps the action's
+// trigger until they are back, so a next tap meets them. The request's caller says the failure
+// itself.
+QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold);
 
 // What the money forms say of a spending whose answer was lost or came too late: whether the
 // server carried it out is not known.
@@ -80,7 +78,8 @@ void resetOutcomeWatchForTesting();
 // it again and sends nothing. While it is open, a tap that spends the same money, on this form or
 // another, asks the balances and says why it waits instead of sending; once the watch is over
 // without a move, a tap sends. A request that never reached the server (no connection, a proxy
-// that refused it) leaves nothing open.
+// that refused it) leaves nothing open, and one the request layer did not send (another user's
+// listener) says only the layer's word.
 class MoneyAction
 {
 public:

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkProxy>
@@ -24,9 +23,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
-#include <optional>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
