@@ -3,6 +3,7 @@
 #include "Platform/QMPrivateFolder.h"
 
 #include "Platform/QMImage.h"
+#include "Platform/QMInterimAnswer.h"
 #include "Platform/QMLog.h"
 #include "Platform/QMReplyLimit.h"
 #include "Platform/QMScreen.h"
@@ -20,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -225,6 +227,8 @@ public:
         m_decoder.clear();
         m_decoder.waitForDone();
         for (const Lane &lane : std::as_const(m_lanes)) {
+            if (!lane.network)
+                continue;
             const auto replies = lane.network->findChildren<QNetworkReply *>();
             for (QNetworkReply *reply : replies) {
                 disconnect(reply, nullptr, this, nullptr);
@@ -302,6 +306,8 @@ private:
         std::shared_ptr<Ticket> ticket;
         bool fromDisk = false;
         QNetworkReply *reply = nullptr;
+        // Asked once more after an interim answer dropped its download.
+        bool askedAgain = false;
         // The download as it comes: in memory while it is small, then in a temporary file.
         QByteArray held;
         std::shared_ptr<QTemporaryFile> file;
@@ -310,7 +316,8 @@ private:
     // A network manager and its running downloads by host.
     struct Lane
     {
-        QNetworkAccessManager *network;
+        // Gone once it was set aside for an interim answer and its downloads ended.
+        QPointer<QNetworkAccessManager> network;
         QHash<QString, int> running;
     };
 
@@ -360,14 +367,21 @@ private:
     {
         // A network manager keeps six connections to a host and queues the rest behind them: a
         // download that is stuck on one of them gets the next one a manager of its own.
+        // A manager that met an interim answer takes no more downloads: the answer that follows it
+        // would be read as another picture's (QMInterimAnswer).
+        m_lanes.removeIf([](const Lane &l) { return !l.network; });
         Lane *quietest = nullptr;
+        qsizetype live = 0;
         for (Lane &lane : m_lanes) {
+            if (QMInterimAnswer::setAside(lane.network))
+                continue;
+            ++live;
             if (lane.running.value(host) < kConnectionsPerHost)
                 return lane.network;
             if (!quietest || lane.running.value(host) < quietest->running.value(host))
                 quietest = &lane;
         }
-        if (quietest && m_lanes.size() >= kMaximumLanes)
+        if (quietest && live >= kMaximumLanes)
             return quietest->network;
         auto *network = new QNetworkAccessManager(this);
         // The disk store is kept by hand: answers carry no cache headers worth obeying.
@@ -395,6 +409,7 @@ private:
         request.setTransferTimeout(kTimeoutMs);
         request.setMaximumRedirectsAllowed(kMaximumRedirects);
         QNetworkReply *reply = network->get(request);
+        QMInterimAnswer::watch(reply);
         // The network waits while this much is unread: downloads faster than the disk take no
         // more memory.
         reply->setReadBufferSize(kReadBufferBytes);
@@ -430,12 +445,21 @@ private:
             if (Lane *l = lane(network))
                 --l->running[host];
             reply->deleteLater();
-            const bool ok = f->reply == reply && reply->error() == QNetworkReply::NoError && take(*f, reply->readAll());
+            const bool interim = QMInterimAnswer::dropped(reply);
+            const bool ok = !interim && f->reply == reply && reply->error() == QNetworkReply::NoError
+                            && take(*f, reply->readAll());
             f->reply = nullptr;
             if (current(f)) {
                 if (ok) {
                     m_decodes.prepend(f);
                     startDecodes();
+                } else if (interim && !f->askedAgain) {
+                    // Nothing of what came is kept; asked once more, on a fresh manager.
+                    f->askedAgain = true;
+                    f->held.clear();
+                    f->file.reset();
+                    f->received = 0;
+                    m_downloads.prepend(f);
                 } else {
                     m_fetches.remove(f->url);
                     tell([url = f->url, ticket = f->ticket](QMImageLoader *l) { l->failed(url, ticket); });

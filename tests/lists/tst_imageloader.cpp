@@ -1,3 +1,4 @@
+#include "QMInterimServer.h"
 #include "QMTestSupport.h"
 #include "QMScreenTestSupport.h"
 
@@ -356,6 +357,42 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(loaded.count(), 0);
         QCOMPARE(server->total(), 0);
+    }
+
+    // A picture host that sends an interim answer ("103 Early Hints") before a picture: the
+    // picture that met it is asked again, and the picture that follows on that connection is never
+    // shown, nor stored, as another one.
+    void interimAnswerTakesNoPictureForAnother()
+    {
+        QMInterimServer host;
+        host.setAnswers([](const QString &ac) {
+            const QByteArray body = png(ac == "red" ? QColor(Qt::red) : QColor(Qt::blue));
+            return "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
+                   + "\r\n\r\n" + body;
+        });
+        host.setInterim("red", 1);
+        const QString base = host.endpoint().replace("/api.php", "/picture.png?ac=");
+        QLabel red;
+        red.resize(60, 60);
+        loader->setImageWithURL(&red, base + "red");
+        const bool redCame = waitLoaded(base + "red");
+        // The next picture of that host, asked as the first one's own answer may still be owed.
+        QLabel blue;
+        blue.resize(60, 60);
+        loader->setImageWithURL(&blue, base + "blue");
+        QVERIFY(waitLoaded(base + "blue"));
+        QCOMPARE(shown(blue), QColor(Qt::blue));
+        QVERIFY(redCame);
+        QCOMPARE(shown(red), QColor(Qt::red));
+        QCOMPARE(host.requestsFor("red"), 2);
+        QVERIFY(qmWaitUntilQuiet());
+        // What the store keeps is each picture's own.
+        loader->clearMemory();
+        QLabel again;
+        again.resize(60, 60);
+        loader->setImageWithURL(&again, base + "blue");
+        QTRY_COMPARE(shown(again), QColor(Qt::blue));
+        QCOMPARE(host.requestsFor("blue"), 1);
     }
 
     void failedDownloadKeepsPlaceholder()

@@ -88,14 +88,14 @@ void QMInterimServer::read(QTcpSocket *socket)
         flush(socket);
         int &interim = m_interim[ac];
         if (interim == 0) {
-            socket->write(answerFor(ac));
+            socket->write(m_answer ? m_answer(ac) : answerFor(ac));
             continue;
         }
         if (interim > 0)
             --interim;
         socket->write("HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n");
         socket->flush();
-        m_pending.insert(socket, answerFor(ac));
+        m_pending.insert(socket, m_answer ? m_answer(ac) : answerFor(ac));
         QTimer::singleShot(kOwedAnswerMs, socket, [this, socket] { flush(socket); });
     }
 }

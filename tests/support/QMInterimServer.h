@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -22,6 +24,8 @@ public:
     QString endpoint() const;
     // The next `times` requests of `ac` get an interim answer first (-1: every one).
     void setInterim(const QString &ac, int times = -1);
+    // The whole answer (head and body) a request of `ac` gets; by default JSON that names the `ac`.
+    void setAnswers(std::function<QByteArray(const QString &ac)> answer) { m_answer = std::move(answer); }
     // The `ac` of every request that came, in order.
     QStringList requests() const { return m_requests; }
     qsizetype requestsFor(const QString &ac) const { return m_requests.count(ac); }
@@ -32,6 +36,7 @@ private:
 
     QTcpServer *m_server;
     QHash<QString, int> m_interim;
+    std::function<QByteArray(const QString &ac)> m_answer;
     QStringList m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers; // what came and is not read yet
     QHash<QTcpSocket *, QByteArray> m_pending; // a real answer owed after an interim one
