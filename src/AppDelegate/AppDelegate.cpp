@@ -168,6 +168,8 @@ struct QMCommandLine
         : arguments(withoutQtOptions(given)), help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         parser.setApplicationDescription(QStringLiteral("Zento game store."));
+        // "-bogus" is one unknown option, as Qt's own take one dash, not five letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOption(endpoint);
         parser.addOption(logRequests);
         parser.addOption(logDebug);

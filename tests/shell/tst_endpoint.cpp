@@ -356,6 +356,7 @@ private slots:
         QTest::addColumn<QString>("said");   // on the error stream, or the standard output for 0
         const QString ret = "com.qm.fendix.alipay://safepay/?resultStatus=9000";
         QTest::newRow("--bogus") << QStringList{"--bogus"} << 1 << "zento: Unknown option 'bogus'.\n";
+        QTest::newRow("-bogus") << QStringList{"-bogus"} << 1 << "zento: Unknown option 'bogus'.\n";
         QTest::newRow("two, beside a return") << QStringList{"--bogus", ret, "-x"} << 1
                                               << "zento: Unknown options: bogus, x.\n";
         QTest::newRow("among Qt's own") << QStringList{"-platform", "offscreen", "-reverse", "--bogus"} << 1
