@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <span>
 #include <QScopeGuard>
 
 #include <unistd.h>
@@ -32,6 +33,24 @@
 using QMBehaviorForm::kMayHaveBeenDoneMsg;
 using QMBehaviorForm::kOutcomeOpenMsg;
 using QMBehaviorForm::kOutcomeUnknownMsg;
+
+namespace {
+// The money actions a form sends, and the request each makes; 去支付 first, which only makes an
+// order and opens no outcome.
+struct MoneyActionRow
+{
+    const char *name, *action, *ac, *op;
+};
+constexpr MoneyActionRow kMoneyActions[] = {
+    {"去支付", "pay", "order", "pay"},
+    {"确认提现", "withdraw", "profit", "withdrawalsub"},
+    {"收益兑换", "exchange", "profit", "exchange"},
+    {"兑换代金券", "coins", "recharge", "exchange"},
+    {"立即充值 with held vouchers", "settle", "channel", "daibicharge"},
+};
+// The actions that spend a balance (all but 去支付).
+const auto kSpendingActions = std::span(kMoneyActions).subspan(1);
+} // namespace
 
 // A request that may move money, whose answer never came: the server may have carried it out
 // all the same, at once or after the client gave up. The user is told that the outcome is not
@@ -357,20 +376,13 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("other"); // the other form on the same money, for that scenario
-        const struct
-        {
-            const char *name, *action, *ac, *op, *other;
-        } actions[] = {
-            {"确认提现", "withdraw", "profit", "withdrawalsub", "exchange"},
-            {"收益兑换", "exchange", "profit", "exchange", "withdraw"},
-            {"兑换代金券", "coins", "recharge", "exchange", "coins"},
-            {"立即充值 with held vouchers", "settle", "channel", "daibicharge", "settle"},
-        };
-        for (const auto &a : actions) {
+        for (const MoneyActionRow &a : kSpendingActions) {
+            // The other form on the same money: the earnings' sister form, else the same form anew.
+            const QString action = a.action;
+            const QString other = action == "withdraw" ? "exchange" : action == "exchange" ? "withdraw" : action;
             for (const char *scenario : {"answer lost", "server acting late", "two forms on the same money",
                                          "after a re-login", "after a restart", "balances unreadable at the tap"}) {
-                QTest::addRow("%s, %s", a.name, scenario)
-                    << a.action << a.ac << a.op << QString(scenario) << QString(a.other);
+                QTest::addRow("%s, %s", a.name, scenario) << action << a.ac << a.op << QString(scenario) << other;
             }
         }
     }
@@ -491,16 +503,7 @@ private slots:
         QTest::addColumn<QString>("ac");
         QTest::addColumn<QString>("op");
         QTest::addColumn<bool>("reached"); // whether the request reached the server
-        const struct
-        {
-            const char *name, *action, *ac, *op;
-        } actions[] = {
-            {"确认提现", "withdraw", "profit", "withdrawalsub"},
-            {"收益兑换", "exchange", "profit", "exchange"},
-            {"兑换代金券", "coins", "recharge", "exchange"},
-            {"立即充值 with held vouchers", "settle", "channel", "daibicharge"},
-        };
-        for (const auto &a : actions) {
+        for (const MoneyActionRow &a : kSpendingActions) {
             QTest::addRow("%s, never carried out", a.name) << a.action << a.ac << a.op << true;
             QTest::addRow("%s, never reached the server", a.name) << a.action << a.ac << a.op << false;
         }
@@ -571,11 +574,8 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("ac");
         QTest::addColumn<QString>("op");
-        QTest::newRow("去支付") << "pay" << "order" << "pay";
-        QTest::newRow("确认提现") << "withdraw" << "profit" << "withdrawalsub";
-        QTest::newRow("收益兑换") << "exchange" << "profit" << "exchange";
-        QTest::newRow("兑换代金券") << "coins" << "recharge" << "exchange";
-        QTest::newRow("立即充值 with held vouchers") << "settle" << "channel" << "daibicharge";
+        for (const MoneyActionRow &a : kMoneyActions)
+            QTest::newRow(a.name) << QString(a.action) << QString(a.ac) << QString(a.op);
     }
     // Another user has taken the endpoint's port: the money request carries the token, so it is
     // not sent at all. The user hears why, and only that; nothing is left open, since the server
