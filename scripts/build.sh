@@ -35,6 +35,13 @@ for w in "${weights[@]}"; do total=$((total + w)); done
 
 tty=0
 if [ -t 1 ]; then tty=1; fi
+# Debian's awk (mawk) reads a pipe a buffer at a time, so make's lines would come in bursts minutes
+# apart; its -W interactive reads each line as it comes. Other awks do that anyway, and warn of
+# the option they do not know, so it is given only where it passes without a word.
+line_awk=(awk)
+if said="$(awk -W interactive 'BEGIN { }' </dev/null 2>&1)" && [ -z "$said" ]; then
+  line_awk=(awk -W interactive)
+fi
 # Each target starts where the ones before it ended, so the figure never goes back.
 done_weight=0
 last=$((${#targets[@]} - 1))
@@ -45,7 +52,7 @@ for i in "${!targets[@]}"; do
   # The compiler's own lines (warnings, errors) show in full; of make's progress lines only each
   # new percentage, and on a terminal the step under way, in place.
   cmake --build "$build_dir" -j"$jobs" "${args[@]}" -- --no-print-directory 2>&1 |
-    awk -v tty="$tty" -v before="$done_weight" -v weight="${weights[$i]}" -v total="$total" \
+    "${line_awk[@]}" -v tty="$tty" -v before="$done_weight" -v weight="${weights[$i]}" -v total="$total" \
       -v open="$([ "$tty" = 1 ] && [ "$i" -gt 0 ] && echo 1 || echo 0)" -v last="$([ "$i" = "$last" ] && echo 1 || echo 0)" '
       BEGIN { shown = -1 }
       /^\[ *[0-9]+%\]/ {
