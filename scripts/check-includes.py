@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks the client's layering from its quoted includes, each a path from src/ ("Platform/QMFoo.h").
+"""Checks the client's layering from its includes of its own headers, each a path from src/
+("Platform/QMFoo.h"), quoted or in angle brackets: both forms reach every include root.
 
 Layers, lowest first: platform (src/Platform), foundation (src/Config, src/Expand), common
 (src/Class/Common), areas (src/Class/<Area>), start-up (src/AppDelegate, src/main.cpp). A file may
@@ -17,8 +18,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SRC = os.path.join(ROOT, "src")
 RANKS = {"platform": 0, "foundation": 1, "common": 2, "area": 3, "startup": 4}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
-ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.M)
 SOURCE_EXT = (".h", ".cpp")
 
 
@@ -69,27 +69,26 @@ def main():
             continue
         with open(f, encoding="utf-8") as fh:
             text = fh.read()
-        for m in ANY_INCLUDE.finditer(text):
-            if {".", ".."} & set(m.group(1).split("/")):
-                problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (relative: include it by its path from src/)")
         for m in INCLUDE.finditer(text):
-            if {".", ".."} & set(m.group(1).split("/")):
-                continue  # refused above
-            target = os.path.join(SRC, m.group(1))
+            quoted = m.group(1) is not None
+            path = m.group(1) if quoted else m.group(2)
+            where = f"{os.path.relpath(f, ROOT)}: " + (f'"{path}"' if quoted else f"<{path}>")
+            if {".", ".."} & set(path.split("/")):
+                problems.append(f"{where} (relative: include it by its path from src/)")
+                continue
+            target = os.path.join(SRC, path)
             # The compiler takes a quoted include from beside the including file first.
-            beside = os.path.normpath(os.path.join(os.path.dirname(f), m.group(1)))
-            if beside != target and beside.startswith(SRC + os.sep) and os.path.isfile(beside):
-                problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (found beside the file: include it by its path from src/)")
+            beside = os.path.normpath(os.path.join(os.path.dirname(f), path))
+            if quoted and beside != target and beside.startswith(SRC + os.sep) and os.path.isfile(beside):
+                problems.append(f"{where} (found beside the file: include it by its path from src/)")
                 continue
             if not os.path.isfile(target):
-                if "/" not in m.group(1) and by_name.get(m.group(1)):
-                    problems.append(f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\" (include it by its path from src/)")
-                continue  # a Qt, generated or test header
-            targets = [target]
-            dst_layer = layer_of(targets[0])
+                if "/" not in path and by_name.get(path):
+                    problems.append(f"{where} (include it by its path from src/)")
+                continue  # a Qt, system, generated or test header
+            dst_layer = layer_of(target)
             if dst_layer is None:
                 continue
-            where = f"{os.path.relpath(f, ROOT)}: \"{m.group(1)}\""
             (sl, sa), (dl, da) = src_layer, dst_layer
             if sl == "plugin":
                 if dl in ("area", "common", "startup"):
