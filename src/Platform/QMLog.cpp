@@ -58,13 +58,11 @@ QString QMLogTimestamp(const QDateTime &when)
     const QTime t = when.time();
     int weekYear = d.year();
     d.weekNumber(&weekYear);
-    int hour12 = t.hour() % 12;
-    if (hour12 == 0)
-        hour12 = 12;
+    // A 24-hour clock: a 12-hour one without AM or PM reads 17:24 as 05:24.
     // Every line carries one: printed in one go rather than seven QString::arg passes.
     char out[64];
     const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d:%03d", weekYear, d.month(), d.day(),
-                                hour12, t.minute(), t.second(), t.msec());
+                                t.hour(), t.minute(), t.second(), t.msec());
     return QString::fromLatin1(out, qBound(0, n, int(sizeof out) - 1));
 }
 
