@@ -56,12 +56,11 @@ QString QMLogTimestamp(const QDateTime &when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
-    int weekYear = d.year();
-    d.weekNumber(&weekYear);
-    // A 24-hour clock: a 12-hour one without AM or PM reads 17:24 as 05:24.
+    // The calendar year and a 24-hour clock: a week-based year put 2024-12-30 in 2025, and a
+    // 12-hour clock without AM or PM read 17:24 as 05:24.
     // Every line carries one: printed in one go rather than seven QString::arg passes.
     char out[64];
-    const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d:%03d", weekYear, d.month(), d.day(),
+    const int n = std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d:%03d", d.year(), d.month(), d.day(),
                                 t.hour(), t.minute(), t.second(), t.msec());
     return QString::fromLatin1(out, qBound(0, n, int(sizeof out) - 1));
 }

@@ -10,7 +10,7 @@
 // The program's log lines: one line per call on stderr, "%s (%s:%d)%s\t%s\n\n" with the time,
 // source file name, line, function and message.
 void QMWriteLog(const char *file, int line, const char *function, const QString &message);
-// The time stamp of a log line: week-based year, 24-hour clock, milliseconds.
+// The time stamp of a log line: date, 24-hour clock, milliseconds.
 QString QMLogTimestamp(const QDateTime &when);
 // A JSON answer as log text, with every secret masked (QMLogValue) so none reaches the log.
 QString QMLogDescription(const QJsonValue &value);

@@ -692,8 +692,8 @@ private slots:
         QCOMPARE(page->records.at(1).star, QString("12345678901234567890123"));
     }
 
-    // The log's time stamp: week-based year, and a 24-hour clock (a 12-hour one without AM or PM
-    // read 17:24 as 05:24).
+    // The log's time stamp: the calendar date (a week-based year put 2024-12-30 in 2025), and a
+    // 24-hour clock (a 12-hour one without AM or PM read 17:24 as 05:24).
     void timestampPattern_data()
     {
         QTest::addColumn<QDateTime>("when");
@@ -702,10 +702,11 @@ private slots:
         QTest::newRow("midnight") << QDateTime(QDate(2026, 6, 1), QTime(0, 0, 0, 0)) << "2026-06-01 00:00:00:000";
         QTest::newRow("noon") << QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0, 999)) << "2026-06-01 12:00:00:999";
         QTest::newRow("last second") << QDateTime(QDate(2026, 6, 1), QTime(23, 59, 59, 0)) << "2026-06-01 23:59:59:000";
-        // 2024-12-30 is in week 1 of 2025; 2026-12-31 in week 53 of 2026.
+        // 2024-12-30 is in week 1 of 2025; 2027-01-01 in week 53 of 2026.
         QTest::newRow("week 1 of the next year") << QDateTime(QDate(2024, 12, 30), QTime(13, 5, 6, 7))
-                                                 << "2025-12-30 13:05:06:007";
-        QTest::newRow("week 53") << QDateTime(QDate(2026, 12, 31), QTime(1, 0, 0, 0)) << "2026-12-31 01:00:00:000";
+                                                 << "2024-12-30 13:05:06:007";
+        QTest::newRow("week 53 of the last year") << QDateTime(QDate(2027, 1, 1), QTime(1, 0, 0, 0))
+                                                  << "2027-01-01 01:00:00:000";
     }
     void timestampPattern()
     {
