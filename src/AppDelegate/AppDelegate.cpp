@@ -163,6 +163,8 @@ struct QMCommandLine
     QCommandLineOption logDebug{kLogDebugOption,
                                 QStringLiteral("Write the debug log (what the screens and kits do) on the standard "
                                                "error stream.")};
+    // False when the line cannot be read: an unknown option, or `--endpoint` without its value.
+    bool read = false;
 
     explicit QMCommandLine(const QStringList &given)
         : arguments(withoutQtOptions(given)), help(parser.addHelpOption()), version(parser.addVersionOption())
@@ -177,7 +179,7 @@ struct QMCommandLine
                                      QStringLiteral("A return from another application (a payment or a share), "
                                                     "handed to the running client."),
                                      QStringLiteral("[URL...]"));
-        parser.parse(arguments);
+        read = parser.parse(arguments);
     }
 };
 } // namespace
@@ -185,8 +187,8 @@ struct QMCommandLine
 bool AppDelegate::answeredWithoutDisplay(const QStringList &arguments)
 {
     const QMCommandLine line(arguments);
-    return line.parser.isSet(line.help) || line.parser.isSet(QStringLiteral("help-all"))
-           || line.parser.isSet(line.version) || !line.parser.unknownOptionNames().isEmpty();
+    return !line.read || line.parser.isSet(line.help) || line.parser.isSet(QStringLiteral("help-all"))
+           || line.parser.isSet(line.version);
 }
 
 void AppDelegate::answerWithoutDisplay(const QStringList &arguments)
@@ -209,8 +211,6 @@ AppDelegate::LaunchOptions AppDelegate::launchOptions(const QStringList &argumen
     }
     if (parser.isSet(endpoint))
         options.endpoint = parser.value(endpoint);
-    else if (arguments.contains(QLatin1String("--") + kEndpointOption))
-        options.endpoint = QString(QLatin1String("")); // given without its value: a bad one
     return options;
 }
 

@@ -39,11 +39,12 @@ public:
         bool logDebug = false;
     };
     static LaunchOptions launchOptions(const QStringList &arguments);
-    // `--help` (`-h`), `--version` (`-v`) and options the client does not know, which a launch
-    // answers as Qt's command-line parser does, without a window or a display: the options, or the
-    // name and version, on the standard output, or the unknown option on the error stream; then
-    // the process ends (with a usage error for an unknown option). Qt's own options (-platform,
-    // -style...) and the web engine's (after --webEngineArgs) are no unknown options.
+    // `--help` (`-h`), `--version` (`-v`) and a line the client cannot read (an option it does not
+    // know, `--endpoint` without its value), which a launch answers as Qt's command-line parser
+    // does, without a window or a display: the options, or the name and version, on the standard
+    // output, or the fault on the error stream; then the process ends (with a usage error for a
+    // fault). Qt's own options (-platform, -style...) and the web engine's (after --webEngineArgs)
+    // are no unknown options.
     static bool answeredWithoutDisplay(const QStringList &arguments);
     static void answerWithoutDisplay(const QStringList &arguments);
 

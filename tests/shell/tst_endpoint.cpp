@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("command line, no setting") << "HTTP://10.0.0.2:81/api.php" << kAbsent << "commandLine" << 0 << true;
         QTest::newRow("bad command line, setting") << "ftp://10.0.0.2/api.php" << "http://h.example/api.php"
                                                    << "setting" << 1 << true;
-        QTest::newRow("command line without value") << "" << kAbsent << "default" << 1 << false;
+        QTest::newRow("empty command line (--endpoint=)") << "" << kAbsent << "default" << 1 << false;
         QTest::newRow("setting not api.php") << kAbsent << "http://h.example/index.php" << "default" << 1 << false;
         QTest::newRow("setting without scheme") << kAbsent << "h.example/api.php" << "default" << 1 << false;
         QTest::newRow("setting without host") << kAbsent << "http:///api.php" << "default" << 1 << false;
@@ -99,7 +99,8 @@ private slots:
     }
 
     // `--endpoint URL`, `--endpoint=URL`, the logs and the URLs handed back, as main reads them.
-    // An unknown option is answered before (unknownOptionIsAUsageError).
+    // An unknown option, or `--endpoint` without its value, is answered before
+    // (unknownOptionIsAUsageError); an empty value is a bad endpoint (choice).
     void launchOptions_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -118,7 +119,8 @@ private slots:
         QTest::newRow("last endpoint wins") << QStringList{"zento", "--endpoint", "http://a/api.php", "--endpoint", api}
                                             << api << QStringList{} << "" << false;
         QTest::newRow("endpoint without value") << QStringList{"zento", "--endpoint"} << "" << QStringList{} << ""
-                                                << false;
+                                                << true;
+        QTest::newRow("empty endpoint") << QStringList{"zento", "--endpoint="} << "" << QStringList{} << "" << false;
         QTest::newRow("--log-requests") << QStringList{"zento", "--log-requests"} << kAbsent << QStringList{}
                                         << "requests" << false;
         QTest::newRow("--log-debug") << QStringList{"zento", "--log-debug", ret} << kAbsent << QStringList{ret}
@@ -346,9 +348,10 @@ private slots:
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
-    // An option the client does not know ends the launch as Qt's parser ends it: the option named
-    // on the error stream and exit status 1, without a display, a window or a file left behind,
-    // also beside a payment return. Qt's own options and the web engine's are no unknown options.
+    // An option the client does not know, or `--endpoint` without its value, ends the launch as
+    // Qt's parser ends it: the fault named on the error stream and exit status 1, without a
+    // display, a window or a file left behind, also beside a payment return. Qt's own options and
+    // the web engine's are no unknown options.
     void unknownOptionIsAUsageError_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -361,6 +364,11 @@ private slots:
                                               << "zento: Unknown options: bogus, x.\n";
         QTest::newRow("among Qt's own") << QStringList{"-platform", "offscreen", "-reverse", "--bogus"} << 1
                                         << "zento: Unknown option 'bogus'.\n";
+        QTest::newRow("--endpoint without its value") << QStringList{"--endpoint"} << 1
+                                                      << "zento: Missing value after '--endpoint'.\n";
+        QTest::newRow("-endpoint without its value, after a return")
+            << QStringList{ret, "-platform", "offscreen", "-endpoint"} << 1
+            << "zento: Missing value after '-endpoint'.\n";
         QTest::newRow("Qt's own and --version")
             << QStringList{"-platform", "offscreen", "-style=fusion", "-reverse", "--version"} << 0
             << "zento " QM_APP_VERSION "\n";
