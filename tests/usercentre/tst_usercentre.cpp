@@ -323,9 +323,9 @@ private slots:
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }
 
-    // "拍照" is listed, but there is no camera on this machine: the sheet closes and the user is
-    // told the camera cannot be had, each time; no dialog or upload follows.
-    void cameraSaysItCannotBeHad()
+    // "拍照" is listed, but there is no camera on this machine and its access was never refused:
+    // the sheet closes and nothing follows, no message, dialog or upload, each time.
+    void cameraDoesNothing()
     {
         openCentre();
         QVERIFY(qmWaitUntilQuiet());
@@ -334,12 +334,11 @@ private slots:
             tapRow(QMUserCentreViewController::Avatar);
             tapSheet("拍照");
             QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
-            QTRY_COMPARE(toasts.messages().count("无法获取相机权限!"), time);
             QVERIFY(qmWaitUntilQuiet());
         }
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QFileDialog *>(w) && w->isVisible()));
-        QCOMPARE(toasts.messages(), QStringList({"无法获取相机权限!", "无法获取相机权限!"}));
+        QCOMPARE(toasts.messages(), QStringList());
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
     }

@@ -28,7 +28,6 @@ const QString cellIndetifier = QStringLiteral("cell");
 const QString kAvatarPlaceholder = QStringLiteral("icon_centeruser");
 const QString kNotBound = QStringLiteral("未绑定");
 const QString kPictureNotRead = QStringLiteral("无法读取该图片,请选择其他图片");
-const QString kNoCameraMsg = QStringLiteral("无法获取相机权限!");
 // The side of an uploaded avatar: a few hundred pixels keep its PNG well under the server's 1 MB.
 constexpr int kAvatarSide = 400;
 } // namespace
@@ -216,15 +215,11 @@ void QMUserCentreViewController::showAvatarSheet()
     sheet->addAction(QStringLiteral("拍照"), QMAlertController::Default, [self] {
         if (!self)
             return;
-        // The picker hands over no camera where there is none, and says nothing: the user hears
-        // that the camera cannot be had.
-        if (!ZPImagePickerController::hasCamera()) {
-            QMProgressHUD::showMsgWithoutView(kNoCameraMsg);
-            return;
-        }
+        // Where there is no camera and its access was never refused, the picker calls neither
+        // callback: nothing shows and nothing happens, as on a phone without one.
         self->imagePickerController()->selectImageFromCameraSuccess(
             [](QFileDialog *picker) { picker->open(); },
-            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(kNoCameraMsg); });
+            [](QFileDialog *) { QMProgressHUD::showMsgWithoutView(QStringLiteral("无法获取相机权限!")); });
     });
     sheet->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
     sheet->present(window());
