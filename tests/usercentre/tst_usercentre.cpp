@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -383,6 +384,43 @@ private slots:
         qmTap(buttons->button(QDialogButtonBox::Cancel));
         QTRY_VERIFY(!picker->isVisible());
         QVERIFY((*server)->requestsFor("uploadlogo").isEmpty());
+    }
+
+    // The album opens in the user's pictures folder, or at home where there is none; never in the
+    // folder the client was started from.
+    void albumOpensInPicturesOrHome_data()
+    {
+        QTest::addColumn<QString>("made"); // what the home holds as Pictures: "folder", "file" or ""
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("pictures folder") << "folder" << "Pictures";
+        QTest::newRow("no pictures folder") << "" << "";
+        QTest::newRow("a file named Pictures") << "file" << "";
+    }
+    void albumOpensInPicturesOrHome()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, opened);
+        openCentre();
+        // The home and the working folder of this process, for the dialog the album makes.
+        QTemporaryDir home;
+        const QByteArray homeBefore = qgetenv("HOME");
+        const QString folderBefore = QDir::currentPath();
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", homeBefore);
+            QDir::setCurrent(folderBefore);
+        });
+        qputenv("HOME", home.path().toLocal8Bit());
+        QTemporaryDir started;
+        QVERIFY(QDir::setCurrent(started.path()));
+        if (made == "folder")
+            QVERIFY(QDir(home.path()).mkdir("Pictures"));
+        if (made == "file") {
+            QFile file(home.filePath("Pictures"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFileDialog *picker = openAlbum();
+        QVERIFY(picker);
+        QCOMPARE(picker->directory().absolutePath(), opened.isEmpty() ? home.path() : home.filePath(opened));
     }
 
     // The album's dialog keeps its own double clicks: one on a folder opens it, one on a picture

@@ -24,6 +24,14 @@ Q_LOGGING_CATEGORY(lcPicker, "zento.imagepicker", QtInfoMsg)
             qCInfo(lcPicker, __VA_ARGS__);                                                                             \
     } while (false)
 
+// Where the album opens: the user's pictures, else home. A pictures folder that does not exist
+// (none was ever made) would leave the dialog in the process's working folder.
+QString startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 bool isPlainFileName(const QString &identifier)
 {
     return !identifier.isEmpty() && identifier != QLatin1String(".") && identifier != QLatin1String("..")
@@ -72,7 +80,7 @@ QFileDialog *ZPImagePickerController::imagePickerController()
         m_picker->setFileMode(QFileDialog::ExistingFile);
         m_picker->setAcceptMode(QFileDialog::AcceptOpen);
         m_picker->setOption(QFileDialog::DontUseNativeDialog);
-        m_picker->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        m_picker->setDirectory(startFolder());
         QStringList patterns;
         for (const QByteArray &format : QImageReader::supportedImageFormats())
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
