@@ -20,6 +20,12 @@ constexpr int kBoxWidth = 270;
 constexpr int kWindowEdge = 20;
 // Up to this many actions share one row.
 constexpr int kActionsInARow = 2;
+// The box's inner margins: at its sides, above the title or message, between them and the
+// actions, and around actions without either.
+constexpr int kSideMargin = 16;
+constexpr int kHeadingTop = 18;
+constexpr int kActionsAboveHeading = 10;
+constexpr int kActionsEdge = 6;
 // The one action of a notice, which Escape presses too.
 const QString kOKTitle = QStringLiteral("确定");
 } // namespace
@@ -47,15 +53,27 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
     m_messageScroll->viewport()->setAutoFillBackground(false);
     m_message->setAutoFillBackground(false);
     m_messageScroll->setWidget(m_message);
-    m_messageScroll->setVisible(!message.isEmpty());
     auto *v = new QVBoxLayout(m_box);
-    v->setContentsMargins(16, 18, 16, 0);
+    v->setContentsMargins(kSideMargin, kHeadingTop, kSideMargin, 0);
     v->setSpacing(8);
     v->addWidget(m_title);
     v->addWidget(m_messageScroll);
     m_actions = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_actions->setContentsMargins(0, 10, 0, 6);
+    m_actions->setContentsMargins(0, kActionsAboveHeading, 0, kActionsEdge);
     v->addLayout(m_actions);
+    showHeading();
+}
+
+void QMAlertController::showHeading()
+{
+    // A sheet of actions alone (no title, no message) has no empty band above them: its actions
+    // keep to its edges as far at the top as at the bottom.
+    const bool titled = !m_title->text().isEmpty();
+    const bool told = !m_message->text().isEmpty();
+    m_title->setVisible(titled);
+    m_messageScroll->setVisible(told);
+    m_box->layout()->setContentsMargins(kSideMargin, titled || told ? kHeadingTop : 0, kSideMargin, 0);
+    m_actions->setContentsMargins(0, titled || told ? kActionsAboveHeading : kActionsEdge, 0, kActionsEdge);
 }
 
 void QMAlertController::addAction(const QString &title, ActionStyle style, std::function<void()> handler)
@@ -84,7 +102,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
 void QMAlertController::setMessage(const QString &message)
 {
     m_message->setText(qmReadableText(message, kQMScrollingTextLength));
-    m_messageScroll->setVisible(!message.isEmpty());
+    showHeading();
     if (isVisible())
         resizeEvent(nullptr);
 }
@@ -123,6 +141,7 @@ void QMAlertController::present(QWidget *window)
     if (!window)
         return;
     setParent(window);
+    showHeading(); // the title may have been set through titleLabel()
     setGeometry(window->rect());
     show();
     raise();

@@ -45,6 +45,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shows the title and the message only when they hold text.
+    void showHeading();
+
     QWidget *m_box;
     QLabel *m_title;
     QLabel *m_message;

@@ -295,7 +295,7 @@ private slots:
     }
 
     // The avatar's sheet stands its four actions in a column as wide as its box: every title
-    // shows whole. "取消" closes it.
+    // shows whole, with no empty band above them (the sheet has no title). "取消" closes it.
     void avatarSheetStacksItsActions()
     {
         openCentre();
@@ -319,6 +319,11 @@ private slots:
             }
             previous = b;
         }
+        QWidget *box = sheet->findChild<QWidget *>("alertBox");
+        QVERIFY(box);
+        const int above = sheet->actionButton("系统默认头像")->mapTo(box, QPoint(0, 0)).y();
+        const int below = box->height() - previous->mapTo(box, QPoint(0, previous->height())).y();
+        QVERIFY2(above <= below, qPrintable(QString("%1 above the actions, %2 below").arg(above).arg(below)));
         qmTap(sheet->actionButton("取消"));
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         QCOMPARE(nav->topViewController(), static_cast<QMViewController *>(centre.data()));
