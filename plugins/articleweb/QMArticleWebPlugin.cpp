@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -86,11 +87,26 @@ protected:
 private:
     QMArticleWebEngine::NavigationPolicy m_policy;
 };
+
+// The view draws through Qt Quick, and the engine follows how Qt Quick draws. Drawn by the GPU,
+// the first view turned the whole window into one that the GPU composes, which the window system
+// gives only as a new window: it showed black until the engine had started and drawn. Drawn in
+// software, the view paints with the window's other widgets. Set before the first view (and the
+// engine) starts; an article needs no GPU.
+void drawInSoftware()
+{
+    static const bool set = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(set)
+}
 } // namespace
 
 QWidget *QMArticleWebPlugin::createArticleView(QWidget *parent, NavigationPolicy policy)
 {
     QMArticleSchemeHandler::registerScheme();
+    drawInSoftware();
     auto *view = new QWebEngineView(parent);
     view->setObjectName(QStringLiteral("webView"));
     auto *page = new QMInfoWebPage(policy, view);

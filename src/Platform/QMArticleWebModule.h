@@ -11,8 +11,9 @@ class QMArticleWebEngine;
 class QMArticleWebModule
 {
 public:
-    // Call before the QApplication is made: the web engine, loaded later from the module, draws
-    // with the application's shared OpenGL context, which only exists when asked for up front.
+    // Call before the QApplication is made: the web engine, loaded later from the module, looks for
+    // the application's shared OpenGL context (and warns without it), which only exists when asked
+    // for up front. The module has the view draw in software all the same.
     static void prepareApplication();
     // The module's engine, loaded the first time; null (with `error` set) when it is missing, does
     // not load, or cannot run (refusedAsRoot). A failed load is tried again the next time.

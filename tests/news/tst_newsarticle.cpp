@@ -11,6 +11,7 @@
 #include <QChildEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -487,6 +488,22 @@ private slots:
         qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         QVERIFY(!QMArticleWebModule::refusedAsRoot());
+    }
+
+    // The first article draws with the window as it is: a view that the GPU composes turned the
+    // window into a new one, black until the web engine had drawn. It draws in software wherever
+    // it runs (without a GPU, as here offscreen, Qt Quick would fall back to it anyway).
+    void articleKeepsTheWindow()
+    {
+        QWidget *top = host->nav->window();
+        const QPointer<QWindow> before = top->windowHandle();
+        QVERIFY(before);
+        const WId id = top->winId();
+        open("301");
+        QCOMPARE(top->windowHandle(), before.data());
+        QCOMPARE(top->winId(), id);
+        QCOMPARE(before->surfaceType(), QSurface::RasterSurface);
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QString("software"));
     }
 
     // A closed article takes its view and page with it.

@@ -103,8 +103,8 @@ void QMInfoDetailViewController::setupViewsData()
         connect(m_headerView->chectBtn(), &QPushButton::clicked, this, &QMInfoDetailViewController::checkBtnClick);
         m_headerView->show();
     }
-    // The web engine's first start holds the window a moment (and may make it anew): during the
-    // slide, that showed the screen below under this one's title. The view waits for the slide.
+    // The web engine's first start holds the window a moment: during the slide, that showed the
+    // screen below under this one's title. The view waits for the slide.
     if (!m_appeared) {
         m_articleWaits = true;
         layoutViews();
