@@ -29,6 +29,18 @@ namespace {
 // user's in place of the kernel's table of sockets.
 constexpr uint kOtherUser = 4242;
 
+// A form posted as a request of its own, on a connection that closes after its answer.
+QByteArray posted(const QVariantMap &form)
+{
+    QByteArray body;
+    for (auto it = form.cbegin(); it != form.cend(); ++it)
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(it.key()) + '=' +
+                QUrl::toPercentEncoding(it.value().toString());
+    return "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 // Someone at a loopback address of the test's choosing, sending the sample server plain HTTP on
 // connections of its own, as anyone could send it: a program of the test's own user, or with
 // `otherUsers` one of another local user's, whose sockets it names there.
@@ -56,13 +68,7 @@ struct Peer
     }
     QJsonObject send(const QVariantMap &form) const
     {
-        QByteArray body;
-        for (auto it = form.cbegin(); it != form.cend(); ++it)
-            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(it.key()) + '=' +
-                    QUrl::toPercentEncoding(it.value().toString());
-        const QByteArray reply = exchange("POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const QByteArray reply = exchange(posted(form));
         return QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).object();
     }
     QString sign(const QString &text) const { return QMSampleServer::md5(text); }
@@ -95,10 +101,15 @@ struct Peer
     }
 };
 
+// How a peer leaves its connection: once the server has closed it after the answer, or right
+// after sending, closing or resetting its socket before the server has taken the connection.
+enum class Leaves { AfterAnswer, AtOnce, WithReset };
+
 // The raw answer to `request` sent from `from` on a socket that local user `user` owns, as the
 // kernel's table says; the socket is made on a thread of its own, which takes that user's
 // file-system identity for the moment it makes it (a root's privilege).
-QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteArray &request)
+QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteArray &request,
+                      Leaves leaves = Leaves::AfterAnswer)
 {
     std::atomic<bool> done{false};
     QByteArray reply;
@@ -118,14 +129,21 @@ QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteA
         if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0 &&
             ::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
             ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            if (leaves == Leaves::WithReset) {
+                const linger abrupt{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
             char chunk[4096];
-            for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+            for (ssize_t n; leaves == Leaves::AfterAnswer && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
                 reply.append(chunk, qsizetype(n));
         }
         ::close(fd);
         done.store(true, std::memory_order_release);
     });
-    qmWaitUntil([&] { return done.load(std::memory_order_acquire); });
+    // The server runs on this thread: one that leaves at once is gone before it takes the
+    // connection, which the system has made meanwhile.
+    if (leaves == Leaves::AfterAnswer)
+        qmWaitUntil([&] { return done.load(std::memory_order_acquire); });
     peer.join();
     return reply;
 }
@@ -276,9 +294,9 @@ private slots:
         qmResetClientState();
         server = std::make_unique<QMTestServer>();
         otherUsers.clear();
-        sample().setPeerUserLookup([this](const QTcpSocket &socket) -> std::optional<uint> {
+        sample().setPeerUserLookup([this](const QTcpSocket &socket) -> QMPeerUser {
             if (const auto it = otherUsers.constFind(socket.peerPort()); it != otherUsers.cend())
-                return *it;
+                return {*it};
             return QMLocalPeerUser(socket);
         });
     }
@@ -396,7 +414,7 @@ private slots:
         QFETCH(int, user);
         QFETCH(QString, caller);
         if (user < 0)
-            sample().setPeerUserLookup([](const QTcpSocket &) { return std::optional<uint>(); });
+            sample().setPeerUserLookup([](const QTcpSocket &) { return QMPeerUser{}; });
         else
             sample().setPeerUserLookup(nullptr);
         if (user > 0 && ::geteuid() != 0)
@@ -411,6 +429,30 @@ private slots:
         QCOMPARE(sample().requests().size(), 1);
         QCOMPARE(sample().requests().last().caller, caller);
         QCOMPARE(sample().accountByName("player1")->knownCallers, user < 0 ? QStringList() : QStringList{caller});
+    }
+
+    // A request whose sender closed or reset its socket before the server took the connection is
+    // not served: whose it was can no longer be told (the kernel lists what is left of the socket
+    // as the superuser's, the server's own user when it runs as root). Another local user's code
+    // requests sent so from the owner's address spend nothing of the owner's, who is sent its code.
+    void goneBeforeTakenIsNotServed_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void goneBeforeTakenIsNotServed()
+    {
+        QFETCH(bool, reset);
+        QCOMPARE(status(at("127.0.0.1").logIn(phone, "654321")), 1);
+        // Without root, a socket of the test's own user: once closed it is no one's all the same.
+        const uint stranger = ::geteuid() == 0 ? kOtherUser : ::geteuid();
+        const QByteArray ask = posted({{"ac", "getcode"}, {"email", phone}, {"type", "7"},
+                                       {"sign", QMSampleServer::md5(phone + sample().signKey() + "7")}});
+        for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+            exchangeAs(stranger, "127.0.0.1", sample().port(), ask, reset ? Leaves::WithReset : Leaves::AtOnce);
+        QCOMPARE(status(at("127.0.0.1").askCode(phone, "7")), 1);
+        QCOMPARE(sample().requestsFor("getcode").size(), 1);
     }
 
     // A stranger asks codes for the owner's number and guesses: its sends and tries are its own.

@@ -833,7 +833,17 @@ protected:
             delete socket;
             return;
         }
-        const QString caller = QMCallerOf(*socket, *m_limits);
+        // Asked once, at once: the peer may close while it waits. One that has closed or reset its
+        // socket already (a request sent, say) can no longer be told: the kernel lists what is left
+        // of it as the superuser's, whoever made it, which would spend the budgets of a server run
+        // as root. Its request is not served.
+        const QMPeerUser peer = m_limits->peerUser ? m_limits->peerUser(*socket) : QMLocalPeerUser(*socket);
+        if (peer.gone) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        const QString caller = QMCallerOf(*socket, peer);
         socket->caller = caller;
         if (!makeRoom(caller)) {
             turnAway(socket);
@@ -936,15 +946,15 @@ QString QMCallerOf(const QHostAddress &address)
 
 namespace {
 constexpr QLatin1String kUnknownUser(" (user unknown)");
-}
+constexpr QLatin1String kOtherUser("user ");
+} // namespace
 
-QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits)
+QString QMCallerOf(const QTcpSocket &socket, const QMPeerUser &peer)
 {
     const QString address = QMCallerOf(socket.peerAddress());
-    const std::optional<uint> user = limits.peerUser ? limits.peerUser(socket) : QMLocalPeerUser(socket);
-    if (!user)
+    if (!peer.user)
         return address + kUnknownUser;
-    return *user == uint(::geteuid()) ? address : QStringLiteral("user %1").arg(*user);
+    return *peer.user == uint(::geteuid()) ? address : QString(kOtherUser) + QString::number(*peer.user);
 }
 
 bool QMCallerUserKnown(const QString &caller)

@@ -320,7 +320,7 @@ void QMSampleServer::setSlowRequestLimit(int ms)
     m_limits->slowMs = ms;
 }
 
-void QMSampleServer::setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup)
+void QMSampleServer::setPeerUserLookup(std::function<QMPeerUser(const QTcpSocket &socket)> lookup)
 {
     m_limits->peerUser = std::move(lookup);
 }

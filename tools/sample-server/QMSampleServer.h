@@ -280,7 +280,7 @@ public:
     void setSlowRequestLimit(int ms);
     // Who is at the other end of a connection, in place of the kernel's table of sockets: tests
     // stand in another local user.
-    void setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup);
+    void setPeerUserLookup(std::function<QMPeerUser(const QTcpSocket &socket)> lookup);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
     // What the connections hold: their number, the large bodies counted, the answers unsent.
