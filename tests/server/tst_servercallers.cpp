@@ -49,6 +49,7 @@ struct Peer
     QMSampleServer &server;
     QString from;
     QHash<quint16, uint> *otherUsers = nullptr;
+    uint user = kOtherUser; // the other user, with `otherUsers`
 
     // The raw answer to `request`, once the server has closed the connection.
     QByteArray exchange(const QByteArray &request) const
@@ -57,13 +58,15 @@ struct Peer
         QByteArray reply;
         QObject::connect(&socket, &QIODevice::readyRead, &socket, [&] { reply += socket.readAll(); });
         socket.bind(QHostAddress(from), 0);
+        // Taken now: a closed socket says port 0.
+        const quint16 port = socket.localPort();
         if (otherUsers)
-            otherUsers->insert(socket.localPort(), kOtherUser);
+            otherUsers->insert(port, user);
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         socket.write(request);
         qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
         if (otherUsers)
-            otherUsers->remove(socket.localPort());
+            otherUsers->remove(port);
         return reply + socket.readAll();
     }
     QJsonObject send(const QVariantMap &form) const
@@ -277,7 +280,7 @@ class ServerCallersTest : public QObject
     QMSampleServer &sample() { return **server; }
     Peer at(const QString &address) { return Peer{sample(), address}; }
     // Another local user's program, sending from `address` (any, 127.0.0.1 included).
-    Peer otherUser(const QString &address) { return Peer{sample(), address, &otherUsers}; }
+    Peer otherUser(const QString &address, uint user = kOtherUser) { return Peer{sample(), address, &otherUsers, user}; }
     // A new account "payer", logged in, holding 15.00 vouchers of game 101 (bought for 12.00 coins).
     QMSampleAccount *payerHoldingVouchers()
     {
@@ -323,27 +326,39 @@ private slots:
         QCOMPARE(status(stranger.logIn("player1", "123456")), 1);
     }
 
-    // Wrong passwords for an account spread over many addresses, one each, as a guesser with every
-    // loopback address would send them: after so many from anywhere every caller waits, the right
-    // password included, a minute, and after each wait one more wrong one starts the next, twice
-    // as long. The address the owner logged in from never waits (the silent login of a start-up
-    // included), and what is typed wrong there counts nowhere: it neither makes the owner wait
-    // nor draws out the strangers' wait. Another local user sending from that same address is a
-    // stranger, and waits with them.
+    // Wrong passwords for an account spread over many callers, one each, as a guesser with every
+    // loopback address (or many local users) would send them: after so many from one side (the
+    // server's own user at its addresses, or all other users) every caller of that side waits, the
+    // right password included, a minute, and after each wait one more wrong one starts the next,
+    // twice as long. The other side goes on: other users' guesses never make the owner wait, not
+    // even at its first login after the server started (its silent login from 127.0.0.1, an
+    // address the account never logged in from). The address the owner logged in from never
+    // waits, and what is typed wrong there counts nowhere: it neither makes the owner wait nor
+    // draws out the guessers' wait.
+    void passwordGuessesSpreadOverAddresses_data()
+    {
+        QTest::addColumn<bool>("otherUsers"); // who guesses: other local users, else the test's own
+        QTest::newRow("the server's own user, many addresses") << false;
+        QTest::newRow("other local users") << true;
+    }
     void passwordGuessesSpreadOverAddresses()
     {
-        QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
-        int address = 0;
-        const auto stranger = [&] {
-            ++address;
-            return at(QStringLiteral("127.1.%1.%2").arg(address / 250).arg(1 + address % 250));
+        QFETCH(bool, otherUsers);
+        if (!otherUsers)
+            QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
+        int n = 0;
+        const auto guesser = [&] {
+            ++n;
+            const QString address = QStringLiteral("127.1.%1.%2").arg(n / 250).arg(1 + n % 250);
+            return otherUsers ? otherUser(address, kOtherUser + uint(n)) : at(address);
         };
         for (int i = 0; i < QMSampleServer::kAccountFreeTries; ++i)
-            QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
+            QCOMPARE(msg(guesser().logIn("player1", "000000")), kWrongPassword);
         for (int i = 0; i < 100; ++i)
-            QCOMPARE(msg(stranger().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
-        QCOMPARE(msg(otherUser("127.0.0.1").logIn("player1", "123456")), loginWait(1));
-        QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
+            QCOMPARE(msg(guesser().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
+        // The other side: another user at the owner's address, or the owner's own user at one.
+        const Peer otherSide = otherUsers ? at("127.0.0.9") : otherUser("127.0.0.1");
+        QCOMPARE(status(otherSide.logIn("player1", "123456")), 1);
         bool loggedIn = false;
         QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return loggedIn; }));
@@ -352,10 +367,10 @@ private slots:
         QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
 
         sample().advanceClock(QMSampleServer::kLoginWaitMs);
-        QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
-        QCOMPARE(msg(stranger().logIn("player1", "123456")), loginWait(2));
+        QCOMPARE(msg(guesser().logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(guesser().logIn("player1", "123456")), loginWait(2));
         sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
-        QCOMPARE(status(stranger().logIn("player1", "123456")), 1);
+        QCOMPARE(status(guesser().logIn("player1", "123456")), 1);
     }
 
     // A caller has so many wrong passwords over all accounts; then it waits for every account but

@@ -979,6 +979,11 @@ bool QMCallerUserKnown(const QString &caller)
     return !caller.endsWith(kUnknownUser);
 }
 
+bool QMCallerOfOwnUser(const QString &caller)
+{
+    return QMCallerUserKnown(caller) && !caller.startsWith(kOtherUser);
+}
+
 QString QMGuardedCaller(const QTcpSocket *socket)
 {
     if (const auto *guarded = dynamic_cast<const GuardedSocket *>(socket))

@@ -82,6 +82,8 @@ QString QMCallerOf(const QHostAddress &address);
 QString QMCallerOf(const QTcpSocket &socket, const QMPeerUser &peer);
 // Whether the system said whose `caller` is: only then can it be an owner's.
 bool QMCallerUserKnown(const QString &caller);
+// Whether `caller` is a program of the server's own local user (told apart by its address).
+bool QMCallerOfOwnUser(const QString &caller);
 // The caller of a connection the guard took (see QMCallerOf), told once when it came.
 QString QMGuardedCaller(const QTcpSocket *socket);
 

@@ -675,21 +675,26 @@ void QMSampleServer::changePassword(QMSampleAccount &account, const QString &new
     // Whoever logged in with the old password is no owner of the new one.
     account.knownCallers.clear();
     m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
-    m_accountLogins.forget(account.uid);
+    m_accountLogins.forgetAll(account.uid + QLatin1Char('|'));
     m_passwordChanges.forget(account.uid);
 }
 
 namespace {
-QJsonObject passwordWait(qint64 left)
+QString waitText(qint64 left)
 {
     const qint64 minutes = (left + 59999) / 60000;
-    return QMSampleServer::refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+    return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes);
 }
 } // namespace
 
 bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString &caller)
 {
     return account && !caller.isEmpty() && account->knownCallers.contains(caller);
+}
+
+QString QMSampleServer::accountSide(const QMSampleAccount &account, const QString &caller)
+{
+    return account.uid + (QMCallerOfOwnUser(caller) ? QLatin1String("|own") : QLatin1String("|others"));
 }
 
 QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
@@ -699,8 +704,15 @@ QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, con
         return {};
     const qint64 t = now();
     const qint64 left = std::max({m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t),
-                                  m_callerLogins.waitLeft(caller, t), m_accountLogins.waitLeft(account.uid, t)});
-    return left > 0 ? passwordWait(left) : QJsonObject();
+                                  m_callerLogins.waitLeft(caller, t),
+                                  m_accountLogins.waitLeft(accountSide(account, caller), t)});
+    if (left <= 0)
+        return {};
+    // A wait says nothing of the password: a status of its own, which the client keeps its
+    // stored login for (a refusal, status 0, would make it forget it).
+    const QString text = waitText(left);
+    return QJsonObject{{QStringLiteral("status"), kLoginWaitStatus}, {QStringLiteral("msg"), text},
+                       {QStringLiteral("info"), text}};
 }
 
 void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller)
@@ -722,9 +734,9 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
     if (ownersCaller(&account, caller))
         return;
     const qint64 t = now();
-    // Counted for the account wherever it comes from (that book always has room: its keys are
+    // Counted for the account on the caller's side (that book always has room: its keys are
     // accounts), and for the caller where its books have room.
-    m_accountLogins.fail(account.uid, t);
+    m_accountLogins.fail(accountSide(account, caller), t);
     m_callerLogins.fail(caller, t);
     m_loginTries.fail(key, t);
 }
@@ -734,7 +746,7 @@ QJsonObject QMSampleServer::oldPasswordRefusal(QMSampleAccount &account, const Q
     const qint64 t = now();
     // While the changes wait no password is tried: the answer tells a guesser nothing.
     if (const qint64 left = m_passwordChanges.waitLeft(account.uid, t); left > 0)
-        return passwordWait(left);
+        return refusal(waitText(left));
     if (oldPassword == account.password)
         return {};
     m_passwordChanges.fail(account.uid, t);

@@ -241,10 +241,14 @@ public:
     // account, then its logins to it wait kLoginWaitMs, twice as long at each further wait, at
     // most kMaxLoginWaitMs; the count starts again when a wait ends. It has kFreeCallerLoginTries
     // wrong passwords over all accounts on the same terms. An account has kAccountFreeTries wrong
-    // passwords from all of them; then each of them waits kLoginWaitMs, and after each wait one
-    // more wrong password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten
-    // after an hour without one. The right password, or a new one, ends the caller's own wait.
-    // The refusal of a login from `caller` that comes too soon, or none.
+    // passwords from the callers of the server's own local user (its addresses) and as many from
+    // all others together (other users, and those the system does not say); then each caller of
+    // that side waits kLoginWaitMs, and after each wait one more wrong password starts the next,
+    // twice as long, at most kMaxLoginWaitMs; forgotten after an hour without one. So another
+    // user's guesses never make the owner wait, not even before its first login (after a start
+    // of the server). The right password, or a new one, ends the caller's own wait.
+    // The answer to a login from `caller` that comes too soon, or none: kLoginWaitStatus, which
+    // is no refusal of the password (the client forgets its stored login only on status 0).
     QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
     // Counts a wrong password from `caller`, or ends its wait on the right one.
     void noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller = kLocalCaller);
@@ -259,6 +263,7 @@ public:
     static constexpr int kFreeLoginTries = 5;
     static constexpr int kFreeCallerLoginTries = 20;
     static constexpr int kAccountFreeTries = 10;
+    static constexpr int kLoginWaitStatus = 2;
     static constexpr qint64 kLoginWaitMs = 60 * 1000;
     static constexpr qint64 kMaxLoginWaitMs = 15 * 60 * 1000;
     // Where the tests' client and the run command's client connect from.
@@ -334,6 +339,9 @@ private:
     Codes &liveCodes(const QString &target, const QString &type);
     // Whether `caller` is one the account logged in from with its password.
     static bool ownersCaller(const QMSampleAccount *account, const QString &caller);
+    // The key of the account's wrong passwords from the side `caller` is on: the server's own
+    // local user, or everyone else.
+    static QString accountSide(const QMSampleAccount &account, const QString &caller);
 
     std::unique_ptr<QHttpServer> m_http;
     QTcpServer *m_listener = nullptr;
@@ -364,8 +372,8 @@ private:
     QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
     QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
     QMRateLimit m_wrongAtTarget{kCodeTriesInAll, kCodeWindowMs, 20000};
-    // Wrong passwords by account and caller, by caller, by account; wrong old passwords of changes
-    // by account.
+    // Wrong passwords by account and caller, by caller, by account and side (see accountSide);
+    // wrong old passwords of changes by account.
     QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_accountLogins{kAccountFreeTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,
