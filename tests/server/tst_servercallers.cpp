@@ -14,8 +14,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <netinet/in.h>
 #include <sys/fsuid.h>
@@ -225,6 +227,18 @@ QJsonObject exchangeCoins(const QString &money)
     return post({{"ac", "recharge"}, {"op", "exchange"}, {"appid", "101"}, {"money", money},
                  {"sign", QMSampleServer::md5(QMSampleServer::md5(uid() + QMLoignModel::shareQMLogin()->username()) +
                                               "exchange" + money)}});
+}
+
+// A picture of one colour as PNG bytes.
+QByteArray pngOf(int width, int height, QImage::Format format, Qt::GlobalColor colour)
+{
+    QImage picture(width, height, format);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
 }
 
 // A PNG that claims `width` × `height` one-bit pixels, with a data chunk that decodes to nothing.
@@ -873,23 +887,95 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, drawn);
         QFETCH(QString, answer);
-        QByteArray png;
-        if (drawn) {
-            QImage picture(width, height, QImage::Format_Mono);
-            picture.fill(0);
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(picture.save(&buffer, "PNG"));
-        } else {
-            png = pngHead(width, height);
-        }
-        QVERIFY(png.size() < 64 * 1024);
+        const QByteArray png = drawn ? pngOf(width, height, QImage::Format_Mono, Qt::color0) : pngHead(width, height);
+        QVERIFY(!png.isEmpty() && png.size() < 64 * 1024);
         QVERIFY(qmLogIn());
         const QJsonObject reply = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(png.toBase64())},
                                         {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
         QCOMPARE(reply.value("status").toInt() == 1 ? reply.value("msg").toString()
                                                     : reply.value("content").toObject().value("msg").toString(),
                  answer);
+    }
+
+    // Decoding the largest avatar takes its time, on the server's worker, callers in turn: another
+    // user's uploads of it on many connections at once hold neither the owner's login nor the
+    // owner's own upload, which are answered while most of them still wait; and once that user
+    // closes its connections, what they still waited for is never decoded.
+    void uploadsHoldNoOneElse_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the owner logs in") << "login";
+        QTest::newRow("the owner uploads") << "upload";
+        QTest::newRow("the uploader leaves") << "leave";
+    }
+    void uploadsHoldNoOneElse()
+    {
+        QFETCH(QString, meanwhile);
+        // Uploads are numbered in turn, whoever sends them: the number of a stored one's link.
+        const auto uploadNumber = [](const QString &logo) {
+            static const QRegularExpression number(R"(-(\d+)\.png$)");
+            return number.match(logo).captured(1).toInt();
+        };
+        // The owner's upload, and its number.
+        const auto ownUpload = [&] {
+            const QByteArray mine = pngOf(60, 60, QImage::Format_RGB32, Qt::darkRed);
+            const QJsonObject answer = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(mine.toBase64())},
+                                             {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
+            return status(answer) == 1 ? uploadNumber(answer.value("content").toObject().value("logo").toString()) : -1;
+        };
+        int before = 0;
+        if (meanwhile != "login") {
+            QVERIFY(qmLogIn());
+            QVERIFY((before = ownUpload()) > 0);
+        }
+        sample().addAccount("stranger", "secret1");
+        const QJsonObject in = otherUser("127.0.0.5").logIn("stranger", "secret1");
+        QCOMPARE(status(in), 1);
+        const QString strangerUid = in.value("content").toObject().value("uid").toString();
+        const QByteArray png = pngOf(2048, 2048, QImage::Format_RGB32, Qt::darkCyan);
+        QVERIFY(!png.isEmpty());
+        const QByteArray upload = posted({{"ac", "uploadlogo"}, {"uid", strangerUid},
+                                          {"token", in.value("content").toObject().value("token").toString()},
+                                          {"uploadedfile", QString::fromLatin1(png.toBase64())},
+                                          {"sign", QMSampleServer::md5(strangerUid + sample().signKey())}});
+        constexpr int kUploads = 16;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QList<quint16> ports;
+        const auto cleanUp = qScopeGuard([&] {
+            for (const quint16 port : std::as_const(ports))
+                otherUsers.remove(port);
+        });
+        QList<QByteArray> replies(kUploads);
+        for (int i = 0; i < kUploads; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = socket.get();
+            QObject::connect(raw, &QIODevice::readyRead, raw, [raw, &replies, i] { replies[i] += raw->readAll(); });
+            raw->bind(QHostAddress("127.0.0.5"), 0);
+            ports.append(raw->localPort());
+            otherUsers.insert(ports.last(), kOtherUser);
+            raw->connectToHost(QHostAddress::LocalHost, sample().port());
+            raw->write(upload);
+            sockets.push_back(std::move(socket));
+        }
+        const auto answered = [&] {
+            return std::count_if(replies.cbegin(), replies.cend(), [](const QByteArray &r) { return r.contains("\"status\":1"); });
+        };
+        QVERIFY(qmWaitUntil([&] { return sample().requestsFor("uploadlogo").size() - (before > 0) == kUploads; }));
+        if (meanwhile == "leave") {
+            for (const auto &socket : sockets)
+                socket->close();
+            QVERIFY(qmWaitUntil([&] { return sample().slowWork() == 0; }));
+            // The stranger's uploads stored, each numbered after the owner's.
+            const int decoded = uploadNumber(sample().accountByName("stranger")->logo) - before;
+            QVERIFY2(decoded < kUploads / 2, qPrintable(QStringLiteral("%1 decoded").arg(decoded)));
+            return;
+        }
+        if (meanwhile == "upload")
+            QVERIFY(ownUpload() > before);
+        else
+            QVERIFY(qmLogIn());
+        QVERIFY2(answered() < kUploads / 2, qPrintable(QString::number(answered())));
+        QVERIFY(qmWaitUntil([&] { return answered() == kUploads; }));
     }
 
     // An account posts so many comments an hour, and keeps so many under review: its oldest go.

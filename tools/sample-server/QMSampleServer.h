@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QVariant>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -125,6 +127,20 @@ public:
     // Serves a call by its `ac`; with an `op`, only that operation of it (tried first).
     void addHandler(const QString &ac, Handler handler);
     void addHandler(const QString &ac, const QString &op, Handler handler);
+    // An answer whose making needs work too long for the server's thread (decoding a picture):
+    // `answer` at once when there is no `work`; else `work` runs on the server's worker and
+    // `then` makes the answer from what it gave, on the server's thread. The worker does one
+    // piece of work at a time, the callers waiting taking turns, and drops the work of a
+    // connection that has closed meanwhile: no caller's uploads hold another's login, nor more
+    // than one piece of its own ahead of another caller's.
+    struct SlowAnswer
+    {
+        QJsonObject answer;
+        std::function<QVariant()> work; // must touch nothing of the server
+        std::function<QJsonObject(const QVariant &result)> then;
+    };
+    using SlowHandler = std::function<SlowAnswer(const QMRecordedRequest &request)>;
+    void addSlowHandler(const QString &ac, SlowHandler handler);
     // Serves a web page (not the API) at `path`; the answer's body, type, status and Location.
     using PageHandler = std::function<QMCannedAnswer(const QMRecordedRequest &request)>;
     void addPage(const QString &path, PageHandler handler);
@@ -148,6 +164,8 @@ public:
     // test lets an answer come once it has done what it does meanwhile.
     qsizetype heldAnswers() const { return m_held.size(); }
     void releaseHeldAnswers();
+    // How many pieces of slow work (see addSlowHandler) wait or are under way.
+    qsizetype slowWork() const;
 
     QString signKey() const { return m_signKey; }
     void setSignKey(const QString &key) { m_signKey = key; }
@@ -327,12 +345,28 @@ private:
         QString code;
         qint64 issuedAt = 0;
     };
+    // A piece of slow work, and the connection waiting for its answer (none for a call carried
+    // out whose answer is canned).
+    struct Work
+    {
+        std::function<QVariant()> work;
+        std::function<void(const QVariant &result)> done;
+        QPointer<QTcpSocket> socket;
+        bool waitedFor = false;
+    };
     // The live codes of a target and type.
     struct Codes
     {
         QList<Code> codes;
     };
-    QJsonObject dispatch(const QMRecordedRequest &request);
+    // Runs the call, and hands its answer to `answered` (at once, or once its slow work is done);
+    // `waiting` is the connection that waits for it, if one does.
+    void dispatch(const QMRecordedRequest &request, QTcpSocket *waiting = nullptr,
+                  std::function<void(const QJsonObject &answer)> answered = {});
+    // Starts the next caller's next piece of slow work, when the worker is free.
+    void startWork();
+    // Drops the waiting work of connections that have closed.
+    void dropWorkOfTheGone();
     // Records `request`, its raw texts in their masked forms where they are not empty.
     void record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody);
     void pruneCodes();
@@ -349,7 +383,12 @@ private:
     QMStoreLimits m_storeLimits;
     quint16 m_port = 0;
     QString m_signKey;
-    QHash<QString, Handler> m_handlers;
+    QHash<QString, SlowHandler> m_handlers;
+    // Slow work waiting, by caller, and the callers in their turn.
+    QHash<QString, std::deque<Work>> m_work;
+    QStringList m_workTurns;
+    bool m_working = false;
+    QThreadPool m_worker;
     std::deque<QMRecordedRequest> m_requests;
     qsizetype m_recordedBytes = 0;
     int m_recordCount = kDefaultRecordCount;
