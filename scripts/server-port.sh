@@ -11,7 +11,8 @@
 # tells whether what takes connections to 127.0.0.1:PORT is the process PID (the server the run
 # started: another user may bind the port between the choice above and the server's own bind):
 # status 0 when every socket listening there is one of PID's, 2 when none listens yet, 1 when one
-# is another program's.
+# is another program's. A socket on [::] that takes IPv6 alone is none of them: it never sees a
+# connection to 127.0.0.1.
 set -euo pipefail
 
 # Whether anything takes connections on the port, and whether it answers as the sample server.
@@ -31,10 +32,50 @@ EOF
 #   listeners inodes PORT   their inodes, as a process's descriptors name them ("socket:[N]")
 listeners() {
   python3 - "$1" "$2" <<'EOF'
-import sys
+import socket, struct, sys
 what, port = sys.argv[1], "%04X" % int(sys.argv[2])
-# What a connection to 127.0.0.1 reaches: that address, any IPv4 address, and their IPv6 forms.
+
+# The inodes of the IPv6 sockets listening on the port that take IPv6 alone (IPV6_V6ONLY): they
+# never see a connection to 127.0.0.1. The tables do not say it; the kernel's diagnostics socket
+# does. Where it cannot be asked none is known, and every [::] listener is taken to reach.
+def ipv6_only():
+    inodes = set()
+    try:
+        ask = socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM, 4)  # NETLINK_SOCK_DIAG
+    except OSError:
+        return inodes
+    with ask:
+        # inet_diag_req_v2: TCP over IPv6, the listening state, no socket named.
+        request = struct.pack("=BBBBI", socket.AF_INET6, socket.IPPROTO_TCP, 0, 0, 1 << 10) + bytes(48)
+        # SOCK_DIAG_BY_FAMILY, with NLM_F_REQUEST | NLM_F_DUMP.
+        ask.send(struct.pack("=IHHII", 16 + len(request), 20, 0x301, 1, 0) + request)
+        while True:
+            data = ask.recv(65536)
+            at = 0
+            while at + 16 <= len(data):
+                length, kind = struct.unpack_from("=IH", data, at)
+                if kind in (2, 3) or length < 16:  # NLMSG_ERROR, NLMSG_DONE
+                    return inodes
+                # inet_diag_msg: family, state, timer, retrans, id (its source port first after
+                # those four bytes; 48 bytes), expires, rqueue, wqueue, uid, inode; attributes.
+                message = at + 16
+                listening = "%04X" % struct.unpack_from("!H", data, message + 4)[0]
+                inode = struct.unpack_from("=I", data, message + 68)[0]
+                attribute = message + 72
+                while attribute + 4 <= at + length:
+                    size, name = struct.unpack_from("=HH", data, attribute)
+                    if size < 4:
+                        break
+                    # INET_DIAG_SKV6ONLY
+                    if name == 11 and size >= 5 and data[attribute + 4] == 1 and listening == port:
+                        inodes.add(inode)
+                    attribute += (size + 3) & ~3
+                at += (length + 3) & ~3
+
+# What a connection to 127.0.0.1 reaches: that address, any IPv4 address, and their IPv6 forms
+# (on an IPv6 socket that takes IPv4 too).
 reach = {"0100007F", "00000000", "0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}
+only6 = ipv6_only()
 found = set()
 for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     try:
@@ -44,8 +85,11 @@ for table in ("/proc/net/tcp", "/proc/net/tcp6"):
     for line in lines:
         f = line.split()
         address, _, at = f[1].partition(":")
-        if at == port and f[3] == "0A" and address in reach:
-            found.add(f[7] if what == "owners" else "socket:[%s]" % f[9])
+        if at != port or f[3] != "0A" or address not in reach:
+            continue
+        if table.endswith("6") and int(f[9]) in only6:
+            continue
+        found.add(f[7] if what == "owners" else "socket:[%s]" % f[9])
 print(" ".join(sorted(found)))
 EOF
 }

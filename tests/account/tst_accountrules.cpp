@@ -1,6 +1,10 @@
 #include "QMScreenTestSupport.h"
 
+#include "Class/My/APIManager/QMUserAPIManager.h"
 #include "Class/My/M/QMLoignModel.h"
+#include "Class/My/Support/QMAccountFormStyle.h"
+#include "Config/QMConst.h"
+#include "Platform/QMUserDefaults.h"
 
 #include <QJsonObject>
 
@@ -307,6 +311,8 @@ private slots:
             QCOMPARE(msg(logIn("player1", "000000")), refusedWrong);
         for (int i = 0; i < 50; ++i)
             QCOMPARE(msg(logIn("player1", i % 2 ? "123456" : "000000")), waitMessage(1));
+        // A wait is no refusal (status 0, which makes the client forget its stored login).
+        QCOMPARE(status(logIn("player1", "123456")), QMSampleServer::kLoginWaitStatus);
         QCOMPARE(status(logIn("channel1", "888888")), 1);
         // The server's clock runs on meanwhile: the steps leave it a margin.
         const qint64 margin = 20 * 1000;
@@ -337,6 +343,31 @@ private slots:
         QCOMPARE(status(askCode(phone, "7")), 1);
         QCOMPARE(status(reset(sample().codeFor(phone, "7"), "fresh-secret")), 1);
         QCOMPARE(status(logIn(phone, "fresh-secret")), 1);
+    }
+
+    // The owner's silent login that meets a wait (its address typed wrong before the account
+    // logged in from it, as after a start of the server) shows why and keeps the stored login for
+    // the next start: a wait says nothing of the password.
+    void waitKeepsTheStoredLogin()
+    {
+        QVERIFY(qmLogIn());
+        QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        sample().accountByName("player1")->knownCallers.clear();
+        for (int i = 0; i < QMSampleServer::kFreeLoginTries; ++i)
+            QCOMPARE(msg(logIn("player1", "000000")), QString("用户名或密码错误"));
+        QMLoignModel::shareQMLogin()->resetForTesting();
+        QMToastRecorder toasts;
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), true, "player1", "123456",
+                                                      nullptr, nullptr);
+        QVERIFY(toasts.waitFor(QStringLiteral("密码错误次数过多,请1分钟后再试")));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!QMLoignModel::shareQMLogin()->isLogin());
+        // What the settings file and the keychain hold.
+        QMUserDefaults::reset();
+        QCOMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
+        bool found = false;
+        QCOMPARE(qmStoredPassword(&found), QString("123456"));
+        QVERIFY(found);
     }
 
     // A password change takes five wrong old passwords an account, whoever holds its session and

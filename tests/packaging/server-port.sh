@@ -38,13 +38,14 @@ while True:
 EOF
 )"
 
-# A server on the port that answers every request with `body` and writes down what it was asked.
-serve() { # USER BODY LOG
+# A server on the port that answers every request with `body` and writes down what it was asked:
+# on 127.0.0.1, or on [::] taking IPv6 alone ("v6only") or IPv4 too ("dual").
+serve() { # USER BODY LOG [v6only|dual]
   # Another user runs the system's python: the one on this PATH may lie in root's home.
-  local run=(python3)
+  local run=(python3) at="${4:-}"
   [ "$1" = me ] || run=(setpriv --reuid="$1" --regid="$1" --clear-groups /usr/bin/python3)
-  "${run[@]}" - "$port" "$2" >"$3" 2>"$3.err" <<'EOF' &
-import http.server, sys
+  "${run[@]}" - "$port" "$2" "$at" >"$3" 2>"$3.err" <<'EOF' &
+import http.server, socket, sys
 class Answer(http.server.BaseHTTPRequestHandler):
     def do_GET(self): self.answer()
     def do_POST(self): self.answer()
@@ -56,18 +57,28 @@ class Answer(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
     def log_message(self, *args): pass
-http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), Answer).serve_forever()
+class Server(http.server.HTTPServer):
+    address_family = socket.AF_INET6 if sys.argv[3] else socket.AF_INET
+    def server_bind(self):
+        if sys.argv[3]:
+            self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, sys.argv[3] == "v6only")
+        super().server_bind()
+Server(("::" if sys.argv[3] else "127.0.0.1", int(sys.argv[1])), Answer).serve_forever()
 EOF
   pids+=($!)
+  local probe=127.0.0.1
+  [ "$at" = v6only ] && probe=::1
   for _ in $(seq 600); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    (exec 3<>"/dev/tcp/$probe/$port") 2>/dev/null && return 0
     sleep 0.1
   done
   fail "the stand-in server did not start: $(cat "$3.err")"
 }
+# Stops the server started last.
 stop() {
   kill "${pids[-1]}"
   wait "${pids[-1]}" 2>/dev/null || true
+  unset 'pids[-1]'
   while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do sleep 0.1; done
 }
 
@@ -99,5 +110,23 @@ grep -q "another user (user id 65534)" "$scratch/said" || fail "said: $(cat "$sc
 [ ! -s "$scratch/stranger.log" ] || fail "another user's server was asked: $(cat "$scratch/stranger.log")"
 # Another user bound the port before the run's server could: the run sees it is not its server.
 [ "$(listener_of $$)" = 1 ] || fail "another user's listener is taken for the run's server"
+stop
+
+# Another user's listener on [::] that takes IPv4 too reaches 127.0.0.1 like one there.
+serve 65534 '{"status":1}' "$scratch/dual.log" dual
+chosen="$("$root/scripts/server-port.sh" "$port" 2>"$scratch/said")"
+[ "$chosen" = "$((port + 1)) free" ] || fail "another user's server on [::]:$port (IPv4 too): chose \"$chosen\""
+[ ! -s "$scratch/dual.log" ] || fail "another user's server on [::] was asked: $(cat "$scratch/dual.log")"
+[ "$(listener_of $$)" = 1 ] || fail "another user's listener on [::] is taken for the run's server"
+stop
+
+# One that takes IPv6 alone never sees a connection to 127.0.0.1: the port is free, and the run's
+# server there is its listener, used by a later run.
+serve 65534 '{"status":1}' "$scratch/v6only.log" v6only
+[ "$("$root/scripts/server-port.sh" "$port")" = "$port free" ] || fail "another user's IPv6-only listener keeps the port"
+serve me '{"status":1}' "$scratch/beside.log"
+[ "$(listener_of "${pids[-1]}")" = 0 ] || fail "another user's IPv6-only listener is taken for one that reaches the run's server"
+[ "$("$root/scripts/server-port.sh" "$port")" = "$port running" ] || fail "this user's server beside an IPv6-only listener is not used"
+[ ! -s "$scratch/v6only.log" ] || fail "another user's IPv6-only server was asked: $(cat "$scratch/v6only.log")"
 echo "a free port taken, this user's server used, another program reported, another user's passed over unasked" \
-  "and never taken for the run's server"
+  "and never taken for the run's server, on [::] too unless it takes IPv6 alone"

@@ -2,8 +2,10 @@
 
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <atomic>
@@ -491,6 +493,67 @@ private slots:
         QVERIFY(reply.endsWith(slow.body));
         QVERIFY(qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
         QCOMPARE((*server)->openConnections(from), 0);
+    }
+
+    // A request that comes on a kept connection in the moment its idle time runs out (the server's
+    // thread held past the limit, as on a loaded machine) is answered: the limit closes only a
+    // connection on which nothing has come, and so does a new connection that wants room (it is
+    // refused instead). The request lands where the server has not looked yet: from the first
+    // work its thread takes up, before it reads its sockets again.
+    void idleLimitReadsWhatCame_data()
+    {
+        QTest::addColumn<bool>("roomWanted"); // else the idle limit runs out
+        QTest::newRow("idle limit run out") << false;
+        QTest::newRow("room wanted for another") << true;
+    }
+    void idleLimitReadsWhatCame()
+    {
+        QFETCH(bool, roomWanted);
+        const int idleMs = 300;
+        (*server)->setConnectionLimits(10 * 60 * 1000, roomWanted ? 10 * 60 * 1000 : idleMs);
+        (*server)->setConnectionCaps(roomWanted ? 1 : 64, 256);
+        RawConnection c((*server)->port(), "127.0.0.2");
+        int newcomer = -1;
+        const auto closeNewcomer = qScopeGuard([&] {
+            if (newcomer >= 0)
+                ::close(newcomer);
+        });
+        const auto sendAgain = [&] {
+            const QByteArray request = get();
+            ::send(int(c.socket.socketDescriptor()), request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+            if (!roomWanted)
+                return;
+            newcomer = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(0x7f000002);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons((*server)->port());
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(newcomer, reinterpret_cast<const sockaddr *>(&local), sizeof local);
+            ::connect(newcomer, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        };
+        // Once the first answer is in (the server's idle time has just begun), the thread is held
+        // past the limit, and the next request is sent from the first work it takes up again.
+        bool first = true;
+        connect(&c.socket, &QIODevice::readyRead, this, [&] {
+            if (!first || !c.answered())
+                return;
+            first = false;
+            c.reply.clear();
+            QMetaObject::invokeMethod(this, sendAgain, Qt::QueuedConnection);
+            if (!roomWanted)
+                QThread::msleep(idleMs + 200);
+        });
+        c.socket.write(get());
+        QVERIFY(qmWaitUntil([&] { return (!first && c.answered()) || c.closed(); }));
+        QVERIFY2(c.answered(), c.reply.constData());
+        if (roomWanted) {
+            QByteArray head(12, '\0');
+            QVERIFY(qmWaitUntil([&] { return ::recv(newcomer, head.data(), 12, MSG_PEEK | MSG_DONTWAIT) == 12; }));
+            QCOMPARE(head, QByteArray("HTTP/1.1 503"));
+        }
     }
 
     // Requests sent one after another without waiting for their answers are each answered.

@@ -14,8 +14,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <netinet/in.h>
 #include <sys/fsuid.h>
@@ -29,6 +31,18 @@ namespace {
 // user's in place of the kernel's table of sockets.
 constexpr uint kOtherUser = 4242;
 
+// A form posted as a request of its own, on a connection that closes after its answer.
+QByteArray posted(const QVariantMap &form)
+{
+    QByteArray body;
+    for (auto it = form.cbegin(); it != form.cend(); ++it)
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(it.key()) + '=' +
+                QUrl::toPercentEncoding(it.value().toString());
+    return "POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 // Someone at a loopback address of the test's choosing, sending the sample server plain HTTP on
 // connections of its own, as anyone could send it: a program of the test's own user, or with
 // `otherUsers` one of another local user's, whose sockets it names there.
@@ -37,6 +51,7 @@ struct Peer
     QMSampleServer &server;
     QString from;
     QHash<quint16, uint> *otherUsers = nullptr;
+    uint user = kOtherUser; // the other user, with `otherUsers`
 
     // The raw answer to `request`, once the server has closed the connection.
     QByteArray exchange(const QByteArray &request) const
@@ -45,24 +60,20 @@ struct Peer
         QByteArray reply;
         QObject::connect(&socket, &QIODevice::readyRead, &socket, [&] { reply += socket.readAll(); });
         socket.bind(QHostAddress(from), 0);
+        // Taken now: a closed socket says port 0.
+        const quint16 port = socket.localPort();
         if (otherUsers)
-            otherUsers->insert(socket.localPort(), kOtherUser);
+            otherUsers->insert(port, user);
         socket.connectToHost(QHostAddress::LocalHost, server.port());
         socket.write(request);
         qmWaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
         if (otherUsers)
-            otherUsers->remove(socket.localPort());
+            otherUsers->remove(port);
         return reply + socket.readAll();
     }
     QJsonObject send(const QVariantMap &form) const
     {
-        QByteArray body;
-        for (auto it = form.cbegin(); it != form.cend(); ++it)
-            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(it.key()) + '=' +
-                    QUrl::toPercentEncoding(it.value().toString());
-        const QByteArray reply = exchange("POST /api.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const QByteArray reply = exchange(posted(form));
         return QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).object();
     }
     QString sign(const QString &text) const { return QMSampleServer::md5(text); }
@@ -95,10 +106,15 @@ struct Peer
     }
 };
 
+// How a peer leaves its connection: once the server has closed it after the answer, or right
+// after sending, closing or resetting its socket before the server has taken the connection.
+enum class Leaves { AfterAnswer, AtOnce, WithReset };
+
 // The raw answer to `request` sent from `from` on a socket that local user `user` owns, as the
 // kernel's table says; the socket is made on a thread of its own, which takes that user's
 // file-system identity for the moment it makes it (a root's privilege).
-QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteArray &request)
+QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteArray &request,
+                      Leaves leaves = Leaves::AfterAnswer)
 {
     std::atomic<bool> done{false};
     QByteArray reply;
@@ -118,14 +134,21 @@ QByteArray exchangeAs(uint user, const QString &from, quint16 port, const QByteA
         if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0 &&
             ::connect(fd, reinterpret_cast<const sockaddr *>(&server), sizeof server) == 0 &&
             ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+            if (leaves == Leaves::WithReset) {
+                const linger abrupt{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
             char chunk[4096];
-            for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+            for (ssize_t n; leaves == Leaves::AfterAnswer && (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
                 reply.append(chunk, qsizetype(n));
         }
         ::close(fd);
         done.store(true, std::memory_order_release);
     });
-    qmWaitUntil([&] { return done.load(std::memory_order_acquire); });
+    // The server runs on this thread: one that leaves at once is gone before it takes the
+    // connection, which the system has made meanwhile.
+    if (leaves == Leaves::AfterAnswer)
+        qmWaitUntil([&] { return done.load(std::memory_order_acquire); });
     peer.join();
     return reply;
 }
@@ -206,6 +229,18 @@ QJsonObject exchangeCoins(const QString &money)
                                               "exchange" + money)}});
 }
 
+// A picture of one colour as PNG bytes.
+QByteArray pngOf(int width, int height, QImage::Format format, Qt::GlobalColor colour)
+{
+    QImage picture(width, height, format);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
 // A PNG that claims `width` × `height` one-bit pixels, with a data chunk that decodes to nothing.
 QByteArray pngHead(quint32 width, quint32 height)
 {
@@ -259,7 +294,7 @@ class ServerCallersTest : public QObject
     QMSampleServer &sample() { return **server; }
     Peer at(const QString &address) { return Peer{sample(), address}; }
     // Another local user's program, sending from `address` (any, 127.0.0.1 included).
-    Peer otherUser(const QString &address) { return Peer{sample(), address, &otherUsers}; }
+    Peer otherUser(const QString &address, uint user = kOtherUser) { return Peer{sample(), address, &otherUsers, user}; }
     // A new account "payer", logged in, holding 15.00 vouchers of game 101 (bought for 12.00 coins).
     QMSampleAccount *payerHoldingVouchers()
     {
@@ -276,9 +311,9 @@ private slots:
         qmResetClientState();
         server = std::make_unique<QMTestServer>();
         otherUsers.clear();
-        sample().setPeerUserLookup([this](const QTcpSocket &socket) -> std::optional<uint> {
+        sample().setPeerUserLookup([this](const QTcpSocket &socket) -> QMPeerUser {
             if (const auto it = otherUsers.constFind(socket.peerPort()); it != otherUsers.cend())
-                return *it;
+                return {*it};
             return QMLocalPeerUser(socket);
         });
     }
@@ -305,27 +340,39 @@ private slots:
         QCOMPARE(status(stranger.logIn("player1", "123456")), 1);
     }
 
-    // Wrong passwords for an account spread over many addresses, one each, as a guesser with every
-    // loopback address would send them: after so many from anywhere every caller waits, the right
-    // password included, a minute, and after each wait one more wrong one starts the next, twice
-    // as long. The address the owner logged in from never waits (the silent login of a start-up
-    // included), and what is typed wrong there counts nowhere: it neither makes the owner wait
-    // nor draws out the strangers' wait. Another local user sending from that same address is a
-    // stranger, and waits with them.
+    // Wrong passwords for an account spread over many callers, one each, as a guesser with every
+    // loopback address (or many local users) would send them: after so many from one side (the
+    // server's own user at its addresses, or all other users) every caller of that side waits, the
+    // right password included, a minute, and after each wait one more wrong one starts the next,
+    // twice as long. The other side goes on: other users' guesses never make the owner wait, not
+    // even at its first login after the server started (its silent login from 127.0.0.1, an
+    // address the account never logged in from). The address the owner logged in from never
+    // waits, and what is typed wrong there counts nowhere: it neither makes the owner wait nor
+    // draws out the guessers' wait.
+    void passwordGuessesSpreadOverAddresses_data()
+    {
+        QTest::addColumn<bool>("otherUsers"); // who guesses: other local users, else the test's own
+        QTest::newRow("the server's own user, many addresses") << false;
+        QTest::newRow("other local users") << true;
+    }
     void passwordGuessesSpreadOverAddresses()
     {
-        QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
-        int address = 0;
-        const auto stranger = [&] {
-            ++address;
-            return at(QStringLiteral("127.1.%1.%2").arg(address / 250).arg(1 + address % 250));
+        QFETCH(bool, otherUsers);
+        if (!otherUsers)
+            QVERIFY(qmLogIn()); // the owner, from 127.0.0.1
+        int n = 0;
+        const auto guesser = [&] {
+            ++n;
+            const QString address = QStringLiteral("127.1.%1.%2").arg(n / 250).arg(1 + n % 250);
+            return otherUsers ? otherUser(address, kOtherUser + uint(n)) : at(address);
         };
         for (int i = 0; i < QMSampleServer::kAccountFreeTries; ++i)
-            QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
+            QCOMPARE(msg(guesser().logIn("player1", "000000")), kWrongPassword);
         for (int i = 0; i < 100; ++i)
-            QCOMPARE(msg(stranger().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
-        QCOMPARE(msg(otherUser("127.0.0.1").logIn("player1", "123456")), loginWait(1));
-        QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
+            QCOMPARE(msg(guesser().logIn("player1", i % 2 ? "123456" : "000000")), loginWait(1));
+        // The other side: another user at the owner's address, or the owner's own user at one.
+        const Peer otherSide = otherUsers ? at("127.0.0.9") : otherUser("127.0.0.1");
+        QCOMPARE(status(otherSide.logIn("player1", "123456")), 1);
         bool loggedIn = false;
         QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), true, "player1", "123456", [&] { loggedIn = true; }, nullptr);
         QVERIFY(qmWaitUntil([&] { return loggedIn; }));
@@ -334,10 +381,10 @@ private slots:
         QCOMPARE(status(at("127.0.0.1").logIn("player1", "123456")), 1);
 
         sample().advanceClock(QMSampleServer::kLoginWaitMs);
-        QCOMPARE(msg(stranger().logIn("player1", "000000")), kWrongPassword);
-        QCOMPARE(msg(stranger().logIn("player1", "123456")), loginWait(2));
+        QCOMPARE(msg(guesser().logIn("player1", "000000")), kWrongPassword);
+        QCOMPARE(msg(guesser().logIn("player1", "123456")), loginWait(2));
         sample().advanceClock(2 * QMSampleServer::kLoginWaitMs);
-        QCOMPARE(status(stranger().logIn("player1", "123456")), 1);
+        QCOMPARE(status(guesser().logIn("player1", "123456")), 1);
     }
 
     // A caller has so many wrong passwords over all accounts; then it waits for every account but
@@ -396,7 +443,7 @@ private slots:
         QFETCH(int, user);
         QFETCH(QString, caller);
         if (user < 0)
-            sample().setPeerUserLookup([](const QTcpSocket &) { return std::optional<uint>(); });
+            sample().setPeerUserLookup([](const QTcpSocket &) { return QMPeerUser{}; });
         else
             sample().setPeerUserLookup(nullptr);
         if (user > 0 && ::geteuid() != 0)
@@ -411,6 +458,30 @@ private slots:
         QCOMPARE(sample().requests().size(), 1);
         QCOMPARE(sample().requests().last().caller, caller);
         QCOMPARE(sample().accountByName("player1")->knownCallers, user < 0 ? QStringList() : QStringList{caller});
+    }
+
+    // A request whose sender closed or reset its socket before the server took the connection is
+    // not served: whose it was can no longer be told (the kernel lists what is left of the socket
+    // as the superuser's, the server's own user when it runs as root). Another local user's code
+    // requests sent so from the owner's address spend nothing of the owner's, who is sent its code.
+    void goneBeforeTakenIsNotServed_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void goneBeforeTakenIsNotServed()
+    {
+        QFETCH(bool, reset);
+        QCOMPARE(status(at("127.0.0.1").logIn(phone, "654321")), 1);
+        // Without root, a socket of the test's own user: once closed it is no one's all the same.
+        const uint stranger = ::geteuid() == 0 ? kOtherUser : ::geteuid();
+        const QByteArray ask = posted({{"ac", "getcode"}, {"email", phone}, {"type", "7"},
+                                       {"sign", QMSampleServer::md5(phone + sample().signKey() + "7")}});
+        for (int i = 0; i < QMSampleServer::kCodesPerTarget; ++i)
+            exchangeAs(stranger, "127.0.0.1", sample().port(), ask, reset ? Leaves::WithReset : Leaves::AtOnce);
+        QCOMPARE(status(at("127.0.0.1").askCode(phone, "7")), 1);
+        QCOMPARE(sample().requestsFor("getcode").size(), 1);
     }
 
     // A stranger asks codes for the owner's number and guesses: its sends and tries are its own.
@@ -816,23 +887,95 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, drawn);
         QFETCH(QString, answer);
-        QByteArray png;
-        if (drawn) {
-            QImage picture(width, height, QImage::Format_Mono);
-            picture.fill(0);
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(picture.save(&buffer, "PNG"));
-        } else {
-            png = pngHead(width, height);
-        }
-        QVERIFY(png.size() < 64 * 1024);
+        const QByteArray png = drawn ? pngOf(width, height, QImage::Format_Mono, Qt::color0) : pngHead(width, height);
+        QVERIFY(!png.isEmpty() && png.size() < 64 * 1024);
         QVERIFY(qmLogIn());
         const QJsonObject reply = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(png.toBase64())},
                                         {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
         QCOMPARE(reply.value("status").toInt() == 1 ? reply.value("msg").toString()
                                                     : reply.value("content").toObject().value("msg").toString(),
                  answer);
+    }
+
+    // Decoding the largest avatar takes its time, on the server's worker, callers in turn: another
+    // user's uploads of it on many connections at once hold neither the owner's login nor the
+    // owner's own upload, which are answered while most of them still wait; and once that user
+    // closes its connections, what they still waited for is never decoded.
+    void uploadsHoldNoOneElse_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("the owner logs in") << "login";
+        QTest::newRow("the owner uploads") << "upload";
+        QTest::newRow("the uploader leaves") << "leave";
+    }
+    void uploadsHoldNoOneElse()
+    {
+        QFETCH(QString, meanwhile);
+        // Uploads are numbered in turn, whoever sends them: the number of a stored one's link.
+        const auto uploadNumber = [](const QString &logo) {
+            static const QRegularExpression number(R"(-(\d+)\.png$)");
+            return number.match(logo).captured(1).toInt();
+        };
+        // The owner's upload, and its number.
+        const auto ownUpload = [&] {
+            const QByteArray mine = pngOf(60, 60, QImage::Format_RGB32, Qt::darkRed);
+            const QJsonObject answer = post({{"ac", "uploadlogo"}, {"uploadedfile", QString::fromLatin1(mine.toBase64())},
+                                             {"sign", QMSampleServer::md5(uid() + sample().signKey())}});
+            return status(answer) == 1 ? uploadNumber(answer.value("content").toObject().value("logo").toString()) : -1;
+        };
+        int before = 0;
+        if (meanwhile != "login") {
+            QVERIFY(qmLogIn());
+            QVERIFY((before = ownUpload()) > 0);
+        }
+        sample().addAccount("stranger", "secret1");
+        const QJsonObject in = otherUser("127.0.0.5").logIn("stranger", "secret1");
+        QCOMPARE(status(in), 1);
+        const QString strangerUid = in.value("content").toObject().value("uid").toString();
+        const QByteArray png = pngOf(2048, 2048, QImage::Format_RGB32, Qt::darkCyan);
+        QVERIFY(!png.isEmpty());
+        const QByteArray upload = posted({{"ac", "uploadlogo"}, {"uid", strangerUid},
+                                          {"token", in.value("content").toObject().value("token").toString()},
+                                          {"uploadedfile", QString::fromLatin1(png.toBase64())},
+                                          {"sign", QMSampleServer::md5(strangerUid + sample().signKey())}});
+        constexpr int kUploads = 16;
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QList<quint16> ports;
+        const auto cleanUp = qScopeGuard([&] {
+            for (const quint16 port : std::as_const(ports))
+                otherUsers.remove(port);
+        });
+        QList<QByteArray> replies(kUploads);
+        for (int i = 0; i < kUploads; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = socket.get();
+            QObject::connect(raw, &QIODevice::readyRead, raw, [raw, &replies, i] { replies[i] += raw->readAll(); });
+            raw->bind(QHostAddress("127.0.0.5"), 0);
+            ports.append(raw->localPort());
+            otherUsers.insert(ports.last(), kOtherUser);
+            raw->connectToHost(QHostAddress::LocalHost, sample().port());
+            raw->write(upload);
+            sockets.push_back(std::move(socket));
+        }
+        const auto answered = [&] {
+            return std::count_if(replies.cbegin(), replies.cend(), [](const QByteArray &r) { return r.contains("\"status\":1"); });
+        };
+        QVERIFY(qmWaitUntil([&] { return sample().requestsFor("uploadlogo").size() - (before > 0) == kUploads; }));
+        if (meanwhile == "leave") {
+            for (const auto &socket : sockets)
+                socket->close();
+            QVERIFY(qmWaitUntil([&] { return sample().slowWork() == 0; }));
+            // The stranger's uploads stored, each numbered after the owner's.
+            const int decoded = uploadNumber(sample().accountByName("stranger")->logo) - before;
+            QVERIFY2(decoded < kUploads / 2, qPrintable(QStringLiteral("%1 decoded").arg(decoded)));
+            return;
+        }
+        if (meanwhile == "upload")
+            QVERIFY(ownUpload() > before);
+        else
+            QVERIFY(qmLogIn());
+        QVERIFY2(answered() < kUploads / 2, qPrintable(QString::number(answered())));
+        QVERIFY(qmWaitUntil([&] { return answered() == kUploads; }));
     }
 
     // An account posts so many comments an hour, and keeps so many under review: its oldest go.

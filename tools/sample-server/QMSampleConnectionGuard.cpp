@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -499,7 +500,15 @@ public:
         m_idle.setSingleShot(true);
         m_stall.setSingleShot(true);
         connect(&m_request, &QTimer::timeout, this, [this] { refuseWith(408, 0); });
-        connect(&m_idle, &QTimer::timeout, this, [this] { close(false); });
+        // A request that came while the server's thread was held past the limit (a loaded
+        // machine) is read, not lost with the connection: the peer kept it open as every browser
+        // does, and the server was not looking.
+        connect(&m_idle, &QTimer::timeout, this, [this] {
+            if (sentUnread())
+                m_idle.start(m_limits->idleMs);
+            else
+                close(false);
+        });
         // A peer that reads nothing of its answer is not waited for. What can still leave at that
         // moment shows the peer reads, and only the server paused (a loaded machine).
         connect(&m_stall, &QTimer::timeout, this, [this] {
@@ -548,7 +557,9 @@ public:
         handOnWaiting();
         settle();
     }
-    bool idle() const { return m_idle.isActive(); }
+    // Idle, and with nothing come that the server has not read yet: a connection closed for
+    // another must have no request on it.
+    bool idle() const { return m_idle.isActive() && !sentUnread(); }
     qint64 idleSince() const { return m_idleSince; }
     // Waiting on its peer for longer than the slow limit while the server owes it nothing: a
     // request has been coming, or an answer going out, all that while.
@@ -577,6 +588,12 @@ public:
 
 private:
     bool working() const { return m_framing.requestsEnded() > m_answers.answers(); }
+    // Whether the system holds bytes from the peer that the socket has not read yet.
+    bool sentUnread() const
+    {
+        int bytes = 0;
+        return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &bytes) == 0 && bytes > 0;
+    }
     void read()
     {
         const QByteArray buffered = m_socket->peek(m_socket->bytesAvailable());
@@ -833,7 +850,17 @@ protected:
             delete socket;
             return;
         }
-        const QString caller = QMCallerOf(*socket, *m_limits);
+        // Asked once, at once: the peer may close while it waits. One that has closed or reset its
+        // socket already (a request sent, say) can no longer be told: the kernel lists what is left
+        // of it as the superuser's, whoever made it, which would spend the budgets of a server run
+        // as root. Its request is not served.
+        const QMPeerUser peer = m_limits->peerUser ? m_limits->peerUser(*socket) : QMLocalPeerUser(*socket);
+        if (peer.gone) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        const QString caller = QMCallerOf(*socket, peer);
         socket->caller = caller;
         if (!makeRoom(caller)) {
             turnAway(socket);
@@ -936,20 +963,25 @@ QString QMCallerOf(const QHostAddress &address)
 
 namespace {
 constexpr QLatin1String kUnknownUser(" (user unknown)");
-}
+constexpr QLatin1String kOtherUser("user ");
+} // namespace
 
-QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits)
+QString QMCallerOf(const QTcpSocket &socket, const QMPeerUser &peer)
 {
     const QString address = QMCallerOf(socket.peerAddress());
-    const std::optional<uint> user = limits.peerUser ? limits.peerUser(socket) : QMLocalPeerUser(socket);
-    if (!user)
+    if (!peer.user)
         return address + kUnknownUser;
-    return *user == uint(::geteuid()) ? address : QStringLiteral("user %1").arg(*user);
+    return *peer.user == uint(::geteuid()) ? address : QString(kOtherUser) + QString::number(*peer.user);
 }
 
 bool QMCallerUserKnown(const QString &caller)
 {
     return !caller.endsWith(kUnknownUser);
+}
+
+bool QMCallerOfOwnUser(const QString &caller)
+{
+    return QMCallerUserKnown(caller) && !caller.startsWith(kOtherUser);
 }
 
 QString QMGuardedCaller(const QTcpSocket *socket)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QMSamplePeerUser.h"
+
 #include <QHostAddress>
 #include <functional>
 #include <memory>
@@ -22,7 +24,7 @@ struct QMConnectionLimits
     int perCaller = 64;
     int total = 256;
     int slowMs = 1000;
-    std::function<std::optional<uint>(const QTcpSocket &socket)> peerUser;
+    std::function<QMPeerUser(const QTcpSocket &socket)> peerUser;
 };
 
 // What the guarded connections hold: how many there are (and how many with a request coming), the
@@ -74,11 +76,14 @@ QMConnectionUse QMGuardedUse(const QTcpServer *listener);
 // owner's client, the tests) is its address as text, an IPv4 address mapped into IPv6 as the IPv4
 // one; another local user is that user, from whichever address ("user 1001"), since every address
 // is that user's to send from; one whose user the system does not say is its address so marked
-// ("127.0.0.1 (user unknown)"), never taken for the server's own user's.
+// ("127.0.0.1 (user unknown)"), never taken for the server's own user's. A connection whose peer
+// closed before the server took it is no one's: the guard closes it unserved.
 QString QMCallerOf(const QHostAddress &address);
-QString QMCallerOf(const QTcpSocket &socket, const QMConnectionLimits &limits);
+QString QMCallerOf(const QTcpSocket &socket, const QMPeerUser &peer);
 // Whether the system said whose `caller` is: only then can it be an owner's.
 bool QMCallerUserKnown(const QString &caller);
+// Whether `caller` is a program of the server's own local user (told apart by its address).
+bool QMCallerOfOwnUser(const QString &caller);
 // The caller of a connection the guard took (see QMCallerOf), told once when it came.
 QString QMGuardedCaller(const QTcpSocket *socket);
 

@@ -255,9 +255,20 @@ QMSampleServer::QMSampleServer(QObject *parent)
                 m_canned.erase(it);
             break;
         }
-        if (!canned)
-            answer.body = QJsonDocument(dispatch(r)).toJson(QJsonDocument::Compact);
-        else if (answer.carriedOut && !answer.actsLate)
+        if (!canned) {
+            // Answered at once, or once its slow work is done if the connection still waits.
+            auto keep = std::make_shared<QHttpServerResponder>(std::move(responder));
+            QPointer<QTcpSocket> socket = keep->socket();
+            dispatch(r, socket, [this, keep, socket](const QJsonObject &made) {
+                if (!socket || socket->state() == QAbstractSocket::UnconnectedState)
+                    return;
+                QMCannedAnswer a;
+                a.body = QJsonDocument(made).toJson(QJsonDocument::Compact);
+                deliverAnswer(this, std::move(*keep), a);
+            });
+            return;
+        }
+        if (answer.carriedOut && !answer.actsLate)
             dispatch(r);
 
         if (answer.held || answer.actsLate) {
@@ -277,6 +288,7 @@ QMSampleServer::QMSampleServer(QObject *parent)
             ++m_imageRequests[name];
         return QHttpServerResponse(QByteArrayLiteral("image/png"), m_images.value(name, pictureFor(name)));
     });
+    m_worker.setMaxThreadCount(1);
     QMRegisterSampleRoutes(*this);
     addStore(QStringLiteral("accounts"), [this] { return m_accounts.size(); });
     addStore(QStringLiteral("codes"), [this] { return m_liveCodes; });
@@ -294,7 +306,11 @@ QMSampleServer::QMSampleServer(QObject *parent)
     addStore(QStringLiteral("picture bytes"), [this] { return qsizetype(m_imageBytes); });
 }
 
-QMSampleServer::~QMSampleServer() = default;
+QMSampleServer::~QMSampleServer()
+{
+    // The work under way ends before anything it answers to goes; what waits is dropped.
+    m_worker.waitForDone();
+}
 
 quint16 QMSampleServer::listen(quint16 port)
 {
@@ -320,7 +336,7 @@ void QMSampleServer::setSlowRequestLimit(int ms)
     m_limits->slowMs = ms;
 }
 
-void QMSampleServer::setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup)
+void QMSampleServer::setPeerUserLookup(std::function<QMPeerUser(const QTcpSocket &socket)> lookup)
 {
     m_limits->peerUser = std::move(lookup);
 }
@@ -451,12 +467,18 @@ void QMSampleServer::addPage(const QString &path, PageHandler handler)
 
 void QMSampleServer::addHandler(const QString &ac, Handler handler)
 {
-    m_handlers.insert(ac, std::move(handler));
+    addSlowHandler(ac, [handler = std::move(handler)](const QMRecordedRequest &r) { return SlowAnswer{handler(r), {}, {}}; });
 }
 
 void QMSampleServer::addHandler(const QString &ac, const QString &op, Handler handler)
 {
-    m_handlers.insert(ac + QLatin1Char('/') + op, std::move(handler));
+    addSlowHandler(ac + QLatin1Char('/') + op,
+                   [handler = std::move(handler)](const QMRecordedRequest &r) { return SlowAnswer{handler(r), {}, {}}; });
+}
+
+void QMSampleServer::addSlowHandler(const QString &ac, SlowHandler handler)
+{
+    m_handlers.insert(ac, std::move(handler));
 }
 
 QList<QMRecordedRequest> QMSampleServer::requestsFor(const QString &ac, const QString &op) const
@@ -494,14 +516,86 @@ void QMSampleServer::setCannedAnswer(const QString &ac, const QString &op, const
     m_canned.insert(ac + QLatin1Char('/') + op, Canned{answer, times});
 }
 
-QJsonObject QMSampleServer::dispatch(const QMRecordedRequest &request)
+void QMSampleServer::dispatch(const QMRecordedRequest &request, QTcpSocket *waiting,
+                              std::function<void(const QJsonObject &answer)> answered)
 {
     auto it = m_handlers.constFind(request.ac() + QLatin1Char('/') + request.op());
     if (it == m_handlers.constEnd())
         it = m_handlers.constFind(request.ac());
-    if (it == m_handlers.constEnd())
-        return refusal(QStringLiteral("未知操作"));
-    return (*it)(request);
+    SlowAnswer made = it == m_handlers.constEnd() ? SlowAnswer{refusal(QStringLiteral("未知操作")), {}, {}} : (*it)(request);
+    if (!made.work) {
+        if (answered)
+            answered(made.answer);
+        return;
+    }
+    // Nobody waits for the work of a connection that has closed: it goes whenever work comes or
+    // starts, so that requests sent on connections closed one after another hold nothing.
+    dropWorkOfTheGone();
+    auto &theirs = m_work[request.caller];
+    if (theirs.empty())
+        m_workTurns.append(request.caller);
+    theirs.push_back(Work{std::move(made.work),
+                          [then = std::move(made.then), answered = std::move(answered)](const QVariant &result) {
+                              const QJsonObject answer = then(result);
+                              if (answered)
+                                  answered(answer);
+                          },
+                          QPointer<QTcpSocket>(waiting), waiting != nullptr});
+    startWork();
+}
+
+qsizetype QMSampleServer::slowWork() const
+{
+    qsizetype n = m_working ? 1 : 0;
+    for (const std::deque<Work> &theirs : m_work)
+        n += qsizetype(theirs.size());
+    return n;
+}
+
+void QMSampleServer::dropWorkOfTheGone()
+{
+    const auto gone = [](const Work &w) {
+        return w.waitedFor && (!w.socket || w.socket->state() != QAbstractSocket::ConnectedState);
+    };
+    for (auto it = m_work.begin(); it != m_work.end();) {
+        std::erase_if(*it, gone);
+        if (it->empty()) {
+            m_workTurns.removeOne(it.key());
+            it = m_work.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void QMSampleServer::startWork()
+{
+    if (m_working)
+        return;
+    dropWorkOfTheGone();
+    if (m_workTurns.isEmpty())
+        return;
+    const QString caller = m_workTurns.takeFirst();
+    std::deque<Work> &theirs = m_work[caller];
+    Work next = std::move(theirs.front());
+    theirs.pop_front();
+    // Its next piece, if any, after every other caller's.
+    if (theirs.empty())
+        m_work.remove(caller);
+    else
+        m_workTurns.append(caller);
+    m_working = true;
+    m_worker.start([this, work = std::move(next.work), done = std::move(next.done)] {
+        QVariant result = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, result = std::move(result)] {
+                m_working = false;
+                done(result);
+                startWork();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString QMSampleServer::md5(const QString &text)
@@ -675,21 +769,26 @@ void QMSampleServer::changePassword(QMSampleAccount &account, const QString &new
     // Whoever logged in with the old password is no owner of the new one.
     account.knownCallers.clear();
     m_loginTries.forgetAll(account.uid + QLatin1Char('|'));
-    m_accountLogins.forget(account.uid);
+    m_accountLogins.forgetAll(account.uid + QLatin1Char('|'));
     m_passwordChanges.forget(account.uid);
 }
 
 namespace {
-QJsonObject passwordWait(qint64 left)
+QString waitText(qint64 left)
 {
     const qint64 minutes = (left + 59999) / 60000;
-    return QMSampleServer::refusal(QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes));
+    return QStringLiteral("密码错误次数过多,请%1分钟后再试").arg(minutes);
 }
 } // namespace
 
 bool QMSampleServer::ownersCaller(const QMSampleAccount *account, const QString &caller)
 {
     return account && !caller.isEmpty() && account->knownCallers.contains(caller);
+}
+
+QString QMSampleServer::accountSide(const QMSampleAccount &account, const QString &caller)
+{
+    return account.uid + (QMCallerOfOwnUser(caller) ? QLatin1String("|own") : QLatin1String("|others"));
 }
 
 QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, const QString &caller) const
@@ -699,8 +798,15 @@ QJsonObject QMSampleServer::loginWaitRefusal(const QMSampleAccount &account, con
         return {};
     const qint64 t = now();
     const qint64 left = std::max({m_loginTries.waitLeft(account.uid + QLatin1Char('|') + caller, t),
-                                  m_callerLogins.waitLeft(caller, t), m_accountLogins.waitLeft(account.uid, t)});
-    return left > 0 ? passwordWait(left) : QJsonObject();
+                                  m_callerLogins.waitLeft(caller, t),
+                                  m_accountLogins.waitLeft(accountSide(account, caller), t)});
+    if (left <= 0)
+        return {};
+    // A wait says nothing of the password: a status of its own, which the client keeps its
+    // stored login for (a refusal, status 0, would make it forget it).
+    const QString text = waitText(left);
+    return QJsonObject{{QStringLiteral("status"), kLoginWaitStatus}, {QStringLiteral("msg"), text},
+                       {QStringLiteral("info"), text}};
 }
 
 void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller)
@@ -722,9 +828,9 @@ void QMSampleServer::noteLogin(QMSampleAccount &account, bool passwordRight, con
     if (ownersCaller(&account, caller))
         return;
     const qint64 t = now();
-    // Counted for the account wherever it comes from (that book always has room: its keys are
+    // Counted for the account on the caller's side (that book always has room: its keys are
     // accounts), and for the caller where its books have room.
-    m_accountLogins.fail(account.uid, t);
+    m_accountLogins.fail(accountSide(account, caller), t);
     m_callerLogins.fail(caller, t);
     m_loginTries.fail(key, t);
 }
@@ -734,7 +840,7 @@ QJsonObject QMSampleServer::oldPasswordRefusal(QMSampleAccount &account, const Q
     const qint64 t = now();
     // While the changes wait no password is tried: the answer tells a guesser nothing.
     if (const qint64 left = m_passwordChanges.waitLeft(account.uid, t); left > 0)
-        return passwordWait(left);
+        return refusal(waitText(left));
     if (oldPassword == account.password)
         return {};
     m_passwordChanges.fail(account.uid, t);

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QVariant>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -125,6 +127,20 @@ public:
     // Serves a call by its `ac`; with an `op`, only that operation of it (tried first).
     void addHandler(const QString &ac, Handler handler);
     void addHandler(const QString &ac, const QString &op, Handler handler);
+    // An answer whose making needs work too long for the server's thread (decoding a picture):
+    // `answer` at once when there is no `work`; else `work` runs on the server's worker and
+    // `then` makes the answer from what it gave, on the server's thread. The worker does one
+    // piece of work at a time, the callers waiting taking turns, and drops the work of a
+    // connection that has closed meanwhile: no caller's uploads hold another's login, nor more
+    // than one piece of its own ahead of another caller's.
+    struct SlowAnswer
+    {
+        QJsonObject answer;
+        std::function<QVariant()> work; // must touch nothing of the server
+        std::function<QJsonObject(const QVariant &result)> then;
+    };
+    using SlowHandler = std::function<SlowAnswer(const QMRecordedRequest &request)>;
+    void addSlowHandler(const QString &ac, SlowHandler handler);
     // Serves a web page (not the API) at `path`; the answer's body, type, status and Location.
     using PageHandler = std::function<QMCannedAnswer(const QMRecordedRequest &request)>;
     void addPage(const QString &path, PageHandler handler);
@@ -148,6 +164,8 @@ public:
     // test lets an answer come once it has done what it does meanwhile.
     qsizetype heldAnswers() const { return m_held.size(); }
     void releaseHeldAnswers();
+    // How many pieces of slow work (see addSlowHandler) wait or are under way.
+    qsizetype slowWork() const;
 
     QString signKey() const { return m_signKey; }
     void setSignKey(const QString &key) { m_signKey = key; }
@@ -241,10 +259,14 @@ public:
     // account, then its logins to it wait kLoginWaitMs, twice as long at each further wait, at
     // most kMaxLoginWaitMs; the count starts again when a wait ends. It has kFreeCallerLoginTries
     // wrong passwords over all accounts on the same terms. An account has kAccountFreeTries wrong
-    // passwords from all of them; then each of them waits kLoginWaitMs, and after each wait one
-    // more wrong password starts the next, twice as long, at most kMaxLoginWaitMs; forgotten
-    // after an hour without one. The right password, or a new one, ends the caller's own wait.
-    // The refusal of a login from `caller` that comes too soon, or none.
+    // passwords from the callers of the server's own local user (its addresses) and as many from
+    // all others together (other users, and those the system does not say); then each caller of
+    // that side waits kLoginWaitMs, and after each wait one more wrong password starts the next,
+    // twice as long, at most kMaxLoginWaitMs; forgotten after an hour without one. So another
+    // user's guesses never make the owner wait, not even before its first login (after a start
+    // of the server). The right password, or a new one, ends the caller's own wait.
+    // The answer to a login from `caller` that comes too soon, or none: kLoginWaitStatus, which
+    // is no refusal of the password (the client forgets its stored login only on status 0).
     QJsonObject loginWaitRefusal(const QMSampleAccount &account, const QString &caller = kLocalCaller) const;
     // Counts a wrong password from `caller`, or ends its wait on the right one.
     void noteLogin(QMSampleAccount &account, bool passwordRight, const QString &caller = kLocalCaller);
@@ -259,6 +281,7 @@ public:
     static constexpr int kFreeLoginTries = 5;
     static constexpr int kFreeCallerLoginTries = 20;
     static constexpr int kAccountFreeTries = 10;
+    static constexpr int kLoginWaitStatus = 2;
     static constexpr qint64 kLoginWaitMs = 60 * 1000;
     static constexpr qint64 kMaxLoginWaitMs = 15 * 60 * 1000;
     // Where the tests' client and the run command's client connect from.
@@ -280,7 +303,7 @@ public:
     void setSlowRequestLimit(int ms);
     // Who is at the other end of a connection, in place of the kernel's table of sockets: tests
     // stand in another local user.
-    void setPeerUserLookup(std::function<std::optional<uint>(const QTcpSocket &socket)> lookup);
+    void setPeerUserLookup(std::function<QMPeerUser(const QTcpSocket &socket)> lookup);
     // The connections open from `caller` (all of them when it is null).
     int openConnections(const QHostAddress &caller = QHostAddress()) const;
     // What the connections hold: their number, the large bodies counted, the answers unsent.
@@ -322,18 +345,37 @@ private:
         QString code;
         qint64 issuedAt = 0;
     };
+    // A piece of slow work, and the connection waiting for its answer (none for a call carried
+    // out whose answer is canned).
+    struct Work
+    {
+        std::function<QVariant()> work;
+        std::function<void(const QVariant &result)> done;
+        QPointer<QTcpSocket> socket;
+        bool waitedFor = false;
+    };
     // The live codes of a target and type.
     struct Codes
     {
         QList<Code> codes;
     };
-    QJsonObject dispatch(const QMRecordedRequest &request);
+    // Runs the call, and hands its answer to `answered` (at once, or once its slow work is done);
+    // `waiting` is the connection that waits for it, if one does.
+    void dispatch(const QMRecordedRequest &request, QTcpSocket *waiting = nullptr,
+                  std::function<void(const QJsonObject &answer)> answered = {});
+    // Starts the next caller's next piece of slow work, when the worker is free.
+    void startWork();
+    // Drops the waiting work of connections that have closed.
+    void dropWorkOfTheGone();
     // Records `request`, its raw texts in their masked forms where they are not empty.
     void record(const QMRecordedRequest &request, const QByteArray &maskedQuery, const QByteArray &maskedBody);
     void pruneCodes();
     Codes &liveCodes(const QString &target, const QString &type);
     // Whether `caller` is one the account logged in from with its password.
     static bool ownersCaller(const QMSampleAccount *account, const QString &caller);
+    // The key of the account's wrong passwords from the side `caller` is on: the server's own
+    // local user, or everyone else.
+    static QString accountSide(const QMSampleAccount &account, const QString &caller);
 
     std::unique_ptr<QHttpServer> m_http;
     QTcpServer *m_listener = nullptr;
@@ -341,7 +383,12 @@ private:
     QMStoreLimits m_storeLimits;
     quint16 m_port = 0;
     QString m_signKey;
-    QHash<QString, Handler> m_handlers;
+    QHash<QString, SlowHandler> m_handlers;
+    // Slow work waiting, by caller, and the callers in their turn.
+    QHash<QString, std::deque<Work>> m_work;
+    QStringList m_workTurns;
+    bool m_working = false;
+    QThreadPool m_worker;
     std::deque<QMRecordedRequest> m_requests;
     qsizetype m_recordedBytes = 0;
     int m_recordCount = kDefaultRecordCount;
@@ -364,8 +411,8 @@ private:
     QMRateLimit m_wrongForTarget{kCodeTries, kCodeWindowMs, 20000};
     QMRateLimit m_wrongByCaller{kCodeTriesPerCaller, kCodeWindowMs, 20000};
     QMRateLimit m_wrongAtTarget{kCodeTriesInAll, kCodeWindowMs, 20000};
-    // Wrong passwords by account and caller, by caller, by account; wrong old passwords of changes
-    // by account.
+    // Wrong passwords by account and caller, by caller, by account and side (see accountSide);
+    // wrong old passwords of changes by account.
     QMTryLimit m_loginTries{kFreeLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_callerLogins{kFreeCallerLoginTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs, 20000};
     QMTryLimit m_accountLogins{kAccountFreeTries, kLoginWaitMs, kMaxLoginWaitMs, kCodeWindowMs,

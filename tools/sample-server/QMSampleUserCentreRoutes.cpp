@@ -16,6 +16,30 @@ constexpr int kMaxAvatarSide = 2048;
 // How long a proved old target lets the new one be bound.
 constexpr qint64 kProofLifetimeMs = 10 * 60 * 1000;
 
+// A refusal of an upload: its message inside `content`.
+QJsonObject refusedInContent(const QString &msg)
+{
+    return QJsonObject{{QStringLiteral("status"), 0}, {QStringLiteral("content"), QJsonObject{{QStringLiteral("msg"), msg}}}};
+}
+
+// The pixel size a PNG's head declares; invalid when it is none.
+QSize pngSize(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "PNG").size();
+}
+
+// Whether the PNG decodes to a picture. Reentrant: run on the server's worker.
+bool decodes(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return !QImageReader(&buffer, "PNG").read().isNull();
+}
+
 QJsonObject accepted(const QString &msg, const QJsonValue &content = QJsonValue())
 {
     QJsonObject o{{QStringLiteral("status"), 1}, {QStringLiteral("msg"), msg}};
@@ -125,40 +149,39 @@ void QMRegisterUserCentreRoutes(QMSampleServer &server)
     });
 
     // The avatar: Base64 PNG data in `uploadedfile`. A refusal carries its message inside `content`.
-    server.addHandler(QStringLiteral("uploadlogo"), [&server](const QMRecordedRequest &r) {
-        const auto refusedInContent = [](const QString &msg) {
-            return QJsonObject{{QStringLiteral("status"), 0},
-                               {QStringLiteral("content"), QJsonObject{{QStringLiteral("msg"), msg}}}};
-        };
+    server.addSlowHandler(QStringLiteral("uploadlogo"), [&server](const QMRecordedRequest &r) -> QMSampleServer::SlowAnswer {
         if (!server.signMatches(r, r.value(QStringLiteral("uid")) + server.signKey(), nullptr))
-            return refusedInContent(QStringLiteral("签名错误"));
+            return {refusedInContent(QStringLiteral("签名错误")), {}, {}};
         QMSampleAccount *a = server.authorisedAccount(r);
         if (!a)
-            return refusedInContent(kQMSampleLoginFirst);
+            return {refusedInContent(kQMSampleLoginFirst), {}, {}};
         const QByteArray data = QByteArray::fromBase64(r.value(QStringLiteral("uploadedfile")).toLatin1());
         if (data.size() > kMaxAvatarBytes)
-            return refusedInContent(QStringLiteral("图片不能超过1M"));
+            return {refusedInContent(QStringLiteral("图片不能超过1M")), {}, {}};
         // Its size is read from its head before anything is decoded: a small file can claim a
         // picture of gigabytes.
-        QBuffer buffer;
-        buffer.setData(data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "PNG");
-        const QSize size = reader.size();
+        const QSize size = pngSize(data);
         if (!size.isValid())
-            return refusedInContent(QStringLiteral("图片格式不正确"));
+            return {refusedInContent(QStringLiteral("图片格式不正确")), {}, {}};
         if (size.width() > kMaxAvatarSide || size.height() > kMaxAvatarSide)
-            return refusedInContent(QStringLiteral("图片尺寸不能超过%1×%1").arg(kMaxAvatarSide));
-        if (reader.read().isNull())
-            return refusedInContent(QStringLiteral("图片格式不正确"));
-        static int uploads = 0;
-        const QString name = QStringLiteral("upload-%1-%2").arg(a->uid).arg(++uploads);
-        // Only the account's latest upload is kept.
-        if (a->logo.startsWith(QLatin1String("/images/upload-")))
-            server.dropImage(a->logo.mid(8).chopped(4));
-        server.storeImage(name, data);
-        a->logo = QStringLiteral("/images/%1.png").arg(name);
-        return accepted(QStringLiteral("上传成功"), QJsonObject{{QStringLiteral("logo"), absolute(server, a->logo)}});
+            return {refusedInContent(QStringLiteral("图片尺寸不能超过%1×%1").arg(kMaxAvatarSide)), {}, {}};
+        // Decoding the largest takes tens of milliseconds: on the worker, so that a flood of
+        // uploads holds no one's login.
+        return {{}, [data] { return QVariant(decodes(data)); }, [&server, uid = a->uid, data](const QVariant &decoded) {
+                    QMSampleAccount *a = server.accountByUid(uid);
+                    if (!a)
+                        return refusedInContent(kQMSampleLoginFirst);
+                    if (!decoded.toBool())
+                        return refusedInContent(QStringLiteral("图片格式不正确"));
+                    static int uploads = 0;
+                    const QString name = QStringLiteral("upload-%1-%2").arg(a->uid).arg(++uploads);
+                    // Only the account's latest upload is kept.
+                    if (a->logo.startsWith(QLatin1String("/images/upload-")))
+                        server.dropImage(a->logo.mid(8).chopped(4));
+                    server.storeImage(name, data);
+                    a->logo = QStringLiteral("/images/%1.png").arg(name);
+                    return accepted(QStringLiteral("上传成功"), QJsonObject{{QStringLiteral("logo"), absolute(server, a->logo)}});
+                }};
     });
 
     // A changed password ends the account's session: the token is no longer good. The old password
