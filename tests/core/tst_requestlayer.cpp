@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -392,6 +393,77 @@ private slots:
                 QCOMPARE(proxy.challenged - challengedBefore, acts ? 0 : 1);
         }
         QCOMPARE(proxy.forwarded, 2);
+    }
+
+    // A proxy that never lets its NTLM handshake end (a bare challenge to every message): each
+    // call meets a few of its challenges, then fails (a read with the proxy's refusal; a request
+    // that acts at the first challenge Qt would answer by sending it again); none reaches the
+    // server. (Qt answered it by itself without end: 130,891 requests in 35 seconds.)
+    void proxyThatNeverLetsIn_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::newRow("GET") << QMHTTPMethod::GET;
+        QTest::newRow("reading POST") << QMHTTPMethod::ReadPOST;
+        QTest::newRow("POST") << QMHTTPMethod::POST;
+        QTest::newRow("acting GET") << QMHTTPMethod::ActionGET;
+    }
+    void proxyThatNeverLetsIn()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret", QMTestProxy::Scheme::NeverEndingNtlm);
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", "s3cret"));
+        QMSetDomainName(QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port()));
+        const auto restore = qScopeGuard([&] {
+            QNetworkProxy::setApplicationProxy(before);
+            QMSetDomainName((*server)->endpoint());
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        });
+        QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        QMError failed;
+        bool finished = false;
+        QVariantMap params{{"ac", "ping"}};
+        QMHTTPSessionManager::send(method, QMCaller(), params, [&](const QJsonValue &) { finished = true; },
+                                   [&](const QMError &error) {
+                                       failed = error;
+                                       finished = true;
+                                   });
+        QVERIFY(qmWaitUntil([&] { return finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        if (method == QMHTTPMethod::GET || method == QMHTTPMethod::ReadPOST)
+            QVERIFY2(failed.message.startsWith("Proxy requires authentication"), qPrintable(failed.message));
+        QVERIFY2(proxy.challenged <= 12, qPrintable(QString::number(proxy.challenged)));
+        QVERIFY((*server)->requests().isEmpty());
+    }
+
+    // The client follows the proxy the desktop names (here the environment's http_proxy, with
+    // its credentials), and goes around it for the hosts no_proxy names.
+    void desktopProxyIsFollowed()
+    {
+        // As start-up has it (setting an application proxy, as other cases do, turns it off).
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret");
+        const QByteArray httpProxy = qgetenv("http_proxy");
+        const QByteArray noProxy = qgetenv("no_proxy");
+        qputenv("http_proxy", QStringLiteral("http://zento:s3cret@127.0.0.1:%1/").arg(proxy.port()).toLatin1());
+        qunsetenv("no_proxy");
+        QMSetDomainName(QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port()));
+        const auto restore = qScopeGuard([&] {
+            httpProxy.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", httpProxy);
+            noProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", noProxy);
+            QMSetDomainName((*server)->endpoint());
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        });
+        QVariantMap params{{"ac", "ping"}};
+        QVERIFY(qmSend(QMHTTPMethod::GET, params).succeeded);
+        QCOMPARE(proxy.forwarded, 1);
+        QCOMPARE((*server)->requestsFor("ping").size(), 1);
+
+        qputenv("no_proxy", "zento-origin.test");
+        params = {{"ac", "ping"}};
+        QVERIFY(!qmSend(QMHTTPMethod::GET, params).succeeded);
+        QCOMPARE(proxy.challenged + proxy.forwarded, 2);
+        QCOMPARE((*server)->requestsFor("ping").size(), 1);
     }
 
     // A call follows no redirect: not within the server (Qt would turn a POST into a GET without
