@@ -189,8 +189,8 @@ class QMCheckThread : public QObject
 public:
     explicit QMCheckThread(QObject *parent) : QObject(parent)
     {
+        setObjectName(QStringLiteral("QMListenerOwner"));
         m_pool.setMaxThreadCount(1);
-        m_pool.setObjectName(QStringLiteral("QMListenerOwner"));
     }
     ~QMCheckThread() override { m_pool.waitForDone(); }
     QThreadPool &pool() { return m_pool; }

@@ -33,7 +33,8 @@ public:
 
     // Judges `url` on the calling thread (a thread of the check's own, or a test's).
     static Verdict judgeNow(const QUrl &url);
-    // Judges `url` on the check's own thread; `done` runs later on the application's thread.
+    // Judges `url` on the check's own thread; `done` runs later on the application's thread, as an
+    // event of the application's child named "QMListenerOwner".
     static void judge(const QUrl &url, std::function<void(Verdict)> done);
 
     // The users of the sockets a connection to `address` and `port` reaches (at most one; none when

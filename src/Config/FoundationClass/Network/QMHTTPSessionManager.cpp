@@ -631,18 +631,19 @@ void admitJudged()
 void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
 {
     call->judged = true;
-    if (first) {
-        judgedCalls().waiting.append(call);
-        QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
-            const std::shared_ptr<QMOutgoing> waited = weak.lock();
-            if (waited && !waited->reply)
-                fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
-        });
-    } else {
+    if (!first) {
+        // Taken up once its reply has let its place go.
         judgedCalls().waiting.prepend(call);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { admitJudged(); }, Qt::QueuedConnection);
+        return;
     }
-    // Taken up once this turn's reply has gone (a read asked again has not let its place go yet).
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { admitJudged(); }, Qt::QueuedConnection);
+    judgedCalls().waiting.append(call);
+    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
+        const std::shared_ptr<QMOutgoing> waited = weak.lock();
+        if (waited && !waited->reply)
+            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
+    });
+    admitJudged();
 }
 
 QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
