@@ -533,9 +533,10 @@ private slots:
         ::getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = files.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &files);
+        const bool v6 = RawListener("::1").listening();
         std::vector<RawListener> many;
         for (int i = 0; i < 3000; ++i) {
-            RawListener listener(i % 2 ? "127.0.0.1" : "::1");
+            RawListener listener(v6 && i % 2 ? "::1" : "127.0.0.1");
             if (!listener.listening())
                 break;
             many.push_back(std::move(listener));
