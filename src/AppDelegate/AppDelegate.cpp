@@ -29,6 +29,7 @@
 
 #include <QCommandLineParser>
 #include <QApplication>
+#include <QNetworkProxyFactory>
 #include <QTimer>
 #include <QWidget>
 
@@ -69,6 +70,9 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 void AppDelegate::connectLayers()
 {
+    // A desktop program goes through the proxy its user set for the desktop (the environment's
+    // http_proxy, https_proxy and no_proxy, or the desktop's settings): the calls, the pictures.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     QMHTTPSessionManager::setTokenProvider([] { return QMLoignModel::shareQMLogin()->token(); });
     QMURLOpener::setToast([](const QString &message) { QMProgressHUD::showMsgWithoutView(message); });
     // A payment changes the balances whatever screen is left by then: the refresh has no context.

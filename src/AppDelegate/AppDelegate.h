@@ -22,8 +22,8 @@ public:
     static AppDelegate *shared();
 
     // Hands the lower layers what they need from above: the login token to the request layer,
-    // the HUD's toast to the link opener, the balance refresh to the payment bridges. The
-    // constructor calls it; the test main too.
+    // the HUD's toast to the link opener, the balance refresh to the payment bridges; and has the
+    // network follow the desktop's proxy. The constructor calls it; the test main too.
     static void connectLayers();
     // The tab shell with its four tab screens and the search.
     static QMRootTabBarController *makeRootTabBarController(QWidget *parent = nullptr);

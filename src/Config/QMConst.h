@@ -73,5 +73,7 @@ inline constexpr int kGlobalMargin = 10;
 // Common HUD texts.
 inline const QString kQMTimeoutMsg = QStringLiteral("连接服务器超时,请检查网络!");
 inline const QString kQMNoNetworkMsg = QStringLiteral("网络连接失败,请检查网络");
-// A loopback endpoint whose listening socket is another user's is sent no login or token.
+// An endpoint on this machine whose listening socket is another user's is sent no login or token,
+// nor one whose listener the kernel could not name.
 inline const QString kQMListenerNotOwnMsg = QStringLiteral("本机服务器不属于当前用户,登录信息未发送");
+inline const QString kQMListenerUncheckedMsg = QStringLiteral("无法确认本机服务器是否属于当前用户,登录信息未发送");

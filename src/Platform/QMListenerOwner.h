@@ -1,36 +1,48 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
-// Whose program takes the connections to a loopback endpoint. Every local user may listen on a
-// free loopback port (the port of a server that has ended, which a desktop entry still names), and
-// what answers there would be sent the stored login. The kernel's table of TCP sockets
-// (/proc/net/tcp and tcp6) names the user of each listening socket.
+// Whose program takes the connections to an endpoint on this machine. Every local user may listen
+// on a free port here (the port of a server that has ended, which a desktop entry still names), and
+// what answers there would be sent the stored login. The kernel says, for one address and port,
+// which socket a connection made there reaches and whose it is (sock_diag's exact lookup, the
+// lookup a connection itself makes): it costs the same however many sockets the machine holds, and
+// it is asked on a thread of its own, never the window's.
 class QMListenerOwner
 {
 public:
     enum class Verdict {
-        NotLoopback, // another machine's endpoint: not a local user's to take
-        Own,         // every socket listening there is this user's
-        Foreign,     // one is another user's, or the table cannot be read
-        NoListener,  // nothing listens there: a connection is refused
+        NotThisMachine, // another machine's endpoint: not a local user's to take
+        Own,            // the socket a connection reaches is this user's
+        Foreign,        // it is another user's
+        NoListener,     // nothing listens there: a connection is refused
+        Unchecked,      // the kernel could not say
     };
-    // For an http or https URL on 127.0.0.0/8, ::1 or "localhost".
-    static Verdict judge(const QUrl &url);
 
-    // The user ids of the sockets listening where a connection to `address` and `port` may
-    // arrive (that address, or any address of its family, or an IPv6 one that takes IPv4 too);
-    // nothing when the table cannot be read.
+    // Whether the host of `url` may be this machine, from its spelling alone (an address, or
+    // "localhost"): only those are judged. Other names are not resolved.
+    static bool mayBeThisMachine(const QUrl &url);
+    // The addresses a connection to the host of `url` reaches on this machine: "localhost" both
+    // loopbacks, 0.0.0.0 and :: the loopback of their family, a v4-mapped address its IPv4 one, and
+    // this machine's own interface addresses themselves. Empty when the host is not this machine.
+    static QList<QHostAddress> targetsOnThisMachine(const QUrl &url);
+
+    // Judges `url` on the calling thread (a thread of the check's own, or a test's).
+    static Verdict judgeNow(const QUrl &url);
+    // Judges `url` on the check's own thread; `done` runs later on the application's thread, as an
+    // event of the application's child named "QMListenerOwner".
+    static void judge(const QUrl &url, std::function<void(Verdict)> done);
+
+    // The users of the sockets a connection to `address` and `port` reaches (at most one; none when
+    // nothing listens there); nothing when that cannot be told.
     using Lookup = std::function<std::optional<QList<uint>>(const QHostAddress &address, quint16 port)>;
-    // Tests: another lookup in place of the kernel's table (an empty one puts the kernel's back).
+    // The kernel's answer, for an address of this machine.
+    static std::optional<QList<uint>> kernelLookup(const QHostAddress &address, quint16 port);
+    // Tests: another lookup in place of the kernel's (an empty one puts the kernel's back). It runs
+    // on the check's thread.
     static void setLookupForTesting(Lookup lookup);
-
-    // The owners that one table's text (/proc/net/tcp, or tcp6 when `ipv6`) lists for `address`
-    // and `port`.
-    static QList<uint> listenersIn(const QByteArray &table, bool ipv6, const QHostAddress &address, quint16 port);
 };

@@ -4,9 +4,17 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 const char kLimitProperty[] = "qmReplyLimit";
 const QString kTooLargeMessage = QStringLiteral("Request failed: the answer is too large");
+// Qt sends a request again after a closed connection (twice at most) and after each challenge of a
+// proxy it answers, which a proxy that never lets the handshake end (NTLM) repeats thousands of
+// times a second.
+constexpr int kMostSends = 6;
+const QString kProxyKeepsAskingMessage =
+    QStringLiteral("Proxy requires authentication: it still asked for credentials (407) after %1 tries").arg(kMostSends);
 } // namespace
 
 const QString &QMReplyLimit::timedOutMessage()
@@ -38,6 +46,11 @@ void QMReplyLimit::limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, cutOff, maxBytes] {
         if (reply->bytesAvailable() > maxBytes)
             cutOff(kTooLargeMessage);
+    });
+    auto sends = std::make_shared<int>(0);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [cutOff, sends] {
+        if (++*sends > kMostSends)
+            cutOff(kProxyKeepsAskingMessage);
     });
 }
 

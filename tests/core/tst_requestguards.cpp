@@ -6,51 +6,32 @@
 #include "Config/QMConst.h"
 #include "Platform/QMListenerOwner.h"
 
+#include "QMTestProxy.h"
+
+#include <QElapsedTimer>
 #include <QJsonObject>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QScopeGuard>
-#include <QtEndian>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-// An address as the kernel's socket table prints it: each 32-bit word as the number its bytes
-// (in network order) make in this machine's order.
-QByteArray tableHex(const QHostAddress &address)
-{
-    QByteArray bytes;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        bytes.resize(4);
-        qToBigEndian(address.toIPv4Address(), bytes.data());
-    } else {
-        const Q_IPV6ADDR v6 = address.toIPv6Address();
-        bytes = QByteArray(reinterpret_cast<const char *>(v6.c), 16);
-    }
-    QByteArray hex;
-    for (qsizetype w = 0; w < bytes.size(); w += 4) {
-        quint32 word = 0;
-        std::memcpy(&word, bytes.constData() + w, 4);
-        hex += QByteArray::number(word, 16).toUpper().rightJustified(8, '0');
-    }
-    return hex;
-}
-
-// One line of the table: a socket on `address`:`port` in `state` ("0A" listens), of user `uid`.
-QByteArray tableLine(int n, const QString &address, quint16 port, const char *state, uint uid)
-{
-    const QHostAddress a(address);
-    const QByteArray remote(a.protocol() == QAbstractSocket::IPv4Protocol ? 8 : 32, '0');
-    return QByteArray::number(n).rightJustified(4, ' ') + ": " + tableHex(a) + ':'
-           + QByteArray::number(port, 16).toUpper().rightJustified(4, '0') + ' ' + remote + ":0000 " + state
-           + " 00000000:00000000 00:00000000 00000000 " + QByteArray::number(uid).rightJustified(5, ' ')
-           + "        0 " + QByteArray::number(40000 + n) + " 1 0000000000000000 100 0 0 10 0\n";
-}
-
-const QByteArray kTableHead = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
-                              "inode\n";
-
 struct GuardedOutcome
 {
     bool finished = false;
@@ -76,8 +57,163 @@ std::shared_ptr<GuardedOutcome> sendGuarded(QMHTTPMethod method, QVariantMap for
 }
 } // namespace
 
+namespace {
+// A socket listening as a raw one may: any address of either family, IPv6 only or not, bound to
+// a device or not.
+class RawListener
+{
+public:
+    explicit RawListener(const QString &address, quint16 port = 0, bool v6only = false, const char *device = nullptr)
+    {
+        const QHostAddress on(address);
+        const bool v6 = on.protocol() == QAbstractSocket::IPv6Protocol;
+        m_fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return;
+        const int yes = 1;
+        const int only = v6only ? 1 : 0;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (v6)
+            ::setsockopt(m_fd, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+        if (device)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_BINDTODEVICE, device, socklen_t(std::strlen(device)));
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (v6) {
+            auto *a = reinterpret_cast<sockaddr_in6 *>(&storage);
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = on.toIPv6Address();
+            std::memcpy(&a->sin6_addr, bytes.c, 16);
+            length = sizeof *a;
+        } else {
+            auto *a = reinterpret_cast<sockaddr_in *>(&storage);
+            a->sin_family = AF_INET;
+            a->sin_port = htons(port);
+            a->sin_addr.s_addr = htonl(on.toIPv4Address());
+            length = sizeof *a;
+        }
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        m_port = ntohs(v6 ? reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_port
+                          : reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
+    }
+    ~RawListener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawListener(RawListener &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_port(other.m_port) {}
+    bool listening() const { return m_fd >= 0; }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+// A free port: one the kernel just gave and took back.
+quint16 freePort()
+{
+    return RawListener("127.0.0.1").port();
+}
+
+// An HTTP server that answers every request `{"status":1}` on a connection it keeps open, and
+// keeps its connections when it stops listening, as a stranger's program may.
+class KeptAliveListener : public QObject
+{
+public:
+    explicit KeptAliveListener(const QHostAddress &on = QHostAddress(QHostAddress::LocalHost)) : m_on(on)
+    {
+        m_server.listen(m_on);
+        m_port = m_server.serverPort();
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                if (stopAfterFirst)
+                    m_server.close();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
+        });
+    }
+    bool listen() { return m_server.isListening() || m_server.listen(m_on, m_port); }
+    void stopListening() { m_server.close(); }
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_port; }
+    QString endpoint(const QString &host) const { return QStringLiteral("http://%1:%2/api.php").arg(host).arg(m_port); }
+    // The requests that came, head and body.
+    QList<QByteArray> requests;
+    qsizetype carrying(const QByteArray &secret) const
+    {
+        return std::count_if(requests.begin(), requests.end(), [&](const QByteArray &r) { return r.contains(secret); });
+    }
+    bool stopAfterFirst = false;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer.left(headEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buffer.size() < headEnd + 4 + length)
+                return;
+            requests << buffer.left(headEnd + 4 + length);
+            buffer.remove(0, headEnd + 4 + length);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n{\"status\":1}");
+        }
+    }
+
+    QTcpServer m_server;
+    QHostAddress m_on;
+    quint16 m_port = 0;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// The kernel's own answer, with this user's sockets taken for another user's: the stand-in for a
+// listener of another local user (the tests cannot listen as one).
+std::optional<QList<uint>> othersInPlaceOfMine(const QHostAddress &address, quint16 port)
+{
+    std::optional<QList<uint>> owners = QMListenerOwner::kernelLookup(address, port);
+    if (owners) {
+        for (uint &uid : *owners)
+            uid = uid == uint(::geteuid()) ? uid + 1 : uid;
+    }
+    return owners;
+}
+
+const QString kPassword = QStringLiteral("123456");
+const QString kToken = QStringLiteral("tok-kept");
+
+// A call with the login: the login itself, or a call with the token.
+std::shared_ptr<GuardedOutcome> sendLogin(const QString &carries)
+{
+    if (carries == "token") {
+        QMLoignModel::shareQMLogin()->setToken(kToken);
+        return sendGuarded(QMHTTPMethod::GET, {{"ac", "userinfo"}});
+    }
+    return sendGuarded(QMHTTPMethod::ReadPOST, {{"ac", "login"}, {"username", "player1"}, {"password", kPassword}});
+}
+
+QByteArray secretOf(const QString &carries)
+{
+    return (carries == "token" ? kToken : kPassword).toLatin1();
+}
+} // namespace
+
 // What the request layer will not do whatever answers at its endpoint: send the login or the
-// token to another user's listener, or take an interim answer for the answer.
+// token to another user's listener, or on a connection the check did not see; take an interim
+// answer for the answer, or give up a read whose answer was cut off.
 class RequestGuardsTest : public QMServerTest
 {
     Q_OBJECT
@@ -89,74 +225,125 @@ class RequestGuardsTest : public QMServerTest
     }
 
 private slots:
-    // The owners of the sockets that a connection to an address may reach, read from the kernel's
-    // table: that address, any address of its family, and an IPv6 socket that takes IPv4 too.
-    void listenersInTheTable_data()
+    // The kernel names the owner of the socket a connection to one address and port reaches, with
+    // real listeners of this user: that address or any address of its family, an IPv6 socket that
+    // takes IPv4 too (or not), a v4-mapped one, one bound to the loopback device; nothing listening.
+    void kernelNamesTheListener_data()
     {
-        QTest::addColumn<bool>("ipv6");
-        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("listenOn");
+        QTest::addColumn<bool>("v6only");
+        QTest::addColumn<bool>("onLoopbackDevice");
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QList<uint>>("owners");
-        const QByteArray v4 = tableLine(0, "127.0.0.1", 8650, "0A", 1000) + tableLine(1, "0.0.0.0", 8650, "0A", 1001)
-                              + tableLine(2, "127.0.0.2", 8650, "0A", 1002) + tableLine(3, "127.0.0.1", 8651, "0A", 1003)
-                              + tableLine(4, "127.0.0.1", 8650, "01", 1004) + tableLine(5, "127.0.0.1", 8650, "06", 1005);
-        QTest::newRow("IPv4: the address and any address, listening") << false << v4 << "127.0.0.1" << QList<uint>{1000, 1001};
-        QTest::newRow("IPv4: another loopback address") << false << v4 << "127.0.0.2" << QList<uint>{1001, 1002};
-        const QByteArray v6 = tableLine(0, "::1", 8650, "0A", 2000) + tableLine(1, "::", 8650, "0A", 2001)
-                              + tableLine(2, "::ffff:127.0.0.1", 8650, "0A", 2002) + tableLine(3, "::1", 8652, "0A", 2003);
-        QTest::newRow("IPv6 table, IPv6 target") << true << v6 << "::1" << QList<uint>{2000, 2001};
-        QTest::newRow("IPv6 table, IPv4 target") << true << v6 << "127.0.0.1" << QList<uint>{2001, 2002};
-        QTest::newRow("broken lines") << false << QByteArray("   0: zz:1F90 0 0A\n   1: 0100007F 0 0A 0 0 0 1\n")
-                                      << "127.0.0.1" << QList<uint>{};
+        QTest::addColumn<bool>("found");
+        QTest::newRow("IPv4, its address") << "127.0.0.1" << false << false << "127.0.0.1" << true;
+        QTest::newRow("IPv4, any address") << "0.0.0.0" << false << false << "127.0.0.2" << true;
+        QTest::newRow("IPv4, another loopback address") << "127.0.0.2" << false << false << "127.0.0.1" << false;
+        QTest::newRow("IPv6, its address") << "::1" << false << false << "::1" << true;
+        QTest::newRow("IPv6 ::1, IPv4 target") << "::1" << false << false << "127.0.0.1" << false;
+        QTest::newRow("IPv6 any, IPv4 target") << "::" << false << false << "127.0.0.1" << true;
+        QTest::newRow("IPv6 any, IPv6 only, IPv4 target") << "::" << true << false << "127.0.0.1" << false;
+        QTest::newRow("IPv6 any, IPv6 only, IPv6 target") << "::" << true << false << "::1" << true;
+        QTest::newRow("v4-mapped") << "::ffff:127.0.0.1" << false << false << "127.0.0.1" << true;
+        QTest::newRow("bound to the loopback device") << "0.0.0.0" << false << true << "127.0.0.1" << true;
+        QTest::newRow("nothing listens") << "" << false << false << "127.0.0.1" << false;
+        QTest::newRow("nothing listens, IPv6") << "" << false << false << "::1" << false;
     }
-    void listenersInTheTable()
+    void kernelNamesTheListener()
     {
-        QFETCH(bool, ipv6);
-        QFETCH(QByteArray, lines);
+        QFETCH(QString, listenOn);
+        QFETCH(bool, v6only);
+        QFETCH(bool, onLoopbackDevice);
         QFETCH(QString, target);
-        QFETCH(QList<uint>, owners);
-        QCOMPARE(QMListenerOwner::listenersIn(kTableHead + lines, ipv6, QHostAddress(target), 8650), owners);
+        QFETCH(bool, found);
+        const quint16 port = freePort();
+        std::optional<RawListener> listener;
+        if (!listenOn.isEmpty()) {
+            listener.emplace(listenOn, port, v6only, onLoopbackDevice ? "lo" : nullptr);
+            QVERIFY(listener->listening());
+        }
+        const std::optional<QList<uint>> owners = QMListenerOwner::kernelLookup(QHostAddress(target), port);
+        QVERIFY(owners);
+        QCOMPARE(*owners, found ? QList<uint>{uint(::geteuid())} : QList<uint>{});
     }
 
-    // The kernel's own table: the sample server of this process is this user's.
-    void ownListenerInTheKernel()
+    // The addresses of this machine a connection to an endpoint reaches: each spelling of this
+    // machine is judged, other hosts are not (names other than "localhost" are not resolved).
+    void endpointsOfThisMachine_data()
     {
-        const QUrl endpoint((*server)->endpoint());
-        QCOMPARE(QMListenerOwner::judge(endpoint), QMListenerOwner::Verdict::Own);
-        QUrl byName = endpoint;
-        byName.setHost("localhost");
-        QCOMPARE(QMListenerOwner::judge(byName), QMListenerOwner::Verdict::Own);
-        QCOMPARE(QMListenerOwner::judge(QUrl("http://example.com/api.php")), QMListenerOwner::Verdict::NotLoopback);
-        QCOMPARE(QMListenerOwner::judge(QUrl("http://192.0.2.1:8650/api.php")), QMListenerOwner::Verdict::NotLoopback);
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << QStringList{"127.0.0.1"};
+        QTest::newRow("127/8") << "127.1.2.3" << QStringList{"127.1.2.3"};
+        QTest::newRow("127.1") << "127.1" << QStringList{"127.0.0.1"};
+        QTest::newRow("0x7f000001") << "0x7f000001" << QStringList{"127.0.0.1"};
+        QTest::newRow("0.0.0.0") << "0.0.0.0" << QStringList{"127.0.0.1"};
+        QTest::newRow("[::]") << "[::]" << QStringList{"::1"};
+        QTest::newRow("[::1]") << "[::1]" << QStringList{"::1"};
+        QTest::newRow("[::ffff:127.0.0.1]") << "[::ffff:127.0.0.1]" << QStringList{"127.0.0.1"};
+        QTest::newRow("[::ffff:7f00:2]") << "[::ffff:7f00:2]" << QStringList{"127.0.0.2"};
+        QTest::newRow("[::ffff:0.0.0.0]") << "[::ffff:0.0.0.0]" << QStringList{"127.0.0.1"};
+        QTest::newRow("localhost") << "LocalHost" << QStringList{"127.0.0.1", "::1"};
+        QTest::newRow("localhost.") << "localhost." << QStringList{"127.0.0.1", "::1"};
+        QTest::newRow("a name under localhost") << "zento.localhost" << QStringList{"127.0.0.1", "::1"};
+        QTest::newRow("another machine") << "192.0.2.1" << QStringList{};
+        QTest::newRow("another machine, IPv6") << "[2001:db8::1]" << QStringList{};
+        QTest::newRow("a name") << "store.example.com" << QStringList{};
+        QTest::newRow("a name that starts like localhost") << "localhost.example.com" << QStringList{};
+        for (const QHostAddress &own : QNetworkInterface::allAddresses()) {
+            if (own.isLoopback() || own.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            QTest::newRow("this machine's interface address") << own.toString() << QStringList{own.toString()};
+            break;
+        }
+    }
+    void endpointsOfThisMachine()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, targets);
+        const QUrl url(QStringLiteral("http://%1:8650/api.php").arg(host));
+        QVERIFY(url.isValid());
+        QStringList found;
+        for (const QHostAddress &target : QMListenerOwner::targetsOnThisMachine(url))
+            found << target.toString();
+        QCOMPARE(found, targets);
+        QCOMPARE(QMListenerOwner::judgeNow(url) == QMListenerOwner::Verdict::NotThisMachine, targets.isEmpty());
     }
 
-    // The token and a password go to a loopback endpoint only when the socket listening there is
-    // this user's: another local user's listener (or one that cannot be told) is sent nothing of
-    // them, and the call fails without reaching it. A call that carries neither goes out. (The
-    // tests cannot listen as another user: the owner lookup has a stand-in.)
+    // The token and a password go to an endpoint on this machine only when the socket a connection
+    // there reaches is this user's: another local user's (or one that cannot be told) is sent
+    // nothing of them and the call fails unsent, saying why; where nothing listens the call fails
+    // as a refused connection, unsent too (whoever listens by the time a connection is made would
+    // get it). A call that carries neither goes out unchecked.
     void credentialsOnlyToOwnListener_data()
     {
         QTest::addColumn<QString>("listener"); // whose socket listens at the endpoint
         QTest::addColumn<QString>("carries");  // what of the login the call carries
         QTest::addColumn<bool>("sent");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const int withheld = QMHTTPSessionManager::kCredentialsWithheldError;
+        const int refused = QNetworkReply::ConnectionRefusedError;
         for (const char *carries : {"token", "password", "nothing"}) {
             const bool secret = QByteArray(carries) != "nothing";
-            QTest::addRow("another user's, %s", carries) << "another user's" << carries << !secret;
-            QTest::addRow("cannot be told, %s", carries) << "cannot be told" << carries << !secret;
-            QTest::addRow("this user's, %s", carries) << "this user's" << carries << true;
+            QTest::addRow("another user's, %s", carries)
+                << "another user's" << carries << !secret << withheld << kQMListenerNotOwnMsg;
+            QTest::addRow("cannot be told, %s", carries)
+                << "cannot be told" << carries << !secret << withheld << kQMListenerUncheckedMsg;
+            QTest::addRow("nothing, %s", carries) << "nothing" << carries << !secret << refused << QString();
+            QTest::addRow("this user's, %s", carries) << "this user's" << carries << true << 0 << QString();
         }
-        // Nothing listens: a connection is refused, whatever it would carry.
-        QTest::newRow("nothing, token") << "nothing" << "token" << true;
     }
     void credentialsOnlyToOwnListener()
     {
         QFETCH(QString, listener);
         QFETCH(QString, carries);
         QFETCH(bool, sent);
+        QFETCH(int, code);
+        QFETCH(QString, message);
         const quint16 port = QUrl((*server)->endpoint()).port();
-        QList<QHostAddress> asked;
-        QMListenerOwner::setLookupForTesting([&](const QHostAddress &address, quint16 at) -> std::optional<QList<uint>> {
-            asked << address;
+        std::atomic<int> asked = 0;
+        QMListenerOwner::setLookupForTesting([&](const QHostAddress &, quint16 at) -> std::optional<QList<uint>> {
+            ++asked;
             if (at != port || listener == "cannot be told")
                 return std::nullopt;
             if (listener == "nothing")
@@ -169,17 +356,241 @@ private slots:
         QVariantMap form{{"ac", "ping"}};
         if (carries == "password")
             form.insert("password", "123456");
+        QMToastRecorder toasts;
         const auto out = sendGuarded(QMHTTPMethod::POST, form);
         QVERIFY(qmWaitUntil([&] { return out->finished; }));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(out->succeeded, sent);
         QCOMPARE((*server)->requestsFor("ping").size(), sent ? 1 : 0);
         if (!sent) {
-            QCOMPARE(out->error.code, QMHTTPSessionManager::kCredentialsWithheldError);
-            QCOMPARE(out->error.message, kQMListenerNotOwnMsg);
+            QCOMPARE(out->error.code, code);
+            if (!message.isEmpty()) {
+                QCOMPARE(out->error.message, message);
+                QCOMPARE(toasts.messages(), QStringList{message});
+            }
         }
         // Only calls that carry the login are looked at.
-        QCOMPARE(asked.isEmpty(), carries == "nothing");
+        QCOMPARE(asked == 0, carries == "nothing");
+    }
+
+    // A stranger's program answers a call without the login on a connection it keeps, then stops
+    // listening and keeps that connection. The login (silent at start-up, or typed) and a call
+    // with the token never go over it: not while nothing listens, not while the stranger listens
+    // again (after its "withheld" message, typed again), and not once the user's own server has
+    // the port back, which gets the login on a connection of its own.
+    void keptConnectionNeverCarriesTheLogin_data()
+    {
+        QTest::addColumn<QString>("carries");
+        QTest::newRow("password") << "password";
+        QTest::newRow("token") << "token";
+    }
+    void keptConnectionNeverCarriesTheLogin()
+    {
+        QFETCH(QString, carries);
+        KeptAliveListener stranger;
+        stranger.stopAfterFirst = true;
+        QMSetDomainName(stranger.endpoint("127.0.0.1"));
+        const auto feed = sendGuarded(QMHTTPMethod::GET, {{"ac", "index"}});
+        QVERIFY(qmWaitUntil([&] { return feed->finished; }));
+        QVERIFY(feed->succeeded);
+        QVERIFY(!stranger.isListening());
+
+        const auto whileNobodyListens = sendLogin(carries);
+        QVERIFY(qmWaitUntil([&] { return whileNobodyListens->finished; }));
+        QCOMPARE(whileNobodyListens->error.code, int(QNetworkReply::ConnectionRefusedError));
+
+        QMListenerOwner::setLookupForTesting(othersInPlaceOfMine);
+        QVERIFY(stranger.listen());
+        for (int typed = 0; typed < 2; ++typed) {
+            const auto withheld = sendLogin(carries);
+            QVERIFY(qmWaitUntil([&] { return withheld->finished; }));
+            QCOMPARE(withheld->error.code, QMHTTPSessionManager::kCredentialsWithheldError);
+            QCOMPARE(withheld->error.message, kQMListenerNotOwnMsg);
+        }
+        stranger.stopListening();
+        QMListenerOwner::setLookupForTesting({});
+
+        QMSampleServer own;
+        QCOMPARE(own.listen(stranger.port()), stranger.port());
+        const auto toOwnServer = sendLogin(carries);
+        QVERIFY(qmWaitUntil([&] { return toOwnServer->finished; }));
+        QVERIFY2(toOwnServer->succeeded, qPrintable(toOwnServer->error.message));
+        QCOMPARE(own.requests().size(), 1);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(stranger.requests.size(), 1);
+        QCOMPARE(stranger.carrying(secretOf(carries)), 0);
+    }
+
+    // A stranger's listener that comes and goes every millisecond gets no login: a check that
+    // finds it says so, one that finds nothing sends nothing either.
+    void blinkingListenerGetsNoLogin()
+    {
+        KeptAliveListener stranger;
+        QMSetDomainName(stranger.endpoint("127.0.0.1"));
+        QMListenerOwner::setLookupForTesting(othersInPlaceOfMine);
+        QTimer blink;
+        connect(&blink, &QTimer::timeout, &stranger, [&] {
+            if (stranger.isListening())
+                stranger.stopListening();
+            else
+                stranger.listen();
+        });
+        blink.start(1);
+        QList<std::shared_ptr<GuardedOutcome>> outs;
+        for (int i = 0; i < 30; ++i)
+            outs << sendLogin(i % 2 ? "token" : "password");
+        QVERIFY(qmWaitUntil([&] { return std::all_of(outs.begin(), outs.end(), [](const auto &o) { return o->finished; }); }));
+        blink.stop();
+        QVERIFY(qmWaitUntilQuiet());
+        for (const auto &out : std::as_const(outs)) {
+            QVERIFY(!out->succeeded);
+            QVERIFY(out->error.code == QMHTTPSessionManager::kCredentialsWithheldError
+                    || out->error.code == QNetworkReply::ConnectionRefusedError);
+        }
+        QCOMPARE(stranger.requests.size(), 0);
+    }
+
+    // Every spelling of this machine is judged: another user's listener on any address (it takes
+    // IPv4 and IPv6) gets no login by any of them, and this user's gets it, directly, whatever
+    // proxy the application names.
+    void everySpellingOfThisMachineIsJudged_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("another");
+        for (const char *host : {"127.0.0.1", "0.0.0.0", "[::]", "[::1]", "[::ffff:127.0.0.1]", "localhost"}) {
+            QTest::addRow("%s, another user's", host) << host << true;
+            QTest::addRow("%s, this user's", host) << host << false;
+        }
+    }
+    void everySpellingOfThisMachineIsJudged()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, another);
+        if (!RawListener("::1").listening())
+            QSKIP("no IPv6 loopback here");
+        KeptAliveListener listener(QHostAddress::Any);
+        QMTestProxy proxy(listener.port(), "zento", "s3cret");
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", "s3cret"));
+        const auto restore = qScopeGuard([&] { QNetworkProxy::setApplicationProxy(before); });
+        if (another)
+            QMListenerOwner::setLookupForTesting(othersInPlaceOfMine);
+        QMSetDomainName(listener.endpoint(host));
+        const auto out = sendLogin("password");
+        QVERIFY(qmWaitUntil([&] { return out->finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(out->succeeded, !another);
+        QCOMPARE(listener.carrying(secretOf("password")), another ? 0 : 1);
+        QCOMPARE(proxy.challenged + proxy.forwarded, 0);
+    }
+
+    // The check runs on a thread of its own: the window's thread turns meanwhile, and a check that
+    // hangs ends with the call's time (nothing sent). The next call goes once its check answers.
+    void checkLeavesTheWindowFree()
+    {
+        QThread *window = QThread::currentThread();
+        std::atomic<bool> release = false;
+        std::atomic<bool> onWindowThread = false;
+        QMListenerOwner::setLookupForTesting([&](const QHostAddress &address, quint16 port) {
+            onWindowThread = onWindowThread || QThread::currentThread() == window;
+            QElapsedTimer waited;
+            waited.start();
+            while (!release && waited.elapsed() < kQMTestWaitMs)
+                QThread::msleep(1);
+            return QMListenerOwner::kernelLookup(address, port);
+        });
+        QMLoignModel::shareQMLogin()->setToken("tok-1");
+        QMHTTPSessionManager::setTimeoutInterval(300, "ping");
+        int turns = 0;
+        QTimer turning;
+        connect(&turning, &QTimer::timeout, this, [&] { ++turns; });
+        turning.start(5);
+        const auto hung = sendGuarded(QMHTTPMethod::GET, {{"ac", "ping"}});
+        QVERIFY(qmWaitUntil([&] { return hung->finished; }));
+        QVERIFY(turns > 0);
+        QCOMPARE(hung->error.code, int(QNetworkReply::OperationCanceledError));
+        release = true;
+        QMHTTPSessionManager::setTimeoutInterval(30000);
+        const auto next = sendGuarded(QMHTTPMethod::GET, {{"ac", "ping"}});
+        QVERIFY(qmWaitUntil([&] { return next->finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(next->succeeded);
+        QCOMPARE((*server)->requestsFor("ping").size(), 1);
+        QVERIFY(!onWindowThread);
+    }
+
+    // The check asks the kernel about one address and port: thousands of other listening sockets
+    // on the machine cost it nothing more (the processor time of the checks, as a ratio).
+    void checkCostsTheSameWithManySockets()
+    {
+        const QUrl endpoint((*server)->endpoint());
+        const auto checks = [&] {
+            for (int i = 0; i < 200; ++i)
+                QMListenerOwner::judgeNow(endpoint);
+        };
+        const qint64 few = qmThreadCpuNs(checks);
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        const bool v6 = RawListener("::1").listening();
+        std::vector<RawListener> many;
+        for (int i = 0; i < 3000; ++i) {
+            RawListener listener(v6 && i % 2 ? "::1" : "127.0.0.1");
+            if (!listener.listening())
+                break;
+            many.push_back(std::move(listener));
+        }
+        if (many.size() < 500)
+            QSKIP("too few sockets may be opened here");
+        const qint64 busy = qmThreadCpuNs(checks);
+        QVERIFY2(busy < 3 * few, qPrintable(QStringLiteral("%1 ns with %2 more sockets, %3 ns without")
+                                                  .arg(busy).arg(many.size()).arg(few)));
+        QCOMPARE(QMListenerOwner::judgeNow(endpoint), QMListenerOwner::Verdict::Own);
+    }
+
+    // An answer cut off half-way (its head and half its body, then the connection closes): a read
+    // is asked once more, with the login too (checked again); a call that acts is not.
+    void cutAnswerIsAskedOnceMore_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::addColumn<int>("cuts"); // -1 every answer
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<int>("requests"); // that reach the server
+        QTest::newRow("GET, cut once") << QMHTTPMethod::GET << 1 << false << true << 2;
+        QTest::newRow("GET, cut every time") << QMHTTPMethod::GET << -1 << false << false << 2;
+        QTest::newRow("reading POST, cut once") << QMHTTPMethod::ReadPOST << 1 << false << true << 2;
+        QTest::newRow("POST, cut") << QMHTTPMethod::POST << 1 << false << false << 1;
+        QTest::newRow("acting GET, cut") << QMHTTPMethod::ActionGET << 1 << false << false << 1;
+        QTest::newRow("GET with the token, cut once") << QMHTTPMethod::GET << 1 << true << true << 2;
+        QTest::newRow("POST with the token, cut") << QMHTTPMethod::POST << 1 << true << false << 1;
+    }
+    void cutAnswerIsAskedOnceMore()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QFETCH(int, cuts);
+        QFETCH(bool, token);
+        QFETCH(bool, succeeded);
+        QFETCH(int, requests);
+        QMInterimServer cutting;
+        cutting.setCut("ping", cuts);
+        QMSetDomainName(cutting.endpoint());
+        if (token)
+            QMLoignModel::shareQMLogin()->setToken("tok-1");
+        int checks = 0;
+        QMListenerOwner::setLookupForTesting([&](const QHostAddress &address, quint16 port) {
+            ++checks;
+            return QMListenerOwner::kernelLookup(address, port);
+        });
+        const auto out = sendGuarded(method, {{"ac", "ping"}});
+        QVERIFY(qmWaitUntil([&] { return out->finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(out->succeeded, succeeded);
+        if (succeeded)
+            QCOMPARE(out->answer.toObject().value("ac").toString(), QString("ping"));
+        QCOMPARE(cutting.requestsFor("ping"), requests);
+        QCOMPARE(checks, token ? requests : 0);
     }
 
     // An interim answer (103 Early Hints) comes before the real one. It is never taken for the

@@ -1,4 +1,5 @@
 #include "QMBadAnswers.h"
+#include "QMTestProxy.h"
 #include "QMScreenTestSupport.h"
 
 #include "Config/QMConst.h"
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
@@ -26,87 +28,6 @@ class Record : public QMRootModel
     Q_PROPERTY(QString star MEMBER star)
 public:
     QString ID, size, star;
-};
-// An HTTP proxy on loopback that answers 407 (Basic) to every request without its credentials,
-// and passes one with them on to the origin, whose answer it hands back; it counts both.
-class ChallengingProxy : public QObject
-{
-public:
-    ChallengingProxy(quint16 originPort, const QByteArray &user, const QByteArray &password)
-        : m_originPort(originPort), m_credentials("Basic " + (user + ':' + password).toBase64())
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *client = m_server.nextPendingConnection())
-                serve(client);
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    int challenged = 0;
-    int forwarded = 0;
-
-private:
-    static QByteArray fieldName(const QByteArray &line) { return line.left(line.indexOf(':')).trimmed().toLower(); }
-    static QByteArray fieldValue(const QByteArray &line) { return line.mid(line.indexOf(':') + 1).trimmed(); }
-    void serve(QTcpSocket *client)
-    {
-        auto pending = std::make_shared<QByteArray>();
-        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QTcpSocket::readyRead, client, [this, client, pending] {
-            pending->append(client->readAll());
-            for (;;) {
-                const qsizetype headEnd = pending->indexOf("\r\n\r\n");
-                if (headEnd < 0)
-                    return;
-                QList<QByteArray> lines = pending->left(headEnd).split('\n');
-                qsizetype length = 0;
-                QByteArray authorization;
-                for (const QByteArray &line : lines) {
-                    if (fieldName(line) == "content-length")
-                        length = fieldValue(line).toLongLong();
-                    else if (fieldName(line) == "proxy-authorization")
-                        authorization = fieldValue(line);
-                }
-                if (pending->size() < headEnd + 4 + length)
-                    return;
-                const QByteArray body = pending->mid(headEnd + 4, length);
-                pending->remove(0, headEnd + 4 + length);
-                if (authorization != m_credentials) {
-                    ++challenged;
-                    client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                                  "Proxy-Authenticate: Basic realm=\"zento-test\"\r\nContent-Length: 0\r\n\r\n");
-                    continue;
-                }
-                ++forwarded;
-                forward(client, lines, body);
-                return;
-            }
-        });
-    }
-    // The request in origin form, without the proxy's own fields, on a connection of its own.
-    void forward(QTcpSocket *client, QList<QByteArray> lines, const QByteArray &body)
-    {
-        QList<QByteArray> requestLine = lines.takeFirst().trimmed().split(' ');
-        const QUrl target = QUrl::fromEncoded(requestLine.value(1));
-        requestLine[1] = target.path(QUrl::FullyEncoded).toLatin1() +
-                         (target.hasQuery() ? "?" + target.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
-        QByteArray head = requestLine.join(' ') + "\r\n";
-        for (const QByteArray &line : std::as_const(lines)) {
-            const QByteArray name = fieldName(line);
-            if (!name.startsWith("proxy-") && name != "connection")
-                head += line.trimmed() + "\r\n";
-        }
-        head += "Connection: close\r\n\r\n";
-        auto *origin = new QTcpSocket(client);
-        connect(origin, &QTcpSocket::connected, origin, [origin, head, body] { origin->write(head + body); });
-        connect(origin, &QTcpSocket::readyRead, client, [origin, client] { client->write(origin->readAll()); });
-        connect(origin, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-        origin->connectToHost(QHostAddress::LocalHost, m_originPort);
-    }
-
-    QTcpServer m_server;
-    quint16 m_originPort;
-    QByteArray m_credentials;
 };
 } // namespace
 
@@ -303,11 +224,12 @@ private slots:
                 answer = a;
             };
             auto fail = [&](const QMError &) { ++failed; };
+            // (A call with the token hands back no reply: it waits for the check of its endpoint.)
             const QString log = qmCaptureStderr([&] {
                 if (post)
-                    QVERIFY(QMHTTPSessionManager::POSTWithParameters(params, cache, ok, fail));
+                    QMHTTPSessionManager::POSTWithParameters(params, cache, ok, fail);
                 else
-                    QVERIFY(QMHTTPSessionManager::GETWithParameters(params, cache, ok, fail));
+                    QMHTTPSessionManager::GETWithParameters(params, cache, ok, fail);
                 QVERIFY(qmWaitUntil([&] { return succeeded + failed == round; }));
             });
             QVERIFY2(log.contains((post ? " POST URLString " : " GET URLString ") + kQMDomainName() + "?"),
@@ -433,7 +355,7 @@ private slots:
         QFETCH(QMHTTPMethod, method);
         QFETCH(QByteArray, password);
         QFETCH(int, requests);
-        ChallengingProxy proxy((*server)->port(), "zento", "s3cret");
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret");
         const QNetworkProxy before = QNetworkProxy::applicationProxy();
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", QString::fromLatin1(password)));
@@ -471,6 +393,77 @@ private slots:
                 QCOMPARE(proxy.challenged - challengedBefore, acts ? 0 : 1);
         }
         QCOMPARE(proxy.forwarded, 2);
+    }
+
+    // A proxy that never lets its NTLM handshake end (a bare challenge to every message): each
+    // call meets a few of its challenges, then fails (a read with the proxy's refusal; a request
+    // that acts at the first challenge Qt would answer by sending it again); none reaches the
+    // server. (Qt answered it by itself without end: 130,891 requests in 35 seconds.)
+    void proxyThatNeverLetsIn_data()
+    {
+        QTest::addColumn<QMHTTPMethod>("method");
+        QTest::newRow("GET") << QMHTTPMethod::GET;
+        QTest::newRow("reading POST") << QMHTTPMethod::ReadPOST;
+        QTest::newRow("POST") << QMHTTPMethod::POST;
+        QTest::newRow("acting GET") << QMHTTPMethod::ActionGET;
+    }
+    void proxyThatNeverLetsIn()
+    {
+        QFETCH(QMHTTPMethod, method);
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret", QMTestProxy::Scheme::NeverEndingNtlm);
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", "s3cret"));
+        QMSetDomainName(QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port()));
+        const auto restore = qScopeGuard([&] {
+            QNetworkProxy::setApplicationProxy(before);
+            QMSetDomainName((*server)->endpoint());
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        });
+        QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        QMError failed;
+        bool finished = false;
+        QVariantMap params{{"ac", "ping"}};
+        QMHTTPSessionManager::send(method, QMCaller(), params, [&](const QJsonValue &) { finished = true; },
+                                   [&](const QMError &error) {
+                                       failed = error;
+                                       finished = true;
+                                   });
+        QVERIFY(qmWaitUntil([&] { return finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        if (method == QMHTTPMethod::GET || method == QMHTTPMethod::ReadPOST)
+            QVERIFY2(failed.message.startsWith("Proxy requires authentication"), qPrintable(failed.message));
+        QVERIFY2(proxy.challenged <= 12, qPrintable(QString::number(proxy.challenged)));
+        QVERIFY((*server)->requests().isEmpty());
+    }
+
+    // The client follows the proxy the desktop names (here the environment's http_proxy, with
+    // its credentials), and goes around it for the hosts no_proxy names.
+    void desktopProxyIsFollowed()
+    {
+        // As start-up has it (setting an application proxy, as other cases do, turns it off).
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret");
+        const QByteArray httpProxy = qgetenv("http_proxy");
+        const QByteArray noProxy = qgetenv("no_proxy");
+        qputenv("http_proxy", QStringLiteral("http://zento:s3cret@127.0.0.1:%1/").arg(proxy.port()).toLatin1());
+        qunsetenv("no_proxy");
+        QMSetDomainName(QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port()));
+        const auto restore = qScopeGuard([&] {
+            httpProxy.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", httpProxy);
+            noProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", noProxy);
+            QMSetDomainName((*server)->endpoint());
+            QMHTTPSessionManager::sharedClient()->clearConnectionCache();
+        });
+        QVariantMap params{{"ac", "ping"}};
+        QVERIFY(qmSend(QMHTTPMethod::GET, params).succeeded);
+        QCOMPARE(proxy.forwarded, 1);
+        QCOMPARE((*server)->requestsFor("ping").size(), 1);
+
+        qputenv("no_proxy", "zento-origin.test");
+        params = {{"ac", "ping"}};
+        QVERIFY(!qmSend(QMHTTPMethod::GET, params).succeeded);
+        QCOMPARE(proxy.challenged + proxy.forwarded, 2);
+        QCOMPARE((*server)->requestsFor("ping").size(), 1);
     }
 
     // A call follows no redirect: not within the server (Qt would turn a POST into a GET without

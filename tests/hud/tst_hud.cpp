@@ -405,6 +405,14 @@ private slots:
             QMMyAPIManager::userSignCompletionHandlerSuccess(
                 QMCaller(QMFeedback::Spinner | QMFeedback::RefusalToast | QMFeedback::FailureToast),
                 [&signedIn] { signedIn = true; }, nullptr);
+            // A call with the token goes once the check of its endpoint answers: only that answer
+            // is let in (an event of the check's own object).
+            QDeadlineTimer checked(kQMTestWaitMs);
+            while (!requestOut() && !checked.hasExpired()) {
+                QCoreApplication::sendPostedEvents(
+                    QCoreApplication::instance()->findChild<QObject *>("QMListenerOwner", Qt::FindDirectChildrenOnly), 0);
+                QThread::msleep(1);
+            }
             QPointer<QNetworkReply> reply = requestOut();
             QVERIFY(reply);
             // Only the request's own events run until its answer has been handled.

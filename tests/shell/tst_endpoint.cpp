@@ -1,3 +1,4 @@
+#include "QMTestProxy.h"
 #include "QMTestSupport.h"
 
 #include "AppDelegate/AppDelegate.h"
@@ -409,6 +410,29 @@ private slots:
         QCOMPARE(ended.code, 1);
         QCOMPARE(ended.err, "zento: no display could be opened (" + where + "); the client needs a desktop session\n");
         QVERIFY((*server)->requests().isEmpty());
+    }
+
+    // The client follows the proxy its user set for the desktop: with http_proxy in its
+    // environment (credentials in it), its calls reach the server through that proxy.
+    void followsTheDesktopsProxy()
+    {
+        QMTestProxy proxy((*server)->port(), "zento", "s3cret");
+        QTemporaryDir home;
+        QProcessEnvironment env = qmClientEnvironment(home.path());
+        env.insert("http_proxy", QStringLiteral("http://zento:s3cret@127.0.0.1:%1/").arg(proxy.port()));
+        for (const char *name : {"no_proxy", "NO_PROXY", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            env.remove(QString::fromLatin1(name));
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QM_CLIENT_BINARY),
+                     {"--endpoint", QStringLiteral("http://zento-origin.test:%1/api.php").arg((*server)->port())});
+        QVERIFY(client.waitForStarted(kQMTestWaitMs));
+        const bool reached = qmWaitUntil(
+            [&] { return !(*server)->requestsFor("index").isEmpty() || client.state() == QProcess::NotRunning; });
+        client.kill();
+        client.waitForFinished(kQMTestWaitMs);
+        QVERIFY2(reached && !(*server)->requestsFor("index").isEmpty(), client.readAllStandardError().constData());
+        QVERIFY(proxy.forwarded >= 1);
     }
 
     // --help and --version are answered as Qt's command-line parser answers them, on the

@@ -86,6 +86,14 @@ void QMInterimServer::read(QTcpSocket *socket)
         m_requests << ac;
         // An answer still owed on this connection goes first: the client reads it as this one's.
         flush(socket);
+        if (int &cut = m_cut[ac]; cut != 0) {
+            if (cut > 0)
+                --cut;
+            const QByteArray whole = m_answer ? m_answer(ac) : answerFor(ac);
+            socket->write(whole.left(whole.indexOf("\r\n\r\n") + 4 + (whole.size() - whole.indexOf("\r\n\r\n") - 4) / 2));
+            socket->disconnectFromHost();
+            return;
+        }
         int &interim = m_interim[ac];
         if (interim == 0) {
             socket->write(m_answer ? m_answer(ac) : answerFor(ac));

@@ -478,6 +478,9 @@ bool clientBusy()
     const auto replies = clientObjects<QNetworkReply>();
     if (std::any_of(replies.begin(), replies.end(), [](const QNetworkReply *r) { return !r->isFinished(); }))
         return true;
+    // A call with the login before its reply: its endpoint's check.
+    if (QMHTTPSessionManager::hasCallsAwaitingCheck())
+        return true;
     // Pictures on their way (the loader's own thread), an avatar encoding.
     if (QMImageLoader::isLoading())
         return true;

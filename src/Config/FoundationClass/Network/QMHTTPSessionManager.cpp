@@ -24,7 +24,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace {
@@ -124,6 +126,11 @@ public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
         QList<QNetworkProxy> proxies = proxiesFor(query.url());
+        // An endpoint on this machine is reached directly (Qt does so for loopback names only):
+        // the check judges the socket the call's own connection reaches, not one a proxy opens.
+        if (proxies.value(0).type() != QNetworkProxy::NoProxy && QMListenerOwner::mayBeThisMachine(query.url())
+            && !QMListenerOwner::targetsOnThisMachine(query.url()).isEmpty())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
         if (marksActs(query.url())) {
             for (QNetworkProxy &proxy : proxies) {
                 if (isHttpProxy(proxy)) {
@@ -319,6 +326,10 @@ void finish(QNetworkReply *reply, const QMSuccessBlock &success, const QMFailure
         error.message = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError)
             error.message = QMReplyLimit::timedOutMessage();
+        else if (http == 407) // a proxy's refusal (a request that acts may not be sent to it again)
+            error.message = QStringLiteral("Proxy requires authentication (407 %1)")
+                                .arg(QString::fromLatin1(
+                                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
         else if (reply->error() == QNetworkReply::ContentReSendError)
             error.message = QStringLiteral("The connection closed before the answer came; the request is not sent again");
         const QString limit = QMHTTPSessionManager::replyLimitMessage(reply);
@@ -369,25 +380,58 @@ QUrl endpointURL()
     return parsed;
 }
 
-// One call on the wire, and what it takes to ask it again.
+// One call, from the form to its callbacks, and what it takes to ask it again.
 struct QMOutgoing
 {
     QMHTTPMethod method;
     QByteArray form;
+    QUrl url; // the endpoint when the call was made
     int timeoutMs;
     QElapsedTimer clock;
     bool askedAgain = false;
+    // It carries the login to an endpoint on this machine: it goes only after the check, on
+    // connections of its own (see startJudged).
+    bool judged = false;
+    bool ended = false; // its callbacks ran
+    QPointer<QNetworkReply> reply; // while it is on the wire
     QMSuccessBlock success;
     QMFailureBlock failure;
 };
+
+// The callbacks of a call that ends, let go as it ends (they may hold a button until they go).
+std::pair<QMSuccessBlock, QMFailureBlock> end(QMOutgoing &call)
+{
+    call.ended = true;
+    return {std::exchange(call.success, {}), std::exchange(call.failure, {})};
+}
+
+void fail(const std::shared_ptr<QMOutgoing> &call, int code, const QString &message)
+{
+    if (call->ended)
+        return;
+    const QMFailureBlock failure = end(*call).second;
+    QMError error;
+    error.code = code;
+    error.message = message;
+    if (failure)
+        failure(error);
+    QMRequestLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
+}
+
+qint64 timeLeft(const QMOutgoing &call)
+{
+    return call.timeoutMs - call.clock.elapsed();
+}
 
 // How a request goes out: as asked; a request that acts, with the proxy's Basic credentials after
 // its challenge; or a request that acts on the road of reads, whose proxy Qt answers itself.
 enum class Leg { First, WithBasic, Plain };
 
-QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg, int timeoutMs)
+QNetworkReply *startRequest(const QMOutgoing &call, Leg leg, int timeoutMs)
 {
-    QUrl url = endpointURL();
+    const QMHTTPMethod method = call.method;
+    const QByteArray &form = call.form;
+    QUrl url = call.url;
     const bool isPost = method == QMHTTPMethod::POST || method == QMHTTPMethod::ReadPOST;
     if (!isPost)
         url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
@@ -399,24 +443,32 @@ QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg
         if (!authorization.isEmpty())
             request.setRawHeader("Proxy-Authorization", authorization);
     }
+    // Qt keeps connections by host, port, proxy and this name (which a plain connection does not
+    // use, and which an encrypted one checks as it would the host): the login goes only on
+    // connections opened after a check, never on one a call without it opened.
+    if (call.judged)
+        request.setPeerVerifyName(url.host());
     QNetworkAccessManager *client = QMHTTPSessionManager::sharedClient();
     QNetworkReply *reply = nullptr;
     if (isPost) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
     }
-    if (method == QMHTTPMethod::ReadPOST) {
-        reply = client->post(request, form);
-    } else if (method == QMHTTPMethod::POST) {
-        auto *body = new QMSentOnceBody(form);
-        reply = client->post(request, body);
-        body->setParent(reply);
-    } else if (method == QMHTTPMethod::ActionGET) {
+    // A request with the login is never sent again by Qt either: after a closed connection Qt
+    // would send it on a new one, opened without a check. The layer asks a read again itself.
+    const bool sentOnce = acts(method) || call.judged;
+    if (method == QMHTTPMethod::GET && !sentOnce) {
+        reply = client->get(request);
+    } else if (!isPost) {
         auto *body = new QMSentOnceBody({});
         reply = client->sendCustomRequest(request, "GET", body);
         body->setParent(reply);
+    } else if (!sentOnce) {
+        reply = client->post(request, form);
     } else {
-        reply = client->get(request);
+        auto *body = new QMSentOnceBody(form);
+        reply = client->post(request, body);
+        body->setParent(reply);
     }
     QMInterimAnswer::watch(reply);
     QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutMs);
@@ -425,17 +477,29 @@ QNetworkReply *startRequest(QMHTTPMethod method, const QByteArray &form, Leg leg
 }
 
 QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call, Leg leg);
+void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first);
 
-// A read that met an interim answer, or was dropped for another's, is asked once more through a
-// fresh manager, in the time it has left. A call that acts may have reached the server: it fails.
-bool askAgainAfterInterimAnswer(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call, Leg leg)
+// A read whose answer did not come whole is asked once more, in the time it has left: after an
+// interim answer (or when dropped for another's), after an answer cut off by a closed connection,
+// and, for a call with the login, after a connection closed before its answer (Qt would have sent
+// it again on a connection of its own choosing). A call that acts may have reached the server.
+bool askAgain(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call, Leg leg)
 {
-    if (!QMInterimAnswer::dropped(reply) || acts(call->method) || call->askedAgain)
+    if (acts(call->method) || call->askedAgain || timeLeft(*call) <= 0
+        || !QMHTTPSessionManager::replyLimitMessage(reply).isNull())
+        return false;
+    const bool answerBegan = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool cut = reply->error() == QNetworkReply::RemoteHostClosedError && answerBegan;
+    const bool closedBeforeAnswer = reply->error() == QNetworkReply::ContentReSendError && !answerBegan;
+    if (!QMInterimAnswer::dropped(reply) && !cut && !closedBeforeAnswer)
         return false;
     runningTasks().removeAll(QPointer<QNetworkReply>(reply));
     reply->deleteLater();
     call->askedAgain = true;
-    issue(call, leg);
+    if (call->judged)
+        startJudged(call, false);
+    else
+        issue(call, leg);
     return true;
 }
 
@@ -443,8 +507,7 @@ bool askAgainAfterInterimAnswer(QNetworkReply *reply, const std::shared_ptr<QMOu
 // within what is left of its time.
 bool sendAgainAfterProxyChallenge(QNetworkReply *reply, const std::shared_ptr<QMOutgoing> &call, Leg leg)
 {
-    if (leg != Leg::First || !marksActs(reply->url()) || !proxyChallenged(reply)
-        || call->clock.elapsed() >= call->timeoutMs)
+    if (leg != Leg::First || !marksActs(reply->url()) || !proxyChallenged(reply) || timeLeft(*call) <= 0)
         return false;
     runningTasks().removeAll(QPointer<QNetworkReply>(reply));
     reply->deleteLater();
@@ -453,19 +516,56 @@ bool sendAgainAfterProxyChallenge(QNetworkReply *reply, const std::shared_ptr<QM
     return true;
 }
 
+void judgedEnded();
+
 QNetworkReply *issue(const std::shared_ptr<QMOutgoing> &call, Leg leg)
 {
-    const int left = int(qMax<qint64>(1, call->timeoutMs - call->clock.elapsed()));
-    QNetworkReply *reply = startRequest(call->method, call->form, leg, left);
+    const int left = int(qMax<qint64>(1, timeLeft(*call)));
+    QNetworkReply *reply = startRequest(*call, leg, left);
+    call->reply = reply;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, leg] {
-        if (!askAgainAfterInterimAnswer(reply, call, leg) && !sendAgainAfterProxyChallenge(reply, call, leg))
-            finish(reply, call->success, call->failure);
+        const bool judged = call->judged;
+        if (!askAgain(reply, call, leg) && !sendAgainAfterProxyChallenge(reply, call, leg) && !call->ended) {
+            const auto [success, failure] = end(*call);
+            finish(reply, success, failure);
+        }
+        if (judged)
+            judgedEnded();
     });
     return reply;
 }
 
-// The stored login and the token go to a loopback endpoint only when the socket listening there
-// is this user's: another local user may listen on the port of a server that has ended.
+// The stored login and the token go to an endpoint on this machine only on connections opened
+// after the kernel named this user as the owner of the socket they reach: another local user may
+// listen on the port of a server that has ended, or answer once on a connection kept open and
+// stop listening. So such a call waits for that check (off the window's thread), then goes on
+// connections kept for such calls alone. At most as many run at once as Qt opens connections to
+// a host: then none waits inside Qt for a connection, which Qt would open later, without a check;
+// the others wait here, each checked when its turn comes.
+constexpr int kJudgedAtOnce = 6;
+
+struct QMJudged
+{
+    int underWay = 0; // checked or on the wire
+    QList<std::shared_ptr<QMOutgoing>> waiting;
+    QList<std::shared_ptr<QMOutgoing>> checking; // waiting for the kernel's answer
+};
+
+QMJudged &judgedCalls()
+{
+    static QMJudged judged;
+    return judged;
+}
+
+void admitJudged();
+
+void judgedEnded()
+{
+    --judgedCalls().underWay;
+    admitJudged();
+}
+
+// The calls that carry the login: the token, or a password under any of the API's names.
 bool carriesCredentials(const QVariantMap &parameters)
 {
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
@@ -478,29 +578,72 @@ bool carriesCredentials(const QVariantMap &parameters)
     return false;
 }
 
-bool withheldFromListener(const QUrl &url, const QVariantMap &parameters)
+void takeVerdict(const std::shared_ptr<QMOutgoing> &call, QMListenerOwner::Verdict verdict)
 {
-    if (!carriesCredentials(parameters) || QMListenerOwner::judge(url) != QMListenerOwner::Verdict::Foreign)
-        return false;
-    QMWarn(QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
-               .arg(QMLogEndpoint(url.toString())));
-    return true;
+    judgedCalls().checking.removeOne(call);
+    using Verdict = QMListenerOwner::Verdict;
+    if (call->ended) {
+        judgedEnded();
+        return;
+    }
+    if (verdict == Verdict::Own || verdict == Verdict::NotThisMachine) {
+        if (verdict == Verdict::NotThisMachine) {
+            call->judged = false;
+            --judgedCalls().underWay;
+        }
+        issue(call, Leg::First);
+        if (verdict == Verdict::NotThisMachine)
+            admitJudged();
+        return;
+    }
+    if (verdict == Verdict::NoListener) {
+        // Nobody listening is no licence to send: whoever listens by the time a connection is made
+        // would be sent the login. A connection there would be refused now: so is this one.
+        fail(call, QNetworkReply::ConnectionRefusedError,
+             QStringLiteral("Connection refused: nothing listens at %1").arg(QMLogEndpoint(call->url.toString())));
+    } else {
+        QMWarn(verdict == Verdict::Foreign
+                   ? QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
+                         .arg(QMLogEndpoint(call->url.toString()))
+                   : QStringLiteral("Whose socket listens at %1 cannot be told: the login and token are not sent")
+                         .arg(QMLogEndpoint(call->url.toString())));
+        fail(call, QMHTTPSessionManager::kCredentialsWithheldError,
+             verdict == Verdict::Foreign ? kQMListenerNotOwnMsg : kQMListenerUncheckedMsg);
+    }
+    judgedEnded();
 }
 
-// The call fails without being sent, later, as a failed request would.
-void failWithheld(QMFailureBlock failure)
+void admitJudged()
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [failure = std::move(failure)] {
-            QMError error;
-            error.code = QMHTTPSessionManager::kCredentialsWithheldError;
-            error.message = kQMListenerNotOwnMsg;
-            if (failure)
-                failure(error);
-            QMRequestLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
-        },
-        Qt::QueuedConnection);
+    QMJudged &judged = judgedCalls();
+    while (judged.underWay < kJudgedAtOnce && !judged.waiting.isEmpty()) {
+        const std::shared_ptr<QMOutgoing> call = judged.waiting.takeFirst();
+        if (call->ended)
+            continue;
+        ++judged.underWay;
+        judged.checking.append(call);
+        QMListenerOwner::judge(call->url, [call](QMListenerOwner::Verdict verdict) { takeVerdict(call, verdict); });
+    }
+}
+
+// A call with the login to this machine: it waits for its check, within its time. Asked again (a
+// read), it is checked again, ahead of the calls that wait.
+void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
+{
+    call->judged = true;
+    if (!first) {
+        // Taken up once its reply has let its place go.
+        judgedCalls().waiting.prepend(call);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { admitJudged(); }, Qt::QueuedConnection);
+        return;
+    }
+    judgedCalls().waiting.append(call);
+    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
+        const std::shared_ptr<QMOutgoing> waited = weak.lock();
+        if (waited && !waited->reply)
+            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
+    });
+    admitJudged();
 }
 
 QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
@@ -511,12 +654,13 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
     auto call = std::make_shared<QMOutgoing>();
     call->method = method;
     call->form = QMHTTPSessionManager::formEncode(parameters);
+    call->url = endpointURL();
     call->timeoutMs = timeoutOf(parameters);
     call->clock.start();
     call->success = std::move(success);
     call->failure = std::move(failure);
-    if (withheldFromListener(endpointURL(), parameters)) {
-        failWithheld(std::move(call->failure));
+    if (carriesCredentials(parameters) && QMListenerOwner::mayBeThisMachine(call->url)) {
+        startJudged(call, true);
         return nullptr;
     }
     return issue(call, Leg::First);
@@ -623,6 +767,14 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
     return reply;
 }
 
+bool QMHTTPSessionManager::hasCallsAwaitingCheck()
+{
+    const QMJudged &judged = judgedCalls();
+    const auto open = [](const std::shared_ptr<QMOutgoing> &call) { return !call->ended; };
+    return std::any_of(judged.waiting.begin(), judged.waiting.end(), open)
+           || std::any_of(judged.checking.begin(), judged.checking.end(), open);
+}
+
 bool QMHTTPSessionManager::isNetwork()
 {
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
@@ -655,6 +807,12 @@ void QMHTTPSessionManager::networkStatusWithBlock(const std::function<void(QMNet
 
 void QMHTTPSessionManager::cancelAllRequest()
 {
+    // Calls waiting for their check end as a cancelled request does.
+    QMJudged &judged = judgedCalls();
+    const auto unsent = judged.waiting + judged.checking;
+    judged.waiting.clear();
+    for (const auto &call : unsent)
+        fail(call, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
     const auto tasks = runningTasks();
     for (const auto &reply : tasks) {
         if (reply)

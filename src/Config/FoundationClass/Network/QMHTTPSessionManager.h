@@ -46,10 +46,15 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // acts, to a plain http endpoint, comes back here, which proves the server never saw it: it is sent
 // again with the proxy's credentials (Basic, the one scheme this layer answers itself; any other is
 // left to Qt; an https request passes the proxy through a tunnel, whose challenge Qt answers before
-// the request goes out). An interim answer (1xx) is never taken for the answer: the connections it
-// came on are dropped (QMInterimAnswer), a read is asked once more, a call that acts fails. A call
-// carrying the token or a password is not sent to a loopback endpoint whose listening socket is
-// another user's (QMListenerOwner): it fails with kCredentialsWithheldError.
+// the request goes out). A request goes out a few times at most (QMReplyLimit), however often a
+// proxy asks. An interim answer (1xx) is never taken for the answer: the connections it came on
+// are dropped (QMInterimAnswer); a read is asked once more, as is one whose answer a closed
+// connection cut off; a call that acts fails. A call carrying the token or a password to an
+// endpoint on this machine waits for the kernel to name the owner of the socket it would reach
+// (QMListenerOwner, off the window's thread, within the call's time) and goes only when that is
+// this user, on connections opened after such a check: else it fails unsent, with
+// kCredentialsWithheldError (another user's, or cannot be told) or as a refused connection
+// (nothing listens). An endpoint on this machine is never reached through a proxy.
 class QMHTTPSessionManager
 {
 public:
@@ -63,8 +68,9 @@ public:
                                              QMSuccessBlock success, QMFailureBlock failure);
     // The road of an API manager's call: the caller's spinner shows while it is out and its
     // failure feedback when it failed, before `answer` or `failure` (the manager's own) run; a
-    // call withheld from another user's listener says so (kQMListenerNotOwnMsg) instead. The
-    // reply is null for a call that was not sent.
+    // call withheld from another user's listener says so (kQMListenerNotOwnMsg, or
+    // kQMListenerUncheckedMsg when the owner cannot be told) instead. The reply is null for a
+    // call that waits for the check of its endpoint.
     static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
                                QMSuccessBlock answer, QMFailureBlock failure);
 
@@ -82,6 +88,8 @@ public:
     static bool isNetwork();
     static void networkStatusWithBlock(const std::function<void(QMNetworkStatus)> &block);
     static void cancelAllRequest();
+    // Whether a call with the login waits for the check of its endpoint (it has no reply yet).
+    static bool hasCallsAwaitingCheck();
 
     // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not
     // only for silence. Setting it drops the time-outs of single calls.
@@ -90,14 +98,13 @@ public:
     // The time-out of one call only (its `ac`, and `op` unless empty; 0 drops it): a test shortens
     // the request under test, not the balance refresh that follows it.
     static void setTimeoutInterval(int milliseconds, const QString &ac, const QString &op = QString());
-    // The error code of a call not sent: its endpoint's listener is not this user's.
+    // The error code of a call not sent: its endpoint's listener is not this user's, or whose it is
+    // cannot be told.
     static constexpr int kCredentialsWithheldError = -2;
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 
-    // Bounds a reply: it is aborted when it outlasts `totalMs` as a whole or its answer grows
-    // past `maxBytes`, and then reads as failed (see replyLimitMessage). The caller reads the
-    // answer only once the reply has finished.
+    // Bounds a reply as QMReplyLimit::limitReply does (its time, its size, how often it is sent).
     static void limitReply(QNetworkReply *reply, qint64 maxBytes, int totalMs)
     {
         QMReplyLimit::limitReply(reply, maxBytes, totalMs);
