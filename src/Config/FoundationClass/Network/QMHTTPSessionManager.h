@@ -49,7 +49,8 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // the request goes out). An interim answer (1xx) is never taken for the answer: the connections it
 // came on are dropped (QMInterimAnswer), a read is asked once more, a call that acts fails. A call
 // carrying the token or a password is not sent to a loopback endpoint whose listening socket is
-// another user's (QMListenerOwner): it fails with kCredentialsWithheldError.
+// another user's (QMListenerOwner): it fails with kCredentialsWithheldError. The answer to a read
+// sent with a login token is handed on only while that login is the session's (kLoginChangedError).
 class QMHTTPSessionManager
 {
 public:
@@ -92,6 +93,9 @@ public:
     static void setTimeoutInterval(int milliseconds, const QString &ac, const QString &op = QString());
     // The error code of a call not sent: its endpoint's listener is not this user's.
     static constexpr int kCredentialsWithheldError = -2;
+    // The error code of an answer dropped because the login that sent the call has ended (a
+    // logout, another login): it is not the session's any more.
+    static constexpr int kLoginChangedError = -3;
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 
