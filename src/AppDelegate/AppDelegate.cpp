@@ -80,8 +80,6 @@ void AppDelegate::connectLayers()
         QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast),
                                                            nullptr, nullptr);
     });
-    // A spending whose outcome an earlier run left open is watched once its account logs in.
-    QMBehaviorForm::watchOpenOutcomes();
 }
 
 QMRootTabBarController *AppDelegate::makeRootTabBarController(QWidget *parent)
@@ -286,6 +284,8 @@ bool AppDelegate::didFinishLaunching(const QStringList &arguments)
         nullptr);
 
     setupKeyboard();
+    // A spending whose outcome an earlier run left open is read and told once its account logs in.
+    QMBehaviorForm::watchOpenOutcomes();
     autoLogin(true);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -688,12 +688,18 @@ private slots:
 
         host->push(c.make(), false);
         QVERIFY(qmWaitUntilQuiet());
-        int shownAsText = 0;
-        const QStringList drawn = markupDrawn(host->nav, &shownAsText);
-        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join("\n")));
         // The text page reads its page as HTML (what it shows is the text, never a tag); the
-        // coin form shows the session's name only in its fields.
-        if (QByteArray(c.name) != "text page" && QByteArray(c.name) != "coin recharge")
+        // coin form shows the session's name only in its fields. A refusal's toast may wait for
+        // the one before it to go.
+        const bool showsText = QByteArray(c.name) != "text page" && QByteArray(c.name) != "coin recharge";
+        int shownAsText = 0;
+        QStringList drawn;
+        qmWaitUntil([&] {
+            drawn = markupDrawn(host->nav, &shownAsText);
+            return !drawn.isEmpty() || !showsText || shownAsText > 0;
+        });
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join("\n")));
+        if (showsText)
             QVERIFY2(shownAsText > 0, "no server text reached a label");
     }
 

@@ -1,5 +1,7 @@
 #include "QMScreenTestSupport.h"
 
+#include "Platform/QMAlertController.h"
+
 #include "Class/My/C/Earnings/QMChannelEarningsExchangeViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
@@ -115,8 +117,11 @@ private slots:
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(op), 1);
         QTRY_VERIFY(!qmIsHeld(held));
-        QVERIFY(qmWaitUntil(
-            [] { return !QMBehaviorForm::MoneyAction::outcomeOpen(QMBehaviorForm::kSpendsEarnings); }));
+        QVERIFY(qmWaitUntil([] { return !QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings); }));
+        // What was found is said until read.
+        if (QMMoneyNotice::shown())
+            qmTap(QMMoneyNotice::shown()->actionButton(kOutcomeReadTitle));
+        QTRY_VERIFY(!QMMoneyNotice::shown());
         (*server)->clearCannedAnswers();
         qmTap(button);
         QVERIFY(qmWaitUntil([&] { return sent(op) == 2; }));

@@ -7,6 +7,7 @@
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -150,19 +151,32 @@ private slots:
         QVERIFY(!QMProgressHUD::isSpinnerBlocking());
     }
 
+    // Toasts show one at a time, in order, each long enough to read: a sentence stays longer than
+    // a word, and the next waits for it. The same words twice in a row show once.
     void toasts()
     {
         QMToastRecorder rec;
-        QMProgressHUD::showMsgWithoutView("第一条");
+        const QString sentence = "网络异常,无法确认本次操作是否已完成,正在核对余额";
+        QMProgressHUD::showMsgWithoutView(sentence);
         QMProgressHUD::showNoNetworkMsg();
-        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 2);
-        QCOMPARE(rec.messages(), QStringList({"第一条", kQMNoNetworkMsg}));
-        for (QWidget *t : QMProgressHUD::toastWidgets()) {
-            QVERIFY((t->geometry().center() - window->rect().center()).manhattanLength() <= 2);
-            QVERIFY(t->width() <= 250 + 40);
-        }
-        // They leave by themselves after about 1.2 s plus the fades.
+        QMProgressHUD::showNoNetworkMsg();
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QCOMPARE(rec.messages(), QStringList({sentence, kQMNoNetworkMsg, kQMNoNetworkMsg}));
+        QPointer<QLabel> first = static_cast<QLabel *>(QMProgressHUD::toastWidgets().first());
+        QCOMPARE(first->text(), sentence);
+        QVERIFY((first->geometry().center() - window->rect().center()).manhattanLength() <= 2);
+        QVERIFY(first->width() <= 250 + 40);
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY(!first);
+        // 25 characters take more than 3 seconds to read (the clock runs at least that long).
+        QVERIFY(shown.elapsed() >= 3000);
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QCOMPARE(static_cast<QLabel *>(QMProgressHUD::toastWidgets().first())->text(), kQMNoNetworkMsg);
+        // And then none: the repeated words did not show again.
         QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
+        QTest::qWait(400);
+        QCOMPARE(QMProgressHUD::toastWidgets().size(), 0);
     }
 
     void tapDismissesToast()

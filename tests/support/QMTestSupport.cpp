@@ -112,6 +112,7 @@ bool qmKeychainAvailable()
 void qmResetClientState()
 {
     QMProgressHUD::hideHUD();
+    QMProgressHUD::dropToastsForTesting();
     qmSettle(0);
     QMLoignModel::shareQMLogin()->resetForTesting();
     QMUserDefaults::reset();

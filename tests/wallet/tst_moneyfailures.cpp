@@ -1,89 +1,110 @@
 #include "QMScreenTestSupport.h"
 
+#include "AppDelegate/AppDelegate.h"
 #include "Class/My/APIManager/QMBehaviorAPIManager.h"
 #include "Class/My/APIManager/QMMyAPIManager.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
-#include "Class/My/C/Wallet/QMBechaviorGameTicketRechargeViewController.h"
-#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
-#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
-#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
 #include "Class/My/C/Earnings/QMChannelEarningsExchangeViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsViewController.h"
 #include "Class/My/C/Earnings/QMChannelEarningsWithdrawViewController.h"
-#include "Config/QMConst.h"
-#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
+#include "Class/My/C/Wallet/QMBechaviorGameTicketRechargeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
+#include "Class/My/C/Wallet/QMBehaviorCoinExchangeTicketViewController.h"
 #include "Class/My/M/QMLoignModel.h"
 #include "Class/My/Support/QMBehaviorFormSupport.h"
-#include "Expand/Category/QMOnePress.h"
+#include "Class/My/Support/QMMoneyOutcomeWatch.h"
+#include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
+#include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
-#include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/QMConst.h"
+#include "Expand/Category/QMOnePress.h"
+#include "Platform/QMAlertController.h"
 #include "Platform/QMListenerOwner.h"
 #include "Platform/QMTableView.h"
 #include "Platform/QMUserDefaults.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <span>
 #include <QScopeGuard>
+#include <span>
 
+#include <climits>
 #include <unistd.h>
 
-using QMBehaviorForm::kMayHaveBeenDoneMsg;
-using QMBehaviorForm::kOutcomeOpenMsg;
-using QMBehaviorForm::kOutcomeUnknownMsg;
+// Credits an account with coins (no `appid`) or a game's vouchers, with its income record.
+void QMSampleWalletCredit(QMSampleServer &server, QMSampleAccount &a, const QString &appid, long long cents,
+                          const QString &title);
 
 namespace {
-// The money actions a form sends, and the request each makes; 去支付 first, which only makes an
-// order and opens no outcome.
+// The money actions a form sends, the request each makes, and what it is told as: the operation,
+// the amount it takes (10 coins of vouchers at 0.8; 20 held vouchers) and the balance it takes from.
 struct MoneyActionRow
 {
-    const char *name, *action, *ac, *op;
+    const char *name, *action, *ac, *op, *operation, *amount, *money;
 };
 constexpr MoneyActionRow kMoneyActions[] = {
-    {"去支付", "pay", "order", "pay"},
-    {"确认提现", "withdraw", "profit", "withdrawalsub"},
-    {"收益兑换", "exchange", "profit", "exchange"},
-    {"兑换代金券", "coins", "recharge", "exchange"},
-    {"立即充值 with held vouchers", "settle", "channel", "daibicharge"},
+    {"去支付", "pay", "order", "pay", "", "", ""},
+    {"确认提现", "withdraw", "profit", "withdrawalsub", "收益提现", "50.00", "收益"},
+    {"收益兑换", "exchange", "profit", "exchange", "收益兑换平台币", "10.00", "收益"},
+    {"兑换代金券", "coins", "recharge", "exchange", "平台币兑换代金券", "8.00", "平台币"},
+    {"立即充值 with held vouchers", "settle", "channel", "daibicharge", "代金券抵扣充值", "20.00", "星海纪元代金券"},
+    // The payer's own account: the held vouchers paid, and as many credited; no balance moves.
+    {"立即充值 into one's own account", "settle own", "channel", "daibicharge", "代金券抵扣充值", "20.00",
+     "星海纪元代金券"},
 };
 // The actions that spend a balance (all but 去支付).
 const auto kSpendingActions = std::span(kMoneyActions).subspan(1);
+
+const MoneyActionRow &row(const QString &action)
+{
+    for (const MoneyActionRow &a : kMoneyActions)
+        if (action == a.action)
+            return a;
+    return kMoneyActions[0];
+}
+
+// A text said of `action`'s outcome: `format` with its operation, amount, balance and `fourth`.
+QString told(const QString &format, const QString &action, const QString &fourth = QString())
+{
+    const MoneyActionRow &a = row(action);
+    QString text = format;
+    return text.replace("%1", a.operation).replace("%2", a.amount).replace("%3", a.money).replace("%4", fourth);
+}
+
+// What an alert of a money outcome says now; empty when none is shown.
+QString noticeShown()
+{
+    QMAlertController *alert = QMMoneyNotice::shown();
+    return alert && alert->isVisible() ? alert->message() : QString();
+}
 } // namespace
 
 // A request that may move money, whose answer never came: the server may have carried it out
-// all the same, at once or after the client gave up. The user is told that the outcome is not
-// known, the balances are asked again and watched, a move is told at once, and no second spending
-// of the same money goes out while the outcome is open.
+// all the same, at once or after the client gave up. The user is told, in an alert that stays
+// until read, that the outcome is not known, then what a read of the server shows; no second
+// spending of the same money goes out while it is open or told and unread.
 class MoneyFailureTest : public QMServerTest
 {
     Q_OBJECT
     std::unique_ptr<QMScreenHost> host;
 
-    // The exchange-game list with the held vouchers of one game at half price.
-    static QByteArray heldVouchers(const QString &held)
-    {
-        return QString(R"({"status":1,"content":{"list":[{"id":"101","name":"星海纪元","percent":"0.5","daibi":"%1"}]}})")
-            .arg(held)
-            .toUtf8();
-    }
-
     // The screen of `action` on the stack, its amount typed; its button. A recharge goes to
-    // `account`.
-    QPointer<QPushButton> open(const QString &action, const QString &account = "player1")
+    // `account` (the payer's own for "settle own").
+    QPointer<QPushButton> open(const QString &action, const QString &account = "channel1")
     {
         if (action == "pay") {
             auto *payType = host->push(new QMBehaviorChoicePayTypeViewController(0, "player1", "50", "", false));
             return payType->payButton();
         }
-        if (action == "settle") {
+        if (action.startsWith("settle")) {
             // 20 vouchers, all paid with the held ones: settled at once.
             auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
             if (!qmWaitUntil([form] { return form->model().has_value(); }))
                 return nullptr;
-            QTest::keyClicks(form->rechargeNameTextField(), account);
-            QTest::keyClicks(form->okNameTextField(), account);
+            const QString to = action == "settle own" ? QString("player1") : account;
+            QTest::keyClicks(form->rechargeNameTextField(), to);
+            QTest::keyClicks(form->okNameTextField(), to);
             QTest::keyClicks(form->rechargeMoneyTextField(), "20");
             qmTap(form->isDeductionButton());
             return form->rechaegeMoneyLabel()->text() == "0.00" ? form->rechargeButton() : nullptr;
@@ -111,8 +132,8 @@ class MoneyFailureTest : public QMServerTest
         return form->coinExchangeButton();
     }
     // The balance the screen shows: the form's earnings, the game's held vouchers, the coins of
-    // the exchange's header, or the session's coins behind 去支付.
-    QString shownBalance(const QString &action)
+    // the exchange's header.
+    QString shownBalance()
     {
         if (auto *form = qobject_cast<QMChannelEarningsWithdrawViewController *>(host->top()))
             return form->moneyLabel()->text();
@@ -122,44 +143,42 @@ class MoneyFailureTest : public QMServerTest
             return form->balanceLabel()->text();
         if (auto *form = qobject_cast<QMBehaviorCoinExchangeTicketViewController *>(host->top()))
             return form->headerView()->contentLabel()->text();
-        return action == "pay" ? QMLoignModel::shareQMLogin()->money() : QString();
+        return QString();
     }
-    // The session's figure the action spends.
-    static QString sessionBalance(const QString &action)
+    static bool spendsEarnings(const QString &action) { return action == "withdraw" || action == "exchange"; }
+    // The server's figure the action spends, as the forms show it.
+    QString serverBalance(const QString &action)
     {
-        QMLoignModel *session = QMLoignModel::shareQMLogin();
-        if (action == "withdraw" || action == "exchange")
-            return session->allEarnings();
-        return action == "settle" ? session->ticket() : session->money();
-    }
-    // The server's figure the action spends.
-    static QString serverBalance(const QMSampleAccount &account, const QString &action)
-    {
-        if (action == "withdraw" || action == "exchange")
-            return account.earnings;
-        return action == "settle" ? account.quanmoney : account.money;
+        QMSampleAccount *account = (*server)->accountByName(accountNameFor(action));
+        if (spendsEarnings(action))
+            return account->earnings;
+        if (action.startsWith("settle")) {
+            auto figure = std::make_shared<QString>();
+            QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+                QMCaller(),
+                [figure](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+                    for (const auto &g : games)
+                        if (g.ID == "101")
+                            *figure = g.daibi;
+                },
+                nullptr);
+            qmWaitUntil([figure] { return !figure->isEmpty(); });
+            return *figure;
+        }
+        return account->money;
     }
     static QString spendsOf(const QString &action)
     {
-        if (action == "withdraw" || action == "exchange")
-            return QMBehaviorForm::kSpendsEarnings;
-        return action == "settle" ? QMBehaviorForm::kSpendsVouchers : QMBehaviorForm::kSpendsCoins;
+        if (spendsEarnings(action))
+            return kSpendsEarnings;
+        return action.startsWith("settle") ? kSpendsVouchers : kSpendsCoins;
     }
     // What a failure of `action` that never reached the server says: the form's own word.
     static QString notSentMessage(const QString &action) { return action == "coins" ? kQMNoNetworkMsg : kQMTimeoutMsg; }
-
-    static bool spendsEarnings(const QString &action) { return action == "withdraw" || action == "exchange"; }
     static QString accountNameFor(const QString &action) { return spendsEarnings(action) ? "channel1" : "player1"; }
     static QString passwordFor(const QString &action) { return spendsEarnings(action) ? "888888" : "123456"; }
-    // The session's balances asked again, as the forms' own refresh asks them.
-    static bool refreshBalances()
-    {
-        auto done = std::make_shared<bool>(false);
-        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), [done] { *done = true; }, nullptr);
-        return qmWaitUntil([done] { return *done; }) && qmWaitUntilQuiet();
-    }
-    // Logs in the account `action` spends from, holding 320.00 of earnings, 120.00 coins and
-    // 30.00 vouchers, which the session knows.
+    // Logs in the account `action` spends from, holding 320.00 of earnings and 120.00 coins, and
+    // for a recharge 20.00 vouchers of 星海纪元 bought with coins as a user does.
     QMSampleAccount *logInFor(const QString &action)
     {
         if (!qmLogIn(accountNameFor(action), passwordFor(action)))
@@ -167,48 +186,48 @@ class MoneyFailureTest : public QMServerTest
         QMSampleAccount *account = (*server)->accountByName(accountNameFor(action));
         account->earnings = "320.00";
         account->money = "120.00";
-        account->quanmoney = "30.00";
-        return refreshBalances() ? account : nullptr;
+        if (action.startsWith("settle")) {
+            auto bought = std::make_shared<bool>(false);
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "20", "101", [bought] { *bought = true; },
+                                                             nullptr);
+            if (!qmWaitUntil([&] { return *bought; }))
+                return nullptr;
+        }
+        auto done = std::make_shared<bool>(false);
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), [done] { *done = true; }, nullptr);
+        return qmWaitUntil([done] { return *done; }) && qmWaitUntilQuiet() ? account : nullptr;
     }
-    // Logs in the account of `action` with real vouchers held for the game of the settlement
-    // (20.00 of 星海纪元, bought with coins as a user does), its balances in the session.
-    QMSampleAccount *logInWithHeldVouchers(const QString &action)
+    // The user reads the alert shown: taps its one action.
+    void readNotice()
     {
-        QMSampleAccount *account = logInFor(action);
-        if (!account || action != "settle")
-            return account;
-        auto bought = std::make_shared<bool>(false);
-        QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "20", "101", [bought] { *bought = true; },
-                                                         nullptr);
-        if (!qmWaitUntil([&] { return *bought; }) || !refreshBalances())
-            return nullptr;
-        return account;
+        QPointer<QMAlertController> alert = QMMoneyNotice::shown();
+        QVERIFY(alert);
+        qmTap(alert->actionButton(kOutcomeReadTitle));
+        QTRY_VERIFY(!alert || !alert->isVisible());
     }
-    // How every failure ends: said as `messages` and nothing else (no word of success, no
-    // cashier), the form where it was, and its button given back for another try.
-    void checkFailureEnds(const QMToastRecorder &toasts, const QStringList &messages, const QMURLRecorder &browser,
-                          QMViewController *screen, const QPointer<QPushButton> &button)
+    // Whether a tap on `button` lands on the alert shown, wherever on it.
+    static bool coveredByNotice(QWidget *button)
     {
-        QCOMPARE(toasts.messages(), messages);
-        QVERIFY(browser.opened().isEmpty());
-        QVERIFY(!QMProgressHUD::isSpinnerVisible());
-        QCOMPARE(host->top(), screen);
-        QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(screen));
+        QMAlertController *alert = QMMoneyNotice::shown();
+        const QPoint at = button->mapTo(button->window(), button->rect().center());
+        QWidget *under = button->window()->childAt(at);
+        return alert && alert->isVisible() && under && (under == alert || alert->isAncestorOf(under));
     }
-    // What a money action says when its request failed after reaching the server: the outcome is
-    // not known; and when the balances asked at once show that it moved, that it may be done.
-    static QStringList unknownOutcome(const QString &action, const QString &before, const QString &after)
+    bool waitForNotice(const QString &text) { return qmWaitUntil([&] { return noticeShown() == text; }); }
+    // The spendings of the money of `action` that reached the server, from either earnings form.
+    qsizetype sent(const QString &action)
     {
-        if (action == "pay")
-            return {kQMTimeoutMsg};
-        QStringList said{kOutcomeUnknownMsg};
-        if (after != before)
-            said << kMayHaveBeenDoneMsg.arg(after);
-        return said;
+        const MoneyActionRow &a = row(action);
+        qsizetype n = (*server)->requestsFor(a.ac, a.op).size();
+        if (action == "withdraw")
+            n += (*server)->requestsFor("profit", "exchange").size();
+        else if (action == "exchange")
+            n += (*server)->requestsFor("profit", "withdrawalsub").size();
+        return n;
     }
     // A new run of the client: the screens and the watch gone, the settings read again from their
-    // file, the session empty, and the same account logged in again.
-    bool restartClient(const QString &action)
+    // file, the session empty.
+    bool restartClient()
     {
         host.reset();
         QMBehaviorForm::resetOutcomeWatchForTesting();
@@ -216,366 +235,359 @@ class MoneyFailureTest : public QMServerTest
             return false;
         QMUserDefaults::reset();
         QMLoignModel::shareQMLogin()->resetForTesting();
-        host = std::make_unique<QMScreenHost>();
-        return qmLogIn(accountNameFor(action), passwordFor(action));
+        return true;
     }
 
     void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
     void tearDownCase() override { host.reset(); }
 
 private slots:
-    void failureSaysSoAndRefreshes_data()
+    void failureTellsWhatBecameOfIt_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("ac");
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<QByteArray>("answer"); // "late": after the time-out; otherwise qmCanned's
-        QTest::addColumn<QString>("before");    // the balance the server holds until it acts
-        QTest::addColumn<QString>("after");     // once it has done it
-        const struct
-        {
-            const char *name, *action, *ac, *op, *before, *after;
-        } actions[] = {
-            {"去支付", "pay", "order", "pay", "120.00", "130.00"},
-            {"确认提现", "withdraw", "profit", "withdrawalsub", "320.00", "270.00"},
-            {"收益兑换", "exchange", "profit", "exchange", "320.00", "310.00"},
-            {"立即充值 with held vouchers", "settle", "channel", "daibicharge", "30.00", "10.00"},
-            {"兑换代金券", "coins", "recharge", "exchange", "120.00", "112.00"},
-        };
-        for (const auto &a : actions) {
-            const auto row = [&](const char *failure, const char *answer) {
-                QTest::addRow("%s, %s", a.name, failure)
-                    << a.action << a.ac << a.op << QByteArray(answer) << a.before << a.after;
-            };
-            row("answer after the time-out", "late");
-            row("connection closed", "drop");
-            row("http 500", "http 500");
+        QTest::addColumn<QString>("failure");
+        for (const MoneyActionRow &a : kMoneyActions) {
+            for (const char *failure : {"answer after the time-out", "connection closed", "http 500"})
+                QTest::addRow("%s, %s", a.name, failure) << QString(a.action) << QString(failure);
         }
     }
-    // The server carries the request out, then its answer comes too late or not at all: the
-    // failure says the outcome is not known, the balances asked at once show the move, and the
-    // user is told at once that it may have been done.
-    void failureSaysSoAndRefreshes()
+    // The server carries the request out, then its answer comes too late, not at all, or broken:
+    // the alert says that the outcome is not known and, once a read of the server found the
+    // spending, that it was done and what the balance is now. The form shows it. Until the user
+    // has read that, a tap sends nothing; after it, the choice is theirs.
+    void failureTellsWhatBecameOfIt()
     {
         QFETCH(QString, action);
-        QFETCH(QString, ac);
-        QFETCH(QString, op);
-        QFETCH(QByteArray, answer);
-        QFETCH(QString, before);
-        QFETCH(QString, after);
-        const bool earnings = spendsEarnings(action);
-        QMSampleAccount *account = logInFor(action);
-        QVERIFY(account);
-        if (action == "settle")
-            qmCan(**server, "unionapp", "", heldVouchers("30.00"));
+        QFETCH(QString, failure);
+        const MoneyActionRow &a = row(action);
+        QVERIFY(logInFor(action));
         const QPointer<QPushButton> button = open(action);
         QVERIFY(button);
         QMViewController *screen = host->top();
         QVERIFY(qmWaitUntilQuiet());
-
-        QMCannedAnswer canned = answer == "late" ? qmCanned(R"({"status":1,"msg":"ok","content":"out_trade_no=W1"})")
-                                                 : qmCanned(answer);
-        canned.held = answer == "late";
-        (*server)->setCannedAnswer(ac, op, canned);
-        connect(&**server, &QMSampleServer::requestReceived, this, [=, this](const QMRecordedRequest &r) {
-            if (r.ac() != ac || r.op() != op)
-                return;
-            if (action == "settle") {
-                // The held vouchers spent, of the game and of the total.
-                account->quanmoney = after;
-                qmCan(**server, "unionapp", "", heldVouchers(after));
-            } else {
-                (earnings ? account->earnings : account->money) = after;
-            }
-        });
+        QMCannedAnswer canned = qmCanned(failure == "http 500" ? "http 500" : "drop");
+        canned.carriedOut = true;
+        canned.held = failure == "answer after the time-out";
+        if (canned.held) {
+            canned.dropConnection = false;
+            canned.body = R"({"status":1,"msg":"ok","content":""})";
+        }
+        (*server)->setCannedAnswer(a.ac, a.op, canned, 1);
         (*server)->clearRequests();
         QMToastRecorder toasts;
         QMURLRecorder browser;
         qmTap(button);
-        // The time-out runs out once the server holds the request, whatever the machine's load.
-        if (answer == "late")
+        if (canned.held)
             QVERIFY(qmTimeOutOnceHeld(**server));
 
-        const QStringList said = unknownOutcome(action, before, after);
-        QVERIFY(toasts.waitFor(said.last()));
-        QVERIFY(qmWaitUntil([&] { return shownBalance(action) == after; }));
-        QVERIFY(qmWaitUntilQuiet());
-        disconnect(&**server, &QMSampleServer::requestReceived, this, nullptr);
-        // One tap, one request: a lost connection is not sent again.
-        QCOMPARE((*server)->requestsFor(ac, op).size(), 1);
-        QCOMPARE((*server)->requestsFor("common", "recache").size(), 1);
-        QCOMPARE(shownBalance(action), after);
-        QCOMPARE(sessionBalance(action), after);
-        if (action == "settle") {
-            // What is left to pay on the vouchers still held.
-            QCOMPARE((*server)->requestsFor("unionapp").size(), 1);
-            auto *form = qobject_cast<QMBechaviorGameTicketRechargeViewController *>(screen);
-            QVERIFY(form);
-            QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("5.00"));
+        if (action == "pay") {
+            // An order moves no money until it is paid: the failure is said as one, and the
+            // balances are asked again.
+            QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+            QVERIFY(browser.opened().isEmpty());
+            QTRY_VERIFY(button && !qmIsHeld(button));
+            return;
         }
-        checkFailureEnds(toasts, said, browser, screen, button);
-    }
-
-    // The server carries the request out and the connection is lost before any byte of its
-    // answer (a dropped mobile link, a proxy's cut): the request reached the server once, and the
-    // screen shows what is known and the balance the server now holds.
-    void carriedOutThenLost_data()
-    {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("ac");
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<QString>("after"); // what the server holds once it has done it
-        // An order moves no coins until it is paid at the cashier.
-        QTest::newRow("去支付") << "pay" << "order" << "pay" << "120.00";
-        QTest::newRow("确认提现") << "withdraw" << "profit" << "withdrawalsub" << "270.00";
-        QTest::newRow("收益兑换") << "exchange" << "profit" << "exchange" << "310.00";
-        // 10 vouchers of 星海纪元 at 0.8.
-        QTest::newRow("兑换代金券") << "coins" << "recharge" << "exchange" << "112.00";
-        // 20 of the held vouchers of 星海纪元, whatever the form showed (""), for another account.
-        QTest::newRow("立即充值 with held vouchers") << "settle" << "channel" << "daibicharge" << "";
-    }
-    void carriedOutThenLost()
-    {
-        QFETCH(QString, action);
-        QFETCH(QString, ac);
-        QFETCH(QString, op);
-        QFETCH(QString, after);
-        QVERIFY(logInWithHeldVouchers(action));
-        const QPointer<QPushButton> button = open(action, "channel1");
-        QVERIFY(button);
-        QMViewController *screen = host->top();
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 1; }));
+        const QString after = serverBalance(action);
+        QVERIFY(waitForNotice(told(kOutcomeDoneMsg, action, after)));
+        QCOMPARE(QMMoneyNotice::shownForTesting(),
+                 (QStringList{told(kOutcomeUnknownMsg, action), told(kOutcomeDoneMsg, action, after)}));
+        QVERIFY(qmWaitUntil([&] { return shownBalance() == after; }));
         QVERIFY(qmWaitUntilQuiet());
-        const QString before = sessionBalance(action);
-        if (after.isEmpty())
-            after = QMSampleWalletMoney(QMSampleCentsFromMoney(before) - 2000);
+        QCOMPARE(sent(action), 1);
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY(browser.opened().isEmpty());
+        QCOMPARE(host->top(), screen);
 
-        qmCan(**server, ac, op, "carried out, drop");
-        (*server)->clearRequests();
-        QMToastRecorder toasts;
-        QMURLRecorder browser;
+        // A tap meets the alert; once it is read, the next one goes out.
+        QVERIFY(coveredByNotice(button));
+        readNotice();
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+        QTRY_VERIFY(button && !qmIsHeld(button));
+        QVERIFY(qmWaitUntilQuiet());
+        auto *vouchers = qobject_cast<QMBechaviorGameTicketRechargeViewController *>(screen);
+        const bool payAtCashier = vouchers && vouchers->rechaegeMoneyLabel()->text() != "0.00";
         qmTap(button);
-
-        const QStringList said = unknownOutcome(action, before, after);
-        QVERIFY(toasts.waitFor(said.last()));
-        QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE((*server)->requestsFor(ac, op).size(), 1);
-        QCOMPARE(sessionBalance(action), after);
-        if (action != "settle")
-            QCOMPARE(shownBalance(action), after);
-        checkFailureEnds(toasts, said, browser, screen, button);
+        if (payAtCashier) {
+            // The held vouchers left do not cover it: what is left is paid at the cashier.
+            QVERIFY(host->waitForTop<QMBehaviorChoicePayTypeViewController>());
+            return;
+        }
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 2; }));
     }
 
-    // The user taps again after the failure, as anyone would. Whatever happened meanwhile (the
-    // server acted before the answer was lost, or acts later; another form, a new login or a new
-    // run of the client), the money moves once: the request reached the server once, and the
-    // screen says why the tap sent nothing.
     void tapAgain_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("ac");
-        QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("other"); // the other form on the same money, for that scenario
         for (const MoneyActionRow &a : kSpendingActions) {
-            // The other form on the same money: the earnings' sister form, else the same form anew.
             const QString action = a.action;
             const QString other = action == "withdraw" ? "exchange" : action == "exchange" ? "withdraw" : action;
-            for (const char *scenario : {"answer lost", "server acting late", "two forms on the same money",
-                                         "after a re-login", "after a restart", "balances unreadable at the tap"}) {
-                QTest::addRow("%s, %s", a.name, scenario) << action << a.ac << a.op << QString(scenario) << other;
-            }
+            for (const char *scenario : {"server acting late", "two forms on the same money", "after a re-login",
+                                         "after a restart", "balances unreadable at the tap"})
+                QTest::addRow("%s, %s", a.name, scenario) << action << QString(scenario) << other;
         }
     }
+    // The server acts only after the client gave up. The user taps again, as anyone would, after
+    // reading that the outcome is not known, on this form or another of the same money, after a new
+    // login or a new run of the client: nothing goes out, and the alert says why. When the server
+    // acts, the watch finds it and tells it, with the balance now.
     void tapAgain()
     {
         QFETCH(QString, action);
-        QFETCH(QString, ac);
-        QFETCH(QString, op);
         QFETCH(QString, scenario);
         QFETCH(QString, other);
-        // Watched for a minute, the balances asked often: a move is told within the case. A
-        // recharge goes to another account (one to the payer's own moves nothing in all).
+        const MoneyActionRow &a = row(action);
         QMBehaviorForm::setOutcomeWatchForTesting(60000, 100);
-        QMSampleAccount *account = logInWithHeldVouchers(action);
-        QVERIFY(account);
-        QPointer<QPushButton> button = open(action, "channel1");
+        QVERIFY(logInFor(action));
+        QPointer<QPushButton> button = open(action);
         QVERIFY(button);
         QVERIFY(qmWaitUntilQuiet());
-        const QString before = sessionBalance(action);
-        const bool lost = scenario == "answer lost";
-        QCOMPARE(serverBalance(*account, action), before);
-        // The server takes the request: it acts at once and the connection is lost before its
-        // answer, or it acts only later, after the client gave up, when the test lets it.
-        QMCannedAnswer canned = qmCanned(lost ? "carried out, drop" : R"({"status":1,"msg":"ok","content":""})");
-        canned.actsLate = !lost;
-        (*server)->setCannedAnswer(ac, op, canned, 1);
+        const QString before = serverBalance(action);
+        QMCannedAnswer canned = qmCanned(R"({"status":1,"msg":"ok","content":""})");
+        canned.actsLate = true;
+        (*server)->setCannedAnswer(a.ac, a.op, canned, 1);
         (*server)->clearRequests();
-        // The spendings of this money that reached the server, from either form.
-        const auto sent = [&] {
-            qsizetype n = (*server)->requestsFor(ac, op).size();
-            if (other != action)
-                n += (*server)->requestsFor(ac, other == "withdraw" ? "withdrawalsub" : "exchange").size();
-            return n;
-        };
-        QMToastRecorder toasts;
         qmTap(button);
-        if (!lost)
-            QVERIFY(qmTimeOutOnceHeld(**server));
-        QVERIFY(toasts.waitFor(kOutcomeUnknownMsg));
+        QVERIFY(qmTimeOutOnceHeld(**server));
+        QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
-        QString after = serverBalance(*account, action);
-        QCOMPARE(after != before, lost);
+        readNotice();
 
+        // A host goes before the next comes: the alerts show on the one that stays.
         if (scenario == "two forms on the same money") {
-            // The same money on the other form (or on the same form opened anew).
+            host.reset();
             host = std::make_unique<QMScreenHost>();
-            button = open(other, "channel1");
-            QVERIFY(button);
-            QVERIFY(qmWaitUntilQuiet());
+            button = open(other);
         } else if (scenario == "after a re-login") {
+            host.reset();
             host = std::make_unique<QMScreenHost>();
             QMUserAPIManager::logoutLocally();
             QVERIFY(qmWaitUntilQuiet());
             QVERIFY(qmLogIn(accountNameFor(action), passwordFor(action)));
-            button = open(action, "channel1");
-            QVERIFY(button);
+            button = open(action);
         } else if (scenario == "after a restart") {
-            QVERIFY(restartClient(action));
-            // The open outcome lives in the settings under the account: the figure before and
-            // when it failed, nothing more.
-            QSettings *defaults = QMUserDefaults::standard();
-            defaults->beginGroup("MoneyOutcomes");
-            const QStringList kept = defaults->allKeys();
-            defaults->endGroup();
-            QCOMPARE(kept, (QStringList{account->uid + "/" + spendsOf(action) + "/before",
-                                        account->uid + "/" + spendsOf(action) + "/since"}));
-            button = open(action, "channel1");
-            QVERIFY(button);
+            QVERIFY(restartClient());
+            host = std::make_unique<QMScreenHost>();
+            QVERIFY(qmLogIn(accountNameFor(action), passwordFor(action)));
+            button = open(action);
         } else if (scenario == "balances unreadable at the tap") {
-            // The balances the tap asks first come back with neither figures nor a status.
             qmCan(**server, "common", "recache", R"({"info":"maintenance"})");
+            qmCan(**server, "unionapp", "", R"({"info":"maintenance"})");
         }
+        QVERIFY(button);
         QVERIFY(qmWaitUntilQuiet());
 
-        // Tap again: nothing goes out, and the screen says why.
+        // Tap again: the server is read, nothing goes out, and the alert says why it waits.
         qmTap(button);
-        if (lost) {
-            QTRY_COMPARE(toasts.messages().count(kMayHaveBeenDoneMsg.arg(after)), 2);
-        } else {
-            QVERIFY(qmWaitUntil([&] {
-                const QStringList said = toasts.messages();
-                return std::any_of(said.cbegin(), said.cend(),
-                                   [](const QString &m) { return m.startsWith(kOutcomeOpenMsg.section("%1", 0, 0)); });
-            }));
-        }
+        QVERIFY(qmWaitUntil([&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
         QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE(sent(), 1);
+        QCOMPARE(sent(action), 1);
+        readNotice();
         QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(host->top()));
-        if (lost) {
-            QCOMPARE(sessionBalance(action), after);
-            return;
-        }
 
         // The server acts now: the watch tells it without a tap, and shows it on the form.
         (*server)->clearCannedAnswers();
         (*server)->releaseHeldAnswers();
-        after = serverBalance(*account, action);
-        QVERIFY(after != before);
-        QVERIFY(toasts.waitFor(kMayHaveBeenDoneMsg.arg(after)));
+        const QString after = serverBalance(action);
+        QVERIFY(after != before || action == "settle own");
+        QVERIFY(waitForNotice(told(kOutcomeDoneMsg, action, after)));
+        QVERIFY(qmWaitUntil([&] { return shownBalance() == after; }));
+        // Until it is read, a tap meets the alert.
+        QVERIFY(coveredByNotice(button));
         QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE(sessionBalance(action), after);
-        if (action != "settle")
-            QCOMPARE(shownBalance(action), after);
-        // The tap the user may have made before reading it hears it again, and sends nothing.
-        qmTap(button);
-        QTRY_COMPARE(toasts.messages().count(kMayHaveBeenDoneMsg.arg(after)), 2);
-        QVERIFY(qmWaitUntilQuiet());
-        QCOMPARE(sent(), 1);
+        QCOMPARE(sent(action), 1);
+        readNotice();
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
     }
 
-    // A failed spending that the server never carries out: watched for its time, and then a tap
-    // goes out. One that never reached the server (no connection) leaves nothing open: it says so
-    // in the form's own words, and the next tap goes out.
-    void watchEndsWithoutAMove_data()
+    void outageLongerThanTheWatch_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("ac");
-        QTest::addColumn<QString>("op");
-        QTest::addColumn<bool>("reached"); // whether the request reached the server
-        for (const MoneyActionRow &a : kSpendingActions) {
-            QTest::addRow("%s, never carried out", a.name) << a.action << a.ac << a.op << true;
-            QTest::addRow("%s, never reached the server", a.name) << a.action << a.ac << a.op << false;
-        }
+        for (const MoneyActionRow &a : kSpendingActions)
+            QTest::newRow(a.name) << QString(a.action);
     }
-    void watchEndsWithoutAMove()
+    // The request reaches the server, which carries it out, and its answer is lost; then every read
+    // of the server fails for longer than the watch (a train, a suspended laptop). The outcome stays
+    // open however long that lasts; once the network is back, the tap's own read finds the
+    // spending and tells it, and nothing goes out a second time.
+    void outageLongerThanTheWatch()
     {
         QFETCH(QString, action);
-        QFETCH(QString, ac);
-        QFETCH(QString, op);
+        const MoneyActionRow &a = row(action);
+        QMBehaviorForm::setOutcomeWatchForTesting(1500, 300);
+        QVERIFY(logInFor(action));
+        const QPointer<QPushButton> button = open(action);
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        // Once the spending is in, every read fails: the balances, the spendings, the vouchers.
+        connect(&**server, &QMSampleServer::requestReceived, this, [&](const QMRecordedRequest &r) {
+            if (r.ac() != a.ac || r.op() != a.op)
+                return;
+            for (const auto &[ac, op] : {std::pair{"common", "recache"}, {"unionapp", ""}, {"recharge", "list"},
+                                        {"quanrecharge", "list"}, {"profit", "spending"}})
+                qmCan(**server, ac, op, "drop");
+        });
+        const auto reconnect = [&] { disconnect(&**server, &QMSampleServer::requestReceived, this, nullptr); };
+        auto disconnected = qScopeGuard(reconnect);
+        qmCan(**server, a.ac, a.op, "carried out, drop", 1);
+        (*server)->clearRequests();
+        qmTap(button);
+        QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
+        // Past the watch, and past its last read: still open, and said to be checked. The watch
+        // has stopped asking.
+        QVERIFY(qmWaitUntil([&] { return QMMoneyOutcomeWatch::book().watchLeftMs(
+                                              QMLoignModel::shareQMLogin()->uid(), spendsOf(action)) == 0; }));
+        QTest::qWait(900);
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+        QCOMPARE(noticeShown(), told(kOutcomeUnknownMsg, action));
+        const auto reads = [&] { return (*server)->requestsFor("common", "recache").size() +
+                                        (*server)->requestsFor("unionapp").size(); };
+        const qsizetype asked = reads();
+        QTest::qWait(700);
+        QCOMPARE(reads(), asked);
+        readNotice();
+
+        // The network is back: the tap reads first, finds the spending, and sends nothing.
+        disconnected.dismiss();
+        reconnect();
+        (*server)->clearCannedAnswers();
+        qmTap(button);
+        const QString after = serverBalance(action);
+        QVERIFY(waitForNotice(told(kOutcomeDoneMsg, action, after)));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(sent(action), 1);
+        QCOMPARE(shownBalance(), after);
+    }
+
+    void incomeMeanwhile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("兑换代金券, coins credited") << "coins";
+        QTest::newRow("确认提现, earnings credited") << "withdraw";
+        QTest::newRow("立即充值, vouchers of the game credited") << "settle";
+    }
+    // While the server holds a spending, income raises the same balance (an exchange of earnings
+    // into coins, a promotion's earnings, vouchers bought): that is not the spending, and nothing
+    // is told of it. When the server carries the spending out, that is told, with the balance now.
+    void incomeMeanwhile()
+    {
+        QFETCH(QString, action);
+        const MoneyActionRow &a = row(action);
+        QMBehaviorForm::setOutcomeWatchForTesting(60000, 100);
+        QMSampleAccount *account = logInFor(action);
+        QVERIFY(account);
+        const QPointer<QPushButton> button = open(action);
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        QMCannedAnswer canned = qmCanned(R"({"status":1,"msg":"ok","content":""})");
+        canned.actsLate = true;
+        (*server)->setCannedAnswer(a.ac, a.op, canned, 1);
+        qmTap(button);
+        QVERIFY(qmTimeOutOnceHeld(**server));
+        QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
+
+        if (action == "withdraw")
+            account->earnings = QMSampleWalletMoney(QMSampleCentsFromMoney(account->earnings) + 1500);
+        else
+            QMSampleWalletCredit(**server, *account, action == "coins" ? QString() : QString("101"), 1500, "收益兑换");
+        // Read a few times with the income in.
+        const auto reads = [&] { return (*server)->requestsFor("common", "recache").size() +
+                                        (*server)->requestsFor("unionapp").size(); };
+        const qsizetype seen = reads();
+        QVERIFY(qmWaitUntil([&] { return reads() >= seen + 3; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(QMMoneyNotice::shownForTesting(), QStringList{told(kOutcomeUnknownMsg, action)});
+        QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+
+        (*server)->clearCannedAnswers();
+        (*server)->releaseHeldAnswers();
+        const QString after = serverBalance(action);
+        QVERIFY(waitForNotice(told(kOutcomeDoneMsg, action, after)));
+        QCOMPARE(sent(action), 1);
+    }
+
+    void watchEndsWithoutTheSpending_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("reached"); // whether the request reached the server
+        for (const MoneyActionRow &a : kSpendingActions) {
+            QTest::addRow("%s, never carried out", a.name) << QString(a.action) << true;
+            QTest::addRow("%s, never reached the server", a.name) << QString(a.action) << false;
+        }
+    }
+    // A failed spending that the server never carries out: watched for its time, and then a read
+    // asked after it, which shows none, closes it; the alert says what was found and the next tap
+    // goes out. One that never reached the server (no connection) leaves nothing open: it says so
+    // in the form's own words, and the next tap goes out.
+    void watchEndsWithoutTheSpending()
+    {
+        QFETCH(QString, action);
         QFETCH(bool, reached);
-        const int watchMs = 1500;
-        const int everyMs = 300;
-        QMBehaviorForm::setOutcomeWatchForTesting(watchMs, everyMs);
-        QVERIFY(logInWithHeldVouchers(action));
+        const MoneyActionRow &a = row(action);
+        QMBehaviorForm::setOutcomeWatchForTesting(1500, 300);
+        QVERIFY(logInFor(action));
         const QPointer<QPushButton> button = open(action);
         QVERIFY(button);
         QMViewController *screen = host->top();
         QVERIFY(qmWaitUntilQuiet());
-        const QString before = sessionBalance(action);
+        const QString before = serverBalance(action);
 
-        // The answer is held past the time-out, and the server never acts; or the endpoint's port
-        // is closed.
         QMCannedAnswer late = qmCanned(R"({"status":1,"msg":"ok","content":""})");
         late.held = true;
-        (*server)->setCannedAnswer(ac, op, late, 1);
-        if (!reached)
-            QMSetDomainName("http://127.0.0.1:1/api.php");
+        (*server)->setCannedAnswer(a.ac, a.op, late, 1);
+        // The endpoint's port closed once the spendings were read.
+        connect(&**server, &QMSampleServer::requestReceived, this, [&](const QMRecordedRequest &r) {
+            if (!reached && r.op() == (spendsEarnings(action) ? "spending" : "list"))
+                QMSetDomainName("http://127.0.0.1:1/api.php");
+        });
+        const auto restore = [&] {
+            disconnect(&**server, &QMSampleServer::requestReceived, this, nullptr);
+            QMSetDomainName((*server)->endpoint());
+        };
+        auto back = qScopeGuard(restore);
         (*server)->clearRequests();
         QMToastRecorder toasts;
         QMURLRecorder browser;
-        QElapsedTimer watched;
-        watched.start();
         qmTap(button);
         if (reached) {
             QVERIFY(qmTimeOutOnceHeld(**server));
-            QVERIFY(toasts.waitFor(kOutcomeUnknownMsg));
+            QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
+            QVERIFY(qmWaitUntil([&] { return !QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)); }));
+            QVERIFY(waitForNotice(told(kOutcomeNotDoneMsg, action, before)));
+            QVERIFY(toasts.messages().isEmpty());
+            readNotice();
         } else {
             QVERIFY(toasts.waitFor(notSentMessage(action)));
             QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
-            QMSetDomainName((*server)->endpoint());
+            QCOMPARE(sent(action), 0);
+            QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
         }
+        back.dismiss();
+        restore();
         QVERIFY(qmWaitUntilQuiet());
-        if (reached) {
-            // Watched for its time, the balances asked now and then, and then closed.
-            QVERIFY(qmWaitUntil([&] { return !QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)); }));
-            QVERIFY(qmWaitUntilQuiet());
-            const qsizetype asks = (*server)->requestsFor("common", "recache").size();
-            QVERIFY(asks >= 1);
-            QVERIFY(asks <= watched.elapsed() / everyMs + 2);
-            QCOMPARE(sessionBalance(action), before);
-            checkFailureEnds(toasts, {kOutcomeUnknownMsg}, browser, screen, button);
-        } else {
-            QCOMPARE((*server)->requestsFor(ac, op).size(), 0);
-            checkFailureEnds(toasts, {notSentMessage(action)}, browser, screen, button);
-        }
+        QVERIFY(browser.opened().isEmpty());
+        QCOMPARE(host->top(), screen);
+        QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(screen));
 
         // A tap now goes out, answered at once as accepted.
-        qmCan(**server, ac, op, R"({"status":1,"msg":"ok","content":""})");
+        qmCan(**server, a.ac, a.op, R"({"status":1,"msg":"ok","content":""})");
         (*server)->clearRequests();
         qmTap(button);
-        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor(ac, op).size() == 1; }));
-        QVERIFY(qmWaitUntilQuiet());
-        QVERIFY(!toasts.messages().contains(kMayHaveBeenDoneMsg.arg(before)));
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 1; }));
     }
 
     void withheldFromAnotherUsersListener_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("ac");
-        QTest::addColumn<QString>("op");
         for (const MoneyActionRow &a : kMoneyActions)
-            QTest::newRow(a.name) << QString(a.action) << QString(a.ac) << QString(a.op);
+            QTest::newRow(a.name) << QString(a.action);
     }
     // Another user has taken the endpoint's port: the money request carries the token, so it is
     // not sent at all. The user hears why, and only that; nothing is left open, since the server
@@ -583,10 +595,9 @@ private slots:
     void withheldFromAnotherUsersListener()
     {
         QFETCH(QString, action);
-        QFETCH(QString, ac);
-        QFETCH(QString, op);
-        QVERIFY(logInWithHeldVouchers(action));
-        const QPointer<QPushButton> button = open(action, "channel1");
+        const MoneyActionRow &a = row(action);
+        QVERIFY(logInFor(action));
+        const QPointer<QPushButton> button = open(action);
         QVERIFY(button);
         QMViewController *screen = host->top();
         QVERIFY(qmWaitUntilQuiet());
@@ -601,17 +612,174 @@ private slots:
         QVERIFY(toasts.waitFor(kQMListenerNotOwnMsg));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY((*server)->requests().isEmpty());
-        if (action != "pay")
-            QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
-        checkFailureEnds(toasts, {kQMListenerNotOwnMsg}, browser, screen, button);
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+        QCOMPARE(toasts.messages(), QStringList{kQMListenerNotOwnMsg});
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        QVERIFY(browser.opened().isEmpty());
+        QCOMPARE(host->top(), screen);
+        QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(screen));
 
         back.dismiss();
         QMListenerOwner::setLookupForTesting({});
-        qmCan(**server, ac, op, R"({"status":1,"msg":"ok","content":""})");
+        qmCan(**server, a.ac, a.op, R"({"status":1,"msg":"ok","content":""})");
         qmTap(button);
-        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor(ac, op).size() == 1; }));
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor(a.ac, a.op).size() == 1; }));
         QVERIFY(qmWaitUntilQuiet());
-        QVERIFY(!toasts.messages().contains(kOutcomeUnknownMsg));
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+    }
+
+    // A voucher recharge that counts on held vouchers and pays the rest at the cashier: 60 at 0.8
+    // less the 20.00 held, 需要支付 32.00. The order's answer is lost, but the server made it, and
+    // it holds the vouchers. The user is told so; the natural second tap makes an order for 48.00,
+    // and no cashier page opens for an amount the user was not shown. Back on the form, it shows
+    // the vouchers and the amount to pay as they are now.
+    void cashierNeverOpensForAnotherAmount()
+    {
+        QVERIFY(logInFor("settle"));
+        auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+        QVERIFY(qmWaitUntil([form] { return form->model().has_value(); }));
+        for (QLineEdit *field : {form->rechargeNameTextField(), form->okNameTextField()})
+            QTest::keyClicks(field, "channel1");
+        QTest::keyClicks(form->rechargeMoneyTextField(), "60");
+        qmTap(form->isDeductionButton());
+        QCOMPARE(form->balanceLabel()->text(), QString("20.00"));
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("32.00"));
+        qmTap(form->rechargeButton());
+        auto *payType = host->waitForTop<QMBehaviorChoicePayTypeViewController>();
+        QVERIFY(payType);
+        QVERIFY(qmWaitUntilQuiet());
+
+        qmCan(**server, "channel", "daibicharge", "carried out, drop", 1);
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        QMURLRecorder browser;
+        qmTap(payType->payButton());
+        QVERIFY(waitForNotice(kOrderMayHoldVouchersMsg));
+        QVERIFY(qmWaitUntilQuiet());
+        readNotice();
+        QTRY_VERIFY(!qmIsHeld(payType->payButton()));
+
+        qmTap(payType->payButton());
+        QVERIFY(waitForNotice(kPayableChangedMsg.arg("48.00", "32.00")));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("channel", "daibicharge").size(), 2);
+        QVERIFY(browser.opened().isEmpty());
+        QVERIFY(toasts.messages().isEmpty());
+        readNotice();
+
+        host->nav->popViewControllerAnimated(true);
+        QVERIFY(host->waitForTop<QMBechaviorGameTicketRechargeViewController>());
+        QVERIFY(qmWaitUntil([form] { return form->rechaegeMoneyLabel()->text() == "48.00"; }));
+        QCOMPARE(form->balanceLabel()->text(), QString("0.00"));
+    }
+
+    void answerForAnAccountThatLeft_data()
+    {
+        QTest::addColumn<QString>("then"); // who holds the session when the answer comes
+        QTest::newRow("logged out") << "nobody";
+        QTest::newRow("another account logged in") << "13800138000";
+    }
+    // A balance refresh of one account, answered after a logout or another login, writes nothing
+    // into the session: one account's figures never reach another's.
+    void answerForAnAccountThatLeft()
+    {
+        QFETCH(QString, then);
+        QVERIFY(qmLogIn("player1", "123456"));
+        (*server)->accountByName("player1")->money = "999.00";
+        // The balances of player1, held until released.
+        QMCannedAnswer answer = qmCanned(R"({"status":1,"content":{"money":"999.00","quanmoney":"0","credit":"0",)"
+                                         R"("experience":"0","ordernum":"0","profit":"0","groupName":"A"}})");
+        answer.held = true;
+        (*server)->setCannedAnswer("common", "recache", answer, 1);
+        auto refreshed = std::make_shared<bool>(false);
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), [refreshed] { *refreshed = true; }, nullptr);
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+        QMUserAPIManager::logoutLocally();
+        if (then != "nobody")
+            QVERIFY(qmLogIn(then, "654321"));
+        const QString money = QMLoignModel::shareQMLogin()->money();
+        (*server)->releaseHeldAnswers();
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(!*refreshed);
+        QCOMPARE(QMLoignModel::shareQMLogin()->money(), money);
+        QVERIFY(QMLoignModel::shareQMLogin()->money() != "999.00");
+    }
+
+    void startUpTellsWhatAnEarlierRunLeft_data()
+    {
+        QTest::addColumn<QString>("atServer");   // what the server did with the spending
+        QTest::addColumn<QString>("failedAt");   // when the stored outcome says it failed
+        QTest::addColumn<QString>("said");       // what the alert says after start-up ("": none)
+        QTest::newRow("carried out") << "done" << "now" << "done";
+        QTest::newRow("never carried out, long ago") << "none" << "long ago" << "";
+        QTest::newRow("carried out, failed at the smallest time") << "done" << QString::number(LLONG_MIN) << "done";
+        QTest::newRow("never carried out, failed at no time") << "none" << "abc" << "";
+        QTest::newRow("never carried out, failed at the largest time") << "none" << QString::number(LLONG_MAX)
+                                                                         << "";
+    }
+    // An earlier run left a coin exchange open (its answer was lost). This run starts as a user
+    // starts it: the window, the silent login with the stored login, and then a read of the server
+    // that tells what became of it over the home page, naming the operation, the amount and the
+    // balance now; or, when the server never did it, says nothing and closes it once its watch is
+    // over. Whatever the stored time, the watch ends and no arithmetic overflows.
+    void startUpTellsWhatAnEarlierRunLeft()
+    {
+        QFETCH(QString, atServer);
+        QFETCH(QString, failedAt);
+        QFETCH(QString, said);
+        QMBehaviorForm::setOutcomeWatchForTesting(1500, 300);
+        QMSampleAccount *account = logInFor("coins");
+        QVERIFY(account);
+        // The spendings listed before, the outcome stored as the failure leaves it.
+        auto listed = std::make_shared<std::optional<QStringList>>();
+        QMMoneyOutcomeWatch::readSpendings(kSpendsCoins, QMCaller(),
+                                           [listed](const std::optional<QList<QMSpendingLine>> &lines, const QMError &) {
+                                               QStringList ids;
+                                               for (const QMSpendingLine &l : lines.value_or(QList<QMSpendingLine>()))
+                                                   ids << l.id;
+                                               *listed = ids;
+                                           });
+        QVERIFY(qmWaitUntil([&] { return listed->has_value(); }));
+        QMMoneySpending spending = QMBehaviorForm::spendingOf(kSpendsCoins, row("coins").operation, "平台币", 800,
+                                                              account->money);
+        spending.listedBefore = *listed;
+        spending.sentAt = QMMoneyOutcomeWatch::book().now();
+        QMMoneyOutcomeWatch::book().open(account->uid, spending);
+        const QString key = "MoneyOutcomes/" + account->uid + "/coins/failedAt";
+        if (failedAt == "long ago")
+            QMUserDefaults::standard()->setValue(key, QString::number(spending.sentAt - 3'600'000));
+        else if (failedAt != "now")
+            QMUserDefaults::standard()->setValue(key, failedAt);
+        if (atServer == "done") {
+            auto done = std::make_shared<bool>(false);
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "10", "101", [done] { *done = true; },
+                                                             nullptr);
+            QVERIFY(qmWaitUntil([&] { return *done; }));
+        }
+        const QString after = account->money;
+        QVERIFY(restartClient());
+        qmStoreCredentials("player1", "123456");
+        (*server)->clearRequests();
+
+        AppDelegate delegate;
+        QVERIFY(delegate.didFinishLaunching({}));
+        QVERIFY(qmWaitUntil([&] { return !QMLoignModel::shareQMLogin()->uid().isEmpty(); }));
+        if (said == "done") {
+            QVERIFY(waitForNotice(told(kOutcomeDoneMsg, "coins", after)));
+            QCOMPARE(QMMoneyNotice::shown()->parentWidget(), delegate.window());
+            readNotice();
+        } else {
+            QVERIFY(qmWaitUntil([] { return !QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins); }));
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        }
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins));
+        // The watch has ended: a while later, nothing more is asked.
+        QVERIFY(qmWaitUntilQuiet());
+        const qsizetype asked = (*server)->requestsFor("common", "recache").size();
+        QTest::qWait(700);
+        QCOMPARE((*server)->requestsFor("common", "recache").size(), asked);
     }
 };
 

@@ -205,8 +205,11 @@ private slots:
         // A dropped connection is tried once more by the network layer.
         QCOMPARE(before, answer == "drop" ? qMin(before, 2) : 1);
         QVERIFY(browser.opened().isEmpty());
-        QVERIFY(qmWaitUntil(
-            [] { return !QMBehaviorForm::MoneyAction::outcomeOpen(QMBehaviorForm::kSpendsCoins); }));
+        QVERIFY(qmWaitUntil([] { return !QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins); }));
+        // What was found is said until read.
+        if (QMMoneyNotice::shown())
+            qmTap(QMMoneyNotice::shown()->actionButton(kOutcomeReadTitle));
+        QTRY_VERIFY(!QMMoneyNotice::shown());
         (*server)->clearCannedAnswers();
         qmTap(a.button);
         QVERIFY(qmWaitUntil([&] { return sent(a) == before + 1; }));

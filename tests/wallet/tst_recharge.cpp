@@ -413,7 +413,8 @@ private slots:
     // (it looked as idle for 15 seconds while ignoring clicks), and further taps on it open no
     // other order, until its result comes back, or the user comes back to the window from
     // elsewhere, or, while the window kept its activation, a few seconds have passed. Then it
-    // reads as before and a tap is a new order.
+    // reads as before and a tap is a new order; let go by the time alone, it says that nothing
+    // showed the page.
     void payHeldWhileAtCashier_data()
     {
         QTest::addColumn<QString>("until");
@@ -431,13 +432,13 @@ private slots:
         QMURLRecorder browser;
         QVERIFY(qmWaitUntilQuiet());
         const QImage idle = payType->payButton()->grab().toImage();
+        QMToastRecorder toasts;
         const QUrl cashier = pressPay(payType, browser);
         QVERIFY(cashier.isValid());
         QVERIFY(showsHeld(payType->payButton(), idle));
         auto orders = [&] { return (*server)->requestsFor("order", "pay").size(); };
         QCOMPARE(orders(), 1);
         AppDelegate delegate;
-        QMToastRecorder toasts;
         if (until != "time") {
             QVERIFY(tapPayAgain(payType));
             QVERIFY(tapPayAgain(payType));
@@ -459,6 +460,11 @@ private slots:
         QCOMPARE(payType->payButton()->text(), QString("去支付"));
         QVERIFY(payType->payButton()->isEnabled());
         QCOMPARE(nav->topViewController(), payType);
+        // Let go with nothing showing that the page came up, the button says so.
+        if (until == "time")
+            QVERIFY(toasts.waitFor(kCashierNotSeenMsg));
+        else
+            QVERIFY(!toasts.messages().contains(kCashierNotSeenMsg));
         afterDoubleClickTime();
         const QUrl next = pressPay(payType, browser);
         QVERIFY(next.isValid());

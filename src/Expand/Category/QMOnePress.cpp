@@ -56,14 +56,21 @@ int g_awayHoldMs = 15000;
 class AwayKeeper : public QObject
 {
 public:
-    AwayKeeper(const QMHold &hold, QObject *mark) : QObject(mark), m_hold(hold)
+    AwayKeeper(const QMHold &hold, QObject *mark, std::function<void()> unseen)
+        : QObject(mark), m_hold(hold), m_unseen(std::move(unseen))
     {
         auto *trigger = qobject_cast<QWidget *>(mark->parent());
         m_window = trigger ? trigger->window() : nullptr;
         if (m_window)
             m_window->installEventFilter(this);
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &AwayKeeper::letGo);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            // The window never lost its activation: nothing shows that the page opened.
+            const std::function<void()> unseen = m_unseen;
+            letGo();
+            if (unseen)
+                unseen();
+        });
         m_timer.start(g_awayHoldMs);
     }
 
@@ -95,6 +102,7 @@ protected:
 
 private:
     QMHold m_hold;
+    std::function<void()> m_unseen;
     QPointer<QWidget> m_window;
     QTimer m_timer;
     bool m_away = false;
@@ -195,12 +203,12 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
     return true;
 }
 
-std::function<void()> qmHoldWhileAway(const QMHold &hold)
+std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen)
 {
     QObject *mark = hold ? hold->mark() : nullptr;
     if (!mark)
         return [] {};
-    QPointer<AwayKeeper> keeper(new AwayKeeper(hold, mark));
+    QPointer<AwayKeeper> keeper(new AwayKeeper(hold, mark, std::move(unseen)));
     return [keeper] {
         if (keeper)
             keeper->letGo();

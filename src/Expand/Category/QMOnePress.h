@@ -51,8 +51,10 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
 // Keeps `hold` past its request while what the answer opened outside the window (a page in the
 // browser) has the user: until the trigger's window is active again after it lost activation, or
 // qmAwayHoldMs() have passed while it never lost it, or the returned release runs (a result of
-// what was opened came back). The release may run at any time, also after the hold went.
-std::function<void()> qmHoldWhileAway(const QMHold &hold);
+// what was opened came back). The release may run at any time, also after the hold went. When the
+// time passed without the window losing its activation, `unseen` runs as the hold goes: nothing
+// showed that what was opened came up, and the user is told.
+std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen = {});
 // Shows on `button` that `hold` holds it, where a hold outlasts what shows on screen (a page opening
 // in the browser): the button reads `title` and cannot be pressed until the hold is let go, then
 // reads and acts as before.

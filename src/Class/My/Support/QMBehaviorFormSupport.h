@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Class/My/M/Wallet/QMBehaviorExchangeGameTicketModel.h"
+#include "Class/My/Support/QMMoneyOutcomeWatch.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Expand/Category/QMOnePress.h"
 
@@ -39,74 +40,64 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames);
 // itself.
 QMFailureBlock refreshAfterMoneyFailure(const QMHold &hold);
 
-// What the money forms say of a spending whose answer was lost or came too late: whether the
-// server carried it out is not known.
-inline const QString kOutcomeUnknownMsg = QStringLiteral("网络异常,无法确认本次操作是否已完成,正在核对余额");
-// Once a balance asked later moved from the figure before that spending (%1: the figure now).
-inline const QString kMayHaveBeenDoneMsg = QStringLiteral("上一笔操作可能已完成,余额已变为%1,请核对后再操作");
-// A tap that would spend the same money while it is not known (%1: the seconds left at most).
-inline const QString kOutcomeOpenMsg = QStringLiteral("上一笔操作的结果尚未确认,为免重复扣款,请%1秒后再试");
-
-// The balances a money action spends, which name its spendings: the earnings (withdrawal and
-// exchange), the coins (exchange into vouchers), the held vouchers (a recharge settled with them).
-inline const QString kSpendsEarnings = QStringLiteral("earnings");
-inline const QString kSpendsCoins = QStringLiteral("coins");
-inline const QString kSpendsVouchers = QStringLiteral("vouchers");
-
-// How long an unknown outcome is watched, and how often the balances are asked meanwhile. Our
-// request gives up after 30 seconds, but a server may still hold it: a request that waited in a
-// queue or behind a gateway is carried out a minute or so after the client gave up, seldom later,
-// since the usual gateways and servers end a request after 60 seconds (nginx, Apache, cloud load
-// balancers). Two minutes after the failure cover that with room to spare; ten seconds between
-// asks make twelve light reads in all.
-inline constexpr int kOutcomeWatchMs = 2 * 60 * 1000;
-inline constexpr int kOutcomeCheckEveryMs = 10 * 1000;
-// Watches the open outcomes of whichever account logs in, from now on. Start-up calls it before
-// the silent login, so that what an earlier run left open is watched and told.
+// Starts the watch of open money outcomes (start-up, before the silent login).
 void watchOpenOutcomes();
-// Tests shorten both; 0 restores the default.
+// Tests shorten the watch and its reads; 0 restores the defaults.
 void setOutcomeWatchForTesting(int watchMs, int checkEveryMs);
-// Stops the watch and forgets the forms it shows moves on, as a new run of the client would; what
-// the settings hold stays.
+// Stops the watch and forgets its forms and alerts, as a new run of the client would; what the
+// settings hold stays.
 void resetOutcomeWatchForTesting();
 
-// A money action of a form. A request of it that fails may have been carried out by the server
-// all the same, at once or later (a server slower than our time-out). Its outcome stays open, for
-// the account, in the settings: the figure the spending started from and when it failed. The
-// balances are asked at once and then every few seconds; as soon as any answer shows the figure
-// moved, the user is told that it may have been carried out, and the next tap on that money says
-// it again and sends nothing. While it is open, a tap that spends the same money, on this form or
-// another, asks the balances and says why it waits instead of sending; once the watch is over
-// without a move, a tap sends. A request that never reached the server (no connection, a proxy
-// that refused it) leaves nothing open, and one the request layer did not send (another user's
-// listener) says only the layer's word.
+// A money action of a form: a spending whose request may fail after it reached the server, which
+// may then carry it out all the same, at once or later (a server slower than our time-out). Before
+// it goes out, the money's list of spendings is read, so that a later read can tell this spending
+// from others; when it fails so, its outcome stays open for the account and the money
+// (QMMoneyOutcomeBook) until a read of the server decides it, and the user is told at each step
+// (QMMoneyOutcomeWatch). While it is open, a tap that spends the same money, on this form or
+// another, reads the server first and goes out only once the outcome closed as not done; once it
+// is told as done, nothing goes out until the user has read that. A request that never reached the
+// server (no connection, a proxy that refused it) leaves nothing open, and one the request layer
+// did not send (another user's listener) says only the layer's word.
 class MoneyAction
 {
 public:
     // Puts the session's balances on the form, and asks for what else the figure needs (the
     // voucher form's held vouchers of its game), calling `shown` once it is on the form.
-    using Show = std::function<void(const std::function<void()> &shown)>;
+    using Show = QMMoneyOutcomeWatch::Show;
+    // What a tap spends, read from the form as it stands: the money, the operation and the
+    // balance's names, the amount it takes and the balance now.
+    using Describe = std::function<QMMoneySpending()>;
     // Sends the request with the hold of the tap and the failure callback to give it. The request's
     // caller says no failure itself: the action does.
     using Send = std::function<void(const QMHold &hold, const QMFailureBlock &failed)>;
 
     // `notSent` is the form's own word for a request that never reached the server
     // (QMFeedback::FailureToast or QMFeedback::NoNetworkToast).
-    MoneyAction(QObject *form, const QString &spends, Show show, QMFeedback notSent = QMFeedback::FailureToast);
-    // A tap on `trigger`: one at a time (qmOnePress), sent now or after the balances were asked
-    // again. `send` may run later, so it captures what it needs by value.
+    MoneyAction(QObject *form, Describe describe, Show show, QMFeedback notSent = QMFeedback::FailureToast);
+    // A tap on `trigger`: one at a time (qmOnePress), sent now or after the server was read.
+    // `send` may run later, so it captures what it needs by value.
     void press(QObject *trigger, Send send) const;
-    // Whether what the server did with the last failed spending of `spends` of the account is
-    // still to be told.
+    // A tap on `trigger` that spends the money by another road (an order paid at the cashier):
+    // `go` runs as a tap's request would be sent, once no outcome of the money is open.
+    void whenClear(QObject *trigger, std::function<void(const QMHold &hold)> go) const;
+    // Whether the session's account has an outcome of `spends` kept (open, or told and not read).
     static bool outcomeOpen(const QString &spends);
 
 private:
+    void afterCheck(QObject *trigger, std::function<void(const QMHold &hold)> go) const;
     void sendNow(const QMHold &hold, const Send &send) const;
     QPointer<QObject> m_form;
-    QString m_spends;
+    Describe m_describe;
     Show m_show;
     QMFeedback m_notSent;
 };
+
+// The cents of an amount typed in a form; -1 when it is no amount.
+qint64 typedCents(const QString &text);
+// What a tap spends: of `spends`, told as `operation` on the balance `moneyName`, which shows
+// `balance` now; `amountCents` as typedCents gives it.
+QMMoneySpending spendingOf(const QString &spends, const QString &operation, const QString &moneyName,
+                           qint64 amountCents, const QString &balance, const QString &appid = QString());
 
 // A captioned row of a form grid.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);

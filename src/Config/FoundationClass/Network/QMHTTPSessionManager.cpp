@@ -646,6 +646,31 @@ void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
     admitJudged();
 }
 
+// What a read sent with a login token answers belongs to that login: once the session has logged
+// out, or another login holds it, the answer is dropped as a failure that says nothing, so that
+// one account's figures never reach another's session. A call that acts is answered as it is: the
+// server did what it asked.
+QMSuccessBlock forTheLoginThatAsked(QMHTTPMethod method, const QString &sentToken, QMSuccessBlock success,
+                                    QMFailureBlock failure)
+{
+    if (sentToken.isEmpty() || acts(method))
+        return success;
+    return [sentToken, success = std::move(success), failure = std::move(failure)](const QJsonValue &answer) {
+        const QString now = tokenProvider() ? tokenProvider()() : QString();
+        if (now == sentToken) {
+            if (success)
+                success(answer);
+            return;
+        }
+        QMError error;
+        error.code = QMHTTPSessionManager::kLoginChangedError;
+        error.message = QStringLiteral("The login that sent the request has ended; its answer is dropped");
+        if (failure)
+            failure(error);
+        QMRequestLog(QStringLiteral("** HTTPRequest Error %1 **").arg(error.message));
+    };
+}
+
 QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
     addCommonKeys(parameters);
@@ -657,7 +682,8 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
     call->url = endpointURL();
     call->timeoutMs = timeoutOf(parameters);
     call->clock.start();
-    call->success = std::move(success);
+    call->success = forTheLoginThatAsked(method, parameters.value(QStringLiteral("token")).toString(),
+                                         std::move(success), failure);
     call->failure = std::move(failure);
     if (carriesCredentials(parameters) && QMListenerOwner::mayBeThisMachine(call->url)) {
         startJudged(call, true);
@@ -754,10 +780,11 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
     };
     auto onFailure = [caller, failure = std::move(failure)](const QMError &error) {
         caller.ended();
-        // Not a network failure: the user learns why nothing was sent, whatever the caller chose.
+        // Not a network failure: the user learns why nothing was sent, whatever the caller chose;
+        // an answer dropped for a login that has ended says nothing.
         if (error.code == kCredentialsWithheldError)
             QMCaller::notice(error.message);
-        else
+        else if (error.code != kLoginChangedError)
             caller.failed();
         if (failure)
             failure(error);

@@ -54,7 +54,9 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // (QMListenerOwner, off the window's thread, within the call's time) and goes only when that is
 // this user, on connections opened after such a check: else it fails unsent, with
 // kCredentialsWithheldError (another user's, or cannot be told) or as a refused connection
-// (nothing listens). An endpoint on this machine is never reached through a proxy.
+// (nothing listens). An endpoint on this machine is never reached through a proxy. The answer to a
+// read sent with a login token is handed on only while that login is the session's
+// (kLoginChangedError).
 class QMHTTPSessionManager
 {
 public:
@@ -101,6 +103,9 @@ public:
     // The error code of a call not sent: its endpoint's listener is not this user's, or whose it is
     // cannot be told.
     static constexpr int kCredentialsWithheldError = -2;
+    // The error code of an answer dropped because the login that sent the call has ended (a
+    // logout, another login): it is not the session's any more.
+    static constexpr int kLoginChangedError = -3;
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 

@@ -24,7 +24,13 @@ constexpr int kToastPadY = 10;
 constexpr int kToastWindowMargin = 20;
 constexpr int kToastRadius = 20;
 constexpr int kFadeMs = 300;
+// A toast stays long enough to be read: 1.2 s for a word, about 170 ms a character for a
+// sentence (28 characters stay nearly 5 s), 8 s at most.
 constexpr int kToastStayMs = 1200;
+constexpr int kToastMsPerChar = 170;
+constexpr int kToastLongestStayMs = 8000;
+// Toasts waiting for the one shown; a flood keeps its latest.
+constexpr qsizetype kToastsWaiting = 8;
 constexpr int kSpinnerBox = 100;
 const QString kLoadingText = QStringLiteral("加载中...");
 
@@ -78,7 +84,8 @@ public:
         show();
         raise();
         fade(1.0, [] {});
-        QTimer::singleShot(kFadeMs + kToastStayMs, this, [this] { dismiss(); });
+        const int stay = int(qBound<qsizetype>(qsizetype(kToastStayMs), text().size() * kToastMsPerChar, qsizetype(kToastLongestStayMs)));
+        QTimer::singleShot(kFadeMs + stay, this, [this] { dismiss(); });
     }
 
     void dismiss()
@@ -245,6 +252,11 @@ void QMProgressHUD::setHostWindow(QWidget *window)
     shareQMProgressHUD()->m_host = window;
 }
 
+QWidget *QMProgressHUD::hostWindow()
+{
+    return shareQMProgressHUD()->host();
+}
+
 QWidget *QMProgressHUD::host() const
 {
     if (m_host)
@@ -310,11 +322,44 @@ void QMProgressHUD::showToastNow(const QString &message)
 {
     // A hostile megabyte is cut before anything lays it out.
     const QString shown = qmReadableText(message, kQMScrollingTextLength);
-    if (QWidget *w = host()) {
-        auto *toast = new QMToast(shown, w);
-        toast->present();
-    }
     emit messageShown(shown);
+    // One at a time, each for its time: two at once would cover each other. The same words as
+    // the toast shown, or the last one waiting, are not said twice in a row.
+    if (m_toast) {
+        if (m_toastText == shown || (!m_waitingToasts.isEmpty() && m_waitingToasts.last() == shown))
+            return;
+        if (m_waitingToasts.size() >= kToastsWaiting)
+            m_waitingToasts.removeFirst();
+        m_waitingToasts.append(shown);
+        return;
+    }
+    presentToast(shown);
+}
+
+void QMProgressHUD::presentToast(const QString &text)
+{
+    QWidget *w = QCoreApplication::closingDown() ? nullptr : host();
+    if (!w)
+        return;
+    auto *toast = new QMToast(text, w);
+    m_toast = toast;
+    m_toastText = text;
+    // The next one after a turn of the loop: a toast also goes with its window, which is then
+    // no place for another.
+    connect(toast, &QObject::destroyed, this, [this, toast] {
+        if (m_toast && m_toast != toast)
+            return;
+        m_toast = nullptr;
+        m_toastText.clear();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                while (!m_toast && !m_waitingToasts.isEmpty())
+                    presentToast(m_waitingToasts.takeFirst());
+            },
+            Qt::QueuedConnection);
+    });
+    toast->present();
 }
 
 void QMProgressHUD::showSpinnerNow(bool blocking)
@@ -384,6 +429,13 @@ bool QMProgressHUD::isSpinnerBlocking()
 QWidget *QMProgressHUD::spinnerWidget()
 {
     return shareQMProgressHUD()->m_spinner;
+}
+
+void QMProgressHUD::dropToastsForTesting()
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    hud->m_waitingToasts.clear();
+    delete hud->m_toast.data();
 }
 
 QList<QWidget *> QMProgressHUD::toastWidgets()

@@ -248,11 +248,19 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     // Coin mode too sends the game of the voucher form when it has one; the server reads it only
     // for vouchers.
     // Without an answer the earnings may be spent all the same: the form shows what is left.
-    const QMBehaviorForm::MoneyAction exchange(this, QMBehaviorForm::kSpendsEarnings,
-                                               [this](const std::function<void()> &shown) {
-                                                   m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-                                                   shown();
-                                               });
+    // What it takes of the earnings: the amount itself for coins, the cost shown for vouchers.
+    const QString operation = QStringLiteral("收益兑换%1").arg(m_isGameTicket ? kQMBehaviorTicketName : kQMBehaviorCoinName);
+    const qint64 takes = QMBehaviorForm::typedCents(m_isGameTicket ? m_payLabel->text() : money);
+    const QMBehaviorForm::MoneyAction exchange(
+        this,
+        [operation, takes] {
+            return QMBehaviorForm::spendingOf(kSpendsEarnings, operation, QStringLiteral("收益"), takes,
+                                              QMLoignModel::shareQMLogin()->allEarnings());
+        },
+        [this](const std::function<void()> &shown) {
+            m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+            shown();
+        });
     // The coin and the voucher buttons make one exchange between them.
     exchange.press(this, [self = QPointer<QMViewController>(this), type, money,
                           appID = m_model ? m_model->ID : QString()](const QMHold &hold, const QMFailureBlock &failed) {

@@ -74,11 +74,17 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
     }
     QMAccountForm::endEditing(this);
     // Without an answer the withdrawal may have gone through: the form shows what is left.
-    const QMBehaviorForm::MoneyAction withdrawal(this, QMBehaviorForm::kSpendsEarnings,
-                                                 [this](const std::function<void()> &shown) {
-                                                     m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-                                                     shown();
-                                                 });
+    const QMBehaviorForm::MoneyAction withdrawal(
+        this,
+        [money] {
+            return QMBehaviorForm::spendingOf(kSpendsEarnings, QStringLiteral("收益提现"), QStringLiteral("收益"),
+                                              QMBehaviorForm::typedCents(money),
+                                              QMLoignModel::shareQMLogin()->allEarnings());
+        },
+        [this](const std::function<void()> &shown) {
+            m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+            shown();
+        });
     withdrawal.press(m_withdrawButton, [self = QPointer<QMViewController>(this), money](const QMHold &hold,
                                                                                        const QMFailureBlock &failed) {
         // No context: the balance refresh after spending comes even when the form has closed.

@@ -92,6 +92,14 @@ void QMBechaviorGameTicketRechargeViewController::viewDidLoad()
     httpRequest();
 }
 
+void QMBechaviorGameTicketRechargeViewController::viewWillAppear(bool animated)
+{
+    QMRootViewController::viewWillAppear(animated);
+    // The first showing loads the games itself.
+    if (!m_dataArray.isEmpty())
+        refreshHeldVouchers([] {});
+}
+
 void QMBechaviorGameTicketRechargeViewController::setupXIBControlsAttribute()
 {
     m_layout->setContentsMargins(kGlobalMargin * 2, 20, kGlobalMargin * 2, 0);
@@ -200,10 +208,13 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     const bool settles = m_moneyLabel->text() == QLatin1String("0.00");
     const bool deduct = m_deduction->isChecked();
     const auto payAtCashier = [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
-                               account = m_okName->text(), money = m_rechargeMoney->text(), appID, deduct] {
-        if (self && self->navigationController())
-            self->navigationController()->pushViewController(
-                new QMBehaviorChoicePayTypeViewController(1, account, money, appID, deduct), true);
+                               account = m_okName->text(), money = m_rechargeMoney->text(), appID, deduct,
+                               payable = m_moneyLabel->text()] {
+        if (!self || !self->navigationController())
+            return;
+        auto *pay = new QMBehaviorChoicePayTypeViewController(1, account, money, appID, deduct);
+        pay->setPayableShown(payable);
+        self->navigationController()->pushViewController(pay, true);
     };
     if (!settles && !deduct) {
         payAtCashier();
@@ -212,16 +223,27 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     // The held vouchers are spent: settled at once, or set aside by the order paid at the cashier.
     // Without an answer they may be spent all the same: the form shows what is left, and the
     // amount to pay on it, before the next tap.
+    // What it takes: the held vouchers of the game, up to the amount.
     const QMBehaviorForm::MoneyAction vouchers(
-        this, QMBehaviorForm::kSpendsVouchers,
+        this,
+        [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this)] {
+            if (!self || !self->m_model)
+                return QMBehaviorForm::spendingOf(kSpendsVouchers, QString(), kQMBehaviorTicketName, -1, QString());
+            const QMBehaviorExchangeGameTicketModel &game = *self->m_model;
+            const qint64 amount = QMBehaviorForm::typedCents(self->m_rechargeMoney->text());
+            const qint64 held = QMBehaviorForm::typedCents(game.daibi);
+            return QMBehaviorForm::spendingOf(kSpendsVouchers, QStringLiteral("%1抵扣充值").arg(kQMBehaviorTicketName),
+                                              game.name + kQMBehaviorTicketName,
+                                              amount < 0 || held < 0 ? -1 : qMin(amount, held), game.daibi, game.ID);
+        },
         [this](const std::function<void()> &shown) { refreshHeldVouchers(shown); });
+    if (!settles) {
+        vouchers.whenClear(m_rechargeButton, [payAtCashier](const QMHold &) { payAtCashier(); });
+        return;
+    }
     vouchers.press(m_rechargeButton, [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
-                                      account = m_okName->text(), money = m_rechargeMoney->text(), appID, settles,
-                                      payAtCashier](const QMHold &hold, const QMFailureBlock &failed) {
-        if (!settles) {
-            payAtCashier();
-            return;
-        }
+                                      account = m_okName->text(), money = m_rechargeMoney->text(),
+                                      appID](const QMHold &hold, const QMFailureBlock &failed) {
         // No context: a recharge paid says so even when the form has closed meanwhile; only the
         // return needs the form.
         QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(

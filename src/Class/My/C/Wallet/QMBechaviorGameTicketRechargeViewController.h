@@ -47,6 +47,9 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // Back from the pay screen: an order made there may have set held vouchers aside, so the form
+    // shows them, and the amount to pay, as the server has them now.
+    void viewWillAppear(bool animated) override;
     void setupXIBControlsAttribute() override;
 
 private:

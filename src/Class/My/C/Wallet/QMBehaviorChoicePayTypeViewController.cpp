@@ -9,6 +9,7 @@
 #include "Class/Pay/Support/QMPayHandles.h"
 #include "Platform/QMRootTableViewCell.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 #include "Platform/QMScreen.h"
 #include "Platform/QMTableView.h"
 #include "Platform/QMTheme.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 const QString kPayTypeCellIdentifier = QStringLiteral("cell");
@@ -152,22 +154,37 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
         return;
     const int payType = m_payType;
     QPointer<QMBehaviorChoicePayTypeViewController> self(this);
+    // An order that sets held vouchers aside says itself what its lost answer may mean.
+    const bool holdsVouchers = m_paySource == 1 && m_isDiscount;
+    const QString payable = !m_payableShown.isEmpty() ? m_payableShown : m_paySource == 0 ? m_monye : QString();
     // One order per tap: a second tap while the first order is on its way opens none.
     qmOnePress(m_payButton, [&](const QMHold &hold) {
+        const QMFailureBlock refresh = QMBehaviorForm::refreshAfterMoneyFailure(hold);
         // No context: a failure's balance refresh comes even when the screen has closed meanwhile.
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast | QMFeedback::FailureToast), ac, op,
-            m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-            [self, payType, hold](const QJsonValue &content) {
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast |
+                     (holdsVouchers ? QMFeedback::None : QMFeedback::FailureToast)),
+            ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [self, payType, hold, payable](const QJsonValue &content) {
                 if (!self)
                     return;
                 if (payType == 0) {
                     const QString order = content.toString();
+                    const QString fee = QUrlQuery(order).queryItemValue(QStringLiteral("total_fee"), QUrl::FullyDecoded);
+                    const std::optional<qint64> ordered = QMMoneyOutcomeBook::cents(fee);
+                    const std::optional<qint64> shown = QMMoneyOutcomeBook::cents(payable);
+                    if (ordered && shown && *ordered != *shown) {
+                        QMMoneyNotice::tell(QStringLiteral("order"),
+                                            kPayableChangedMsg.arg(QMMoneyOutcomeBook::money(*ordered),
+                                                                   QMMoneyOutcomeBook::money(*shown)));
+                        return;
+                    }
                     // The cashier is a page in the browser, not a screen over this one: a tap
                     // meanwhile would open a second order, so the button waits for the user to
                     // come back from it, or for the order's result, or to hear that no page
-                    // opened, and says so meanwhile.
-                    AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, qmHoldWhileAway(hold));
+                    // opened, and says so meanwhile; let go with no sign of the page, it says so.
+                    AliPayHandle::shareAliPayHandle()->whenOrderReturns(
+                        order, qmHoldWhileAway(hold, [] { QMProgressHUD::showMsgWithoutView(kCashierNotSeenMsg); }));
                     qmShowHeld(hold, self->m_payButton, kOpeningCashierTitle);
                     self->alipayWithOrderID(order);
                 } else if (payType == 1) {
@@ -176,7 +193,12 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
                     self->heepayWithOrderID(content.toVariant());
                 }
             },
-            QMBehaviorForm::refreshAfterMoneyFailure(hold));
+            [holdsVouchers, refresh](const QMError &error) {
+                if (holdsVouchers && !error.refused && error.code != QMHTTPSessionManager::kCredentialsWithheldError &&
+                    error.code != QMHTTPSessionManager::kLoginChangedError)
+                    QMMoneyNotice::tell(QStringLiteral("order"), kOrderMayHoldVouchersMsg);
+                refresh(error);
+            });
     });
 }
 

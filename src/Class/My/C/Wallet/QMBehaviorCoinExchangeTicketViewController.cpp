@@ -222,7 +222,12 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
     // Without an answer the coins may be spent all the same: the header shows what is left. A
     // request that never went out says "网络连接失败,请检查网络", the exchange's own word.
     const QMBehaviorForm::MoneyAction exchange(
-        this, QMBehaviorForm::kSpendsCoins,
+        this,
+        [cost = QMBehaviorForm::typedCents(m_exchangeMonyeLab->text())] {
+            return QMBehaviorForm::spendingOf(kSpendsCoins,
+                                              QStringLiteral("%1兑换%2").arg(kQMBehaviorCoinName, kQMBehaviorTicketName),
+                                              kQMBehaviorCoinName, cost, QMLoignModel::shareQMLogin()->money());
+        },
         [this](const std::function<void()> &shown) {
             headerView()->setContent(QMLoignModel::shareQMLogin()->money());
             shown();
