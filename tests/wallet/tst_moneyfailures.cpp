@@ -635,7 +635,15 @@ private slots:
     // the vouchers and the amount to pay as they are now.
     void cashierNeverOpensForAnotherAmount()
     {
-        QVERIFY(logInFor("settle"));
+        // An account of its own, holding just the 20.00 vouchers it bought.
+        static int payers = 0;
+        const QString name = QStringLiteral("cashierpayer%1").arg(++payers);
+        (*server)->addAccount(name, "123456").money = "100";
+        QVERIFY(qmLogIn(name, "123456"));
+        auto bought = std::make_shared<bool>(false);
+        QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), "20", "101", [bought] { *bought = true; },
+                                                         nullptr);
+        QVERIFY(qmWaitUntil([&] { return *bought; }));
         auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
         QVERIFY(qmWaitUntil([form] { return form->model().has_value(); }));
         for (QLineEdit *field : {form->rechargeNameTextField(), form->okNameTextField()})
