@@ -71,6 +71,8 @@ for i in "${!targets[@]}"; do
           what = ""
         }
         p = int((before + weight * p / 100) * 100 / total)
+        # Parallel jobs print their percentages out of order: the figure never goes back.
+        if (p < shown) p = shown
         if (tty) { printf "\rbuild: %3d%% %s\033[K", p, what; open = 1 }
         else if (p != shown) printf "build: %d%%\n", p
         shown = p

@@ -2,7 +2,7 @@
 # The build's progress (scripts/build.sh) shows each line of make's as it comes, under every awk
 # the machine has: a make that printed one step and waits for it to be seen must see it while it
 # waits. Debian's own awk (mawk) held a pipe's lines until its buffer filled, so the first build
-# said nothing for minutes, then jumped.
+# said nothing for minutes, then jumped. The figure only grows, however make's jobs print theirs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch="$(mktemp -d)"
@@ -26,6 +26,8 @@ for _ in $(seq $((LIMIT * 10))); do
   sleep 0.1
 done
 [ -e "$SEEN" ] || echo "make: the step was not seen while make waited"
+# Parallel jobs print their percentages out of order: the figure shown never goes back.
+echo "[ 35%] Built target qmlog"
 echo "[100%] Built target qmplatform"
 CMAKE
 chmod +x "$scratch/bin/cmake"
@@ -60,6 +62,7 @@ for a in "${awks[@]}"; do
   wait "$build" || fail "$a: the build failed: $(cat "$scratch/out")"
   ! grep -q "not seen while make waited" "$scratch/out" || fail "$a: the step came only when make ended: $(cat "$scratch/out")"
   grep -qx "build: 100%" "$scratch/out" || fail "$a: no end of the build: $(cat "$scratch/out")"
+  ! grep -qx "build: 35%" "$scratch/out" || fail "$a: the figure went back: $(cat "$scratch/out")"
   ! grep -Eqi "ignored|unrecognized|unknown option" "$scratch/out" || fail "$a: the awk had something to say: $(cat "$scratch/out")"
 done
 echo "the build shows each step as it comes under ${awks[*]}"
