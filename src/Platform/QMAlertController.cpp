@@ -48,6 +48,10 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
     m_message->setFont(QMFont::systemFontOfSize(13));
     m_messageScroll->setObjectName(QStringLiteral("alertMessageScroll"));
     m_messageScroll->setFrameShape(QFrame::NoFrame);
+    // The message is part of the box: drawn on its white, and no stop for Tab on the way to the
+    // actions (a long message still scrolls with the wheel and a drag).
+    m_messageScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QLabel { background: transparent; }"));
+    m_messageScroll->setFocusPolicy(Qt::NoFocus);
     m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messageScroll->setWidgetResizable(true);
     m_messageScroll->viewport()->setAutoFillBackground(false);
