@@ -328,7 +328,8 @@ private slots:
             const QString action = a.action;
             const QString other = action == "withdraw" ? "exchange" : action == "exchange" ? "withdraw" : action;
             for (const char *scenario : {"server acting late", "two forms on the same money", "after a re-login",
-                                         "after a restart", "balances unreadable at the tap"})
+                                         "after a restart", "balances unreadable at the tap",
+                                         "the server refuses the check"})
                 QTest::addRow("%s, %s", a.name, scenario) << action << QString(scenario) << other;
         }
     }
@@ -379,13 +380,21 @@ private slots:
         } else if (scenario == "balances unreadable at the tap") {
             qmCan(**server, "common", "recache", R"({"info":"maintenance"})");
             qmCan(**server, "unionapp", "", R"({"info":"maintenance"})");
+        } else if (scenario == "the server refuses the check") {
+            // As a server does once another device's login ended this one's.
+            for (const auto &[ac, op] : {std::pair{"profit", "spending"}, {"recharge", "list"}, {"quanrecharge", "list"}})
+                qmCan(**server, ac, op, R"({"status":0,"msg":"请先登录"})");
         }
         QVERIFY(button);
         QVERIFY(qmWaitUntilQuiet());
 
         // Tap again: the server is read, nothing goes out, and the alert says why it waits.
         qmTap(button);
-        QVERIFY(qmWaitUntil([&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
+        if (scenario == "the server refuses the check")
+            QVERIFY(waitForNotice(told(kOutcomeCheckRefusedMsg, action, "请先登录")));
+        else
+            QVERIFY(qmWaitUntil(
+                [&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(action), 1);
         readNotice();
@@ -718,19 +727,19 @@ private slots:
     {
         QTest::addColumn<QString>("atServer");   // what the server did with the spending
         QTest::addColumn<QString>("failedAt");   // when the stored outcome says it failed
-        QTest::addColumn<QString>("said");       // what the alert says after start-up ("": none)
+        QTest::addColumn<QString>("said");       // what the alert says after start-up
         QTest::newRow("carried out") << "done" << "now" << "done";
-        QTest::newRow("never carried out, long ago") << "none" << "long ago" << "";
+        QTest::newRow("never carried out, long ago") << "none" << "long ago" << "not done";
         QTest::newRow("carried out, failed at the smallest time") << "done" << QString::number(LLONG_MIN) << "done";
-        QTest::newRow("never carried out, failed at no time") << "none" << "abc" << "";
+        QTest::newRow("never carried out, failed at no time") << "none" << "abc" << "not done";
         QTest::newRow("never carried out, failed at the largest time") << "none" << QString::number(LLONG_MAX)
-                                                                         << "";
+                                                                         << "not done";
     }
     // An earlier run left a coin exchange open (its answer was lost). This run starts as a user
     // starts it: the window, the silent login with the stored login, and then a read of the server
     // that tells what became of it over the home page, naming the operation, the amount and the
-    // balance now; or, when the server never did it, says nothing and closes it once its watch is
-    // over. Whatever the stored time, the watch ends and no arithmetic overflows.
+    // balance now; when the server never did it, that it was not done, once its watch is over.
+    // Whatever the stored time, the watch ends and no arithmetic overflows.
     void startUpTellsWhatAnEarlierRunLeft()
     {
         QFETCH(QString, atServer);
@@ -773,15 +782,11 @@ private slots:
         AppDelegate delegate;
         QVERIFY(delegate.didFinishLaunching({}));
         QVERIFY(qmWaitUntil([&] { return !QMLoignModel::shareQMLogin()->uid().isEmpty(); }));
-        if (said == "done") {
-            QVERIFY(waitForNotice(told(kOutcomeDoneMsg, "coins", after)));
-            QCOMPARE(QMMoneyNotice::shown()->parentWidget(), delegate.window());
-            readNotice();
-        } else {
-            QVERIFY(qmWaitUntil([] { return !QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins); }));
-            QVERIFY(qmWaitUntilQuiet());
-            QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
-        }
+        QVERIFY(waitForNotice(said == "done" ? told(kOutcomeDoneMsg, "coins", after)
+                                             : told(kOutcomeNotDoneMsg, "coins", after)));
+        QCOMPARE(QMMoneyNotice::shown()->parentWidget(), delegate.window());
+        QCOMPARE(QMMoneyNotice::shownForTesting().size(), 1);
+        readNotice();
         QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins));
         // The watch has ended: a while later, nothing more is asked.
         QVERIFY(qmWaitUntilQuiet());

@@ -94,6 +94,14 @@ private slots:
         QTest::newRow("list unreadable now, the balance fell by the amount") << coinExchange() << 5'000LL
             << std::optional<QString>("104.00") << unread << std::optional(State::Done) << 10400LL;
 
+        // An amount that is not known is matched by no listed spending.
+        QMMoneySpending noAmount = coinExchange();
+        noAmount.amountCents = -1;
+        QTest::newRow("no amount, a spending listed") << noAmount << 5'000LL << std::optional<QString>("104.00")
+            << listed({ours, old}) << open << -1LL;
+        QTest::newRow("no amount, a spending listed after the watch") << noAmount << kWatch + 0LL
+            << std::optional<QString>("104.00") << listed({ours, old}) << std::optional(State::Undecided) << 10400LL;
+
         // Not evidence: the outcome stays open.
         QTest::newRow("income: a rise, nothing listed") << coinExchange() << 5'000LL
             << std::optional<QString>("120.00") << listed({old}) << open << -1LL;

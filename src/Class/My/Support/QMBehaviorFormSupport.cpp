@@ -190,8 +190,11 @@ void MoneyAction::afterCheck(QObject *trigger, std::function<void(const QMHold &
                                go(hold);
                                return;
                            }
-                           // Open still: why it waits. Decided: told as the read decided it.
-                           if (now->state == QMMoneyOutcomeBook::State::Open && watch)
+                           // Open still: why it waits, and the figures the read found. Decided:
+                           // told, and shown on the forms, as the read decided it.
+                           if (now->state != QMMoneyOutcomeBook::State::Open)
+                               return;
+                           if (watch)
                                watch->tell(account, spends);
                            if (self.m_show)
                                self.m_show([hold] {});
@@ -232,9 +235,11 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
                     QMCaller(self.m_notSent).failed();
                     return;
                 }
-                // The form shows what the first read found, keeping the trigger until it is on it.
-                QMMoneyOutcomeWatch::instance()->opened(account, spending, [self, hold] {
-                    if (self.m_form && self.m_show)
+                // The form shows what the first read found, keeping the trigger until it is on it
+                // (a read that decided the outcome has shown it on the forms already).
+                QMMoneyOutcomeWatch::instance()->opened(account, spending, [self, hold, account, spends = spending.spends] {
+                    const auto now = QMMoneyOutcomeWatch::book().outcome(account, spends);
+                    if (now && now->state == QMMoneyOutcomeBook::State::Open && self.m_form && self.m_show)
                         self.m_show([hold] {});
                 });
             });

@@ -236,7 +236,8 @@ std::optional<QMMoneyOutcomeBook::State> QMMoneyOutcomeBook::read(const QString 
             if (line.operation.trimmed() == QLatin1String("+"))
                 continue; // money in
             const std::optional<qint64> c = cents(line.amount);
-            if (s.amountCents < 0 || (c && matches(*c))) {
+            // An amount that is not known matches nothing: no listed spending is taken for it.
+            if (s.amountCents >= 0 && c && matches(*c)) {
                 listed = Listed::Ours;
                 break;
             }

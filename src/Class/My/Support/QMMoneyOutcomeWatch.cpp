@@ -196,6 +196,7 @@ struct Look
     std::optional<QString> coins;
     QHash<QString, QString> vouchersOfGame;
     QHash<QString, Spendings> spendings;
+    QString refused; // the server's reason, when it refused a read of the spendings
 };
 
 // The reads of one step of a look, gathered: each read's callbacks hold a copy, and `then` runs
@@ -316,6 +317,7 @@ void QMMoneyOutcomeWatch::readNow(const QString &account, const QMCaller &caller
     const auto decide = [watch = QPointer<QMMoneyOutcomeWatch>(this), look, open, caller, done] {
         caller.ended();
         if (watch) {
+            watch->m_refusedRead.insert(look->account, look->refused);
             for (const QMMoneyOutcomeBook::Outcome &o : open) {
                 const QString &spends = o.spending.spends;
                 QMMoneyRead read;
@@ -376,8 +378,10 @@ void QMMoneyOutcomeWatch::readNow(const QString &account, const QMCaller &caller
     for (const QMMoneyOutcomeBook::Outcome &o : open) {
         const QString spends = o.spending.spends;
         if (o.spending.listedBefore)
-            readSpendings(spends, QMCaller(), [step, look, spends](const Spendings &lines, const QMError &) {
+            readSpendings(spends, QMCaller(), [step, look, spends](const Spendings &lines, const QMError &error) {
                 look->spendings.insert(spends, lines);
+                if (!lines && error.refused)
+                    look->refused = error.message.isEmpty() ? QStringLiteral("未知原因") : error.message;
             });
     }
 }
@@ -391,11 +395,11 @@ void QMMoneyOutcomeWatch::decided(const QString &account, const QMMoneyOutcomeBo
     if (after) {
         tell(account, spends);
     } else {
-        // Closed as not done: an alert that still says it is being checked says what was found;
-        // none is raised for it otherwise, since nothing happened.
-        QMMoneyNotice::replace(noticeKey(account, spends),
-                               figureCents >= 0 ? said(kOutcomeNotDoneMsg, was, figureText(figureCents))
-                                                : said(kOutcomeNotDoneNoFigureMsg, was));
+        // Closed as not done: the user was told that it was being checked, and hears what was
+        // found (in the alert that still says so, if it is up).
+        QMMoneyNotice::tell(noticeKey(account, spends), figureCents >= 0
+                                                            ? said(kOutcomeNotDoneMsg, was, figureText(figureCents))
+                                                            : said(kOutcomeNotDoneNoFigureMsg, was));
     }
     for (const Form &f : std::as_const(m_forms)) {
         if (f.form && f.spends == spends && f.show)
@@ -421,9 +425,13 @@ void QMMoneyOutcomeWatch::tell(const QString &account, const QString &spends)
                             close);
         break;
     case State::Open: {
+        // Why it waits: the server refused the check (a login that has ended, say), the watch
+        // goes on, or no read could be made.
         const qint64 left = book().watchLeftMs(account, spends);
-        QMMoneyNotice::tell(key, left > 0 ? said(kOutcomeWaitMsg, *o, QString::number((left + 999) / 1000))
-                                          : said(kOutcomeCannotCheckMsg, *o));
+        const QString refused = m_refusedRead.value(account);
+        QMMoneyNotice::tell(key, !refused.isEmpty() ? said(kOutcomeCheckRefusedMsg, *o, refused)
+                                 : left > 0        ? said(kOutcomeWaitMsg, *o, QString::number((left + 999) / 1000))
+                                                   : said(kOutcomeCannotCheckMsg, *o));
         break;
     }
     }

@@ -28,6 +28,9 @@ inline const QString kOutcomeNotDoneNoFigureMsg = QStringLiteral("经核对,上�
 inline const QString kOutcomeWaitMsg = QStringLiteral("上一笔%1(%2)的结果尚未确认,为免重复扣款,请%4秒后再试");
 inline const QString kOutcomeCannotCheckMsg =
     QStringLiteral("上一笔%1(%2)的结果尚未确认,暂时无法核对余额,为免重复扣款,请检查网络后再试");
+// The server refused the last read (%4: its reason, such as a login that has ended).
+inline const QString kOutcomeCheckRefusedMsg =
+    QStringLiteral("上一笔%1(%2)的结果尚未确认,服务器未能核对(%4),为免重复扣款,请稍后再试");
 // The one action of these alerts.
 inline const QString kOutcomeReadTitle = QStringLiteral("知道了");
 
@@ -106,5 +109,7 @@ private:
     int m_checkEveryMs = kOutcomeCheckEveryMs;
     // When the last read went out, per account: whether one was asked after a watch ended.
     QHash<QString, qint64> m_lastAskedAt;
+    // Why the server refused the last read of an account's spendings; none when it answered.
+    QHash<QString, QString> m_refusedRead;
     bool m_reading = false;
 };
