@@ -3,6 +3,8 @@
 #include "Config/QMConst.h"
 #include "Config/FoundationClass/ProgressHUD/QMProgressHUD.h"
 
+#include <QCoreApplication>
+
 void QMCaller::began() const
 {
     // The show is queued now, in one step as the hide is: the hide, which only the answer's
@@ -55,4 +57,13 @@ void QMCaller::succeededAfterCallbacks(const QString &message) const
 void QMCaller::notice(const QString &message)
 {
     QMProgressHUD::showMsgWithoutView(message);
+}
+
+void QMCaller::settle(bool answered) const
+{
+    if (!m_settled || !*m_settled)
+        return;
+    // Queued: callbacks delivered through a context are queued too, and run first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [settled = m_settled, answered] { (*settled)(answered); }, Qt::QueuedConnection);
 }

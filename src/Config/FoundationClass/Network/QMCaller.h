@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 
 // What the user sees of a call: the screen that sends it chooses, the request layer and the API
@@ -70,6 +71,19 @@ public:
         };
     }
 
+    // The same caller, whose call runs `settled` once it has ended and its callbacks have run:
+    // with true when an answer came (accepted or refused), false when it failed. A call whose
+    // reply is destroyed unanswered (the application quitting) never runs it. Work of several
+    // steps uses it to know that a step's call is over, however the manager handled its answer.
+    QMCaller whenSettled(std::function<void(bool answered)> settled) const
+    {
+        QMCaller c = *this;
+        c.m_settled = std::make_shared<std::function<void(bool)>>(std::move(settled));
+        return c;
+    }
+    // Run by the request road once the call has ended (queued, behind its callbacks).
+    void settle(bool answered) const;
+
     // What the manager reports; each shows only what the caller asked for.
     void began() const;
     void ended() const;
@@ -86,4 +100,5 @@ private:
     QPointer<QObject> m_context;
     bool m_hasContext = false;
     QMFeedbacks m_feedback;
+    std::shared_ptr<std::function<void(bool)>> m_settled;
 };

@@ -777,6 +777,7 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
         caller.ended();
         if (answer)
             answer(value);
+        caller.settle(true);
     };
     auto onFailure = [caller, failure = std::move(failure)](const QMError &error) {
         caller.ended();
@@ -788,6 +789,7 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
             caller.failed();
         if (failure)
             failure(error);
+        caller.settle(false);
     };
     QNetworkReply *reply = sendForm(method, parameters, std::move(onAnswer), std::move(onFailure));
     caller.began();
