@@ -54,16 +54,25 @@ void postAccepted(QMHTTPMethod method, const QMCaller &caller, QVariantMap &form
         caller.bind(std::move(fail)));
 }
 
-// A call that acts: success on `status` 1.
+// A call that spends: success on `status` 1; any other status is the server's refusal, said and
+// handed to `fail` (marked refused): the money's outcome is then known.
 void postAction(const QMCaller &caller, QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
 {
-    postAccepted(
+    QMFailureBlock failed = caller.bind(std::move(fail));
+    QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
-        [ok = caller.bind(std::move(success))](const QJsonValue &) {
+        [caller, ok = caller.bind(std::move(success)), failed](const QJsonValue &answer) {
+            if (QMJson::status(answer) != 1) {
+                const QString msg = answerMsg(answer);
+                caller.refused(msg);
+                if (failed)
+                    failed(QMError{0, 0, msg, true});
+                return;
+            }
             if (ok)
                 ok();
         },
-        std::move(fail));
+        failed);
 }
 } // namespace
 

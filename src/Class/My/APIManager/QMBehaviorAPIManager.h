@@ -59,7 +59,8 @@ public:
                                         const QString &account, const QString &money, const QString &appID,
                                         const QString &isDiscount, const QString &payType, const QString &payTypeKey,
                                         std::function<void(const QJsonValue &content)> success, QMFailureBlock fail);
-    // A voucher recharge the held vouchers pay in full.
+    // A voucher recharge the held vouchers pay in full. A refusal is said and reaches `fail` as a
+    // refused error, as it does for the coin exchange.
     static void gameTicketDiscountPayWithAccount(const QMCaller &caller, const QString &account, const QString &money,
                                                  const QString &appID, std::function<void()> success,
                                                  QMFailureBlock fail);

@@ -23,22 +23,26 @@ QVariantMap earningsForm(const QString &op, const QList<QPair<QString, QString>>
 }
 
 // Withdrawal and exchange: an accepted call reports success and then the server's message, a
-// refused one only the message.
+// refused one the message, and hands the refusal to `fail` (marked refused): the money's outcome
+// is then known.
 void postSpend(const QMCaller &caller, QVariantMap &form, std::function<void()> success, QMFailureBlock fail)
 {
+    QMFailureBlock failed = caller.bind(std::move(fail));
     QMHTTPSessionManager::send(
         QMHTTPMethod::POST, caller, form,
-        [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
+        [caller, ok = caller.bind(std::move(success)), failed](const QJsonValue &answer) {
             const QString msg = QMMyAPISupport::answerMsg(answer);
             if (QMJson::status(answer) != 1) {
                 caller.refused(msg);
+                if (failed)
+                    failed(QMError{0, 0, msg, true});
                 return;
             }
             if (ok)
                 ok();
             caller.succeeded(msg);
         },
-        caller.bind(std::move(fail)));
+        failed);
 }
 } // namespace
 

@@ -23,7 +23,8 @@ public:
     static void fetchPublicDetailDataWithOP(const QMCaller &caller, const QString &op, unsigned long page,
                                             QMListSuccessBlock<QMBehaviorValueModel> success, QMFailureBlock fail);
 
-    // An accepted call hands over its success, then the server's message is the success toast.
+    // An accepted call hands over its success, then the server's message is the success toast; a
+    // refused one says the message and hands `fail` a refused error.
     static void earningsWithdrawWithMoney(const QMCaller &caller, const QString &money, std::function<void()> success,
                                           QMFailureBlock fail);
     // `exchangeType` "coupon" (a game's vouchers, `appID` the game) or "currency" (coins).
