@@ -3,6 +3,7 @@
 #include "Expand/Category/QMBarButtonItem.h"
 #include "Config/QMConst.h"
 #include "Platform/QMDoubleClickFilter.h"
+#include "Platform/QMOverlays.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMScreen.h"
 #include "Platform/QMSubtreeEvents.h"
@@ -465,6 +466,7 @@ void QMRootNavigationController::transition(QMViewController *from, QMViewContro
     else if (from)
         from->raise();
     m_bar->raise();
+    QMRaiseOverlays(this);
     // Another screen comes under the pointer, in this stack as it stands now (grown into the tab
     // bar's place, or back above it): a click aimed at what was there before reaches nothing.
     QMDoubleClickFilter::noteChange(this);
@@ -668,6 +670,7 @@ bool QMRootNavigationController::userEvent(QWidget *watched, QEvent *event)
                 below->show();
                 vcs.last()->raise();
                 m_bar->raise();
+                QMRaiseOverlays(this);
             } else if (qAbs(d.y()) > kDragSlop) {
                 m_drag = DragState::Idle; // a vertical scroll
             }

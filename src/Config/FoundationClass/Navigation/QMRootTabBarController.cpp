@@ -1,6 +1,7 @@
 #include "Config/FoundationClass/Navigation/QMRootTabBarController.h"
 
 #include "Expand/Category/QMBarButtonItem.h"
+#include "Platform/QMOverlays.h"
 #include "Platform/QMDoubleClickFilter.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
@@ -184,6 +185,7 @@ void QMRootTabBarController::relayout()
     for (QMRootNavigationController *child : m_children)
         child->setGeometry(0, 0, width(), showBar ? height() - barHeight : height());
     m_tabBar->raise();
+    QMRaiseOverlays(this);
     // The bar's strip shows another thing now: the bar, or the screen grown into its place.
     if (barChanges)
         QMDoubleClickFilter::noteChange(this, m_tabBar->geometry());
