@@ -5,10 +5,12 @@
 #include "Platform/QMFont.h"
 #include "Platform/QMLanguage.h"
 #include "Platform/QMLog.h"
+#include "Platform/QMQuitOnSignal.h"
 #include "Platform/QMSingleInstance.h"
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -94,6 +96,9 @@ int main(int argc, char *argv[])
     QMSetEndAtOnceOnExit(true);
     // A return from main ends as usual.
     const auto disarm = qScopeGuard([] { QMSetEndAtOnceOnExit(false); });
+    // The session's end, a closed terminal, Ctrl-C: a clean quit, which keeps what must be kept.
+    if (!QMQuitOnSignal::install({SIGTERM, SIGHUP, SIGINT}))
+        QMWarn(QStringLiteral("the signals that end the client could not be taken: it ends on the spot"));
 
     // Arguments that are URLs are returns from other applications (payment, share).
     const AppDelegate::LaunchOptions options = AppDelegate::launchOptions(app.arguments());
