@@ -29,7 +29,11 @@
 #include <QScopeGuard>
 #include <span>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <climits>
+#include <csignal>
 #include <unistd.h>
 
 // Credits an account with coins (no `appid`) or a game's vouchers, with its income record.
@@ -397,6 +401,13 @@ private slots:
                 [&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(action), 1);
+        if (scenario == "server acting late") {
+            // The seconds it says count down while it shows.
+            const auto seconds = [] { return noticeShown().section("请", -1).section("秒", 0, 0).toInt(); };
+            const int first = seconds();
+            QVERIFY(first > 0);
+            QVERIFY(qmWaitUntil([&] { return seconds() > 0 && seconds() < first; }));
+        }
         readNotice();
         QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(host->top()));
 
@@ -448,14 +459,13 @@ private slots:
         (*server)->clearRequests();
         qmTap(button);
         QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
-        // Past the watch, and past its last read: still open, and said to be checked. The watch
-        // has stopped asking.
+        // Past the watch, and past its last read: still open; the alert, which said it was being
+        // checked, now says that no check can be made. The watch has stopped asking.
         QVERIFY(qmWaitUntil([&] { return QMMoneyOutcomeWatch::book().watchLeftMs(
                                               QMLoignModel::shareQMLogin()->uid(), spendsOf(action)) == 0; }));
-        QTest::qWait(900);
+        QVERIFY(waitForNotice(told(kOutcomeCannotCheckMsg, action)));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
-        QCOMPARE(noticeShown(), told(kOutcomeUnknownMsg, action));
         const auto reads = [&] { return (*server)->requestsFor("common", "recache").size() +
                                         (*server)->requestsFor("unionapp").size(); };
         const qsizetype asked = reads();
@@ -688,6 +698,258 @@ private slots:
         QVERIFY(host->waitForTop<QMBechaviorGameTicketRechargeViewController>());
         QVERIFY(qmWaitUntil([form] { return form->rechaegeMoneyLabel()->text() == "48.00"; }));
         QCOMPARE(form->balanceLabel()->text(), QString("0.00"));
+    }
+
+    void formsShowTheBalancesAsRead_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("兑换代金券's header, coins") << "coins";
+        QTest::newRow("确认提现, earnings") << "withdraw";
+        QTest::newRow("收益兑换, earnings") << "exchange";
+    }
+    // Whatever reads the balances while a form is open (a paid recharge's return, the watch of an
+    // outcome, another form's refresh), the form shows them as read, not as they were when it
+    // opened.
+    void formsShowTheBalancesAsRead()
+    {
+        QFETCH(QString, action);
+        QMSampleAccount *account = logInFor(action);
+        QVERIFY(account);
+        QVERIFY(open(action));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(shownBalance(), QString(spendsEarnings(action) ? "320.00" : "120.00"));
+        if (spendsEarnings(action))
+            account->earnings = "350.00";
+        else
+            QMSampleWalletCredit(**server, *account, QString(), 3000, "平台币充值");
+        QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), nullptr, nullptr);
+        QVERIFY(qmWaitUntil([&] { return shownBalance() == (spendsEarnings(action) ? "350.00" : "150.00"); }));
+    }
+
+    void answerEndsTheRecord_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        for (const MoneyActionRow &a : kSpendingActions) {
+            QTest::addRow("%s, refused", a.name) << QString(a.action) << "refused";
+            QTest::addRow("%s, refused with no word", a.name) << QString(a.action) << "refused, no msg";
+        }
+    }
+    // The server's answer, a refusal too, says what became of the spending: the record written
+    // before it left is gone, nothing is told as unknown, and the next tap goes out.
+    void answerEndsTheRecord()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        const MoneyActionRow &a = row(action);
+        QVERIFY(logInFor(action));
+        const QPointer<QPushButton> button = open(action);
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        qmCan(**server, a.ac, a.op,
+              answer == "refused" ? R"({"status":0,"msg":"余额不足"})" : R"({"status":0})", 1);
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 1; }));
+        QVERIFY(qmWaitUntilQuiet());
+        if (answer == "refused")
+            QVERIFY(toasts.waitFor("余额不足"));
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        QTRY_VERIFY(button && !qmIsHeld(button));
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 2; }));
+    }
+
+    void runEndsWithTheRequestUnderWay_data()
+    {
+        QTest::addColumn<QString>("end");       // how the run ends
+        QTest::addColumn<bool>("carriedOut");   // whether the server then carries the withdrawal out
+        QTest::newRow("replies destroyed, carried out") << "destroyed" << true;
+        QTest::newRow("killed, carried out") << "killed" << true;
+        QTest::newRow("killed, never carried out") << "killed" << false;
+        QTest::newRow("the session ends it, carried out") << "terminated" << true;
+    }
+    // A withdrawal is under way when the run ends: its replies destroyed unanswered (as Qt does at
+    // quit), the process killed, or ended by the session (SIGTERM: a clean quit). The server carries
+    // it out later, or never. The record written before the request left is found by the next
+    // run: told as not known, watched, the money's taps held, then told as the server shows it.
+    void runEndsWithTheRequestUnderWay()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, carriedOut);
+        QMBehaviorForm::setOutcomeWatchForTesting(60000, 300);
+        QMSampleAccount *account = logInFor("withdraw");
+        QVERIFY(account);
+        QMCannedAnswer canned = qmCanned(R"({"status":1,"msg":"ok","content":""})");
+        canned.held = true;
+        canned.actsLate = carriedOut;
+        (*server)->setCannedAnswer("profit", "withdrawalsub", canned, 1);
+        (*server)->clearRequests();
+        const QString settingsFile = QMUserDefaults::filePath();
+        auto restoreSettings = qScopeGuard([&] { QMUserDefaults::setFilePath(settingsFile); });
+        QTemporaryDir home;
+        if (end == "destroyed") {
+            const QPointer<QPushButton> button = open("withdraw");
+            QVERIFY(button);
+            QVERIFY(qmWaitUntilQuiet());
+            qmTap(button);
+            QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+            // The run ends: its replies go unanswered, the screens with them.
+            delete QMHTTPSessionManager::sharedClient();
+            QMProgressHUD::hideHUD();
+        } else {
+            // Another client, with settings of its own, spends from the same account.
+            QMUserAPIManager::logoutLocally();
+            QVERIFY(qmWaitUntilQuiet());
+            QMUserDefaults::setFilePath(home.filePath("defaults.ini"));
+            QProcess client;
+            client.setProcessEnvironment(qmClientEnvironment(home.path()));
+            client.start(QStringLiteral(QM_MONEY_RUN_BINARY),
+                         {home.filePath("defaults.ini"), (*server)->endpoint(), "channel1", "888888", "50"});
+            QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+            QVERIFY(client.processId() > 0);
+            ::kill(pid_t(client.processId()), end == "killed" ? SIGKILL : SIGTERM);
+            QVERIFY(client.waitForFinished(kQMTestWaitMs));
+            const QByteArray said = client.readAllStandardError();
+            if (end == "terminated") {
+                QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0, said.constData());
+                QVERIFY2(said.contains("quit"), said.constData());
+            } else {
+                QCOMPARE(client.exitStatus(), QProcess::CrashExit);
+            }
+        }
+        (*server)->releaseHeldAnswers();
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
+        QCOMPARE(account->earnings, QString(carriedOut ? "270.00" : "320.00"));
+
+        // The next run, on what the last one left on disk: it watches before its login.
+        QVERIFY(restartClient());
+        QMBehaviorForm::watchOpenOutcomes();
+        host = std::make_unique<QMScreenHost>();
+        QVERIFY(qmLogIn("channel1", "888888"));
+        QVERIFY(!QMMoneyNotice::shownForTesting().isEmpty());
+        QCOMPARE(QMMoneyNotice::shownForTesting().first(), told(kOutcomeInterruptedMsg, "withdraw"));
+        if (carriedOut) {
+            QVERIFY(waitForNotice(told(kOutcomeDoneMsg, "withdraw", "270.00")));
+            QCOMPARE(QMMoneyNotice::shownForTesting(),
+                     (QStringList{told(kOutcomeInterruptedMsg, "withdraw"), told(kOutcomeDoneMsg, "withdraw", "270.00")}));
+            readNotice();
+            QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings));
+            const QPointer<QPushButton> button = open("withdraw");
+            QVERIFY(button);
+            QCOMPARE(shownBalance(), QString("270.00"));
+        } else {
+            // Read, the alert leaves the outcome open: a tap reads the server and sends nothing.
+            QVERIFY(qmWaitUntilQuiet());
+            readNotice();
+            const QPointer<QPushButton> button = open("withdraw");
+            QVERIFY(button);
+            QVERIFY(qmWaitUntilQuiet());
+            qmTap(button);
+            QVERIFY(qmWaitUntil(
+                [&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, "withdraw").section("请", 0, 0)); }));
+            QVERIFY(qmWaitUntilQuiet());
+            QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings));
+        }
+        QCOMPARE(sent("withdraw"), 1);
+    }
+
+    void lookOfAnAccountThatLeft_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("other");  // who logs in while the look is under way
+        QTest::addColumn<QString>("figure"); // what the other account holds of that money
+        for (const char *action : {"coins", "withdraw", "settle"}) {
+            const char *other = QString(action) == "withdraw" ? "player1" : "13800138000";
+            QTest::addRow("%s, the other's figure as if it were spent", action) << action << other << "spent";
+            QTest::addRow("%s, the other's figure unchanged", action) << action << other << "unchanged";
+        }
+        QTest::addRow("coins, the other has a watch of its own") << "coins" << "13800138000" << "watched";
+    }
+    // An outcome of one account is open and its check is under way (its spendings read, held)
+    // when the user logs out and another account logs in. The check ends there: nothing is read
+    // with the other's login, nothing is decided from the other's figures, nothing is said in the
+    // other's session, and the other's own watch runs on. The outcome is still open for its owner.
+    void lookOfAnAccountThatLeft()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, other);
+        QFETCH(QString, figure);
+        const MoneyActionRow &a = row(action);
+        QMBehaviorForm::setOutcomeWatchForTesting(60000, 100);
+        QMSampleAccount *owner = logInFor(action);
+        QVERIFY(owner);
+        const QPointer<QPushButton> button = open(action);
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        // Cut before the server: nothing moved, but the client cannot know.
+        qmCan(**server, a.ac, a.op, "drop", 1);
+        qmTap(button);
+        QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
+        QVERIFY(qmWaitUntilQuiet());
+        const QString spends = spendsOf(action);
+        const QString listOp = spendsEarnings(action) ? "spending" : "list";
+        const QString listAc = spendsEarnings(action) ? "profit" : spends == kSpendsCoins ? "recharge" : "quanrecharge";
+        // The watch's next check: its spendings held.
+        QMCannedAnswer held;
+        held.actsLate = true;
+        held.held = true;
+        (*server)->setCannedAnswer(listAc, listOp, held, 1);
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+
+        QMSampleAccount *next = (*server)->accountByName(other);
+        if (figure == "spent") {
+            const qint64 amount = qint64(QString(a.amount).toDouble() * 100);
+            next->earnings = QMSampleWalletMoney(32000 - amount);
+            next->money = QMSampleWalletMoney(12000 - amount);
+        } else {
+            next->earnings = "320.00";
+            next->money = "120.00";
+        }
+        host.reset();
+        if (figure == "watched") {
+            // An open outcome of the other's own, from an earlier run.
+            QMMoneySpending mine = QMBehaviorForm::spendingOf(kSpendsCoins, "平台币兑换代金券", "平台币", 500, "120.00");
+            mine.listedBefore = QStringList();
+            QMMoneyOutcomeWatch::book().open(next->uid, mine);
+        }
+        // The owner's check is still held: the other logs in meanwhile.
+        QMUserAPIManager::logoutLocally();
+        auto in = std::make_shared<bool>(false);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), false, other,
+                                                      other == "player1" ? "123456" : "654321", [in] { *in = true; },
+                                                      nullptr);
+        QVERIFY(qmWaitUntil([&] { return *in && QMLoignModel::shareQMLogin()->uid() == next->uid; }));
+        host = std::make_unique<QMScreenHost>();
+        qmSettle(300);
+        QCOMPARE((*server)->heldAnswers(), 1);
+        // What the owner's outcome said is gone with its session.
+        QCOMPARE(noticeShown(), QString());
+        (*server)->clearRequests();
+        const QStringList toldBefore = QMMoneyNotice::shownForTesting();
+
+        (*server)->clearCannedAnswers();
+        (*server)->releaseHeldAnswers();
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
+        QVERIFY(qmWaitUntilQuiet());
+        // Nothing read with the other's login for the owner's outcome, nothing said.
+        const auto reads = [&](const QString &ac, const QString &op) { return (*server)->requestsFor(ac, op).size(); };
+        if (figure != "watched") {
+            QCOMPARE(reads("common", "recache"), 0);
+            QCOMPARE(reads("unionapp", ""), 0);
+        }
+        QCOMPARE(QMMoneyNotice::shownForTesting(), toldBefore);
+        QCOMPARE(noticeShown(), QString());
+        const auto kept = QMMoneyOutcomeWatch::book().outcome(owner->uid, spends);
+        QVERIFY(kept);
+        QCOMPARE(kept->state, QMMoneyOutcomeBook::State::Open);
+        if (figure == "watched") {
+            // The other's watch reads on, every 100 ms.
+            const qsizetype seen = reads("recharge", "list");
+            QVERIFY(qmWaitUntil([&] { return reads("recharge", "list") >= seen + 3; }));
+        }
     }
 
     void answerForAnAccountThatLeft_data()

@@ -25,6 +25,7 @@ QMMoneySpending coinExchange(std::optional<QStringList> listed = QStringList{"R1
     s.spends = kSpendsCoins;
     s.operation = "平台币兑换代金券";
     s.moneyName = "平台币";
+    s.kind = kKindIntoVouchers;
     s.amountCents = 800;
     s.beforeCents = 11200;
     s.listedBefore = std::move(listed);
@@ -45,7 +46,8 @@ class MoneyOutcomeBookTest : public QObject
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<QSettings> store;
-    qint64 now = kStart;
+    qint64 now = kStart; // the steady clock the watch is timed by
+    qint64 wall = kStart; // the time of day, which anyone may set
     std::unique_ptr<QMMoneyOutcomeBook> book;
 
     // A read taken `afterMs` after the failure.
@@ -60,7 +62,8 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         store = std::make_unique<QSettings>(dir->filePath("outcomes.ini"), QSettings::IniFormat);
         now = kStart + 30'000; // the request failed after its 30 s
-        book = std::make_unique<QMMoneyOutcomeBook>(store.get(), [this] { return now; }, kWatch);
+        wall = now;
+        book = std::make_unique<QMMoneyOutcomeBook>(store.get(), [this] { return now; }, [this] { return wall; }, kWatch);
     }
 
     void decidedByWhatTheReadShows_data()
@@ -76,8 +79,10 @@ private slots:
             return std::optional<QList<QMSpendingLine>>(lines(l));
         };
         const std::optional<QList<QMSpendingLine>> unread;
-        const auto ours = QMSpendingLine{"R101", "-", "8.00"};
-        const auto old = QMSpendingLine{"R100", "-", "5.00"};
+        const auto ours = QMSpendingLine{"R101", "-", "8.00", "兑换代金券"};
+        const auto old = QMSpendingLine{"R100", "-", "5.00", "兑换代金券"};
+        // A spending of the same money and amount, of another kind (spent in a game).
+        const auto otherKind = QMSpendingLine{"R101", "-", "8.00", "游戏内消费"};
         const std::optional<State> open = State::Open;
 
         QTest::newRow("listed as a new spending of its amount") << coinExchange() << 5'000LL
@@ -91,8 +96,9 @@ private slots:
             << 10399LL;
         QTest::newRow("no list, the balance fell by the amount") << coinExchange(std::nullopt) << 5'000LL
             << std::optional<QString>("104") << unread << std::optional(State::Done) << 10400LL;
-        QTest::newRow("list unreadable now, the balance fell by the amount") << coinExchange() << 5'000LL
-            << std::optional<QString>("104.00") << unread << std::optional(State::Done) << 10400LL;
+        QTest::newRow("its amount listed by a record that names no kind") << coinExchange() << 5'000LL
+            << std::optional<QString>("104.00") << listed({{"R101", "-", "8.00"}, old}) << std::optional(State::Done)
+            << 10400LL;
 
         // An amount that is not known is matched by no listed spending.
         QMMoneySpending noAmount = coinExchange();
@@ -103,6 +109,14 @@ private slots:
             << std::optional<QString>("104.00") << listed({ours, old}) << std::optional(State::Undecided) << 10400LL;
 
         // Not evidence: the outcome stays open.
+        // The list was read before it went out: the balance alone decides nothing.
+        QTest::newRow("list unreadable now, the balance fell by the amount") << coinExchange() << 5'000LL
+            << std::optional<QString>("104.00") << unread << open << -1LL;
+        QTest::newRow("list unreadable now, the balance unchanged after the watch") << coinExchange()
+            << kWatch + 0LL << std::optional<QString>("112.00") << unread << open << -1LL;
+        // The same amount, of another kind, is not this spending.
+        QTest::newRow("another kind of the same amount listed") << coinExchange() << 5'000LL
+            << std::optional<QString>("104.00") << listed({otherKind, old}) << open << -1LL;
         QTest::newRow("income: a rise, nothing listed") << coinExchange() << 5'000LL
             << std::optional<QString>("120.00") << listed({old}) << open << -1LL;
         QTest::newRow("no list, a rise") << coinExchange(std::nullopt) << 5'000LL << std::optional<QString>("120.00")
@@ -131,6 +145,9 @@ private slots:
             << std::optional<QString>("112.00") << listed({}) << std::optional<State>() << -1LL;
 
         // After the watch, what cannot be told apart is left to the user, told.
+        QTest::newRow("another kind of the same amount listed after the watch") << coinExchange() << kWatch + 0LL
+            << std::optional<QString>("104.00") << listed({otherKind, old}) << std::optional(State::Undecided)
+            << 10400LL;
         QTest::newRow("another spending listed after the watch") << coinExchange() << kWatch + 0LL
             << std::optional<QString>("102.00") << listed({{"R101", "-", "10.00"}, old})
             << std::optional(State::Undecided) << 10200LL;
@@ -190,7 +207,8 @@ private slots:
         QVERIFY(book->kept(kAccount).isEmpty());
     }
 
-    // Kept per account and money, in the store, as a new run reads it.
+    // Kept per account and money, in the store, as a new run reads it: the watch starts again in
+    // full, however much later the new run comes.
     void keptPerAccountAcrossRuns()
     {
         book->open(kAccount, coinExchange());
@@ -199,64 +217,176 @@ private slots:
         book->open("2002", earnings);
         store->sync();
         QSettings again(store->fileName(), QSettings::IniFormat);
-        QMMoneyOutcomeBook next(&again, [this] { return now; }, kWatch);
+        now += 10LL * kWatch;
+        QMMoneyOutcomeBook next(&again, [this] { return now; }, [this] { return wall; }, kWatch);
         QCOMPARE(next.kept(kAccount), QStringList{kSpendsCoins});
         QCOMPARE(next.kept("2002"), QStringList{kSpendsEarnings});
         const auto o = next.outcome(kAccount, kSpendsCoins);
         QVERIFY(o);
         QCOMPARE(o->spending.operation, QString("平台币兑换代金券"));
+        QCOMPARE(o->spending.kind, kKindIntoVouchers);
         QCOMPARE(o->spending.amountCents, 800);
         QCOMPARE(o->spending.beforeCents, 11200);
         QCOMPARE(o->spending.listedBefore, std::optional<QStringList>(QStringList{"R100", "R099"}));
-        QCOMPARE(o->failedAt, now);
+        QCOMPARE(o->failedAt, wall);
+        QVERIFY(!o->interrupted);
         QCOMPARE(next.watchLeftMs(kAccount, kSpendsCoins), kWatch);
         QVERIFY(!next.outcome("3003", kSpendsCoins));
     }
 
+    // The record is written before the request leaves. Its answer ends it; a failure after it may
+    // have reached the server opens it; a run that ended with it under way leaves it for the next,
+    // which finds it open, not known, and watches it in full.
+    void writtenBeforeItLeaves_data()
+    {
+        using State = QMMoneyOutcomeBook::State;
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<std::optional<State>>("state"); // in this run
+        QTest::addColumn<std::optional<State>>("nextRun");
+        QTest::addColumn<bool>("interrupted"); // as the next run finds it
+        QTest::newRow("under way") << "nothing" << std::optional(State::Sending) << std::optional(State::Open) << true;
+        QTest::newRow("answered") << "answer" << std::optional<State>() << std::optional<State>() << false;
+        QTest::newRow("failed") << "failure" << std::optional(State::Open) << std::optional(State::Open) << false;
+        QTest::newRow("answered after a later spending was written") << "later" << std::optional(State::Sending)
+                                                                      << std::optional(State::Open) << true;
+    }
+    void writtenBeforeItLeaves()
+    {
+        using State = QMMoneyOutcomeBook::State;
+        QFETCH(QString, then);
+        QFETCH(std::optional<State>, state);
+        QFETCH(std::optional<State>, nextRun);
+        QFETCH(bool, interrupted);
+        const std::optional<QString> id = book->sending(kAccount, coinExchange());
+        QVERIFY(id);
+        // On disk before it goes: another reader of the file sees it.
+        QCOMPARE(QSettings(store->fileName(), QSettings::IniFormat)
+                     .value("MoneyOutcomes/" + kAccount + "/" + kSpendsCoins + "/state")
+                     .toString(),
+                 QString("sending"));
+        QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), 0);
+        if (then == "answer") {
+            book->settled(kAccount, kSpendsCoins, *id);
+        } else if (then == "failure") {
+            now += 1'000;
+            book->failed(kAccount, kSpendsCoins, *id);
+            QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), kWatch);
+        } else if (then == "later") {
+            // The answer of an earlier spending ends nothing of the one written since.
+            book->settled(kAccount, kSpendsCoins, *id);
+            QVERIFY(book->sending(kAccount, coinExchange()));
+            book->settled(kAccount, kSpendsCoins, *id);
+        }
+        const auto o = book->outcome(kAccount, kSpendsCoins);
+        QCOMPARE(o ? std::optional(o->state) : std::nullopt, state);
+
+        book->forgetRun();
+        now += 3'600'000;
+        const auto found = book->outcome(kAccount, kSpendsCoins);
+        QCOMPARE(found ? std::optional(found->state) : std::nullopt, nextRun);
+        if (found) {
+            QCOMPARE(found->interrupted, interrupted);
+            QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), kWatch);
+            // It is decided as any open outcome is.
+            QCOMPARE(book->read(kAccount, kSpendsCoins,
+                                QMMoneyRead{now, "104.00", lines({{"R101", "-", "8.00"}, {"R100", "-", "5.00"}})}),
+                     std::optional(State::Done));
+        }
+    }
+
+    // A record that cannot be written first keeps its request from leaving.
+    void notWrittenNotSent()
+    {
+        // A folder where the file should be: nothing can be written there.
+        QSettings unwritable(dir->path(), QSettings::IniFormat);
+        QMMoneyOutcomeBook b(&unwritable, [this] { return now; }, [this] { return wall; }, kWatch);
+        QVERIFY(!b.sending(kAccount, coinExchange()));
+        QVERIFY(!b.outcome(kAccount, kSpendsCoins));
+    }
+
+    // A read taken for an outcome that has ended since decides nothing of the one after it.
+    void aReadOfAnEarlierOutcome()
+    {
+        const std::optional<QString> first = book->sending(kAccount, coinExchange());
+        QVERIFY(first);
+        book->failed(kAccount, kSpendsCoins, *first);
+        book->close(kAccount, kSpendsCoins);
+        book->open(kAccount, coinExchange());
+        now += kWatch;
+        QCOMPARE(book->read(kAccount, kSpendsCoins, QMMoneyRead{now, "112.00", lines({})}, *first),
+                 std::optional(QMMoneyOutcomeBook::State::Open));
+        QVERIFY(book->outcome(kAccount, kSpendsCoins));
+    }
+
     void corruptStoredValues_data()
     {
+        using State = QMMoneyOutcomeBook::State;
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<qint64>("watchLeft"); // what is left of the watch, read now
-        QTest::newRow("failed at the smallest time") << "failedAt" << QString::number(LLONG_MIN) << 0LL;
-        QTest::newRow("failed at the largest time") << "failedAt" << QString::number(LLONG_MAX) << qint64(kWatch);
-        QTest::newRow("failed at no time") << "failedAt" << "abc" << 0LL;
-        QTest::newRow("failed at a time past 64 bits") << "failedAt" << "99999999999999999999999" << 0LL;
-        QTest::newRow("sent at the smallest time") << "sentAt" << QString::number(LLONG_MIN) << qint64(kWatch);
-        QTest::newRow("an amount of text") << "amount" << "abc" << qint64(kWatch);
-        QTest::newRow("an amount past any balance") << "amount" << QString::number(LLONG_MAX) << qint64(kWatch);
-        QTest::newRow("a balance of true") << "before" << "true" << qint64(kWatch);
-        QTest::newRow("a list of too many") << "listed" << QString("a,").repeated(500) << qint64(kWatch);
-        QTest::newRow("a state of nonsense") << "state" << "whatever" << qint64(kWatch);
+        QTest::addColumn<std::optional<State>>("state"); // what a read long after decides
+        // Times are for the record: whatever they hold, the watch runs in full.
+        QTest::newRow("failed at the smallest time") << "failedAt" << QString::number(LLONG_MIN) << std::optional(State::Done);
+        QTest::newRow("failed at the largest time") << "failedAt" << QString::number(LLONG_MAX) << std::optional(State::Done);
+        QTest::newRow("failed at no time") << "failedAt" << "abc" << std::optional(State::Done);
+        QTest::newRow("failed at a time past 64 bits") << "failedAt" << "99999999999999999999999"
+                                                       << std::optional(State::Done);
+        QTest::newRow("sent at the smallest time") << "sentAt" << QString::number(LLONG_MIN) << std::optional(State::Done);
+        // A figure that is no figure proves nothing: no listed spending is taken for it.
+        QTest::newRow("an amount of text") << "amount" << "abc" << std::optional(State::Undecided);
+        QTest::newRow("an amount past any balance") << "amount" << QString::number(LLONG_MAX)
+                                                    << std::optional(State::Undecided);
+        QTest::newRow("a balance of true") << "before" << "true" << std::optional(State::Done);
+        // No list before: the balance, which fell by the amount, decides.
+        QTest::newRow("a list of too many") << "listed" << QString("a,").repeated(500) << std::optional(State::Done);
+        QTest::newRow("a state of nonsense") << "state" << "whatever" << std::optional(State::Done);
+        QTest::newRow("the kind of another spending") << "kind" << kKindWithdrawal << std::optional(State::Undecided);
+        QTest::newRow("no id (an older run's)") << "id" << "" << std::optional(State::Done);
     }
     // Whatever the file holds, the watch ends within its length, no arithmetic overflows (the
     // sanitizers watch), and a figure that is no figure proves nothing.
     void corruptStoredValues()
     {
+        using State = QMMoneyOutcomeBook::State;
         QFETCH(QString, key);
         QFETCH(QString, value);
-        QFETCH(qint64, watchLeft);
+        QFETCH(std::optional<State>, state);
         book->open(kAccount, coinExchange());
         store->setValue("MoneyOutcomes/" + kAccount + "/" + kSpendsCoins + "/" + key, value);
         const auto o = book->outcome(kAccount, kSpendsCoins);
         QVERIFY(o);
-        QVERIFY(o->failedAt >= 0 && o->failedAt <= now);
-        QVERIFY(o->spending.sentAt >= 0 && o->spending.sentAt <= o->failedAt);
-        QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), watchLeft);
-        // A read far in the future decides it one way or the other, without overflow.
+        QCOMPARE(o->state, State::Open);
+        QVERIFY(o->failedAt >= 0 && o->spending.sentAt >= 0);
+        QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), kWatch);
+        // A read far in the future, which lists this spending above those listed before.
         now = LLONG_MAX / 2;
-        const auto state = book->read(kAccount, kSpendsCoins, QMMoneyRead{now, "112.00", lines({{"R100", "-", "5.00"}})});
-        QVERIFY(!state || *state != QMMoneyOutcomeBook::State::Open || key == "listed");
+        QCOMPARE(book->read(kAccount, kSpendsCoins,
+                            QMMoneyRead{now, "104.00", lines({{"R101", "-", "8.00", "兑换代金券"}, {"R100", "-", "5.00"}})}),
+                 state);
     }
 
-    // A clock put back starts the watch again from now: it still ends within its length.
-    void clockPutBack()
+    void clockStepped_data()
     {
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("put forward an hour") << 3'600'000LL;
+        QTest::newRow("put back an hour") << -3'600'000LL;
+        QTest::newRow("put forward a year") << 365LL * 24 * 3'600'000;
+    }
+    // The time of day stepped (an NTP step after a resume, a hand): the watch runs on its own
+    // clock. Five seconds after the failure a read that shows nothing new closes nothing; once
+    // the watch is over, it does.
+    void clockStepped()
+    {
+        QFETCH(qint64, step);
         book->open(kAccount, coinExchange());
-        now -= 3'600'000;
-        QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), kWatch);
+        wall += step;
+        now += 5'000;
+        QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), kWatch - 5'000);
+        QCOMPARE(book->read(kAccount, kSpendsCoins, QMMoneyRead{now, "112.00", lines({{"R100", "-", "5.00"}})}),
+                 std::optional(QMMoneyOutcomeBook::State::Open));
         now += kWatch;
         QCOMPARE(book->watchLeftMs(kAccount, kSpendsCoins), 0);
+        QCOMPARE(book->read(kAccount, kSpendsCoins, QMMoneyRead{now, "112.00", lines({{"R100", "-", "5.00"}})}),
+                 std::optional<QMMoneyOutcomeBook::State>());
     }
 
     void figures_data()

@@ -128,13 +128,14 @@ qint64 typedCents(const QString &text)
 }
 
 QMMoneySpending spendingOf(const QString &spends, const QString &operation, const QString &moneyName,
-                           qint64 amountCents, const QString &balance, const QString &appid)
+                           qint64 amountCents, const QString &balance, const QString &appid, const QString &kind)
 {
     QMMoneySpending s;
     s.spends = spends;
     s.operation = operation;
     s.moneyName = moneyName;
     s.appid = appid;
+    s.kind = kind;
     s.amountCents = amountCents;
     s.beforeCents = QMMoneyOutcomeBook::cents(balance).value_or(-1);
     return s;
@@ -174,15 +175,16 @@ void MoneyAction::afterCheck(QObject *trigger, std::function<void(const QMHold &
             return;
         }
         if (outcome->state != QMMoneyOutcomeBook::State::Open) {
-            // Told, and not read yet: it is said again, and nothing goes out.
+            // Under way, or told and not read yet: it is said again, and nothing goes out.
             watch->tell(account, spends);
             return;
         }
-        // Open: the server is read first, and decides what this tap does.
+        // Open: the server is read first, and decides what this tap does. A look that ends
+        // because the account left calls nothing: the tap ends unsaid.
         const MoneyAction self = *this;
         watch->readNow(account, QMCaller(m_form.data(), QMFeedback::BlockingSpinner),
                        [self, hold, go, account, spends, watch = QPointer<QMMoneyOutcomeWatch>(watch)] {
-                           if (!self.m_form)
+                           if (!self.m_form || uid() != account)
                                return;
                            const auto now = QMMoneyOutcomeWatch::book().outcome(account, spends);
                            if (!now) {
@@ -190,14 +192,9 @@ void MoneyAction::afterCheck(QObject *trigger, std::function<void(const QMHold &
                                go(hold);
                                return;
                            }
-                           // Open still: why it waits, and the figures the read found. Decided:
-                           // told, and shown on the forms, as the read decided it.
-                           if (now->state != QMMoneyOutcomeBook::State::Open)
-                               return;
-                           if (watch)
+                           // Open still: why it waits. Decided: told as the read decided it.
+                           if (now->state == QMMoneyOutcomeBook::State::Open && watch)
                                watch->tell(account, spends);
-                           if (self.m_show)
-                               self.m_show([hold] {});
                        });
     });
 }
@@ -212,6 +209,9 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
         spending.spends, QMCaller(m_form.data(), QMFeedback::BlockingSpinner),
         [self, hold, send, account, described = spending](const std::optional<QList<QMSpendingLine>> &lines,
                                                           const QMError &error) {
+            // The tap was the account's that held the session: another's goes nowhere.
+            if (uid() != account)
+                return;
             if (!lines && !error.refused) {
                 // Not read, so nothing is sent: the layer said why it sent nothing, or the login
                 // that asked has ended; otherwise the network failed, in the form's own words.
@@ -227,22 +227,35 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
                     ids << line.id;
                 spending.listedBefore = ids;
             }
-            spending.sentAt = QMMoneyOutcomeWatch::book().now();
-            send(hold, [self, hold, account, spending](const QMError &failure) {
-                if (failure.code == QMHTTPSessionManager::kCredentialsWithheldError)
+            // Written down, on disk, before a byte goes: however this run ends, the next finds it.
+            QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
+            const std::optional<QString> id = book.sending(account, spending);
+            if (!id) {
+                QMProgressHUD::showMsgWithoutView(kOutcomeNotRecordedMsg);
+                return;
+            }
+            const QString spends = spending.spends;
+            MoneyReply reply;
+            reply.accepted = [account, spends, id = *id] { QMMoneyOutcomeWatch::book().settled(account, spends, id); };
+            reply.failed = [self, hold, account, spends, id = *id](const QMError &failure) {
+                QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
+                // An answer came (a refusal, or one dropped for a login that has ended), or the
+                // request never left: what became of it is known.
+                if (failure.refused || failure.code == QMHTTPSessionManager::kLoginChangedError ||
+                    failure.code == QMHTTPSessionManager::kCredentialsWithheldError) {
+                    book.settled(account, spends, id);
                     return;
+                }
                 if (!mayHaveReachedServer(failure)) {
+                    book.settled(account, spends, id);
                     QMCaller(self.m_notSent).failed();
                     return;
                 }
-                // The form shows what the first read found, keeping the trigger until it is on it
-                // (a read that decided the outcome has shown it on the forms already).
-                QMMoneyOutcomeWatch::instance()->opened(account, spending, [self, hold, account, spends = spending.spends] {
-                    const auto now = QMMoneyOutcomeWatch::book().outcome(account, spends);
-                    if (now && now->state == QMMoneyOutcomeBook::State::Open && self.m_form && self.m_show)
-                        self.m_show([hold] {});
-                });
-            });
+                // The form shows what the first read found (the watch shows each read on the
+                // forms of the money), keeping the trigger until it is on it.
+                QMMoneyOutcomeWatch::instance()->opened(account, spends, id, [hold] {});
+            };
+            send(hold, reply);
         });
 }
 

@@ -48,16 +48,27 @@ void setOutcomeWatchForTesting(int watchMs, int checkEveryMs);
 // settings hold stays.
 void resetOutcomeWatchForTesting();
 
+// How a money action's request ended, which its sender hands to the request: `accepted` on the
+// server's success, `failed` as its failure callback (a refusal reaches it marked refused).
+struct MoneyReply
+{
+    std::function<void()> accepted;
+    QMFailureBlock failed;
+};
+
 // A money action of a form: a spending whose request may fail after it reached the server, which
 // may then carry it out all the same, at once or later (a server slower than our time-out). Before
 // it goes out, the money's list of spendings is read, so that a later read can tell this spending
-// from others; when it fails so, its outcome stays open for the account and the money
-// (QMMoneyOutcomeBook) until a read of the server decides it, and the user is told at each step
-// (QMMoneyOutcomeWatch). While it is open, a tap that spends the same money, on this form or
-// another, reads the server first and goes out only once the outcome closed as not done; once it
-// is told as done, nothing goes out until the user has read that. A request that never reached the
-// server (no connection, a proxy that refused it) leaves nothing open, and one the request layer
-// did not send (another user's listener) says only the layer's word.
+// from others, and the spending is written down (QMMoneyOutcomeBook), on disk, owned by the
+// account: an answer ends the record; a failure after it may have reached the server, or a run
+// that ends before the answer, leaves it open for the account and the money until a read of the
+// server decides it, and the user is told at each step (QMMoneyOutcomeWatch). While it is open, a
+// tap that spends the same money, on this form or another, reads the server first and goes out
+// only once the outcome closed as not done; once it is told as done, nothing goes out until the
+// user has read that. A request that never reached the server (no connection, a proxy that
+// refused it) leaves nothing open, and one the request layer did not send (another user's
+// listener) says only the layer's word. A tap whose account leaves the session before its request
+// goes sends nothing.
 class MoneyAction
 {
 public:
@@ -67,9 +78,9 @@ public:
     // What a tap spends, read from the form as it stands: the money, the operation and the
     // balance's names, the amount it takes and the balance now.
     using Describe = std::function<QMMoneySpending()>;
-    // Sends the request with the hold of the tap and the failure callback to give it. The request's
-    // caller says no failure itself: the action does.
-    using Send = std::function<void(const QMHold &hold, const QMFailureBlock &failed)>;
+    // Sends the request with the hold of the tap and the reply's callbacks. The request's caller
+    // says no failure itself: the action does.
+    using Send = std::function<void(const QMHold &hold, const MoneyReply &reply)>;
 
     // `notSent` is the form's own word for a request that never reached the server
     // (QMFeedback::FailureToast or QMFeedback::NoNetworkToast).
@@ -96,8 +107,10 @@ private:
 qint64 typedCents(const QString &text);
 // What a tap spends: of `spends`, told as `operation` on the balance `moneyName`, which shows
 // `balance` now; `amountCents` as typedCents gives it.
+// `kind` is the word the server's record of it holds (kKindWithdrawal...).
 QMMoneySpending spendingOf(const QString &spends, const QString &operation, const QString &moneyName,
-                           qint64 amountCents, const QString &balance, const QString &appid = QString());
+                           qint64 amountCents, const QString &balance, const QString &appid = QString(),
+                           const QString &kind = QString());
 
 // A captioned row of a form grid.
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field);

@@ -9,7 +9,6 @@
 #include "Platform/QMAlertController.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QHash>
 #include <algorithm>
 #include <memory>
@@ -21,8 +20,9 @@ namespace {
 struct Word
 {
     QString key;
-    QString text;
+    QMMoneyNotice::Text text;
     std::function<void()> read;
+    bool live = false;
 };
 
 struct NoticeState
@@ -31,6 +31,7 @@ struct NoticeState
     Word shownWord;
     QList<Word> waiting;
     QStringList history;
+    QPointer<QTimer> ticker;
 };
 
 NoticeState &notices()
@@ -41,6 +42,35 @@ NoticeState &notices()
 
 void showNext();
 
+// A live word is said anew each second while it is shown.
+void tick()
+{
+    NoticeState &n = notices();
+    if (!n.shown || !n.shownWord.live || !n.shownWord.text)
+        return;
+    const QString text = n.shownWord.text();
+    if (text != n.shown->message())
+        n.shown->setMessage(text);
+}
+
+void keepTicking()
+{
+    NoticeState &n = notices();
+    const bool live = n.shown && n.shownWord.live;
+    if (!live) {
+        if (n.ticker)
+            n.ticker->stop();
+        return;
+    }
+    if (!n.ticker) {
+        n.ticker = new QTimer(QCoreApplication::instance());
+        n.ticker->setInterval(1000);
+        QObject::connect(n.ticker, &QTimer::timeout, n.ticker, &tick);
+    }
+    if (!n.ticker->isActive())
+        n.ticker->start();
+}
+
 void present(Word word)
 {
     NoticeState &n = notices();
@@ -50,7 +80,8 @@ void present(Word word)
         n.waiting.prepend(std::move(word));
         return;
     }
-    auto *alert = new QMAlertController(kOutcomeTitle, word.text);
+    const QString text = word.text ? word.text() : QString();
+    auto *alert = new QMAlertController(kOutcomeTitle, text);
     alert->addAction(kOutcomeReadTitle, QMAlertController::Cancel, [alert] {
         NoticeState &s = notices();
         if (s.shown != alert)
@@ -58,14 +89,16 @@ void present(Word word)
         const std::function<void()> read = s.shownWord.read;
         s.shown = nullptr;
         s.shownWord = {};
+        keepTicking();
         if (read)
             read();
         showNext();
     });
     n.shown = alert;
-    n.history << word.text;
+    n.history << text;
     n.shownWord = std::move(word);
     alert->present(window);
+    keepTicking();
 }
 
 void showNext()
@@ -76,21 +109,23 @@ void showNext()
     present(n.waiting.takeFirst());
 }
 
-} // namespace
-
-bool QMMoneyNotice::replace(const QString &key, const QString &text, std::function<void()> read)
+bool replaceWord(const QString &key, QMMoneyNotice::Text text, bool live, std::function<void()> read)
 {
     NoticeState &n = notices();
     if (n.shown && n.shownWord.key == key) {
-        n.shownWord.text = text;
+        n.shownWord.text = std::move(text);
+        n.shownWord.live = live;
         n.shownWord.read = std::move(read);
-        n.shown->setMessage(text);
-        n.history << text;
+        const QString now = n.shownWord.text ? n.shownWord.text() : QString();
+        n.shown->setMessage(now);
+        n.history << now;
+        keepTicking();
         return true;
     }
     for (Word &w : n.waiting) {
         if (w.key == key) {
-            w.text = text;
+            w.text = std::move(text);
+            w.live = live;
             w.read = std::move(read);
             return true;
         }
@@ -98,11 +133,47 @@ bool QMMoneyNotice::replace(const QString &key, const QString &text, std::functi
     return false;
 }
 
+void tellWord(const QString &key, QMMoneyNotice::Text text, bool live, std::function<void()> read)
+{
+    if (replaceWord(key, text, live, read))
+        return;
+    notices().waiting.append({key, std::move(text), std::move(read), live});
+    showNext();
+}
+
+QMMoneyNotice::Text fixed(const QString &text)
+{
+    return [text] { return text; };
+}
+
+} // namespace
+
+bool QMMoneyNotice::replace(const QString &key, const QString &text, std::function<void()> read)
+{
+    return replaceWord(key, fixed(text), false, std::move(read));
+}
+
 void QMMoneyNotice::tell(const QString &key, const QString &text, std::function<void()> read)
 {
-    if (replace(key, text, read))
-        return;
-    notices().waiting.append({key, text, std::move(read)});
+    tellWord(key, fixed(text), false, std::move(read));
+}
+
+void QMMoneyNotice::tellLive(const QString &key, Text text, std::function<void()> read)
+{
+    tellWord(key, std::move(text), true, std::move(read));
+}
+
+void QMMoneyNotice::takeBackAllBut(const QString &keep)
+{
+    NoticeState &n = notices();
+    n.waiting.removeIf([&keep](const Word &w) { return keep.isEmpty() || !w.key.startsWith(keep); });
+    if (n.shown && (keep.isEmpty() || !n.shownWord.key.startsWith(keep))) {
+        QPointer<QMAlertController> alert = n.shown;
+        n.shown = nullptr;
+        n.shownWord = {};
+        keepTicking();
+        alert->dismiss();
+    }
     showNext();
 }
 
@@ -121,6 +192,7 @@ void QMMoneyNotice::resetForTesting()
     NoticeState &n = notices();
     if (n.shown)
         n.shown->dismiss();
+    delete n.ticker.data();
     n = NoticeState();
 }
 
@@ -182,43 +254,188 @@ QList<QMSpendingLine> linesOf(const QList<QMBehaviorValueModel> &records)
         // A record without an order id is told apart by what it shows.
         const QString id = !r.orderid.isEmpty() ? r.orderid
                                                 : r.title + QLatin1Char('|') + r.amount + QLatin1Char('|') + r.dateline;
-        lines.append({id, r.operation, r.amount});
+        lines.append({id, r.operation, r.amount, r.title});
     }
     return lines;
 }
 
-// What one look at the server found; each part absent when its read failed.
-struct Look
-{
-    QString account;
-    qint64 askedAt = 0;
-    std::optional<QString> earnings;
-    std::optional<QString> coins;
-    QHash<QString, QString> vouchersOfGame;
-    QHash<QString, Spendings> spendings;
-    QString refused; // the server's reason, when it refused a read of the spendings
-};
+} // namespace
 
-// The reads of one step of a look, gathered: each read's callbacks hold a copy, and `then` runs
-// once the request layer has let the last of them go, however each request ended (a refusal of
-// some calls calls neither callback). A step that sent nothing goes on at once.
-class Step
+// One look at the server for the open outcomes of one account: its spendings, then its balances
+// (never older than the list they are told with), then what they decide. Every step goes out
+// only while that account holds the session, and each waits for the calls of the step before it
+// to have ended, however each ended. Ended early (the account left, the application quits), it
+// decides nothing, says nothing and sends nothing more.
+class QMMoneyLook : public QObject
 {
 public:
-    explicit Step(std::function<void()> then) : m_then(std::move(then)) {}
-    ~Step()
+    QMMoneyLook(QMMoneyOutcomeWatch *watch, QString account, QList<QMMoneyOutcomeBook::Outcome> open,
+                const QMCaller &caller, std::function<void()> done)
+        : QObject(watch), m_watch(watch), m_account(std::move(account)), m_open(std::move(open)), m_caller(caller),
+          m_done(std::move(done))
     {
-        if (m_then)
-            m_then();
     }
-    Step(const Step &) = delete;
-    Step &operator=(const Step &) = delete;
+
+    const QString &account() const { return m_account; }
+    bool covers(const QString &spends) const
+    {
+        return std::any_of(m_open.cbegin(), m_open.cend(),
+                           [&spends](const QMMoneyOutcomeBook::Outcome &o) { return o.spending.spends == spends; });
+    }
+
+    void start()
+    {
+        m_askedAt = QMMoneyOutcomeWatch::book().now();
+        m_caller.began();
+        m_began = true;
+        if (!owned()) {
+            end();
+            return;
+        }
+        for (const QMMoneyOutcomeBook::Outcome &o : std::as_const(m_open)) {
+            const QString spends = o.spending.spends;
+            if (!o.spending.listedBefore)
+                continue;
+            QMMoneyOutcomeWatch::readSpendings(
+                spends, stepCaller(), [look = QPointer<QMMoneyLook>(this), spends](const Spendings &lines, const QMError &error) {
+                    if (!look)
+                        return;
+                    look->m_spendings.insert(spends, lines);
+                    if (!lines && error.refused)
+                        look->m_refused = error.message.isEmpty() ? QStringLiteral("未知原因") : error.message;
+                });
+        }
+        next(&QMMoneyLook::readBalances);
+    }
+
+    // Ends the look without deciding: nothing more goes out or is said.
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (m_began)
+            m_caller.ended();
+        m_done = {};
+        m_watch->lookEnded(this);
+        deleteLater();
+    }
 
 private:
-    std::function<void()> m_then;
-};
+    using Step = void (QMMoneyLook::*)();
 
-} // namespace
+    bool owned() const { return !m_ended && !m_watch->m_quitting && sessionUid() == m_account; }
+
+    // A caller for one call of the step under way: the next step goes once every such call ended.
+    QMCaller stepCaller()
+    {
+        ++m_pending;
+        return QMCaller().whenSettled([look = QPointer<QMMoneyLook>(this)](bool) {
+            if (look && !look->m_ended && --look->m_pending == 0 && look->m_then)
+                (look->*std::exchange(look->m_then, nullptr))();
+        });
+    }
+
+    // Runs `step` once the calls of this one have ended (at once when it sent none), if the
+    // account still holds the session.
+    void next(Step step)
+    {
+        m_then = step;
+        if (m_pending == 0)
+            (this->*std::exchange(m_then, nullptr))();
+    }
+
+    void readBalances()
+    {
+        if (!owned()) {
+            end();
+            return;
+        }
+        const auto spends = [this](bool vouchers) {
+            return std::any_of(m_open.cbegin(), m_open.cend(), [vouchers](const QMMoneyOutcomeBook::Outcome &o) {
+                return (o.spending.spends == kSpendsVouchers) == vouchers;
+            });
+        };
+        if (spends(false)) {
+            QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+                stepCaller(),
+                [look = QPointer<QMMoneyLook>(this)] {
+                    // The answer has just written the session's figures: the request road hands
+                    // on an account's answer only while its login holds the session.
+                    if (!look || !look->owned())
+                        return;
+                    const QMLoignModel *session = QMLoignModel::shareQMLogin();
+                    look->m_earnings = session->allEarnings();
+                    look->m_coins = session->money();
+                },
+                nullptr);
+        }
+        if (spends(true)) {
+            QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+                stepCaller(),
+                [look = QPointer<QMMoneyLook>(this)](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+                    if (!look)
+                        return;
+                    for (const QMBehaviorExchangeGameTicketModel &g : games)
+                        look->m_vouchersOfGame.insert(g.ID, g.daibi);
+                },
+                nullptr);
+        }
+        next(&QMMoneyLook::decide);
+    }
+
+    void decide()
+    {
+        if (!owned()) {
+            end();
+            return;
+        }
+        QMMoneyOutcomeWatch *watch = m_watch;
+        watch->m_refusedRead.insert(m_account, m_refused);
+        for (const QMMoneyOutcomeBook::Outcome &o : std::as_const(m_open)) {
+            const QString &spends = o.spending.spends;
+            QMMoneyRead read;
+            read.askedAt = m_askedAt;
+            if (spends == kSpendsEarnings)
+                read.figure = m_earnings;
+            else if (spends == kSpendsCoins)
+                read.figure = m_coins;
+            else if (m_vouchersOfGame.contains(o.spending.appid))
+                read.figure = m_vouchersOfGame.value(o.spending.appid);
+            read.spendings = m_spendings.value(spends);
+            // As it stands now: another look may have decided it meanwhile.
+            const auto was = QMMoneyOutcomeWatch::book().outcome(m_account, spends);
+            if (!was || was->id != o.id)
+                continue;
+            const auto after = QMMoneyOutcomeWatch::book().read(m_account, spends, read, o.id);
+            watch->decided(m_account, *was, after,
+                           read.figure ? QMMoneyOutcomeBook::cents(*read.figure).value_or(-1) : -1);
+        }
+        // What the read found is on the forms of those moneys, decided or not.
+        for (const QMMoneyOutcomeBook::Outcome &o : std::as_const(m_open))
+            watch->showOnForms(o.spending.spends);
+        std::function<void()> done = std::exchange(m_done, {});
+        end();
+        if (done)
+            done();
+    }
+
+    QMMoneyOutcomeWatch *m_watch;
+    QString m_account;
+    QList<QMMoneyOutcomeBook::Outcome> m_open;
+    QMCaller m_caller;
+    std::function<void()> m_done;
+    qint64 m_askedAt = 0;
+    int m_pending = 0;
+    Step m_then = nullptr;
+    bool m_began = false;
+    bool m_ended = false;
+    std::optional<QString> m_earnings;
+    std::optional<QString> m_coins;
+    QHash<QString, QString> m_vouchersOfGame;
+    QHash<QString, Spendings> m_spendings;
+    QString m_refused; // the server's reason, when it refused a read of the spendings
+};
 
 QMMoneyOutcomeWatch *QMMoneyOutcomeWatch::instance()
 {
@@ -245,36 +462,58 @@ QMMoneyOutcomeWatch::QMMoneyOutcomeWatch() : QObject(QCoreApplication::instance(
     m_clock.setTimerType(Qt::PreciseTimer);
     m_checkEveryMs = g_checkEveryMs;
     connect(&m_clock, &QTimer::timeout, this, [this] {
-        if (m_reading)
-            return;
-        m_reading = true;
-        readNow(sessionUid(), QMCaller(), [watch = QPointer<QMMoneyOutcomeWatch>(this)] {
-            if (watch)
-                watch->m_reading = false;
-        });
+        if (!m_timedLook)
+            look(sessionUid(), QMCaller(), {}, true);
     });
     // Another account, or the same one again: its own outcomes. Queued: a login writes the account
     // first and its other fields after it.
     connect(QMLoignModel::shareQMLogin(), &QMLoignModel::uidChanged, this, &QMMoneyOutcomeWatch::loggedIn,
             Qt::QueuedConnection);
+    // Nothing is asked or decided once the application quits: what is open stays open for the
+    // next run.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QMMoneyOutcomeWatch::quitting);
+}
+
+void QMMoneyOutcomeWatch::quitting()
+{
+    m_quitting = true;
+    m_clock.stop();
+    for (const QPointer<QMMoneyLook> &l : std::as_const(m_looks))
+        if (l)
+            l->end();
 }
 
 void QMMoneyOutcomeWatch::loggedIn()
 {
     const QString account = sessionUid();
     m_clock.stop();
-    if (account.isEmpty())
+    // Looks of an account that has left end unsaid, and what was said of its outcomes is taken
+    // back: it is told again at its next login. The one logged in has its own.
+    for (const QPointer<QMMoneyLook> &l : QList<QPointer<QMMoneyLook>>(m_looks))
+        if (l && l->account() != account)
+            l->end();
+    QMMoneyNotice::takeBackAllBut(account.isEmpty() ? QString() : noticeKey(account, QString()));
+    if (account.isEmpty() || m_quitting)
         return;
     bool open = false;
+    QStringList interrupted;
     for (const QString &spends : book().kept(account)) {
         const auto o = book().outcome(account, spends);
-        if (o && o->state == QMMoneyOutcomeBook::State::Open)
-            open = true;
-        else
+        if (!o || o->state == QMMoneyOutcomeBook::State::Sending)
+            continue;
+        if (o->state != QMMoneyOutcomeBook::State::Open) {
             tell(account, spends);
+            continue;
+        }
+        open = true;
+        // Never heard of: an earlier run ended with it under way.
+        if (o->interrupted)
+            interrupted << spends;
     }
     if (open)
         readNow(account, QMCaller(), {});
+    for (const QString &spends : std::as_const(interrupted))
+        tellOpen(account, spends, Said::Interrupted);
 }
 
 void QMMoneyOutcomeWatch::showOn(QObject *form, const QString &spends, const Show &show)
@@ -285,22 +524,35 @@ void QMMoneyOutcomeWatch::showOn(QObject *form, const QString &spends, const Sho
     m_forms.append({form, spends, show});
 }
 
-void QMMoneyOutcomeWatch::opened(const QString &account, const QMMoneySpending &spending, std::function<void()> read)
+void QMMoneyOutcomeWatch::showOnForms(const QString &spends)
 {
-    book().open(account, spending);
-    if (const auto o = book().outcome(account, spending.spends))
-        QMMoneyNotice::tell(noticeKey(account, spending.spends), said(kOutcomeUnknownMsg, *o));
-    readNow(account, QMCaller(), std::move(read));
+    for (const Form &f : QList<Form>(m_forms)) {
+        if (f.form && f.spends == spends && f.show)
+            f.show([] {});
+    }
 }
 
-void QMMoneyOutcomeWatch::readNow(const QString &account, const QMCaller &caller, std::function<void()> done)
+void QMMoneyOutcomeWatch::opened(const QString &account, const QString &spends, const QString &id,
+                                 std::function<void()> read)
+{
+    book().failed(account, spends, id);
+    // The read first: the alert says it is under way.
+    readNow(account, QMCaller(), std::move(read));
+    if (account == sessionUid())
+        tellOpen(account, spends, Said::Unknown);
+}
+
+void QMMoneyOutcomeWatch::look(const QString &account, const QMCaller &caller, std::function<void()> done, bool timed)
 {
     QList<QMMoneyOutcomeBook::Outcome> open;
-    if (!account.isEmpty() && account == sessionUid()) {
+    if (!m_quitting && !account.isEmpty() && account == sessionUid()) {
         for (const QString &spends : book().kept(account)) {
             const auto o = book().outcome(account, spends);
-            if (o && o->state == QMMoneyOutcomeBook::State::Open)
+            if (o && o->state == QMMoneyOutcomeBook::State::Open) {
                 open.append(*o);
+                if (book().watchLeftMs(account, spends) == 0)
+                    m_askedAfterWatch.insert(o->id);
+            }
         }
     }
     if (open.isEmpty()) {
@@ -309,81 +561,34 @@ void QMMoneyOutcomeWatch::readNow(const QString &account, const QMCaller &caller
             done();
         return;
     }
-    auto look = std::make_shared<Look>();
-    look->account = account;
-    look->askedAt = book().now();
-    m_lastAskedAt.insert(account, look->askedAt);
-    caller.began();
-    const auto decide = [watch = QPointer<QMMoneyOutcomeWatch>(this), look, open, caller, done] {
-        caller.ended();
-        if (watch) {
-            watch->m_refusedRead.insert(look->account, look->refused);
-            for (const QMMoneyOutcomeBook::Outcome &o : open) {
-                const QString &spends = o.spending.spends;
-                QMMoneyRead read;
-                read.askedAt = look->askedAt;
-                if (spends == kSpendsEarnings)
-                    read.figure = look->earnings;
-                else if (spends == kSpendsCoins)
-                    read.figure = look->coins;
-                else if (look->vouchersOfGame.contains(o.spending.appid))
-                    read.figure = look->vouchersOfGame.value(o.spending.appid);
-                read.spendings = look->spendings.value(spends);
-                // As it stands now: another look may have decided it meanwhile.
-                const auto was = book().outcome(look->account, spends);
-                if (!was)
-                    continue;
-                const auto after = book().read(look->account, spends, read);
-                watch->decided(look->account, *was, after,
-                               read.figure ? QMMoneyOutcomeBook::cents(*read.figure).value_or(-1) : -1);
-            }
-            watch->schedule(look->account);
-        }
-        if (done)
-            done();
-    };
-    // The balances once the spendings have come: a balance is then never older than the list it
-    // is told with.
-    const auto readBalances = [look, open, decide] {
-        const auto step = std::make_shared<Step>(decide);
-        const QMCaller quiet;
-        const bool balances = std::any_of(open.cbegin(), open.cend(), [](const QMMoneyOutcomeBook::Outcome &o) {
-            return o.spending.spends != kSpendsVouchers;
-        });
-        if (balances) {
-            QMMyAPIManager::userUpdataCompletionHandlerSuccess(
-                quiet,
-                [step, look] {
-                    // The answer has just written the session's figures.
-                    const QMLoignModel *session = QMLoignModel::shareQMLogin();
-                    look->earnings = session->allEarnings();
-                    look->coins = session->money();
-                },
-                [step](const QMError &) {});
-        }
-        const bool vouchers = std::any_of(open.cbegin(), open.cend(), [](const QMMoneyOutcomeBook::Outcome &o) {
-            return o.spending.spends == kSpendsVouchers;
-        });
-        if (vouchers) {
-            QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
-                quiet,
-                [step, look](const QList<QMBehaviorExchangeGameTicketModel> &games) {
-                    for (const QMBehaviorExchangeGameTicketModel &g : games)
-                        look->vouchersOfGame.insert(g.ID, g.daibi);
-                },
-                [step](const QMError &) {});
-        }
-    };
-    const auto step = std::make_shared<Step>(readBalances);
-    for (const QMMoneyOutcomeBook::Outcome &o : open) {
-        const QString spends = o.spending.spends;
-        if (o.spending.listedBefore)
-            readSpendings(spends, QMCaller(), [step, look, spends](const Spendings &lines, const QMError &error) {
-                look->spendings.insert(spends, lines);
-                if (!lines && error.refused)
-                    look->refused = error.message.isEmpty() ? QStringLiteral("未知原因") : error.message;
-            });
-    }
+    auto *l = new QMMoneyLook(this, account, open, caller, std::move(done));
+    m_looks.append(l);
+    if (timed)
+        m_timedLook = l; // the next read is scheduled as it ends
+    l->start();
+}
+
+void QMMoneyOutcomeWatch::readNow(const QString &account, const QMCaller &caller, std::function<void()> done)
+{
+    look(account, caller, std::move(done));
+}
+
+void QMMoneyOutcomeWatch::lookEnded(QMMoneyLook *ended)
+{
+    m_looks.removeIf([ended](const QPointer<QMMoneyLook> &l) { return !l || l == ended; });
+    if (m_timedLook == ended)
+        m_timedLook = nullptr;
+    schedule(ended->account());
+}
+
+bool QMMoneyOutcomeWatch::reading(const QString &account) const
+{
+    if (account != sessionUid() || m_quitting)
+        return false;
+    if (m_clock.isActive())
+        return true;
+    return std::any_of(m_looks.cbegin(), m_looks.cend(),
+                       [&account](const QPointer<QMMoneyLook> &l) { return l && l->account() == account; });
 }
 
 void QMMoneyOutcomeWatch::decided(const QString &account, const QMMoneyOutcomeBook::Outcome &was,
@@ -401,17 +606,50 @@ void QMMoneyOutcomeWatch::decided(const QString &account, const QMMoneyOutcomeBo
                                                             ? said(kOutcomeNotDoneMsg, was, figureText(figureCents))
                                                             : said(kOutcomeNotDoneNoFigureMsg, was));
     }
-    for (const Form &f : std::as_const(m_forms)) {
-        if (f.form && f.spends == spends && f.show)
-            f.show([] {});
-    }
+}
+
+QString QMMoneyOutcomeWatch::openText(const QString &account, const QString &spends, Said saying) const
+{
+    using State = QMMoneyOutcomeBook::State;
+    const auto o = book().outcome(account, spends);
+    if (!o)
+        return QString();
+    if (o->state == State::Sending)
+        return said(kOutcomeSendingMsg, *o);
+    // Why it waits: the server refused the check (a login that has ended, say), the watch goes
+    // on, or no read is being made.
+    const QString refused = m_refusedRead.value(account);
+    if (!refused.isEmpty())
+        return said(kOutcomeCheckRefusedMsg, *o, refused);
+    const qint64 left = book().watchLeftMs(account, spends);
+    if (saying == Said::Wait && left > 0)
+        return said(kOutcomeWaitMsg, *o, QString::number((left + 999) / 1000));
+    if (saying != Said::Wait && reading(account))
+        return said(saying == Said::Interrupted ? kOutcomeInterruptedMsg : kOutcomeUnknownMsg, *o);
+    return said(kOutcomeCannotCheckMsg, *o);
+}
+
+void QMMoneyOutcomeWatch::tellOpen(const QString &account, const QString &spends, Said saying)
+{
+    const QString key = noticeKey(account, spends);
+    const QPointer<QMMoneyOutcomeWatch> watch(this);
+    // Said anew while it shows: once told, the last text stands.
+    auto last = std::make_shared<QString>(openText(account, spends, saying));
+    QMMoneyNotice::tellLive(key, [watch, account, spends, saying, last] {
+        if (watch) {
+            const auto o = book().outcome(account, spends);
+            if (o && (o->state == QMMoneyOutcomeBook::State::Open || o->state == QMMoneyOutcomeBook::State::Sending))
+                *last = watch->openText(account, spends, saying);
+        }
+        return *last;
+    });
 }
 
 void QMMoneyOutcomeWatch::tell(const QString &account, const QString &spends)
 {
     using State = QMMoneyOutcomeBook::State;
     const auto o = book().outcome(account, spends);
-    if (!o)
+    if (!o || account != sessionUid())
         return;
     const QString key = noticeKey(account, spends);
     const bool figure = o->nowCents >= 0;
@@ -424,26 +662,21 @@ void QMMoneyOutcomeWatch::tell(const QString &account, const QString &spends)
         QMMoneyNotice::tell(key, said(figure ? kOutcomeUndecidedMsg : kOutcomeUndecidedNoFigureMsg, *o, figureText(o->nowCents)),
                             close);
         break;
-    case State::Open: {
-        // Why it waits: the server refused the check (a login that has ended, say), the watch
-        // goes on, or no read could be made.
-        const qint64 left = book().watchLeftMs(account, spends);
-        const QString refused = m_refusedRead.value(account);
-        QMMoneyNotice::tell(key, !refused.isEmpty() ? said(kOutcomeCheckRefusedMsg, *o, refused)
-                                 : left > 0        ? said(kOutcomeWaitMsg, *o, QString::number((left + 999) / 1000))
-                                                   : said(kOutcomeCannotCheckMsg, *o));
+    case State::Sending:
+    case State::Open:
+        tellOpen(account, spends, Said::Wait);
         break;
-    }
     }
 }
 
 void QMMoneyOutcomeWatch::schedule(const QString &account)
 {
     m_checkEveryMs = g_checkEveryMs;
-    if (account.isEmpty() || account != sessionUid()) {
-        m_clock.stop();
+    // The watch of the account logged in is its own: a look of one that has left touches it not.
+    if (account.isEmpty() || account != sessionUid() || m_quitting)
         return;
-    }
+    if (m_timedLook)
+        return; // it schedules as it ends
     qint64 next = -1;
     for (const QString &spends : book().kept(account)) {
         const auto o = book().outcome(account, spends);
@@ -453,7 +686,7 @@ void QMMoneyOutcomeWatch::schedule(const QString &account)
         qint64 due = -1;
         if (left > 0)
             due = qMin<qint64>(m_checkEveryMs, left + 1);
-        else if (m_lastAskedAt.value(account, 0) - o->failedAt < book().watchMs())
+        else if (!m_askedAfterWatch.contains(o->id))
             due = 0; // one read asked once the watch is over: it may close the outcome
         if (due >= 0)
             next = next < 0 ? due : qMin(next, due);
@@ -485,6 +718,9 @@ void QMMoneyOutcomeWatch::setTimesForTesting(int watchMs, int checkEveryMs)
 
 void QMMoneyOutcomeWatch::resetForTesting()
 {
+    if (g_watch)
+        g_watch->quitting();
     delete g_watch.data();
+    book().forgetRun();
     QMMoneyNotice::resetForTesting();
 }

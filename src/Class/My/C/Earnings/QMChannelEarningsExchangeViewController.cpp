@@ -97,6 +97,10 @@ void QMChannelEarningsExchangeViewController::viewDidLoad()
 void QMChannelEarningsExchangeViewController::setupXIBControlsAttribute()
 {
     m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
+    // shows them as they are.
+    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_balanceLabel,
+            [label = m_balanceLabel](const QString &earnings) { label->setText(earnings); });
     m_chitButton->setText(kQMBehaviorTicketName);
     m_youbiButton->setText(kQMBehaviorCoinName);
     setupPublicButton(m_youbiButton);
@@ -251,22 +255,33 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
     // What it takes of the earnings: the amount itself for coins, the cost shown for vouchers.
     const QString operation = QStringLiteral("收益兑换%1").arg(m_isGameTicket ? kQMBehaviorTicketName : kQMBehaviorCoinName);
     const qint64 takes = QMBehaviorForm::typedCents(m_isGameTicket ? m_payLabel->text() : money);
+    const QString kind = m_isGameTicket ? kKindIntoVouchers : kKindIntoCoins;
     const QMBehaviorForm::MoneyAction exchange(
         this,
-        [operation, takes] {
+        [operation, takes, kind] {
             return QMBehaviorForm::spendingOf(kSpendsEarnings, operation, QStringLiteral("收益"), takes,
-                                              QMLoignModel::shareQMLogin()->allEarnings());
+                                              QMLoignModel::shareQMLogin()->allEarnings(), QString(), kind);
         },
         [this](const std::function<void()> &shown) {
             m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
+    // shows them as they are.
+    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_balanceLabel,
+            [label = m_balanceLabel](const QString &earnings) { label->setText(earnings); });
             shown();
         });
     // The coin and the voucher buttons make one exchange between them.
     exchange.press(this, [self = QPointer<QMViewController>(this), type, money,
-                          appID = m_model ? m_model->ID : QString()](const QMHold &hold, const QMFailureBlock &failed) {
+                          appID = m_model ? m_model->ID : QString()](const QMHold &hold,
+                                                                                 const QMBehaviorForm::MoneyReply &reply) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
             QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type, money,
-            appID, [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
+            appID,
+            [self, hold, accepted = reply.accepted] {
+                accepted();
+                QMChannelEarningsViewController::returnAfterSpending(self);
+            },
+            reply.failed);
     });
 }

@@ -62,6 +62,10 @@ void QMChannelEarningsWithdrawViewController::setupXIBControlsAttribute()
 {
     m_layout->setContentsMargins(kGlobalMargin, QMEarningsForm::kBalanceTop, kGlobalMargin, 0);
     m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
+    // shows them as they are.
+    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_moneyLabel,
+            [label = m_moneyLabel](const QString &earnings) { label->setText(earnings); });
     setTextFieldInputAccessoryView(m_moneyTextField);
 }
 
@@ -79,17 +83,25 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
         [money] {
             return QMBehaviorForm::spendingOf(kSpendsEarnings, QStringLiteral("收益提现"), QStringLiteral("收益"),
                                               QMBehaviorForm::typedCents(money),
-                                              QMLoignModel::shareQMLogin()->allEarnings());
+                                              QMLoignModel::shareQMLogin()->allEarnings(), QString(), kKindWithdrawal);
         },
         [this](const std::function<void()> &shown) {
             m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
+    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
+    // shows them as they are.
+    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_moneyLabel,
+            [label = m_moneyLabel](const QString &earnings) { label->setText(earnings); });
             shown();
         });
-    withdrawal.press(m_withdrawButton, [self = QPointer<QMViewController>(this), money](const QMHold &hold,
-                                                                                       const QMFailureBlock &failed) {
+    withdrawal.press(m_withdrawButton, [self = QPointer<QMViewController>(this),
+                                        money](const QMHold &hold, const QMBehaviorForm::MoneyReply &reply) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
             QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
-            [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, failed);
+            [self, hold, accepted = reply.accepted] {
+                accepted();
+                QMChannelEarningsViewController::returnAfterSpending(self);
+            },
+            reply.failed);
     });
 }

@@ -234,7 +234,8 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
             const qint64 held = QMBehaviorForm::typedCents(game.daibi);
             return QMBehaviorForm::spendingOf(kSpendsVouchers, QStringLiteral("%1抵扣充值").arg(kQMBehaviorTicketName),
                                               game.name + kQMBehaviorTicketName,
-                                              amount < 0 || held < 0 ? -1 : qMin(amount, held), game.daibi, game.ID);
+                                              amount < 0 || held < 0 ? -1 : qMin(amount, held), game.daibi, game.ID,
+                                              kKindSettledWithVouchers);
         },
         [this](const std::function<void()> &shown) { refreshHeldVouchers(shown); });
     if (!settles) {
@@ -243,18 +244,19 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     }
     vouchers.press(m_rechargeButton, [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
                                       account = m_okName->text(), money = m_rechargeMoney->text(),
-                                      appID](const QMHold &hold, const QMFailureBlock &failed) {
+                                      appID](const QMHold &hold, const QMBehaviorForm::MoneyReply &reply) {
         // No context: a recharge paid says so even when the form has closed meanwhile; only the
         // return needs the form.
         QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
             QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), account, money, appID,
-            [self, hold] {
+            [self, hold, accepted = reply.accepted] {
+                accepted();
                 QTimer::singleShot(0, [self] {
                     QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
                     if (self && self->navigationController())
                         self->navigationController()->popToRootViewControllerAnimated(true);
                 });
             },
-            failed);
+            reply.failed);
     });
 }

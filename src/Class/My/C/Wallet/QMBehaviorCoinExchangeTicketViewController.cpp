@@ -76,9 +76,14 @@ void QMBehaviorCoinExchangeTicketViewController::viewWillDisappear(bool animated
 
 QMBehaviorHeaderView *QMBehaviorCoinExchangeTicketViewController::headerView()
 {
-    if (!m_headerView)
+    if (!m_headerView) {
         m_headerView = new QMBehaviorHeaderView(QRect(0, 0, QMScreen::width(), kHeaderHeight),
                                                 QMLoignModel::shareQMLogin()->money(), kQMBehaviorCoinName, this);
+        // Whatever read the coins since (a paid recharge, the watch of an outcome), the header
+        // shows them as they are.
+        connect(QMLoignModel::shareQMLogin(), &QMLoignModel::moneyChanged, m_headerView,
+                [header = m_headerView](const QString &coins) { header->setContent(coins); });
+    }
     return m_headerView;
 }
 
@@ -226,7 +231,8 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
         [cost = QMBehaviorForm::typedCents(m_exchangeMonyeLab->text())] {
             return QMBehaviorForm::spendingOf(kSpendsCoins,
                                               QStringLiteral("%1兑换%2").arg(kQMBehaviorCoinName, kQMBehaviorTicketName),
-                                              kQMBehaviorCoinName, cost, QMLoignModel::shareQMLogin()->money());
+                                              kQMBehaviorCoinName, cost, QMLoignModel::shareQMLogin()->money(),
+                                              QString(), kKindIntoVouchers);
         },
         [this](const std::function<void()> &shown) {
             headerView()->setContent(QMLoignModel::shareQMLogin()->money());
@@ -235,12 +241,13 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
         QMFeedback::NoNetworkToast);
     exchange.press(m_confirmButton, [self = QPointer<QMBehaviorCoinExchangeTicketViewController>(this),
                                      money = m_exchangeMoneyTFd->text(), appID = m_model ? m_model->ID : QString()](
-                                        const QMHold &hold, const QMFailureBlock &failed) {
+                                        const QMHold &hold, const QMBehaviorForm::MoneyReply &reply) {
         // No context: once coins are spent, the toast and the balance refresh come even when the
         // form has closed meanwhile; only the return needs the form.
         QMBehaviorAPIManager::exchangeGameTicketWithMonye(
             QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), money, appID,
-            [self, hold] {
+            [self, hold, accepted = reply.accepted] {
+                accepted();
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
                 QMMyAPIManager::userUpdataCompletionHandlerSuccess(
                     QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), nullptr, nullptr);
@@ -249,6 +256,6 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
                         self->navigationController()->popToRootViewControllerAnimated(true);
                 });
             },
-            failed);
+            reply.failed);
     });
 }
