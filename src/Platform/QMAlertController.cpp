@@ -66,6 +66,9 @@ QMAlertController::QMAlertController(const QString &title, const QString &messag
     m_actions->setContentsMargins(0, kActionsAboveHeading, 0, kActionsEdge);
     v->addLayout(m_actions);
     showHeading();
+    // Every key comes to the alert itself, to be judged once (see event()).
+    m_box->installEventFilter(this);
+    m_clock.start();
 }
 
 void QMAlertController::showHeading()
@@ -96,6 +99,7 @@ void QMAlertController::addAction(const QString &title, ActionStyle style, std::
             handler();
     });
     m_actions->addWidget(b);
+    b->installEventFilter(this);
     b->setProperty("qmCancelAction", style == Cancel);
     m_buttons << b;
     // A row of more would cut the titles.
@@ -144,6 +148,11 @@ void QMAlertController::present(QWidget *window)
         window = QApplication::activeWindow();
     if (!window)
         return;
+    m_focusBefore = window->focusWidget();
+    m_shownAt = -1;
+    m_lastKeyAt = -1;
+    m_lastKeyStamp = 0;
+    m_answering.clear();
     setParent(window);
     showHeading(); // the title may have been set through titleLabel()
     setGeometry(window->rect());
@@ -155,8 +164,88 @@ void QMAlertController::present(QWidget *window)
 
 void QMAlertController::dismiss()
 {
+    // The focus goes back before the alert hides: hidden with the focus, it would pass it on to
+    // the next widget as a Tab does, and a field taken so selects all its text for the next keys
+    // to overwrite. Where it cannot go back, no widget takes it.
+    QWidget *focus = window()->focusWidget();
+    if (isVisible() && (!focus || focus == this || isAncestorOf(focus))) {
+        QWidget *back = m_focusBefore.data();
+        if (back && back != this && !isAncestorOf(back) && back->window() == window() && back->isVisible() &&
+            back->isEnabled())
+            back->setFocus(Qt::OtherFocusReason);
+        else if (focus)
+            focus->clearFocus();
+    }
     hide();
     deleteLater();
+}
+
+bool QMAlertController::keysArmed() const
+{
+    return m_shownAt >= 0 && m_clock.elapsed() - std::max(m_shownAt, m_lastKeyAt) >= kKeysQuietMs;
+}
+
+bool QMAlertController::answers(const QKeyEvent *event)
+{
+    bool answer = keysArmed() && !event->isAutoRepeat();
+    // Keys the window system stamped close together are one burst, however late the window got
+    // round to them.
+    const quint64 stamp = event->timestamp();
+    if (answer && stamp && m_lastKeyStamp && stamp >= m_lastKeyStamp && stamp - m_lastKeyStamp < quint64(kKeysQuietMs))
+        answer = false;
+    m_lastKeyAt = m_clock.elapsed();
+    if (stamp)
+        m_lastKeyStamp = stamp;
+    return answer;
+}
+
+bool QMAlertController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The box and the actions pass every key on to the alert, unhandled: a focused action is
+    // pressed by the alert, once the key is judged an answer.
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride) &&
+        (watched == m_box || m_buttons.contains(watched))) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool QMAlertController::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // While keys answer nothing, none acts as a shortcut either.
+        if (!keysArmed()) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!answers(key)) {
+            event->accept();
+            return true;
+        }
+        m_answering.insert(key->key());
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (m_answering.contains(key->key())) {
+            if (!key->isAutoRepeat())
+                m_answering.remove(key->key());
+            break;
+        }
+        answers(key);
+        event->accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 QList<QMAlertController *> QMAlertController::visibleAlerts(QWidget *window)
@@ -194,6 +283,8 @@ void QMAlertController::resizeEvent(QResizeEvent *)
 
 void QMAlertController::paintEvent(QPaintEvent *)
 {
+    if (m_shownAt < 0)
+        m_shownAt = m_clock.elapsed();
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 100));
 }
@@ -201,9 +292,13 @@ void QMAlertController::paintEvent(QPaintEvent *)
 void QMAlertController::keyPressEvent(QKeyEvent *event)
 {
     // The alert is modal: keys stop here. Escape cancels where there is a cancel action, and
-    // closes a notice whose only action is "确定"; Return presses the focused action, or the only one.
+    // closes a notice whose only action is "确定"; Return presses the focused action, or the only
+    // one; Space the focused action.
     event->accept();
     QPushButton *target = nullptr;
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if (focused && !m_buttons.contains(focused))
+        focused = nullptr;
     if (event->key() == Qt::Key_Escape) {
         for (QPushButton *b : std::as_const(m_buttons)) {
             if (b->property("qmCancelAction").toBool())
@@ -212,11 +307,12 @@ void QMAlertController::keyPressEvent(QKeyEvent *event)
         if (!target && m_buttons.size() == 1 && m_buttons.first()->text() == kOKTitle)
             target = m_buttons.first();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QPushButton *>(focusWidget());
-        if (focused && m_buttons.contains(focused))
+        if (focused)
             target = focused;
         else if (m_buttons.size() == 1)
             target = m_buttons.first();
+    } else if (event->key() == Qt::Key_Space) {
+        target = focused;
     }
     if (target)
         target->click();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -15,6 +18,12 @@ class QBoxLayout;
 // the window: a long message scrolls, whole up to a bound that holds a hostile megabyte off; the
 // title is cut to a readable length. Two
 // actions sit side by side; more stand in a column, each as wide as the box, as a sheet's do.
+//
+// An alert may come while the user types elsewhere (an answer that arrives meanwhile): the keys of
+// that typing are no answer to it. Its keys act only once it has shown and the keyboard has been
+// quiet for kKeysQuietMs since then; a key before that, and every key of a burst that goes on,
+// does nothing and counts as typing still. Taps act at once. Closed, it gives the focus back to
+// the widget that had it (a field keeps its text and its cursor), when that can still take it.
 class QMAlertController : public QWidget
 {
     Q_OBJECT
@@ -39,7 +48,14 @@ public:
     // The alerts shown in `window` now.
     static QList<QMAlertController *> visibleAlerts(QWidget *window);
 
+    // How long the keyboard must have been quiet, from when the alert showed, before a key answers it.
+    static constexpr int kKeysQuietMs = 1000;
+    // Whether a key pressed now would answer the alert.
+    bool keysArmed() const;
+
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -47,6 +63,9 @@ protected:
 private:
     // Shows the title and the message only when they hold text.
     void showHeading();
+    // Whether the key pressed or let go in `event` answers the alert; either way it is noted as
+    // the keyboard's latest.
+    bool answers(const QKeyEvent *event);
 
     QWidget *m_box;
     QLabel *m_title;
@@ -55,4 +74,14 @@ private:
     QScrollArea *m_messageScroll;
     QBoxLayout *m_actions;
     QList<QPushButton *> m_buttons;
+    // When it first showed and when the last key came, on m_clock (-1: not yet), and the window
+    // system's time of that key (0: none given).
+    QElapsedTimer m_clock;
+    qint64 m_shownAt = -1;
+    qint64 m_lastKeyAt = -1;
+    quint64 m_lastKeyStamp = 0;
+    // Keys pressed as an answer, until they are let go.
+    QSet<int> m_answering;
+    // What had the focus before the alert.
+    QPointer<QWidget> m_focusBefore;
 };

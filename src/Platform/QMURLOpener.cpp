@@ -98,14 +98,15 @@ int g_endMs = 30000;
 constexpr int kEndGraceMs = 2000;
 
 // Runs the opener on `url`; a start that fails, or an exit that fails within the verdict time,
-// is told (as `failure` says) and runs `notOpened`. False when it could not even start. The opener
+// is told (as `failure` says) and runs `notOpened`; an exit that succeeds within it runs `opened`.
+// False when it could not even start. The opener
 // may run as long as the browser it started (a browser not yet running): by the time a browser
 // could have shown, its exit says nothing more (a browser closed, or one that failed after showing
 // the page), and once it has run for the end time it is ended, so that none is left behind per
 // link (the browser it started, a process of its own, goes on). One still running at exit is
 // stopped too.
 bool runOpener(const QString &program, const QUrl &url, QMURLOpener::Failure failure,
-               const std::function<void()> &notOpened)
+               const std::function<void()> &notOpened, const std::function<void()> &opened)
 {
     auto *opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(program);
@@ -132,10 +133,14 @@ bool runOpener(const QString &program, const QUrl &url, QMURLOpener::Failure fai
         }
     });
     QObject::connect(opener, &QProcess::finished, opener,
-                     [opener, fail, judging](int code, QProcess::ExitStatus status) {
+                     [opener, fail, judging, opened](int code, QProcess::ExitStatus status) {
                          opener->deleteLater();
-                         if (*judging && (status != QProcess::NormalExit || code != 0))
+                         if (!*judging)
+                             return;
+                         if (status != QProcess::NormalExit || code != 0)
                              fail(QStringLiteral("the opener ended with %1").arg(code));
+                         else if (opened)
+                             opened();
                      });
     QTimer::singleShot(g_verdictMs, opener, [judging] { *judging = false; });
     QTimer::singleShot(g_endMs, opener, [opener, judging] {
@@ -167,7 +172,7 @@ bool QMURLOpener::isWebURL(const QUrl &url)
 }
 
 bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes, Failure failure,
-                          std::function<void()> notOpened)
+                          std::function<void()> notOpened, std::function<void()> opened)
 {
     const bool allowed = isWebURL(url) || (url.isValid() && !url.scheme().isEmpty() && extraSchemes.contains(url.scheme(), Qt::CaseInsensitive));
     if (!allowed) {
@@ -182,16 +187,18 @@ bool QMURLOpener::openURL(const QUrl &url, const QStringList &extraSchemes, Fail
         // finds nothing to open the link with.
         const QString opener = openerProgram();
         if (!opener.isEmpty())
-            return runOpener(opener, url, failure, notOpened);
+            return runOpener(opener, url, failure, notOpened, opened);
     }
-    const bool opened = handler() ? handler()(url) : QDesktopServices::openUrl(url);
-    if (!opened) {
+    const bool done = handler() ? handler()(url) : QDesktopServices::openUrl(url);
+    if (!done) {
         if (failure == Failure::Tell)
             tell(kNoApplicationMessage);
         if (notOpened)
             notOpened();
+    } else if (opened) {
+        opened();
     }
-    return opened;
+    return done;
 }
 
 bool QMURLOpener::canOpenURL(const QUrl &url)

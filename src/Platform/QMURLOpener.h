@@ -16,9 +16,11 @@ public:
     // caller reports it itself (Failure::Quiet), and `notOpened` runs. On a desktop whose opener is
     // a program (xdg-open), its exit tells: true means it was started, and a failure is told, and
     // `notOpened` run, once it ends in one within the verdict time (a later exit tells nothing:
-    // a browser could have shown by then); elsewhere the system's answer tells at once.
+    // a browser could have shown by then); elsewhere the system's answer tells at once. `opened`
+    // runs once the link is known to have opened: the system said so, or the opener program ended
+    // well within the verdict time.
     static bool openURL(const QUrl &url, const QStringList &extraSchemes = {}, Failure failure = Failure::Tell,
-                        std::function<void()> notOpened = {});
+                        std::function<void()> notOpened = {}, std::function<void()> opened = {});
     // Whether some application on this machine takes the scheme of `url`. Reads the desktop's
     // handler lists in-process: it never waits on another program.
     static bool canOpenURL(const QUrl &url);

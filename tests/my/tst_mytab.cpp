@@ -152,7 +152,10 @@ private slots:
         QMToastRecorder toasts;
         // From the keyboard: Escape is the alert's "取消".
         tapRow(4);
-        QVERIFY(qmWaitUntil([&] { return shownAlert(nav->window()) && shownAlert(nav->window())->hasFocus(); }));
+        QVERIFY(qmWaitUntil([&] {
+            QMAlertController *alert = shownAlert(nav->window());
+            return alert && alert->hasFocus() && alert->keysArmed();
+        }));
         QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         QVERIFY(tabSession()->isLogin());
@@ -296,7 +299,7 @@ private slots:
         QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
         QTRY_COMPARE(balances(), QStringList({"120.00", "35.50", "90", "245"}));
         // Return presses the only action.
-        QTRY_VERIFY(alert->hasFocus());
+        QTRY_VERIFY(alert->hasFocus() && alert->keysArmed());
         QTest::keyClick(nav->windowHandle(), Qt::Key_Return);
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         tapRow(0);
@@ -315,7 +318,7 @@ private slots:
         QMAlertController *alert = nullptr;
         QVERIFY(qmWaitUntil([&] { return (alert = shownAlert(nav->window())) != nullptr; }));
         QCOMPARE(alert->actionTitles(), QStringList({"确定"}));
-        QTRY_VERIFY(alert->hasFocus());
+        QTRY_VERIFY(alert->hasFocus() && alert->keysArmed());
         QTest::keyClick(nav->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(QMAlertController::visibleAlerts(nav->window()).isEmpty());
         QCOMPARE(nav->viewControllers().size(), 1);

@@ -455,10 +455,11 @@ private slots:
         alert->addAction(QStringLiteral("取消"), QMAlertController::Cancel);
         alert->present(stack.get());
         QPointer<QMAlertController> shown(alert);
-        QTRY_VERIFY(alert->hasFocus());
+        QTRY_VERIFY(alert->hasFocus() && alert->keysArmed());
         QTest::keyClick(stack->windowHandle(), Qt::Key_Escape);
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(stack->viewControllers().size(), 2);
+        QVERIFY(!shown || !shown->isVisible());
         delete shown.data();
     }
 };

@@ -250,9 +250,9 @@ void qmClickMadeAt(QWidget *window, QPoint windowPos, ulong stamp)
     clickThrough(window, windowPos, QTest::MouseClick);
 }
 
-void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp)
+void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp, const QString &typed)
 {
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    const QString text = typed.isNull() && key == Qt::Key_Space ? QStringLiteral(" ") : typed;
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent event(type, key, Qt::NoModifier, text);
         // The key is held for a moment, as a finger holds it.
@@ -260,6 +260,21 @@ void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp)
         // As the window system hands it over (a plain send would take that mark off).
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(window->window()->windowHandle(), &event);
+    }
+}
+
+void qmTypeAt(QWidget *window, const QString &keys, ulong &stamp, int gapMs)
+{
+    for (const QChar c : keys) {
+        stamp += ulong(gapMs);
+        if (c == QLatin1Char('\r'))
+            qmKeyClickMadeAt(window, Qt::Key_Return, stamp);
+        else if (c == QLatin1Char('\t'))
+            qmKeyClickMadeAt(window, Qt::Key_Tab, stamp);
+        else
+            qmKeyClickMadeAt(window, Qt::Key(c.toUpper().unicode()), stamp, QString(c));
+        // Each key is handled before the next comes, as a window that keeps up takes them.
+        QCoreApplication::sendPostedEvents();
     }
 }
 

@@ -98,8 +98,12 @@ void qmStampNextMouseEvent(QWidget *window, QPoint windowPos);
 // (qmTapStamp), handed over now: as a window busy since then takes it.
 void qmClickMadeAt(QWidget *window, QPoint windowPos, ulong stamp);
 // A key pressed and let go on `window` at `stamp` on the keyboard's clock (any clock: only key
-// times are weighed against each other), handed over now, as a busy window takes it.
-void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp);
+// times are weighed against each other), handed over now, as a busy window takes it. It types
+// `text` (Space types a blank unless told otherwise).
+void qmKeyClickMadeAt(QWidget *window, Qt::Key key, ulong stamp, const QString &text = QString());
+// A typist's keys on `window`: each key `gapMs` after the last on the keyboard's clock, whose time
+// `stamp` holds and moves on; a letter or digit types itself, '\r' is Return, '\t' Tab.
+void qmTypeAt(QWidget *window, const QString &keys, ulong &stamp, int gapMs = 120);
 // Waits until what lies at a position of `window` has stood still for the double-click time, as a
 // hand waits before a gesture of its own (a drag, say). Whether that came.
 bool qmWaitUntilStill(QWidget *window, QPoint windowPos);

@@ -6,13 +6,16 @@
 #include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
 #include "Expand/Category/QMTextFieldExtension.h"
 #include "Class/My/M/QMLoignModel.h"
+#include "Class/My/Support/QMMoneyOutcomeWatch.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Platform/QMAlertController.h"
 #include "Platform/QMElidedLabel.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -390,6 +393,39 @@ private slots:
         QCOMPARE(f.gameButton->text(), QString("游戏202"));
         QTRY_VERIFY(f.amount->hasFocus());
         QVERIFY(bar->isVisible());
+    }
+
+    // An outcome alert comes while the user types the two accounts. The Return typed for the form
+    // does not close it, nor the keys that go on; once the keyboard was quiet, Return reads it, and
+    // the typing goes on in 确认账号, after what it held: 充值账号 keeps "channel1".
+    void outcomeAlertWhileTyping()
+    {
+        auto *form = openVoucherForm();
+        QVERIFY(form->model());
+        QWidget *window = form->window();
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        form->rechargeNameTextField()->setFocus();
+        QTRY_VERIFY(form->rechargeNameTextField()->hasFocus());
+        ulong stamp = 100000;
+        qmTypeAt(window, "channel1\rchan", stamp);
+        QVERIFY(form->okNameTextField()->hasFocus());
+        // The watch's word arrives now.
+        QMMoneyNotice::tell("vouchers", "上一笔代金券抵扣充值(20.00)已完成");
+        QPointer<QMAlertController> alert = QMMoneyNotice::shown();
+        QVERIFY(alert && alert->isVisible());
+        qmTypeAt(window, "nel1\r20\r", stamp);
+        QVERIFY(alert && alert->isVisible());
+        QVERIFY(qmWaitUntil([&] { return alert->keysArmed(); }));
+        qmTypeAt(window, "\r", stamp, 1500);
+        QTRY_VERIFY(!alert || !alert->isVisible());
+        QVERIFY(form->okNameTextField()->hasFocus());
+        QCOMPARE(form->rechargeNameTextField()->text(), QString("channel1"));
+        QCOMPARE(form->okNameTextField()->text(), QString("chan"));
+        qmTypeAt(window, "nel1\r20", stamp);
+        QCOMPARE(form->okNameTextField()->text(), QString("channel1"));
+        QCOMPARE(form->rechargeMoneyTextField()->text(), QString("20"));
+        QCOMPARE(form->rechargeNameTextField()->text(), QString("channel1"));
     }
 
     // With no games the picker never opens and confirming says so.

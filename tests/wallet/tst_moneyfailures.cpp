@@ -287,7 +287,7 @@ private slots:
         if (action == "pay") {
             // An order moves no money until it is paid: the failure is said as one, and the
             // balances are asked again.
-            QVERIFY(toasts.waitFor(kQMTimeoutMsg));
+            QVERIFY(toasts.waitFor(canned.held ? kQMTimeoutMsg : kOrderAnswerLostMsg));
             QVERIFY(qmWaitUntilQuiet());
             QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
             QVERIFY(browser.opened().isEmpty());
@@ -681,7 +681,7 @@ private slots:
         QMToastRecorder toasts;
         QMURLRecorder browser;
         qmTap(payType->payButton());
-        QVERIFY(waitForNotice(kOrderMayHoldVouchersMsg));
+        QVERIFY(waitForNotice(kOrderMayHoldVouchersMsg.arg("60.00", "32.00", "星海纪元代金券(20.00)")));
         QVERIFY(qmWaitUntilQuiet());
         readNotice();
         QTRY_VERIFY(!qmIsHeld(payType->payButton()));

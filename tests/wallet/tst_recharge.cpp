@@ -2,16 +2,21 @@
 
 #include "AppDelegate/AppDelegate.h"
 #include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Class/My/C/Wallet/QMBechaviorGameTicketRechargeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinRechargeViewController.h"
 #include "Class/My/C/Wallet/QMBehaviorCoinViewController.h"
 #include "Class/My/V/Wallet/QMBehaviorHeaderView.h"
 #include "Class/My/M/QMLoignModel.h"
+#include "Class/My/Support/QMMoneyOutcomeWatch.h"
 #include "Class/My/V/Mine/QMMyHeaderView.h"
+#include "Class/My/V/Wallet/QMBehaviorGamePickerView.h"
 #include "Class/My/C/Mine/QMMyViewController.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Class/Pay/Support/QMPayHandles.h"
 #include "Config/FoundationClass/Navigation/QMRootNavigationController.h"
+#include "Config/QMConst.h"
+#include "Platform/QMAlertController.h"
 #include "Platform/QMRootTableViewCell.h"
 #include "Platform/QMSingleInstance.h"
 #include "Expand/Category/QMStringExtension.h"
@@ -26,9 +31,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QUrlQuery>
+#include <optional>
 
 // The sample server's way of printing an amount.
 QString QMSampleWalletMoney(long long cents);
@@ -413,8 +420,8 @@ private slots:
     // (it looked as idle for 15 seconds while ignoring clicks), and further taps on it open no
     // other order, until its result comes back, or the user comes back to the window from
     // elsewhere, or, while the window kept its activation, a few seconds have passed. Then it
-    // reads as before and a tap is a new order; let go by the time alone, it says that nothing
-    // showed the page.
+    // reads as before and a tap is a new order; let go by the time alone, it says where the
+    // order's page is, and a tap opens that page again rather than making a second order.
     void payHeldWhileAtCashier_data()
     {
         QTest::addColumn<QString>("until");
@@ -460,25 +467,87 @@ private slots:
         QCOMPARE(payType->payButton()->text(), QString("去支付"));
         QVERIFY(payType->payButton()->isEnabled());
         QCOMPARE(nav->topViewController(), payType);
-        // Let go with nothing showing that the page came up, the button says so.
+        // Let go with nothing showing that the user saw the page, the button says where it is.
         if (until == "time")
-            QVERIFY(toasts.waitFor(kCashierNotSeenMsg));
+            QVERIFY(toasts.waitFor(kCashierInBrowserMsg));
         else
-            QVERIFY(!toasts.messages().contains(kCashierNotSeenMsg));
+            QVERIFY(!toasts.messages().contains(kCashierInBrowserMsg));
+        QVERIFY(!toasts.messages().contains(kCashierNotSeenMsg));
         afterDoubleClickTime();
         const QUrl next = pressPay(payType, browser);
         QVERIFY(next.isValid());
-        QCOMPARE(orders(), 2);
-        QVERIFY(orderIdOf(next) != orderIdOf(cashier));
+        QCOMPARE(orders(), until == "time" ? 1 : 2);
+        QCOMPARE(orderIdOf(next) == orderIdOf(cashier), until == "time");
+    }
+
+    // 去支付 let go by its wait alone, the window never left: the order is made, and the words say
+    // where its page is: in the browser, when the system said it opened (a browser that opened
+    // without taking the focus), or that it may not have opened, when the opener said nothing in
+    // time. Either way the next tap opens that order's page again and makes no other; once the
+    // user has been away to it and back, a tap is a new order.
+    void cashierLetGoByTimeSaysWhere_data()
+    {
+        QTest::addColumn<bool>("toldOpened");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the system said it opened") << true << kCashierInBrowserMsg;
+        QTest::newRow("the opener said nothing in time") << false << kCashierNotSeenMsg;
+    }
+    void cashierLetGoByTimeSaysWhere()
+    {
+        QFETCH(bool, toldOpened);
+        QFETCH(QString, said);
+        qmSetAwayHoldMs(300);
+        // The system's answer at once, or an opener program whose exit tells nothing any more.
+        QMURLOpener::setOpenerTimes(0, 10 * kQMTestWaitMs);
+        std::optional<QMURLRecorder> browser;
+        std::optional<QMFakeOpener> opener;
+        if (toldOpened)
+            browser.emplace();
+        else
+            opener.emplace(0);
+        const auto links = [&] {
+            QStringList out;
+            if (browser)
+                for (const QUrl &url : browser->opened())
+                    out << url.toString();
+            return browser ? out : opener->links();
+        };
+        auto *payType = payTypeFromMyTab("1");
+        QVERIFY(payType);
+        QMToastRecorder toasts;
+        auto orders = [&] { return (*server)->requestsFor("order", "pay").size(); };
+        const qsizetype before = orders();
+        qmTap(payType->payButton());
+        QVERIFY(toasts.waitFor(said));
+        QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+        QCOMPARE(toasts.messages(), QStringList{said});
+        QCOMPARE(links().size(), 1);
+
+        afterDoubleClickTime();
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return links().size() == 2; }));
+        QCOMPARE(links().at(1), links().at(0));
+        QCOMPARE(orders(), before + 1);
+        QVERIFY(showsHeld(payType->payButton()));
+
+        QVERIFY(visitBrowserAndComeBack(payType->window()));
+        QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+        afterDoubleClickTime();
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return links().size() == 3; }));
+        QCOMPARE(orders(), before + 2);
+        QVERIFY(orderIdOf(QUrl(links().at(2))) != orderIdOf(QUrl(links().at(0))));
+        QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
     }
 
     // Whether the cashier page opened is told by the desktop's opener as it ends. One that fails
     // says so, with the message for a link nothing opens, and lets 去支付 go at once: the user is
-    // not at the cashier, and a next tap is a new try. While the opener is still on its way (a
-    // browser slow to come up), and once it opened the page, 去支付 stays held and says so. An
-    // opener that fails once a browser could have shown the page (it may live as long as the
-    // browser it started) tells nothing, and 去支付 waits for the user as after a page that opened
-    // (it said that no application opens the link, and let 去支付 go).
+    // not at the cashier, and a next tap tries that order's page again, making no other order.
+    // While the opener is still on its way (a browser slow to come up), and once it opened the
+    // page, 去支付 stays held and says so. An opener that fails once a browser could have shown the
+    // page (it may live as long as the browser it started) tells nothing, and 去支付 waits for the
+    // user as after a page that opened (it said that no application opens the link, and let 去支付
+    // go).
     void cashierOpenerTells_data()
     {
         QTest::addColumn<int>("exitCode");
@@ -520,7 +589,8 @@ private slots:
             afterDoubleClickTime();
             qmTap(payType->payButton());
             QVERIFY(qmWaitUntil([&] { return opener.links().size() == 2; }));
-            QCOMPARE(orders(), before + 2);
+            QCOMPARE(opener.links().at(1), opener.links().at(0));
+            QCOMPARE(orders(), before + 1);
             QVERIFY(qmWaitUntil([&] { return toasts.messages().size() == 2; }));
         } else {
             QVERIFY(qmWaitUntil([] { return !QMFakeOpener::running(); }));
@@ -776,6 +846,232 @@ private slots:
     }
 };
 
+// A voucher recharge from its form to the cashier, as a payer holding vouchers makes it: the amount
+// the form shows is the one the order asks, so the cashier opens; an order that asks another
+// (another order holds the vouchers) opens none until the screen has shown its amount; a lost
+// order says what it may hold.
+class VoucherOrderTest : public QMServerTest
+{
+    Q_OBJECT
+    std::unique_ptr<QMScreenHost> host;
+    int payers = 0;
+
+    // A new account with 100 coins, logged in, holding `held` vouchers of 星海纪元 it bought.
+    QMSampleAccount *newPayer(const QString &held)
+    {
+        const QString name = QStringLiteral("voucherpayer%1").arg(++payers);
+        QMSampleAccount &a = (*server)->addAccount(name, "123456");
+        a.money = "100";
+        if (!qmLogIn(name, "123456"))
+            return nullptr;
+        if (!held.isEmpty()) {
+            auto bought = std::make_shared<bool>(false);
+            QMBehaviorAPIManager::exchangeGameTicketWithMonye(QMCaller(), held, "101", [bought] { *bought = true; },
+                                                             nullptr);
+            if (!qmWaitUntil([&] { return *bought; }))
+                return nullptr;
+        }
+        return &a;
+    }
+    // The recharge form, filled for channel1: `amount` vouchers of the game at `gameRow` of the
+    // list (星海纪元 0.8, 剑影江湖 0.5, 萌宠物语 1), the held vouchers deducted when `deduct`.
+    QMBechaviorGameTicketRechargeViewController *filledForm(int gameRow, const QString &amount, bool deduct)
+    {
+        auto *form = host->push(new QMBechaviorGameTicketRechargeViewController);
+        if (!qmWaitUntil([form] { return form->model().has_value(); }))
+            return nullptr;
+        if (gameRow > 0) {
+            qmTap(form->selectGameButton());
+            if (!form->pickView())
+                return nullptr;
+            form->pickView()->pickView()->setCurrentRow(gameRow);
+            qmTap(form->pickView()->enterButton());
+            if (!qmWaitUntil([form] { return !form->pickView(); }))
+                return nullptr;
+        }
+        for (QLineEdit *field : {form->rechargeNameTextField(), form->okNameTextField()})
+            QTest::keyClicks(field, "channel1");
+        QTest::keyClicks(form->rechargeMoneyTextField(), amount);
+        if (deduct)
+            qmTap(form->isDeductionButton());
+        return qmWaitUntilQuiet() ? form : nullptr;
+    }
+    QMBehaviorChoicePayTypeViewController *payScreen(QMBechaviorGameTicketRechargeViewController *form)
+    {
+        qmTap(form->rechargeButton());
+        auto *payType = host->waitForTop<QMBehaviorChoicePayTypeViewController>();
+        return payType && qmWaitUntilQuiet() ? payType : nullptr;
+    }
+    static QString feeOf(const QUrl &cashier)
+    {
+        return QUrlQuery(orderTextOf(cashier)).queryItemValue("total_fee", QUrl::FullyDecoded);
+    }
+    static QString noticeShown()
+    {
+        QMAlertController *alert = QMMoneyNotice::shown();
+        return alert && alert->isVisible() ? alert->message() : QString();
+    }
+    static void readNotice()
+    {
+        QPointer<QMAlertController> alert = QMMoneyNotice::shown();
+        QVERIFY(alert);
+        qmTap(alert->actionButton(kOutcomeReadTitle));
+        QTRY_VERIFY(!alert || !alert->isVisible());
+    }
+    static void afterDoubleClickTime() { qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
+
+    void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
+    void tearDownCase() override { host.reset(); }
+
+private slots:
+    // Large amounts at each rate: the form shows what the order asks to the cent, and 去支付
+    // opens its cashier (a cent off, the order was refused and a new one left open at each tap).
+    void legitimateOrdersReachTheCashier_data()
+    {
+        QTest::addColumn<int>("gameRow");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("deduct");
+        QTest::addColumn<QString>("payable");
+        QTest::newRow("星海纪元 16386.55") << 0 << "16386.55" << false << "13109.24";
+        QTest::newRow("星海纪元 16384.05") << 0 << "16384.05" << false << "13107.24";
+        QTest::newRow("剑影江湖 33333.33") << 1 << "33333.33" << false << "16666.67";
+        QTest::newRow("萌宠物语 32768.01") << 2 << "32768.01" << false << "32768.01";
+        QTest::newRow("星海纪元 16400.05 less 15.00 held") << 0 << "16400.05" << true << "13108.04";
+    }
+    void legitimateOrdersReachTheCashier()
+    {
+        QFETCH(int, gameRow);
+        QFETCH(QString, amount);
+        QFETCH(bool, deduct);
+        QFETCH(QString, payable);
+        QVERIFY(newPayer(deduct ? "15" : ""));
+        auto *form = filledForm(gameRow, amount, deduct);
+        QVERIFY(form);
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), payable);
+        auto *payType = payScreen(form);
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return browser.opened().size() == 1; }));
+        QCOMPARE(feeOf(browser.opened().first()), payable);
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("channel", "daibicharge").size(), 1);
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        QVERIFY(payType->payableLabel()->isHidden());
+    }
+
+    // The pay screen was made for 4.00 (20 at 0.8 less the 15.00 held); its first order holds the
+    // vouchers, and the user comes back from its cashier without paying. The next 去支付 makes an
+    // order that asks 16.00: no cashier opens, the user is told, and the screen shows 16.00. The
+    // tap after that opens the cashier of that order, for the amount shown: no third order.
+    void stalePayScreenShowsTheAmountFirst()
+    {
+        QVERIFY(newPayer("15"));
+        auto *form = filledForm(0, "20", true);
+        QVERIFY(form);
+        QCOMPARE(form->rechaegeMoneyLabel()->text(), QString("4.00"));
+        auto *payType = payScreen(form);
+        QVERIFY(payType);
+        QMURLRecorder browser;
+        auto orders = [&] { return (*server)->requestsFor("channel", "daibicharge").size(); };
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return browser.opened().size() == 1; }));
+        QCOMPARE(feeOf(browser.opened().first()), QString("4.00"));
+        QVERIFY(visitBrowserAndComeBack(payType->window()));
+        QVERIFY(qmWaitUntil([&] { return !qmIsHeld(payType->payButton()); }));
+
+        afterDoubleClickTime();
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return noticeShown() == kPayableChangedMsg.arg("16.00", "4.00"); }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(orders(), 2);
+        QCOMPARE(browser.opened().size(), 1);
+        QVERIFY(payType->payableLabel()->isVisible());
+        QCOMPARE(payType->payableLabel()->text(), QString("需要支付16.00元"));
+        readNotice();
+
+        QTRY_VERIFY(!qmIsHeld(payType->payButton()));
+        afterDoubleClickTime();
+        qmTap(payType->payButton());
+        QVERIFY(qmWaitUntil([&] { return browser.opened().size() == 2; }));
+        QCOMPARE(feeOf(browser.opened().last()), QString("16.00"));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(orders(), 2);
+        QCOMPARE(QMMoneyNotice::shownForTesting().size(), 1);
+        // It is a real order at the server: paid there, it settles.
+        QVERIFY(pressAtCashier(**server, browser.opened().last(), "pay").contains("resultStatus=9000"));
+    }
+
+    // An order whose answer never came says what happened: nothing was made when the server was
+    // never reached; otherwise the order may exist, unpaid, and a voucher order names what it may
+    // hold. Only a time-out says it timed out.
+    void lostOrderWords_data()
+    {
+        QTest::addColumn<bool>("vouchers"); // a voucher order with held vouchers, or a coin order
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("notice");
+        const QString mayHold = kOrderMayHoldVouchersMsg.arg("20.00", "4.00", "星海纪元代金券(15.00)");
+        QTest::newRow("coins, server never reached") << false << "unreached" << kOrderNotSentMsg << "";
+        QTest::newRow("coins, connection closed") << false << "drop" << kOrderAnswerLostMsg << "";
+        QTest::newRow("coins, http 500") << false << "http 500" << kOrderAnswerLostMsg << "";
+        QTest::newRow("coins, time-out") << false << "time-out" << kQMTimeoutMsg << "";
+        QTest::newRow("vouchers, server never reached") << true << "unreached" << kOrderNotSentMsg << "";
+        QTest::newRow("vouchers, connection closed") << true << "drop" << "" << mayHold;
+        QTest::newRow("vouchers, time-out") << true << "time-out" << "" << mayHold;
+    }
+    void lostOrderWords()
+    {
+        QFETCH(bool, vouchers);
+        QFETCH(QString, failure);
+        QFETCH(QString, toast);
+        QFETCH(QString, notice);
+        QVERIFY(newPayer(vouchers ? "15" : ""));
+        QMBehaviorChoicePayTypeViewController *payType = nullptr;
+        if (vouchers) {
+            auto *form = filledForm(0, "20", true);
+            QVERIFY(form);
+            payType = payScreen(form);
+        } else {
+            payType = host->push(new QMBehaviorChoicePayTypeViewController(0, "player1", "50", "", false));
+        }
+        QVERIFY(payType);
+        QVERIFY(qmWaitUntilQuiet());
+        const QString ac = vouchers ? "channel" : "order", op = vouchers ? "daibicharge" : "pay";
+        auto back = qScopeGuard([&] { QMSetDomainName((*server)->endpoint()); });
+        if (failure == "unreached") {
+            QMSetDomainName("http://127.0.0.1:1/api.php");
+        } else if (failure == "time-out") {
+            QMCannedAnswer held = qmCanned(R"({"status":1,"msg":"ok","content":""})");
+            held.held = true;
+            (*server)->setCannedAnswer(ac, op, held, 1);
+        } else {
+            QMCannedAnswer canned = qmCanned(failure.toUtf8());
+            canned.carriedOut = true;
+            (*server)->setCannedAnswer(ac, op, canned, 1);
+        }
+        (*server)->clearRequests();
+        QMToastRecorder toasts;
+        QMURLRecorder browser;
+        qmTap(payType->payButton());
+        if (failure == "time-out")
+            QVERIFY(qmTimeOutOnceHeld(**server));
+        if (!toast.isEmpty())
+            QVERIFY(toasts.waitFor(toast));
+        else
+            QVERIFY(qmWaitUntil([&] { return noticeShown() == notice; }));
+        QTRY_VERIFY(!qmIsHeld(payType->payButton()));
+        back.dismiss();
+        QMSetDomainName((*server)->endpoint());
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(toasts.messages(), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(QMMoneyNotice::shownForTesting(), notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE((*server)->requestsFor(ac, op).size(), failure == "unreached" ? 0 : 1);
+        QVERIFY(browser.opened().isEmpty());
+    }
+};
+
 QM_TEST(CoinRechargeTest)
 QM_TEST(CashierOrdersTest)
+QM_TEST(VoucherOrderTest)
 #include "tst_recharge.moc"

@@ -56,8 +56,8 @@ int g_awayHoldMs = 15000;
 class AwayKeeper : public QObject
 {
 public:
-    AwayKeeper(const QMHold &hold, QObject *mark, std::function<void()> unseen)
-        : QObject(mark), m_hold(hold), m_unseen(std::move(unseen))
+    AwayKeeper(const QMHold &hold, QObject *mark, std::function<void()> unseen, std::function<void()> cameBack)
+        : QObject(mark), m_hold(hold), m_unseen(std::move(unseen)), m_cameBack(std::move(cameBack))
     {
         auto *trigger = qobject_cast<QWidget *>(mark->parent());
         m_window = trigger ? trigger->window() : nullptr;
@@ -94,7 +94,10 @@ protected:
                 m_away = true;
                 m_timer.stop();
             } else if (event->type() == QEvent::WindowActivate && m_away) {
+                const std::function<void()> cameBack = m_cameBack;
                 letGo();
+                if (cameBack)
+                    cameBack();
             }
         }
         return false;
@@ -103,6 +106,7 @@ protected:
 private:
     QMHold m_hold;
     std::function<void()> m_unseen;
+    std::function<void()> m_cameBack;
     QPointer<QWidget> m_window;
     QTimer m_timer;
     bool m_away = false;
@@ -203,12 +207,12 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
     return true;
 }
 
-std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen)
+std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen, std::function<void()> cameBack)
 {
     QObject *mark = hold ? hold->mark() : nullptr;
     if (!mark)
         return [] {};
-    QPointer<AwayKeeper> keeper(new AwayKeeper(hold, mark, std::move(unseen)));
+    QPointer<AwayKeeper> keeper(new AwayKeeper(hold, mark, std::move(unseen), std::move(cameBack)));
     return [keeper] {
         if (keeper)
             keeper->letGo();

@@ -53,8 +53,10 @@ bool qmOnePress(QObject *trigger, const QString &what, const std::function<void(
 // qmAwayHoldMs() have passed while it never lost it, or the returned release runs (a result of
 // what was opened came back). The release may run at any time, also after the hold went. When the
 // time passed without the window losing its activation, `unseen` runs as the hold goes: nothing
-// showed that what was opened came up, and the user is told.
-std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen = {});
+// showed that what was opened came up, and the user is told. When the user came back to the
+// window, `cameBack` runs as the hold goes: they have been where it opened.
+std::function<void()> qmHoldWhileAway(const QMHold &hold, std::function<void()> unseen = {},
+                                      std::function<void()> cameBack = {});
 // Shows on `button` that `hold` holds it, where a hold outlasts what shows on screen (a page opening
 // in the browser): the button reads `title` and cannot be pressed until the hold is let go, then
 // reads and acts as before.

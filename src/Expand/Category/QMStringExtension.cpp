@@ -152,13 +152,13 @@ QString stringToSignWithAC(const QString &ac, const QVariantMap &parameters)
 
 namespace {
 // The longest leading run that looks like a number: blanks, a sign, digits, one dot, digits.
-QString leadingNumber(const QString &text, bool allowFraction)
+QStringView leadingNumber(QStringView text, bool allowFraction)
 {
-    int i = 0;
-    const int n = int(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && text.at(i).isSpace())
         ++i;
-    const int start = i;
+    const qsizetype start = i;
     if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
         ++i;
     while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128)
@@ -179,13 +179,18 @@ long long integerValue(const QString &text)
     return ok ? v : 0;
 }
 
-double floatValue(const QString &text)
+QStringView leadingDecimal(QStringView text)
 {
-    QString n = leadingNumber(text, true);
+    QStringView n = leadingNumber(text, true);
     if (n.endsWith(QLatin1Char('.')))
         n.chop(1);
+    return n;
+}
+
+double floatValue(const QString &text)
+{
     bool ok = false;
-    const double v = n.toDouble(&ok);
+    const double v = leadingDecimal(text).toDouble(&ok);
     return ok ? v : 0.0;
 }
 

@@ -31,6 +31,9 @@ QString countText(const QString &count);
 // "3元" gives 3, "abc" gives 0; floatValue("1.2.3") gives 1.2.
 long long integerValue(const QString &text);
 double floatValue(const QString &text);
+// The leading number floatValue reads, as its text: "-12.5" of " -12.5元", "" of "abc"; it may be
+// a lone sign, which reads as 0.
+QStringView leadingDecimal(QStringView text);
 // A text read as a flag: after leading blanks, a sign and zeros, a digit 1 to 9 or a "Y" or "T"
 // in either case reads true; anything else, a missing value too, false.
 bool boolValue(const QString &text);

@@ -19,14 +19,14 @@ QMAlipayKit *QMAlipayKit::defaultService()
 }
 
 void QMAlipayKit::payOrder(const QString &orderString, const QString &fromScheme, const QString &cashierURL,
-                           Completion completion, std::function<void()> notOpened)
+                           Completion completion, std::function<void()> notOpened, std::function<void()> opened)
 {
     Q_UNUSED(completion) // the result comes back through the return URL
     QMLog(QStringLiteral("alipay order from %1").arg(fromScheme));
     // The server's text is never an address: it travels encoded inside the fixed cashier address.
     QUrl cashier(cashierURL);
     cashier.setQuery(QStringLiteral("order=") + QString::fromLatin1(QUrl::toPercentEncoding(orderString)));
-    QMURLOpener::openURL(cashier, {}, QMURLOpener::Failure::Tell, std::move(notOpened));
+    QMURLOpener::openURL(cashier, {}, QMURLOpener::Failure::Tell, std::move(notOpened), std::move(opened));
 }
 
 QVariantMap QMAlipayKit::resultFromURL(const QUrl &url)

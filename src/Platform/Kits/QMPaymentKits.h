@@ -15,9 +15,10 @@ public:
 
     // Opens the order (the server's signed order text) in the browser on the cashier page (the
     // setting kQMCashierURL, which the caller reads), as its encoded `order` parameter. When no
-    // browser opened it (said in a toast), `notOpened` runs: no result will come back.
+    // browser opened it (said in a toast), `notOpened` runs: no result will come back; once the
+    // system says the page opened, `opened` runs.
     void payOrder(const QString &orderString, const QString &fromScheme, const QString &cashierURL, Completion completion,
-                  std::function<void()> notOpened = {});
+                  std::function<void()> notOpened = {}, std::function<void()> opened = {});
     // Reads the result a return URL carries: a JSON object or plain query items
     // ("resultStatus", "out_trade_no" naming the order, "memo", "result").
     void processOrderWithPaymentResult(const QUrl &url, Completion standby);

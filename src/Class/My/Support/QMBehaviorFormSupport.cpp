@@ -27,18 +27,176 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace QMBehaviorForm {
+
+namespace {
+// A number read exactly: ±digits × 10^-scale, digits most significant first, with no leading zero
+// (none at all for zero).
+struct Decimal
+{
+    bool negative = false;
+    std::string digits;
+    qsizetype scale = 0;
+};
+
+// Far longer than any amount: the work stays small whatever a server sends as a rate.
+constexpr qsizetype kLongestNumber = 1000;
+
+Decimal decimalOf(const QString &text)
+{
+    Decimal d;
+    bool fraction = false;
+    for (const QChar c : leadingDecimal(text).left(kLongestNumber)) {
+        if (c == QLatin1Char('-')) {
+            d.negative = true;
+        } else if (c == QLatin1Char('.')) {
+            fraction = true;
+        } else if (c.isDigit()) {
+            if (!d.digits.empty() || c != QLatin1Char('0'))
+                d.digits += char(c.unicode());
+            if (fraction)
+                ++d.scale;
+        }
+    }
+    d.negative = d.negative && !d.digits.empty();
+    return d;
+}
+
+// `d` with at least `scale` decimals (zeros appended).
+Decimal withScale(Decimal d, qsizetype scale)
+{
+    if (scale > d.scale) {
+        if (!d.digits.empty())
+            d.digits.append(std::size_t(scale - d.scale), '0');
+        d.scale = scale;
+    }
+    return d;
+}
+
+// Magnitudes as digit texts without leading zeros.
+int compareMagnitude(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+std::string trimmed(std::string digits)
+{
+    const std::size_t first = digits.find_first_not_of('0');
+    digits.erase(0, first == std::string::npos ? digits.size() : first);
+    return digits;
+}
+
+std::string addMagnitude(const std::string &a, const std::string &b)
+{
+    std::string out(std::max(a.size(), b.size()) + 1, '0');
+    int carry = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int sum = carry + (i < a.size() ? a[a.size() - 1 - i] - '0' : 0) +
+                        (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        out[out.size() - 1 - i] = char('0' + sum % 10);
+        carry = sum / 10;
+    }
+    return trimmed(out);
+}
+
+// a − b for a ≥ b.
+std::string subtractMagnitude(const std::string &a, const std::string &b)
+{
+    std::string out = a;
+    int borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int digit = a[a.size() - 1 - i] - '0' - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = digit < 0;
+        out[a.size() - 1 - i] = char('0' + digit + 10 * borrow);
+    }
+    return trimmed(out);
+}
+
+Decimal sum(const Decimal &x, const Decimal &y)
+{
+    const qsizetype scale = std::max(x.scale, y.scale);
+    const Decimal a = withScale(x, scale), b = withScale(y, scale);
+    Decimal out;
+    out.scale = scale;
+    if (a.negative == b.negative) {
+        out.digits = addMagnitude(a.digits, b.digits);
+        out.negative = a.negative;
+    } else if (compareMagnitude(a.digits, b.digits) >= 0) {
+        out.digits = subtractMagnitude(a.digits, b.digits);
+        out.negative = a.negative;
+    } else {
+        out.digits = subtractMagnitude(b.digits, a.digits);
+        out.negative = b.negative;
+    }
+    out.negative = out.negative && !out.digits.empty();
+    return out;
+}
+
+Decimal product(const Decimal &a, const Decimal &b)
+{
+    Decimal out;
+    out.scale = a.scale + b.scale;
+    if (a.digits.empty() || b.digits.empty())
+        return out;
+    std::vector<unsigned> column(a.digits.size() + b.digits.size(), 0);
+    for (std::size_t i = 0; i < a.digits.size(); ++i)
+        for (std::size_t j = 0; j < b.digits.size(); ++j)
+            column[i + j + 1] += unsigned(a.digits[i] - '0') * unsigned(b.digits[j] - '0');
+    // Each column holds at most 81 × kLongestNumber before the carries: no overflow.
+    for (std::size_t k = column.size() - 1; k > 0; --k) {
+        column[k - 1] += column[k] / 10;
+        column[k] %= 10;
+    }
+    for (const unsigned c : column)
+        out.digits += char('0' + c);
+    out.digits = trimmed(out.digits);
+    out.negative = a.negative != b.negative;
+    return out;
+}
+
+// `d` as "%.2f" prints its exact value: to the nearest cent, a tie to the even cent, and the sign
+// of a negative value kept also where it rounds to zero.
+QString centsText(const Decimal &d)
+{
+    const Decimal exact = withScale(d, 2);
+    const std::size_t cut = std::size_t(exact.scale - 2);
+    std::string cents = exact.digits.size() > cut ? exact.digits.substr(0, exact.digits.size() - cut) : std::string();
+    const std::string rest = exact.digits.size() > cut ? exact.digits.substr(exact.digits.size() - cut) : exact.digits;
+    if (cut > 0) {
+        // The rest against half a cent: "5" followed by zeros, as long as the rest's place.
+        const std::string half = '5' + std::string(cut - 1, '0');
+        const int vsHalf = compareMagnitude(trimmed(rest), trimmed(half));
+        const bool odd = !cents.empty() && (cents.back() - '0') % 2 == 1;
+        if (vsHalf > 0 || (vsHalf == 0 && odd))
+            cents = addMagnitude(cents, "1");
+    }
+    if (cents.size() < 3)
+        cents.insert(0, 3 - cents.size(), '0');
+    cents.insert(cents.size() - 2, 1, '.');
+    return (d.negative ? QStringLiteral("-") : QString()) + QString::fromLatin1(cents);
+}
+} // namespace
 
 QString payableText(const QString &amountText, const QString &percent, const QString &balance, bool deduct)
 {
     if (amountText.isEmpty())
         return QStringLiteral("0.00");
-    const float amount = float(floatValue(amountText));
-    const float base = deduct ? std::max(0.0f, amount - float(floatValue(balance))) : amount;
-    float cost = float(floatValue(percent)) * base;
-    cost = float(double(cost) + 0.004);
-    return QString::asprintf("%.2f", double(cost));
+    // Exact where single precision would be a cent off above 16384.
+    Decimal base = decimalOf(amountText);
+    if (deduct) {
+        Decimal held = decimalOf(balance);
+        held.negative = !held.negative && !held.digits.empty();
+        base = sum(base, held);
+        if (base.negative)
+            base = Decimal();
+    }
+    static const Decimal kRoundUp = decimalOf(QStringLiteral("0.004"));
+    return centsText(sum(product(decimalOf(percent), base), kRoundUp));
 }
 
 QString accountsProblem(const QString &account, const QString &again, const QString &amount)
@@ -86,22 +244,6 @@ namespace {
 QString uid()
 {
     return QMLoignModel::shareQMLogin()->uid();
-}
-
-// Whether a failed request may have reached the server: not when it never got a connection, or a
-// proxy refused it (the server never saw it).
-bool mayHaveReachedServer(const QMError &error)
-{
-    switch (error.code) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return false;
-    default:
-        return error.httpStatus != 407;
-    }
 }
 
 } // namespace
@@ -246,7 +388,7 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
                     book.settled(account, spends, id);
                     return;
                 }
-                if (!mayHaveReachedServer(failure)) {
+                if (!QMHTTPSessionManager::mayHaveReachedServer(failure)) {
                     book.settled(account, spends, id);
                     QMCaller(self.m_notSent).failed();
                     return;

@@ -20,9 +20,10 @@ class QWidget;
 // What the wallet's forms share: their rows, the account checks and the cost rule.
 namespace QMBehaviorForm {
 
-// What `amountText` costs at `percent`, less the held `balance` when `deduct` is on, as the
-// forms show it ("%.2f"): the leading numbers are read in single precision, the product is
-// rounded up by 0.004, and an empty amount costs "0.00".
+// What `amountText` costs at `percent`, less the held `balance` when `deduct` is on (never below
+// zero), as the forms show it: the leading numbers read exactly, the product rounded up by 0.004
+// and then to the cent as "%.2f" rounds; an empty amount costs "0.00". Exact, so that it is the
+// amount the server's order asks (in single precision it was a cent off above 16384).
 QString payableText(const QString &amountText, const QString &percent, const QString &balance, bool deduct);
 
 // The first problem of the account pair and the amount, as its toast; a null text when none.

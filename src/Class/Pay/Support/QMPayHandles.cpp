@@ -81,8 +81,10 @@ bool AliPayHandle::takeResult(const QString &orderId, const QVariantMap &result,
         return false;
     // A final result ends the order's wait; "still processing" (8000) does not.
     static const QList<long long> kFinal{9000, 4000, 6001, 6002};
-    if (kFinal.contains(wholeNumber(result.value(QStringLiteral("resultStatus")))))
+    if (kFinal.contains(wholeNumber(result.value(QStringLiteral("resultStatus"))))) {
         m_awaited.remove(orderId);
+        m_pageOpened.remove(orderId);
+    }
     handleResultStatus(result, onSuccess);
     for (const auto &returned : m_onReturn.take(orderId))
         returned();
@@ -96,11 +98,17 @@ void AliPayHandle::whenOrderReturns(const QString &orderString, std::function<vo
         m_onReturn[orderId].append(std::move(returned));
 }
 
+bool AliPayHandle::cashierOpened(const QString &orderString) const
+{
+    return m_pageOpened.contains(QMAlipayKit::orderIdOf(orderString));
+}
+
 void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void()> result)
 {
     const QString orderId = QMAlipayKit::orderIdOf(orderString);
     if (!orderId.isEmpty())
         shareAliPayHandle()->m_awaited.insert(orderId);
+    shareAliPayHandle()->m_pageOpened.remove(orderId);
     QMAlipayKit::defaultService()->payOrder(
         orderString, AliPayUrlScheme, kQMCashierURL(),
         [orderId, result](const QVariantMap &r) {
@@ -115,6 +123,10 @@ void AliPayHandle::aliPayBeginPay(const QString &orderString, std::function<void
             // No cashier page opened: no result will come back, so nothing waits for one.
             for (const auto &returned : shareAliPayHandle()->m_onReturn.take(orderId))
                 returned();
+        },
+        [orderId] {
+            if (!orderId.isEmpty())
+                shareAliPayHandle()->m_pageOpened.insert(orderId);
         });
 }
 

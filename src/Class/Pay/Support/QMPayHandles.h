@@ -37,6 +37,9 @@ public:
     // it says, or when its cashier page did not open; never for an order that names no number.
     // Asked before the payment begins, as a page may fail to open at once.
     void whenOrderReturns(const QString &orderString, std::function<void()> returned);
+    // Whether the system said that the cashier page of the order of `orderString`, last begun,
+    // opened in the browser.
+    bool cashierOpened(const QString &orderString) const;
 
 private:
     AliPayHandle() = default;
@@ -44,6 +47,7 @@ private:
     // wait. Returns false, doing nothing, when it does not wait.
     bool takeResult(const QString &orderId, const QVariantMap &result, const std::function<void()> &onSuccess);
     QSet<QString> m_awaited;
+    QSet<QString> m_pageOpened;
     QHash<QString, QList<std::function<void()>>> m_onReturn;
 };
 

@@ -834,6 +834,28 @@ void QMHTTPSessionManager::networkStatusWithBlock(const std::function<void(QMNet
     }
 }
 
+bool QMHTTPSessionManager::mayHaveReachedServer(const QMError &error)
+{
+    if (error.refused)
+        return true;
+    switch (error.code) {
+    case kCredentialsWithheldError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return false;
+    default:
+        return error.httpStatus != 407;
+    }
+}
+
+bool QMHTTPSessionManager::timedOut(const QMError &error)
+{
+    return error.code == QNetworkReply::OperationCanceledError && error.message == QMReplyLimit::timedOutMessage();
+}
+
 void QMHTTPSessionManager::cancelAllRequest()
 {
     // Calls waiting for their check end as a cancelled request does.

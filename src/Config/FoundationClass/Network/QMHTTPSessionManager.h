@@ -106,6 +106,12 @@ public:
     // The error code of an answer dropped because the login that sent the call has ended (a
     // logout, another login): it is not the session's any more.
     static constexpr int kLoginChangedError = -3;
+    // Whether a failed call may have reached the server: not when it got no connection, a proxy
+    // refused it, or the layer withheld it; any other failure may have come after the server had
+    // it (a refusal did).
+    static bool mayHaveReachedServer(const QMError &error);
+    // Whether a call failed by running out of its time.
+    static bool timedOut(const QMError &error);
     // The largest answer taken; a longer one is cut off and fails.
     static constexpr qint64 kMaximumAnswerBytes = 5LL * 1024 * 1024;
 

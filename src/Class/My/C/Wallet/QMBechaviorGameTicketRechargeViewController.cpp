@@ -207,13 +207,20 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
     const QString appID = m_model ? m_model->ID : QString();
     const bool settles = m_moneyLabel->text() == QLatin1String("0.00");
     const bool deduct = m_deduction->isChecked();
+    // The held vouchers the order counts on, as the form shows them: up to the amount.
+    const qint64 amountCents = QMBehaviorForm::typedCents(m_rechargeMoney->text());
+    const qint64 heldCents = m_model ? QMBehaviorForm::typedCents(m_model->daibi) : -1;
+    const QString heldName = (m_model ? m_model->name : QString()) + kQMBehaviorTicketName;
+    const QString held = amountCents < 0 || heldCents < 0 ? QString() : QMMoneyOutcomeBook::money(qMin(amountCents, heldCents));
     const auto payAtCashier = [self = QPointer<QMBechaviorGameTicketRechargeViewController>(this),
                                account = m_okName->text(), money = m_rechargeMoney->text(), appID, deduct,
-                               payable = m_moneyLabel->text()] {
+                               payable = m_moneyLabel->text(), heldName, held] {
         if (!self || !self->navigationController())
             return;
         auto *pay = new QMBehaviorChoicePayTypeViewController(1, account, money, appID, deduct);
         pay->setPayableShown(payable);
+        if (deduct)
+            pay->setHeldVouchers(heldName, held);
         self->navigationController()->pushViewController(pay, true);
     };
     if (!settles && !deduct) {

@@ -1,10 +1,12 @@
 #include "Class/My/C/Wallet/QMBehaviorChoicePayTypeViewController.h"
 
 #include "Class/My/APIManager/QMBehaviorAPIManager.h"
+#include "Class/My/M/QMLoignModel.h"
 #include "Class/My/Support/QMBehaviorFormSupport.h"
 #include "Config/QMConst.h"
 #include "Platform/QMFont.h"
 #include "Platform/QMImage.h"
+#include "Platform/Kits/QMPaymentKits.h"
 #include "Expand/Category/QMOnePress.h"
 #include "Class/Pay/Support/QMPayHandles.h"
 #include "Platform/QMRootTableViewCell.h"
@@ -29,6 +31,23 @@ const QString kPayTitle = QStringLiteral("去支付");
 const QString kOpeningCashierTitle = QStringLiteral("正在打开支付页面...");
 constexpr int kRowHeight = 80;
 constexpr int kPayViewHeight = 65;
+constexpr int kPayableLabelHeight = 20;
+
+// What an order's failure says: nothing where the server or the request layer said why; a
+// request that never reached the server made no order; one whose answer was lost may have, which
+// holds vouchers (`mayHold`: an alert until read) or only waits unpaid. A time-out keeps its words.
+void tellLostOrder(const QMError &error, const QString &mayHold)
+{
+    if (error.refused || error.code == QMHTTPSessionManager::kCredentialsWithheldError ||
+        error.code == QMHTTPSessionManager::kLoginChangedError)
+        return;
+    if (!QMHTTPSessionManager::mayHaveReachedServer(error))
+        QMProgressHUD::showMsgWithoutView(kOrderNotSentMsg);
+    else if (!mayHold.isEmpty())
+        QMMoneyNotice::tell(QStringLiteral("order"), mayHold);
+    else
+        QMProgressHUD::showMsgWithoutView(QMHTTPSessionManager::timedOut(error) ? kQMTimeoutMsg : kOrderAnswerLostMsg);
+}
 
 // A pay-type row: the way's picture and name on the left, the check mark on the right.
 class PayTypeCell : public QMRootTableViewCell
@@ -123,6 +142,11 @@ QWidget *QMBehaviorChoicePayTypeViewController::payView()
         m_payView->setAttribute(Qt::WA_StyledBackground);
         m_payView->setStyleSheet(QStringLiteral("#payView { background: white; }"));
         m_payView->setFixedHeight(kPayViewHeight);
+        m_payableLabel = new QLabel(m_payView);
+        m_payableLabel->setTextFormat(Qt::PlainText);
+        m_payableLabel->setFont(QMFont::systemFontOfSize(15));
+        m_payableLabel->setGeometry(10, 10, QMScreen::width() - 20, kPayableLabelHeight);
+        m_payableLabel->hide();
         m_payButton = new QPushButton(kPayTitle, m_payView);
         m_payButton->setFont(QMFont::systemFontOfSize(QMFont::kLabelFontSize));
         // Held, it is paler: it cannot be pressed until the cashier is done with.
@@ -133,6 +157,75 @@ QWidget *QMBehaviorChoicePayTypeViewController::payView()
         connect(m_payButton, &QPushButton::clicked, this, &QMBehaviorChoicePayTypeViewController::payButtonClick);
     }
     return m_payView;
+}
+
+QString QMBehaviorChoicePayTypeViewController::payableShown() const
+{
+    return !m_payableShown.isEmpty() ? m_payableShown : m_paySource == 0 ? m_monye : QString();
+}
+
+bool QMBehaviorChoicePayTypeViewController::keptForAnotherAmount(const QString &order, const QString &shown,
+                                                                 const QString &uid)
+{
+    const QString fee = QUrlQuery(order).queryItemValue(QStringLiteral("total_fee"), QUrl::FullyDecoded);
+    const std::optional<qint64> ordered = QMMoneyOutcomeBook::cents(fee);
+    const std::optional<qint64> wasShown = QMMoneyOutcomeBook::cents(shown);
+    if (!ordered || !wasShown || *ordered == *wasShown)
+        return false;
+    // No cashier for an amount the user was not shown: the order's amount is shown now, above the
+    // button, and the next tap opens this order rather than making one more.
+    m_keptOrder = KeptOrder{order, uid};
+    m_payableShown = QMMoneyOutcomeBook::money(*ordered);
+    m_payableLabel->setText(QStringLiteral("需要支付%1元").arg(m_payableShown));
+    if (m_payableLabel->isHidden()) {
+        m_payableLabel->show();
+        m_payView->setFixedHeight(kPayViewHeight + kPayableLabelHeight + 5);
+        m_payButton->move(10, 10 + kPayableLabelHeight + 5);
+        tableView()->setTableFooterView(m_payView);
+    }
+    QMMoneyNotice::tell(QStringLiteral("order"), (m_isDiscount ? kPayableChangedMsg : kPayableDiffersMsg)
+                                                     .arg(m_payableShown, QMMoneyOutcomeBook::money(*wasShown)));
+    return true;
+}
+
+void QMBehaviorChoicePayTypeViewController::openCashier(const QMHold &hold, const QString &order, const QString &uid)
+{
+    // Kept until its result comes back or the user has been to its page: a tap meanwhile opens
+    // its page again (no page showed, or none the user saw) and makes no second order.
+    m_keptOrder = KeptOrder{order, uid};
+    QPointer<QMBehaviorChoicePayTypeViewController> self(this);
+    const auto forget = [self, order] {
+        if (self && self->m_keptOrder && self->m_keptOrder->text == order)
+            self->m_keptOrder.reset();
+    };
+    // The cashier is a page in the browser, not a screen over this one: a tap meanwhile would open
+    // a second order, so the button waits for the user to come back from it, or for the order's
+    // result, or to hear that no page opened, and says so meanwhile. Let go with no sign that the
+    // user saw the page, it says where the order's page is.
+    const std::function<void()> release = qmHoldWhileAway(
+        hold,
+        [order] {
+            QMProgressHUD::showMsgWithoutView(AliPayHandle::shareAliPayHandle()->cashierOpened(order)
+                                                  ? kCashierInBrowserMsg
+                                                  : kCashierNotSeenMsg);
+        },
+        forget);
+    AliPayHandle::shareAliPayHandle()->whenOrderReturns(order, [release, forget, order] {
+        release();
+        // A result came back (not a page that did not open): the order is done with.
+        if (!AliPayHandle::shareAliPayHandle()->awaitsResult(QMAlipayKit::orderIdOf(order)))
+            forget();
+    });
+    qmShowHeld(hold, m_payButton, kOpeningCashierTitle);
+    alipayWithOrderID(order);
+}
+
+QString QMBehaviorChoicePayTypeViewController::mayHoldVouchersWords() const
+{
+    const std::optional<qint64> amount = QMMoneyOutcomeBook::cents(m_monye);
+    const QString vouchers = (m_heldName.isEmpty() ? kQMBehaviorTicketName : m_heldName) +
+                             (m_heldAmount.isEmpty() ? QString() : QStringLiteral("(%1)").arg(m_heldAmount));
+    return kOrderMayHoldVouchersMsg.arg(amount ? QMMoneyOutcomeBook::money(*amount) : m_monye, payableShown(), vouchers);
 }
 
 void QMBehaviorChoicePayTypeViewController::payButtonClick()
@@ -153,50 +246,40 @@ void QMBehaviorChoicePayTypeViewController::payButtonClick()
     if (m_payType < 0 || m_payType >= kPayTypes.size())
         return;
     const int payType = m_payType;
+    const QString uid = QMLoignModel::shareQMLogin()->uid();
+    if (payType == 0 && m_keptOrder && m_keptOrder->uid == uid) {
+        const QString order = m_keptOrder->text;
+        qmOnePress(m_payButton, [&](const QMHold &hold) { openCashier(hold, order, uid); });
+        return;
+    }
+    m_keptOrder.reset();
     QPointer<QMBehaviorChoicePayTypeViewController> self(this);
+    const QString payable = payableShown();
     // An order that sets held vouchers aside says itself what its lost answer may mean.
-    const bool holdsVouchers = m_paySource == 1 && m_isDiscount;
-    const QString payable = !m_payableShown.isEmpty() ? m_payableShown : m_paySource == 0 ? m_monye : QString();
+    const QString mayHold = m_paySource == 1 && m_isDiscount ? mayHoldVouchersWords() : QString();
     // One order per tap: a second tap while the first order is on its way opens none.
     qmOnePress(m_payButton, [&](const QMHold &hold) {
         const QMFailureBlock refresh = QMBehaviorForm::refreshAfterMoneyFailure(hold);
-        // No context: a failure's balance refresh comes even when the screen has closed meanwhile.
+        // No context: a failure's words and balance refresh come even when the screen has closed
+        // meanwhile.
         QMBehaviorAPIManager::fetchPayOrderDataWithAC(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast |
-                     (holdsVouchers ? QMFeedback::None : QMFeedback::FailureToast)),
-            ac, op, m_account, m_monye, m_appid, QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
-            [self, payType, hold, payable](const QJsonValue &content) {
+            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), ac, op, m_account, m_monye, m_appid,
+            QString::number(m_isDiscount ? 1 : 0), kPayTypes.at(payType), key,
+            [self, payType, hold, payable, uid](const QJsonValue &content) {
                 if (!self)
                     return;
                 if (payType == 0) {
                     const QString order = content.toString();
-                    const QString fee = QUrlQuery(order).queryItemValue(QStringLiteral("total_fee"), QUrl::FullyDecoded);
-                    const std::optional<qint64> ordered = QMMoneyOutcomeBook::cents(fee);
-                    const std::optional<qint64> shown = QMMoneyOutcomeBook::cents(payable);
-                    if (ordered && shown && *ordered != *shown) {
-                        QMMoneyNotice::tell(QStringLiteral("order"),
-                                            kPayableChangedMsg.arg(QMMoneyOutcomeBook::money(*ordered),
-                                                                   QMMoneyOutcomeBook::money(*shown)));
-                        return;
-                    }
-                    // The cashier is a page in the browser, not a screen over this one: a tap
-                    // meanwhile would open a second order, so the button waits for the user to
-                    // come back from it, or for the order's result, or to hear that no page
-                    // opened, and says so meanwhile; let go with no sign of the page, it says so.
-                    AliPayHandle::shareAliPayHandle()->whenOrderReturns(
-                        order, qmHoldWhileAway(hold, [] { QMProgressHUD::showMsgWithoutView(kCashierNotSeenMsg); }));
-                    qmShowHeld(hold, self->m_payButton, kOpeningCashierTitle);
-                    self->alipayWithOrderID(order);
+                    if (!self->keptForAnotherAmount(order, payable, uid))
+                        self->openCashier(hold, order, uid);
                 } else if (payType == 1) {
                     self->wechatWithOrderID(content.toObject().toVariantMap());
                 } else {
                     self->heepayWithOrderID(content.toVariant());
                 }
             },
-            [holdsVouchers, refresh](const QMError &error) {
-                if (holdsVouchers && !error.refused && error.code != QMHTTPSessionManager::kCredentialsWithheldError &&
-                    error.code != QMHTTPSessionManager::kLoginChangedError)
-                    QMMoneyNotice::tell(QStringLiteral("order"), kOrderMayHoldVouchersMsg);
+            [mayHold, refresh](const QMError &error) {
+                tellLostOrder(error, mayHold);
                 refresh(error);
             });
     });
