@@ -56,7 +56,10 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
 {
     QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
         {screen, QMFeedback::Spinner | QMFeedback::RefusalToast}, onGames,
-        [screen, onGames](const QMError &) {
+        [screen, onGames](const QMError &error) {
+            // Dropped for a login that has ended: nothing to say.
+            if (error.code == QMHTTPSessionManager::kLoginChangedError)
+                return;
             screen->setAgainBtnClickBlock([screen, onGames] { loadExchangeGames(screen, onGames); });
             screen->noNetworkWarnView();
         });
