@@ -74,6 +74,7 @@ void AppDelegate::connectLayers()
     // http_proxy, https_proxy and no_proxy, or the desktop's settings): the calls, the pictures.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     QMHTTPSessionManager::setTokenProvider([] { return QMLoignModel::shareQMLogin()->token(); });
+    QMHTTPSessionManager::setUidProvider([] { return QMLoignModel::shareQMLogin()->uid(); });
     QMURLOpener::setToast([](const QString &message) { QMProgressHUD::showMsgWithoutView(message); });
     // A payment changes the balances whatever screen is left by then: the refresh has no context.
     QMPaySetBalanceRefresh([] {

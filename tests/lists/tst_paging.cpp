@@ -45,8 +45,8 @@ protected:
     {
         QVariantMap form{{"ac", "pagedlist"}, {"pages", QString::number(pages)}};
         QMRootAPIManager::setFormPage(form, page);
-        QMRootAPIManager::sendListPage<QMGameModel>(QMCaller(this), QMHTTPMethod::GET, form, page, std::move(success),
-                                                    std::move(failure));
+        QMRootAPIManager::sendListPage<QMGameModel>(QMCaller(this), QMHTTPMethod::GET, QMAnswerOwner::Public, form, page,
+                                                    std::move(success), std::move(failure));
     }
 };
 

@@ -856,6 +856,52 @@ private slots:
         QCOMPARE(sent("withdraw"), 1);
     }
 
+    void spendingAnsweredAfterItsAccountLeft_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accepted") << "accepted";
+        QTest::newRow("refused") << "refused";
+    }
+    // A withdrawal's answer comes after its account logged out and another logged in: the record
+    // ends all the same (the server answered), nothing of it shows in the other's session, and
+    // back in, its account meets no outcome left open.
+    void spendingAnsweredAfterItsAccountLeft()
+    {
+        QFETCH(QString, answer);
+        QMSampleAccount *owner = logInFor("withdraw");
+        QVERIFY(owner);
+        const QPointer<QPushButton> button = open("withdraw");
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        QMCannedAnswer held = qmCanned(answer == "accepted" ? R"({"status":1,"msg":"提现申请已提交"})"
+                                                            : R"({"status":0,"msg":"余额不足"})");
+        held.held = true;
+        held.actsLate = answer == "accepted";
+        (*server)->setCannedAnswer("profit", "withdrawalsub", held, 1);
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+        host.reset();
+        QMProgressHUD::hideHUD();
+        QMUserAPIManager::logoutLocally();
+        auto in = std::make_shared<bool>(false);
+        QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(), false, "player1", "123456", [in] { *in = true; },
+                                                      nullptr);
+        QVERIFY(qmWaitUntil([&] { return *in; }));
+        host = std::make_unique<QMScreenHost>();
+        QMToastRecorder toasts;
+        (*server)->releaseHeldAnswers();
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(toasts.messages().isEmpty());
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        QVERIFY(!QMMoneyOutcomeWatch::book().outcome(owner->uid, kSpendsEarnings));
+
+        QMUserAPIManager::logoutLocally();
+        QVERIFY(qmLogIn("channel1", "888888"));
+        QVERIFY(QMMoneyNotice::shownForTesting().isEmpty());
+        QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings));
+    }
+
     void lookOfAnAccountThatLeft_data()
     {
         QTest::addColumn<QString>("action");

@@ -48,7 +48,7 @@ void QMClassifyAPIManager::fetchClassifyInfoCompletionHandlerSuccess(const QMCal
     // A refusal is the call's failure: the grid ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 游戏分类 %1").arg(QMLogDescription(answer)));
             const auto categories = categoriesFromAnswer(answer);
@@ -86,7 +86,7 @@ void QMClassifyAPIManager::fetchPublicGameDataWithGameID(const QMCaller &caller,
     // Any other answer is a refusal, as on every paged list.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [page, refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const auto games = gamesFromAnswer(answer, page);
             if (!games)

@@ -23,5 +23,5 @@ void QMGameAPIManager::fetchPublicGameDataWithOrder(const QMCaller &caller, cons
     setFormValue(form, QStringLiteral("order"), order);
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, QMAnswerOwner::Public, form, page, std::move(success), std::move(fail));
 }

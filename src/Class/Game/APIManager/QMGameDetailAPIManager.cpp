@@ -52,7 +52,7 @@ void QMGameDetailAPIManager::fetchInfoDetailWithGameID(const QMCaller &caller, c
     setFormValue(form, QStringLiteral("appid"), gameID);
     QMRequestLog(QStringLiteral("*** 游戏详情展示接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             if (status != 0 && status != 1)
@@ -79,8 +79,9 @@ void QMGameDetailAPIManager::isCollectGameWithGameID(const QMCaller &caller, con
     setFormValue(form, QStringLiteral("appid"), gameID);
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
     QMRequestLog(QStringLiteral("*** 是否关注游戏接口 ***"));
+    // The account's own flag, signed with its uid.
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Account, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 是否关注游戏 %1").arg(QMLogDescription(answer)));
             if (success)
@@ -101,7 +102,7 @@ void QMGameDetailAPIManager::collectGameWithGameID(const QMCaller &caller, const
     form.insert(QStringLiteral("sign"), followSign(uid, gameID));
     QMRequestLog(QStringLiteral("*** 收藏or取消收藏游戏接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ActionGET, caller, form,
+        QMHTTPMethod::ActionGET, QMAnswerOwner::Account, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 收藏or取消收藏游戏 %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
@@ -146,8 +147,9 @@ void QMGameDetailAPIManager::fetchPublicGameDataCommentWithGameID(const QMCaller
     QMFailureBlock failed;
     if (fail)
         failed = [fail = std::move(fail)](const QMError &error) { fail(error); };
-    sendListPage<QMGameCommentModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(failed),
-                                     QStringLiteral("list"), std::move(refused));
+    // Public, though a comment under review shows to its author alone: asked again for a new login.
+    sendListPage<QMGameCommentModel>(caller, QMHTTPMethod::GET, QMAnswerOwner::Public, form, page, std::move(success),
+                                     std::move(failed), QStringLiteral("list"), std::move(refused));
 }
 
 void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, const QString &gameID,
@@ -160,7 +162,7 @@ void QMGameDetailAPIManager::submitCommentWithGameID(const QMCaller &caller, con
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMRequestLog(QStringLiteral("*** 提交游戏评论接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ActionGET, caller, form,
+        QMHTTPMethod::ActionGET, QMAnswerOwner::Account, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("returen 提交游戏评论 %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);

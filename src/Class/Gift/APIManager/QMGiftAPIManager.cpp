@@ -41,7 +41,9 @@ void QMGiftAPIManager::fetchPublicGiftDataWithOrder(const QMCaller &caller, cons
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** 礼包列表展示接口 ***"));
-    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
+    // The card box is the account's; the other lists anyone's, its claims shown as they stand.
+    const QMAnswerOwner owner = order == kCardBoxOrder ? QMAnswerOwner::Account : QMAnswerOwner::Public;
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, owner, form, page, std::move(success), std::move(fail));
 }
 
 void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QMCaller &caller, const QString &giftID,
@@ -53,7 +55,7 @@ void QMGiftAPIManager::fetchGiftDetailWithGiftID(const QMCaller &caller, const Q
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMRequestLog(QStringLiteral("*** 礼包详情展示接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             // An accepted answer without a pack is no data, as a refusal without its message.
@@ -82,7 +84,7 @@ QNetworkReply *QMGiftAPIManager::getGiftWithGiftID(const QMCaller &caller, const
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMRequestLog(QStringLiteral("*** 领取礼包接口 ***"));
     return QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             const long long status = QMJson::status(answer);
             const QString code = codeFromAnswer(answer);

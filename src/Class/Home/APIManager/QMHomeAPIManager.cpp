@@ -34,7 +34,7 @@ void QMHomeAPIManager::fetchHomeInfoCompletionHandlerSuccess(const QMCaller &cal
     setFormValue(form, QStringLiteral("uid"), QMLoignModel::shareQMLogin()->uid());
     QMRequestLog(QStringLiteral("*** HomeInfo HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (success)
                 success(homeFeedFromAnswer(answer));

@@ -63,7 +63,7 @@ void QMInfoAPIManager::fetchInfoCompletionHandlerSuccess(const QMCaller &caller,
     form.insert(QStringLiteral("ac"), QStringLiteral("news"));
     QMRequestLog(QStringLiteral("*** Info资讯 HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (!success)
                 return;
@@ -114,7 +114,7 @@ void QMInfoAPIManager::fetchPublicInfoDataWithClassify(const QMCaller &caller, c
     form.insert(QStringLiteral("cid"), classify);
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** 游戏列表展示接口 ***"));
-    sendListPage<QMInfoListModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMInfoListModel>(caller, QMHTTPMethod::GET, QMAnswerOwner::Public, form, page, std::move(success), std::move(fail));
 }
 
 void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QMCaller &caller, const QString &infoID,
@@ -125,7 +125,7 @@ void QMInfoAPIManager::fetchInfoDetailWithInfoID(const QMCaller &caller, const Q
     setFormValue(form, QStringLiteral("newid"), infoID);
     QMRequestLog(QStringLiteral("*** Info资讯详情 HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (!success)
                 return;

@@ -21,5 +21,5 @@ void QMOpenAPIManager::fetchPublicGameDataWithAC(const QMCaller &caller, const Q
     form.insert(QStringLiteral("ac"), ac);
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** Open游戏列表展示接口 ***"));
-    sendListPage<QMOpenModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMOpenModel>(caller, QMHTTPMethod::GET, QMAnswerOwner::Public, form, page, std::move(success), std::move(fail));
 }

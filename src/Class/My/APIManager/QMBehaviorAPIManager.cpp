@@ -33,17 +33,17 @@ void postContentPage(const QMCaller &caller, QVariantMap &form, unsigned long pa
     QMRootAPIManager::setFormPage(form, page);
     const QMCaller call = page == 0 ? caller : caller.without(QMFeedback::Spinner);
     QMRequestLog(title);
-    QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
-                                      QStringLiteral("content"));
+    QMRootAPIManager::sendListPage<T>(call, QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, form, page,
+                                      std::move(success), std::move(fail), QStringLiteral("content"));
 }
 
-// A call whose answer counts with `status` 1: `accepted` maps it for the screen's callback; the
-// server's `msg` is the refusal otherwise. `method` says whether it reads or acts.
+// A call of the account whose answer counts with `status` 1: `accepted` maps it for the screen's
+// callback; the server's `msg` is the refusal otherwise. `method` says whether it reads or acts.
 void postAccepted(QMHTTPMethod method, const QMCaller &caller, QVariantMap &form,
                   std::function<void(const QJsonValue &answer)> accepted, QMFailureBlock fail)
 {
     QMHTTPSessionManager::send(
-        method, caller, form,
+        method, QMAnswerOwner::Account, caller, form,
         [caller, accepted = std::move(accepted)](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 caller.refused(answerMsg(answer));
@@ -168,8 +168,8 @@ void QMBehaviorAPIManager::fetchPublicDetailDataWithAC(const QMCaller &caller, c
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** Behavior明细列表展示接口 ***"));
     const QString key = userdata ? QStringLiteral("content") : QStringLiteral("list");
-    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
-                                       key);
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, form, page,
+                                       std::move(success), std::move(fail), key);
 }
 
 void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &caller, const QString &orderID,
@@ -184,7 +184,7 @@ void QMBehaviorAPIManager::fetchDetailClickDataWithOrderID(const QMCaller &calle
     putUid(form);
     QMRequestLog(QStringLiteral("*** Behavior明细详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ReadPOST, caller, form,
+        QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, caller, form,
         [ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) == 1 && ok)
                 ok(QMModelFromJSON<QMBehaviorDetailModel>(QMJson::object(answer, QStringLiteral("content"))));
@@ -241,7 +241,7 @@ void QMBehaviorAPIManager::fetchPayOrderDataWithAC(const QMCaller &caller, const
     putUid(form);
     QMRequestLog(QStringLiteral("*** 第三方充值接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("*** 第三方充值接口 return %1 ***").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {

@@ -35,7 +35,7 @@ void QMMyAPIManager::aboutCompanyWithOP(const QMCaller &caller, const QString &o
     setFormValue(form, QStringLiteral("op"), op);
     QMRequestLog(QStringLiteral("*** AboutCompany HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" AboutCompany return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
@@ -61,7 +61,7 @@ void QMMyAPIManager::userSignCompletionHandlerSuccess(const QMCaller &caller, st
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + signPart(uid)));
     QMRequestLog(QStringLiteral("*** userSign HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ActionGET, caller, form,
+        QMHTTPMethod::ActionGET, QMAnswerOwner::Account, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" userSign return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
@@ -92,7 +92,7 @@ void QMMyAPIManager::userUpdataCompletionHandlerSuccess(const QMCaller &caller, 
     form.insert(QStringLiteral("sign"), stringToMD5(kQMSignKey() + QLatin1Char('@') + signPart(uid)));
     QMRequestLog(QStringLiteral("*** userUpdata HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Account, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" userUpdata return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
@@ -143,7 +143,7 @@ void QMMyAPIManager::fetchPublicWithPage(const QMCaller &caller, unsigned long p
     putUid(form);
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** 我的关注展示接口 ***"));
-    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, form, page, std::move(success), std::move(fail));
+    sendListPage<QMGameModel>(caller, QMHTTPMethod::GET, QMAnswerOwner::Account, form, page, std::move(success), std::move(fail));
 }
 
 void QMMyAPIManager::cancelAttentionWithAppID(const QMCaller &caller, const QString &appID,
@@ -160,7 +160,7 @@ void QMMyAPIManager::cancelAttentionWithAppID(const QMCaller &caller, const QStr
                                                     QLatin1Char('@') + signPart(appID)));
     QMRequestLog(QStringLiteral("*** 取消关注接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok](const QJsonValue &answer) {
             if (QMJson::status(answer) == 1) {
                 if (ok)

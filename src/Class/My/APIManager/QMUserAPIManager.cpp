@@ -73,7 +73,7 @@ void postAccountCall(const QMCaller &caller, QVariantMap form, const QString &ti
 {
     QMRequestLog(title);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [answerTitle, onAnswer = std::move(onAnswer)](const QJsonValue &answer) {
             QMRequestLog(answerTitle.arg(QMLogDescription(answer)));
             onAnswer(answer);
@@ -199,7 +199,7 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
     QMRequestLog(QStringLiteral("*** Login HTTPRequest ***"));
     // A login only reads the account: a closed connection or a proxy's challenge may send it again.
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ReadPOST, call, form,
+        QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, call, form,
         [call, psw, ok, failed](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" login return Parameter %1").arg(QMLogDescription(answer)));
             // Only a refusal of these credentials forgets them: an answer that says neither yes
@@ -234,7 +234,9 @@ void QMUserAPIManager::fetchUserLoginWithAutoLogin(const QMCaller &caller, bool 
             }
         },
         [failed](const QMError &error) {
-            clearSessionAfterLogin(true);
+            // Another login holds the session by now: this one's answer says nothing of it.
+            if (error.code != QMHTTPSessionManager::kLoginChangedError)
+                clearSessionAfterLogin(true);
             if (failed)
                 failed(error);
         });
@@ -350,7 +352,7 @@ void QMUserAPIManager::checkUpdateisAuto(const QMCaller &caller, bool autoCheck,
     form.insert(QStringLiteral("time"), currentDate());
     QMRequestLog(QStringLiteral("*** checkUpdate HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, call, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, call, form,
         [call, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" checkUpdate return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {

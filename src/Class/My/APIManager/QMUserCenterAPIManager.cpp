@@ -33,7 +33,7 @@ void sendShowingMsg(const QMCaller &caller, QVariantMap &form, const QString &na
     auto ok = caller.bind(std::move(success));
     QMRequestLog(QStringLiteral("*** %1 HTTPRequest ***").arg(name));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, name, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" %1 return Parameter %2").arg(name, QMLogDescription(answer)));
             QMMyAPISupport::showingMsg(caller, answer, ok);
@@ -54,7 +54,7 @@ void QMUserCenterAPIManager::fetchUserCenterWithCompletionHandler(
     // A refusal is the call's failure: the screen ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ReadPOST, caller, form,
+        QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, caller, form,
         [refused, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("-- accountCenter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {
@@ -79,7 +79,7 @@ void QMUserCenterAPIManager::uploadingUserHeaderImgWithImg(const QMCaller &calle
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(uid) + kQMSignKey()));
     QMRequestLog(QStringLiteral("*** UploadLogo HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" UploadLogo return Parameter %1").arg(QMLogDescription(answer)));
             const long long status = QMJson::status(answer);
@@ -121,7 +121,7 @@ void QMUserCenterAPIManager::userGetCodeWithCodeType(const QMCaller &caller, con
     form.insert(QStringLiteral("sign"), stringToMD5(signPart(phone) + kQMSignKey() + signPart(codeType)));
     QMRequestLog(QStringLiteral("*** userGetCode HTTPRequest ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral(" userGetCode return Parameter %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) == 1) {

@@ -214,7 +214,10 @@ void loadExchangeGames(QMRootViewController *screen, QMGamesBlock onGames)
 {
     QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
         {screen, QMFeedback::Spinner | QMFeedback::RefusalToast}, onGames,
-        [screen, onGames](const QMError &) {
+        [screen, onGames](const QMError &error) {
+            // Dropped for a login that has ended: nothing to say.
+            if (error.code == QMHTTPSessionManager::kLoginChangedError)
+                return;
             screen->setAgainBtnClickBlock([screen, onGames] { loadExchangeGames(screen, onGames); });
             screen->noNetworkWarnView();
         });
@@ -378,7 +381,12 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
             }
             const QString spends = spending.spends;
             MoneyReply reply;
-            reply.accepted = [account, spends, id = *id] { QMMoneyOutcomeWatch::book().settled(account, spends, id); };
+            // Answered, whatever the answer said: what became of it is known. A failure has
+            // been handled by then, as its callback runs first.
+            reply.settled = [account, spends, id = *id](bool answered) {
+                if (answered)
+                    QMMoneyOutcomeWatch::book().settled(account, spends, id);
+            };
             reply.failed = [self, hold, account, spends, id = *id](const QMError &failure) {
                 QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
                 // An answer came (a refusal, or one dropped for a login that has ended), or the

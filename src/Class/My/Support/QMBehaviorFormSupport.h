@@ -49,12 +49,14 @@ void setOutcomeWatchForTesting(int watchMs, int checkEveryMs);
 // settings hold stays.
 void resetOutcomeWatchForTesting();
 
-// How a money action's request ended, which its sender hands to the request: `accepted` on the
-// server's success, `failed` as its failure callback (a refusal reaches it marked refused).
+// What a money action's sender hands to its request: the caller to send it with, whose call tells
+// the action however it ends (an answer accepted or refused, one dropped for a login that has
+// ended), and the failure callback.
 struct MoneyReply
 {
-    std::function<void()> accepted;
+    QMCaller caller(QMFeedbacks feedback) const { return QMCaller(feedback).whenSettled(settled); }
     QMFailureBlock failed;
+    std::function<void(bool answered)> settled;
 };
 
 // A money action of a form: a spending whose request may fail after it reached the server, which

@@ -144,7 +144,7 @@ void QMSearchAPIManager::searchWithSearchKey(const QMCaller &caller, const QStri
     // A refusal is the call's failure: the tab ends its pull and shows the server's word.
     auto refused = refusalAsFailure(caller, fail);
     QMHTTPSessionManager::send(
-        QMHTTPMethod::GET, caller, form,
+        QMHTTPMethod::GET, QMAnswerOwner::Public, caller, form,
         [refused, success = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 refused(answer);

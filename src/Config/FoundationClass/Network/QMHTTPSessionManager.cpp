@@ -222,9 +222,20 @@ QMHTTPSessionManager::TokenProvider &tokenProvider()
     return provider;
 }
 
+QMHTTPSessionManager::TokenProvider &uidProvider()
+{
+    static QMHTTPSessionManager::TokenProvider provider;
+    return provider;
+}
+
+QString sessionToken()
+{
+    return tokenProvider() ? tokenProvider()() : QString();
+}
+
 void addCommonKeys(QVariantMap &parameters)
 {
-    const QString token = tokenProvider() ? tokenProvider()() : QString();
+    const QString token = sessionToken();
     if (token.isNull())
         parameters.remove(QStringLiteral("token"));
     else
@@ -646,20 +657,38 @@ void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
     admitJudged();
 }
 
-// What a read sent with a login token answers belongs to that login: once the session has logged
-// out, or another login holds it, the answer is dropped as a failure that says nothing, so that
-// one account's figures never reach another's session. A call that acts is answered as it is: the
-// server did what it asked.
-QMSuccessBlock forTheLoginThatAsked(QMHTTPMethod method, const QString &sentToken, QMSuccessBlock success,
-                                    QMFailureBlock failure)
+QNetworkReply *sendForm(QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &parameters, QMSuccessBlock success,
+                        QMFailureBlock failure);
+
+// What a call sent with a login token answers belongs to that login. Once the session has logged
+// out, or another login holds it, an account's answer (and an act's, whatever it was marked) is
+// dropped as a failure that says nothing (kLoginChangedError), so that one account's figures and
+// results never reach another's session; a public read is asked again, with the session's token
+// and `uid` as they are now, and answers that.
+QMSuccessBlock forTheLoginThatAsked(QMHTTPMethod method, QMAnswerOwner owner, const QVariantMap &asked,
+                                    const QString &sentToken, QMSuccessBlock success, QMFailureBlock failure)
 {
-    if (sentToken.isEmpty() || acts(method))
+    if (sentToken.isEmpty())
         return success;
-    return [sentToken, success = std::move(success), failure = std::move(failure)](const QJsonValue &answer) {
-        const QString now = tokenProvider() ? tokenProvider()() : QString();
-        if (now == sentToken) {
+    const bool askAgain = owner == QMAnswerOwner::Public && !acts(method);
+    return [method, askAgain, asked, sentToken, success = std::move(success),
+            failure = std::move(failure)](const QJsonValue &answer) mutable {
+        if (sessionToken() == sentToken) {
             if (success)
                 success(answer);
+            return;
+        }
+        if (askAgain) {
+            QMRequestLog(QStringLiteral("** The login that sent the request has ended; it is asked again **"));
+            QVariantMap again = asked;
+            if (again.contains(QStringLiteral("uid"))) {
+                const QString uid = uidProvider() ? uidProvider()() : QString();
+                if (uid.isNull())
+                    again.remove(QStringLiteral("uid"));
+                else
+                    again.insert(QStringLiteral("uid"), uid);
+            }
+            sendForm(method, QMAnswerOwner::Public, again, std::move(success), std::move(failure));
             return;
         }
         QMError error;
@@ -671,8 +700,11 @@ QMSuccessBlock forTheLoginThatAsked(QMHTTPMethod method, const QString &sentToke
     };
 }
 
-QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
+QNetworkReply *sendForm(QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &parameters, QMSuccessBlock success,
+                        QMFailureBlock failure)
 {
+    // What a public read would ask again: the form as its manager built it.
+    const QVariantMap asked = owner == QMAnswerOwner::Public ? parameters : QVariantMap();
     addCommonKeys(parameters);
     QMHTTPSessionManager::sendURLLogWithRequestType(method, parameters);
 
@@ -682,7 +714,7 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
     call->url = endpointURL();
     call->timeoutMs = timeoutOf(parameters);
     call->clock.start();
-    call->success = forTheLoginThatAsked(method, parameters.value(QStringLiteral("token")).toString(),
+    call->success = forTheLoginThatAsked(method, owner, asked, parameters.value(QStringLiteral("token")).toString(),
                                          std::move(success), failure);
     call->failure = std::move(failure);
     if (carriesCredentials(parameters) && QMListenerOwner::mayBeThisMachine(call->url)) {
@@ -750,28 +782,28 @@ void QMHTTPSessionManager::sendURLLogWithRequestType(QMHTTPMethod method, const 
 
 QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(QMHTTPMethod::GET, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::GET, QMAnswerOwner::Account, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters, QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(QMHTTPMethod::POST, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::POST, QMAnswerOwner::Account, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::GETWithParameters(QVariantMap &parameters, QMResponseCacheBlock,
                                                        QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(QMHTTPMethod::GET, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::GET, QMAnswerOwner::Account, parameters, std::move(success), std::move(failure));
 }
 
 QNetworkReply *QMHTTPSessionManager::POSTWithParameters(QVariantMap &parameters, QMResponseCacheBlock,
                                                         QMSuccessBlock success, QMFailureBlock failure)
 {
-    return sendForm(QMHTTPMethod::POST, parameters, std::move(success), std::move(failure));
+    return sendForm(QMHTTPMethod::POST, QMAnswerOwner::Account, parameters, std::move(success), std::move(failure));
 }
 
-QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
-                                          QMSuccessBlock answer, QMFailureBlock failure)
+QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, QMAnswerOwner owner, const QMCaller &caller,
+                                          QVariantMap &parameters, QMSuccessBlock answer, QMFailureBlock failure)
 {
     auto onAnswer = [caller, answer = std::move(answer)](const QJsonValue &value) {
         caller.ended();
@@ -779,19 +811,29 @@ QNetworkReply *QMHTTPSessionManager::send(QMHTTPMethod method, const QMCaller &c
             answer(value);
         caller.settle(true);
     };
-    auto onFailure = [caller, failure = std::move(failure)](const QMError &error) {
+    const bool accounts = acts(method) || owner == QMAnswerOwner::Account;
+    auto onFailure = [caller, acted = acts(method), accounts, sentToken = sessionToken(),
+                      failure = std::move(failure)](const QMError &error) {
         caller.ended();
         // Not a network failure: the user learns why nothing was sent, whatever the caller chose;
-        // an answer dropped for a login that has ended says nothing.
+        // an answer dropped for a login that has ended says nothing, nor does the failure of an
+        // account's call once another login (or none) holds the session.
+        const bool loginEnded = accounts && !sentToken.isEmpty() && sessionToken() != sentToken;
         if (error.code == kCredentialsWithheldError)
             QMCaller::notice(error.message);
-        else if (error.code != kLoginChangedError)
+        else if (error.code != kLoginChangedError && !loginEnded)
             caller.failed();
+        // What an act of a login that has ended brought is that account's: the server keeps it
+        // (its figures, its records) for that account's next login, and no screen hears of it.
+        if (acted && error.code == kLoginChangedError) {
+            caller.settle(true); // answered all the same
+            return;
+        }
         if (failure)
             failure(error);
         caller.settle(false);
     };
-    QNetworkReply *reply = sendForm(method, parameters, std::move(onAnswer), std::move(onFailure));
+    QNetworkReply *reply = sendForm(method, owner, parameters, std::move(onAnswer), std::move(onFailure));
     caller.began();
     return reply;
 }
@@ -874,6 +916,11 @@ void QMHTTPSessionManager::cancelAllRequest()
 void QMHTTPSessionManager::setTokenProvider(TokenProvider provider)
 {
     tokenProvider() = std::move(provider);
+}
+
+void QMHTTPSessionManager::setUidProvider(TokenProvider provider)
+{
+    uidProvider() = std::move(provider);
 }
 
 int QMHTTPSessionManager::timeoutInterval()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,6 +36,20 @@ using QMResponseCacheBlock = std::function<void(const QJsonValue &cachedAnswer)>
 // request on the wire, with an empty body): sent once, never again after a closed connection.
 enum class QMHTTPMethod { GET, POST, ActionGET, ReadPOST };
 
+// Whose a call's answer is, which decides what becomes of it when the login that sent it (its
+// token) has ended before it came: a logout, another login. The API manager says it call by call.
+enum class QMAnswerOwner {
+    // The account's own: its figures, records, lists, follows, its user centre; and every call
+    // that acts, whatever it is marked. Dropped: it fails with kLoginChangedError, and nothing of
+    // it shows in the session that holds the login now.
+    Account,
+    // Anyone's (the catalogue, news, lists, details, the update check), though the server may
+    // colour it with the login (a claimed pack, a comment under review): asked again as the session
+    // now stands, its `token` and the `uid` it carried read anew. Such a read signs nothing with
+    // the uid.
+    Public,
+};
+
 // What networkStatusWithBlock reports; a wired link reports as Wi-Fi.
 enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 
@@ -55,8 +70,8 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // this user, on connections opened after such a check: else it fails unsent, with
 // kCredentialsWithheldError (another user's, or cannot be told) or as a refused connection
 // (nothing listens). An endpoint on this machine is never reached through a proxy. The answer to a
-// read sent with a login token is handed on only while that login is the session's
-// (kLoginChangedError).
+// call sent with a login token is handed on only while that login is the session's; otherwise an
+// account's answer fails with kLoginChangedError and a public read is asked again (QMAnswerOwner).
 class QMHTTPSessionManager
 {
 public:
@@ -72,9 +87,18 @@ public:
     // failure feedback when it failed, before `answer` or `failure` (the manager's own) run; a
     // call withheld from another user's listener says so (kQMListenerNotOwnMsg, or
     // kQMListenerUncheckedMsg when the owner cannot be told) instead. The reply is null for a
-    // call that waits for the check of its endpoint.
+    // call that waits for the check of its endpoint. An answer dropped for a login that has ended
+    // shows nothing; a read's drop reaches `failure` (kLoginChangedError), an act's reaches
+    // nobody: its result is the server's, which that account reads at its next login. Nor does
+    // the failure of an account's call or an act show once its login has ended.
+    static QNetworkReply *send(QMHTTPMethod method, QMAnswerOwner owner, const QMCaller &caller,
+                               QVariantMap &parameters, QMSuccessBlock answer, QMFailureBlock failure);
+    // A call that names no owner: the account's.
     static QNetworkReply *send(QMHTTPMethod method, const QMCaller &caller, QVariantMap &parameters,
-                               QMSuccessBlock answer, QMFailureBlock failure);
+                               QMSuccessBlock answer, QMFailureBlock failure)
+    {
+        return send(method, QMAnswerOwner::Account, caller, parameters, std::move(answer), std::move(failure));
+    }
 
     // Writes the request log's line of a request (when the log is on); secrets are masked.
     static void sendURLLogWithRequestType(QMHTTPMethod method, const QVariantMap &parameters);
@@ -103,8 +127,8 @@ public:
     // The error code of a call not sent: its endpoint's listener is not this user's, or whose it is
     // cannot be told.
     static constexpr int kCredentialsWithheldError = -2;
-    // The error code of an answer dropped because the login that sent the call has ended (a
-    // logout, another login): it is not the session's any more.
+    // The error code of an account's answer dropped because the login that sent the call has
+    // ended (a logout, another login): it is not the session's any more.
     static constexpr int kLoginChangedError = -3;
     // Whether a failed call may have reached the server: not when it got no connection, a proxy
     // refused it, or the layer withheld it; any other failure may have come after the server had
@@ -127,6 +151,9 @@ public:
     // an area above this layer, so start-up hands in how to read it.
     using TokenProvider = std::function<QString()>;
     static void setTokenProvider(TokenProvider provider);
+    // The session's `uid`, which a public read asked again for a new login carries in place of
+    // the one it was built with (null: the key is left out, as the managers leave it).
+    static void setUidProvider(TokenProvider provider);
 
     static QNetworkAccessManager *sharedClient();
 };

@@ -66,10 +66,11 @@ public:
     // whose status is not 1 reaches `fail` as a refused error carrying the answer's `msg`, on
     // which the list base ends the control that asked and shows the message: a spinner left
     // turning would report the refusal as nothing. A list given its own `refused` handles such
-    // an answer itself. The caller's spinner ends on either outcome.
+    // an answer itself. The caller's spinner ends on either outcome. `owner` says whose the list is
+    // (QMAnswerOwner).
     template<typename T>
-    static void sendListPage(const QMCaller &caller, QMHTTPMethod method, QVariantMap &form, unsigned long page,
-                             QMListSuccessBlock<T> success, QMFailureBlock fail,
+    static void sendListPage(const QMCaller &caller, QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &form,
+                             unsigned long page, QMListSuccessBlock<T> success, QMFailureBlock fail,
                              const QString &key = QStringLiteral("list"),
                              std::function<void(const QJsonValue &answer)> refused = {})
     {
@@ -85,7 +86,7 @@ public:
             if (success)
                 success(p->state, p->records, p->totalpage, p->nextPage);
         };
-        QMHTTPSessionManager::send(method, caller, form, std::move(onAnswer), caller.bind(std::move(fail)));
+        QMHTTPSessionManager::send(method, owner, caller, form, std::move(onAnswer), caller.bind(std::move(fail)));
     }
 
     // A refusal as the failure of the call: the answer's `msg` reaches `fail` as a refused error.

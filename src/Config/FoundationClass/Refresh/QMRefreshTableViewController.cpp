@@ -6,6 +6,15 @@
 #include "Platform/QMRootTableViewCell.h"
 #include "Platform/QMTableView.h"
 
+bool qmEndDroppedRefresh(QMRefreshComponent *control, const QMError &error)
+{
+    if (error.code != QMHTTPSessionManager::kLoginChangedError)
+        return false;
+    if (control)
+        control->endRefreshing();
+    return true;
+}
+
 bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error)
 {
     if (!error.refused)
@@ -157,7 +166,7 @@ void QMRefreshTableViewController::pageFailed(const PageRequest &request, const 
         m_pullUnderWay = false;
     QMRefreshComponent *control = request.page == 0 ? static_cast<QMRefreshComponent *>(refreshHeader())
                                                     : refreshFooter();
-    if (qmEndRefusedRefresh(control, error))
+    if (qmEndRefusedRefresh(control, error) || qmEndDroppedRefresh(control, error))
         return;
     if (request.page == 0) {
         setAgainBtnClickBlock([this] {

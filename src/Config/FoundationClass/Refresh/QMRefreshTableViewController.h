@@ -16,6 +16,9 @@ class QMRootTableViewCell;
 // server's message shows (none when it sent none); what the list shows stays. Every list and grid
 // with a pull-down takes a refusal this way. False for any other error, which the screen handles.
 bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
+// An account's answer dropped for a login that has ended (kLoginChangedError): the control that
+// asked ends, and nothing is said or shown; what the list shows stays. False for any other error.
+bool qmEndDroppedRefresh(QMRefreshComponent *control, const QMError &error);
 
 // The paging every long list shares, written once: a pull-down loads the first page and replaces
 // the rows, a pull-up asks the next page while the last one shown is below the reported total
@@ -23,7 +26,8 @@ bool qmEndRefusedRefresh(QMRefreshComponent *control, const QMError &error);
 // says there is no more. An empty first page shows the empty view, a failed one the no-network
 // view whose button pulls again; a failed further page shows a toast and is asked again on the
 // next pull-up. A refusal that the list's request reports ends the control that asked and shows
-// the server's message, leaving the rows as they are. An answer overtaken by a newer pull-down is
+// the server's message, leaving the rows as they are; an account's page dropped for a login that
+// has ended ends it without a word. An answer overtaken by a newer pull-down is
 // dropped, and while a pull-down's first page is on its way a pull-up asks nothing for the rows
 // shown, which it will replace, so no page is lost and no rows come out of order; once the first
 // page is in, the footer follows its counts, so "all loaded" is only said of the rows shown.

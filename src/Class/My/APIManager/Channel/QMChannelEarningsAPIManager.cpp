@@ -29,7 +29,7 @@ void postSpend(const QMCaller &caller, QVariantMap &form, std::function<void()> 
 {
     QMFailureBlock failed = caller.bind(std::move(fail));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok = caller.bind(std::move(success)), failed](const QJsonValue &answer) {
             const QString msg = QMMyAPISupport::answerMsg(answer);
             if (QMJson::status(answer) != 1) {
@@ -78,8 +78,8 @@ void QMChannelEarningsAPIManager::fetchPublicDetailDataWithOP(const QMCaller &ca
     QVariantMap form = earningsForm(op, {});
     setFormPage(form, page);
     QMRequestLog(QStringLiteral("*** Earnings明细列表展示接口 ***"));
-    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
-                                       QStringLiteral("content"));
+    sendListPage<QMBehaviorValueModel>(caller, QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, form, page,
+                                       std::move(success), std::move(fail), QStringLiteral("content"));
 }
 
 void QMChannelEarningsAPIManager::earningsWithdrawWithMoney(const QMCaller &caller, const QString &money,
@@ -111,7 +111,7 @@ void QMChannelEarningsAPIManager::fetchDetailClickDataWithDataType(
                                     orderID);
     QMRequestLog(QStringLiteral("*** ChannelEarnings明细详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ReadPOST, caller, form,
+        QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             QMRequestLog(QStringLiteral("-- dic %1").arg(QMLogDescription(answer)));
             if (QMJson::status(answer) != 1) {

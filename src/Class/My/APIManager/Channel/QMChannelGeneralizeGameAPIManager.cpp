@@ -78,7 +78,7 @@ void QMChannelGeneralizeGameAPIManager::applyGameWithWithCID(const QMCaller &cal
     setFormValue(form, QStringLiteral("gid"), gid);
     QMRequestLog(QStringLiteral("*** 申请游戏接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::POST, caller, form,
+        QMHTTPMethod::POST, QMAnswerOwner::Account, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             // The server's reason is not shown: a refusal reads the same whatever it says.
             if (QMJson::status(answer) != 1) {

@@ -58,6 +58,6 @@ void QMChannelGeneralizeGameAPIManager::sendChannelPage(const QMCaller &caller, 
 {
     QMRootAPIManager::setFormPage(form, page);
     QMRequestLog(title);
-    sendListPage<T>(caller, QMHTTPMethod::ReadPOST, form, page, std::move(success), std::move(fail),
-                    QStringLiteral("content"));
+    sendListPage<T>(caller, QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, form, page, std::move(success),
+                    std::move(fail), QStringLiteral("content"));
 }

@@ -38,7 +38,7 @@ void QMChannelOrderAPIManager::fetchDetailClickWihtOP(const QMCaller &caller, co
         setFormValue(form, idType, ID);
     QMRequestLog(QStringLiteral("*** channel订单详情接口 ***"));
     QMHTTPSessionManager::send(
-        QMHTTPMethod::ReadPOST, caller, form,
+        QMHTTPMethod::ReadPOST, QMAnswerOwner::Account, caller, form,
         [caller, ok = caller.bind(std::move(success))](const QJsonValue &answer) {
             if (QMJson::status(answer) != 1) {
                 const QString msg = QMJson::message(answer, QStringLiteral("msg"));

@@ -89,7 +89,10 @@ void QMChannelOrderDetailClickViewController::dataRequest()
             else if (m_detailType == 2)
                 setupRoleView(record);
         },
-        [this](const QMError &) {
+        [this](const QMError &error) {
+            // Dropped for a login that has ended: nothing to say.
+            if (error.code == QMHTTPSessionManager::kLoginChangedError)
+                return;
             setAgainBtnClickBlock([this] { dataRequest(); });
             noNetworkWarnView();
         });

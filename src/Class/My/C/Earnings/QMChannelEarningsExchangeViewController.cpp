@@ -276,12 +276,7 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
                                                                                  const QMBehaviorForm::MoneyReply &reply) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsExchangeWithExchangeType(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type, money,
-            appID,
-            [self, hold, accepted = reply.accepted] {
-                accepted();
-                QMChannelEarningsViewController::returnAfterSpending(self);
-            },
-            reply.failed);
+            reply.caller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), type,
+            money, appID, [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, reply.failed);
     });
 }

@@ -97,11 +97,7 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
                                         money](const QMHold &hold, const QMBehaviorForm::MoneyReply &reply) {
         // No context: the balance refresh after spending comes even when the form has closed.
         QMChannelEarningsAPIManager::earningsWithdrawWithMoney(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
-            [self, hold, accepted = reply.accepted] {
-                accepted();
-                QMChannelEarningsViewController::returnAfterSpending(self);
-            },
-            reply.failed);
+            reply.caller(QMFeedback::BlockingSpinner | QMFeedback::SuccessToast | QMFeedback::RefusalToast), money,
+            [self, hold] { QMChannelEarningsViewController::returnAfterSpending(self); }, reply.failed);
     });
 }

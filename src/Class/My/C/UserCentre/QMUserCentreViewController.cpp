@@ -96,7 +96,8 @@ void QMUserCentreViewController::headerRefresh()
             tableView()->reloadData();
         },
         [this](const QMError &error) {
-            if (qmEndRefusedRefresh(tableView()->refreshHeader(), error))
+            if (qmEndRefusedRefresh(tableView()->refreshHeader(), error) ||
+                qmEndDroppedRefresh(tableView()->refreshHeader(), error))
                 return;
             setAgainBtnClickBlock([this] { tableView()->refreshHeader()->beginRefreshing(); });
             tableView()->refreshHeader()->endRefreshing();

@@ -255,9 +255,8 @@ void QMBechaviorGameTicketRechargeViewController::rechargeBtnClick()
         // No context: a recharge paid says so even when the form has closed meanwhile; only the
         // return needs the form.
         QMBehaviorAPIManager::gameTicketDiscountPayWithAccount(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), account, money, appID,
-            [self, hold, accepted = reply.accepted] {
-                accepted();
+            reply.caller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), account, money, appID,
+            [self, hold] {
                 QTimer::singleShot(0, [self] {
                     QMProgressHUD::showMsgWithoutView(QStringLiteral("支付成功!"));
                     if (self && self->navigationController())

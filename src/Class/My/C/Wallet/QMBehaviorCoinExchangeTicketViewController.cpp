@@ -245,9 +245,8 @@ void QMBehaviorCoinExchangeTicketViewController::exchangeBtnClick()
         // No context: once coins are spent, the toast and the balance refresh come even when the
         // form has closed meanwhile; only the return needs the form.
         QMBehaviorAPIManager::exchangeGameTicketWithMonye(
-            QMCaller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), money, appID,
-            [self, hold, accepted = reply.accepted] {
-                accepted();
+            reply.caller(QMFeedback::BlockingSpinner | QMFeedback::RefusalToast), money, appID,
+            [self, hold] {
                 QMProgressHUD::showMsgWithoutView(QStringLiteral("兑换成功!"));
                 QMMyAPIManager::userUpdataCompletionHandlerSuccess(
                     QMCaller(QMFeedback::RefusalToast | QMFeedback::FailureToast), nullptr, nullptr);

@@ -80,7 +80,11 @@ void QMBehaviorDetailClickViewController::dataRequest()
             m_model = model;
             setupView();
         },
-        [this](const QMError &) { noNetworkWarnView(); });
+        [this](const QMError &error) {
+            // Dropped for a login that has ended: nothing to say.
+            if (error.code != QMHTTPSessionManager::kLoginChangedError)
+                noNetworkWarnView();
+        });
 }
 
 void QMBehaviorDetailClickViewController::fetchDetail(std::function<void(const QMBehaviorDetailModel &)> success,
