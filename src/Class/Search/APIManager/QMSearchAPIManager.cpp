@@ -3,6 +3,7 @@
 #include "Config/QMConst.h"
 #include "Platform/QMInterimAnswer.h"
 #include "Platform/QMLog.h"
+#include "Platform/QMProxyChoice.h"
 #include "Class/My/M/QMLoignModel.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ constexpr int kHotWordsTimeoutMs = 15000;
 int g_hotWordsTimeoutMs = kHotWordsTimeoutMs;
 
 // The hot words' own session: nothing of the request layer's (keys, time-out) rides along. Like
-// every call, it follows no redirect, and one that met an interim answer is left behind.
+// every call, it follows no redirect, one that met an interim answer is left behind, and it never
+// takes a proxy to this machine.
 QNetworkAccessManager *hotWordsSession()
 {
     static QPointer<QNetworkAccessManager> session;
@@ -29,6 +31,7 @@ QNetworkAccessManager *hotWordsSession()
         session = new QNetworkAccessManager(QCoreApplication::instance());
         session->setCache(nullptr);
         session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QMProxyChoice::apply(session);
     }
     return session;
 }
