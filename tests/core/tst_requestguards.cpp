@@ -18,6 +18,9 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -141,29 +144,82 @@ quint16 freePort()
     return RawListener("127.0.0.1").port();
 }
 
-// An HTTP server that answers every request `{"status":1}` on a connection it keeps open, and
-// keeps its connections when it stops listening, as a stranger's program may.
+// A certificate for localhost, 127.0.0.1 and ::1, signed by itself: an https listener's, which the
+// client takes while a test trusts it (TrustedCertificate).
+const char kLocalhostCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBrjCCAVSgAwIBAgIUVX1iy979Erchygb5ckYrq+KWUyAwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTAwMjgyM1oYDzIxMjYxMTIx
+MDAyODIzWjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQy3vBxGJTvmmhEgGpcDVgRS0M3rXZZJ2B/C2/B5MjGu7mx7jOeEnmK
+h9MbaeWUMbvsvSZXCtHCSthl+xS34tj6o4GBMH8wHQYDVR0OBBYEFJkT6xQp0yDp
+wjDXS2HGWy0XoAbnMB8GA1UdIwQYMBaAFJkT6xQp0yDpwjDXS2HGWy0XoAbnMCwG
+A1UdEQQlMCOCCWxvY2FsaG9zdIcEfwAAAYcQAAAAAAAAAAAAAAAAAAAAATAPBgNV
+HRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0gAMEUCIBt4KiCyN0wVfmUeej9lGjMF
+9tivTGgGsG/2HTdqX1+AAiEAqzQbdnXOIUi/19v99CkexpmEevnVC0aDhmx4bWPI
+ouY=
+-----END CERTIFICATE-----
+)";
+const char kLocalhostKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgVSBWb1WKEVk51AMa
+SM12iIv4nS3JTF2auFf17ajdwhqhRANCAAQy3vBxGJTvmmhEgGpcDVgRS0M3rXZZ
+J2B/C2/B5MjGu7mx7jOeEnmKh9MbaeWUMbvsvSZXCtHCSthl+xS34tj6
+-----END PRIVATE KEY-----
+)";
+
+// The client trusts kLocalhostCertificate while it lives.
+class TrustedCertificate
+{
+public:
+    TrustedCertificate() : m_before(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(QByteArray(kLocalhostCertificate)));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(m_before); }
+
+private:
+    QSslConfiguration m_before;
+};
+
+// An HTTP server (https with `tls`) that answers every request `{"status":1}` on a connection it
+// keeps open, and keeps its connections when it stops listening, as a stranger's program may.
 class KeptAliveListener : public QObject
 {
 public:
-    explicit KeptAliveListener(const QHostAddress &on = QHostAddress(QHostAddress::LocalHost), quint16 port = 0)
-        : m_on(on)
+    explicit KeptAliveListener(const QHostAddress &on = QHostAddress(QHostAddress::LocalHost), quint16 port = 0,
+                               bool tls = false)
+        : m_on(on), m_tls(tls)
     {
-        m_server.listen(m_on, port);
-        m_port = m_server.serverPort();
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(QSslCertificate(QByteArray(kLocalhostCertificate)));
+            configuration.setPrivateKey(QSslKey(QByteArray(kLocalhostKey), QSsl::Ec));
+            server->setSslConfiguration(configuration);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        m_server->listen(m_on, port);
+        m_port = m_server->serverPort();
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 if (stopAfterFirst)
-                    m_server.close();
+                    m_server->close();
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                read(socket);
             }
         });
     }
-    bool listen() { return m_server.isListening() || m_server.listen(m_on, m_port); }
-    void stopListening() { m_server.close(); }
-    bool isListening() const { return m_server.isListening(); }
+    bool listen() { return m_server->isListening() || m_server->listen(m_on, m_port); }
+    void stopListening() { m_server->close(); }
+    bool isListening() const { return m_server->isListening(); }
     quint16 port() const { return m_port; }
-    QString endpoint(const QString &host) const { return QStringLiteral("http://%1:%2/api.php").arg(host).arg(m_port); }
+    QString endpoint(const QString &host) const
+    {
+        return QStringLiteral("%1://%2:%3/api.php").arg(m_tls ? "https" : "http", host).arg(m_port);
+    }
     // The requests that came, head and body.
     QList<QByteArray> requests;
     qsizetype carrying(const QByteArray &secret) const
@@ -194,8 +250,9 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    QTcpServer *m_server = nullptr;
     QHostAddress m_on;
+    bool m_tls = false;
     quint16 m_port = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
@@ -227,7 +284,7 @@ std::shared_ptr<GuardedOutcome> sendLogin(const QString &carries)
 
 QByteArray secretOf(const QString &carries)
 {
-    return (carries == "token" ? kToken : kPassword).toLatin1();
+    return (carries.startsWith("token") ? kToken : kPassword).toLatin1();
 }
 } // namespace
 
@@ -306,9 +363,10 @@ private slots:
         QCOMPARE(connection.waitForConnected(kQMTestWaitMs), found);
     }
 
-    // The connections this process made are judged by the socket at their other end: one a program
-    // of this user took, one still queued in this user's listener; a connection whose listener
-    // has gone (reset) and nothing listening reach nobody.
+    // The connections this process made are judged by the socket at their other end, not by what
+    // listens now: one a program of this user took (whether its listener is still there or not),
+    // one still queued in this user's listener; a queued connection whose listener has gone was
+    // reset and reaches nobody.
     void connectionsAreJudged_data()
     {
         QTest::addColumn<QString>("address");
@@ -319,6 +377,7 @@ private slots:
         const auto none = QMListenerOwner::Verdict::NoListener;
         QTest::newRow("taken by this user's program") << "127.0.0.1" << true << true << own;
         QTest::newRow("queued in this user's listener") << "127.0.0.1" << false << true << own;
+        QTest::newRow("taken, its listener closed since") << "127.0.0.1" << true << false << own;
         QTest::newRow("listener gone, queued connection reset") << "127.0.0.1" << false << false << none;
         QTest::newRow("IPv6, taken") << "::1" << true << true << own;
         QTest::newRow("interface address, taken") << "eth" << true << true << own;
@@ -580,6 +639,7 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("ownOn");      // where the user's own server listens
         QTest::addColumn<QString>("strangerOn"); // where the other user's listener appears
+        QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("carries");
         QTest::addColumn<bool>("sent");
         const QString name = QHostInfo::localHostName();
@@ -587,14 +647,18 @@ private slots:
         const bool nameOfThisMachine = !named.isEmpty() && std::all_of(named.begin(), named.end(), [](const QHostAddress &a) {
             return a.isLoopback() || QNetworkInterface::allAddresses().contains(a);
         });
-        for (const char *carries : {"password", "token"}) {
-            QTest::addRow("localhost, ::1 after the check, %s", carries)
-                << "localhost" << "127.0.0.1" << "::1" << carries << true;
-            QTest::addRow("literal, own server replaced, %s", carries)
-                << "127.0.0.1" << "127.0.0.1" << "127.0.0.1" << carries << false;
-            if (nameOfThisMachine)
-                QTest::addRow("name of this machine, own server replaced, %s", carries)
-                    << name << named.first().toString() << named.first().toString() << carries << false;
+        // A GET over plain http has no moment between its connection and its head: over https, it
+        // has the handshake.
+        for (const char *carries : {"password", "token", "token, GET"}) {
+            const bool tls = QByteArray(carries) == "token, GET";
+            const char *scheme = tls ? "https" : "http";
+            QTest::addRow("%s localhost, ::1 after the check, %s", scheme, carries)
+                << "localhost" << "127.0.0.1" << "::1" << tls << carries << true;
+            QTest::addRow("%s literal, own server replaced, %s", scheme, carries)
+                << "127.0.0.1" << "127.0.0.1" << "127.0.0.1" << tls << carries << false;
+            if (nameOfThisMachine && !tls)
+                QTest::addRow("%s name of this machine, own server replaced, %s", scheme, carries)
+                    << name << named.first().toString() << named.first().toString() << tls << carries << false;
         }
     }
     void listenerAfterTheCheckGetsNothing()
@@ -602,11 +666,13 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, ownOn);
         QFETCH(QString, strangerOn);
+        QFETCH(bool, tls);
         QFETCH(QString, carries);
         QFETCH(bool, sent);
         if (!RawListener("::1").listening())
             QSKIP("no IPv6 loopback here");
-        auto own = std::make_unique<KeptAliveListener>(QHostAddress(ownOn));
+        const TrustedCertificate trusted;
+        auto own = std::make_unique<KeptAliveListener>(QHostAddress(ownOn), 0, tls);
         const quint16 port = own->port();
         std::unique_ptr<KeptAliveListener> stranger;
         std::atomic<bool> appeared = false;
@@ -624,27 +690,27 @@ private slots:
                     [&] {
                         if (ownOn == strangerOn)
                             own->stopListening();
-                        stranger = std::make_unique<KeptAliveListener>(QHostAddress(strangerOn), port);
+                        stranger = std::make_unique<KeptAliveListener>(QHostAddress(strangerOn), port, tls);
                         appeared = stranger->isListening();
                     },
                     Qt::BlockingQueuedConnection);
             }
             return owners;
         });
-        QMSetDomainName(QStringLiteral("http://%1:%2/api.php").arg(host.contains(':') ? '[' + host + ']' : host).arg(port));
+        QMSetDomainName(own->endpoint(host));
         const QByteArray secret = secretOf(carries);
         std::shared_ptr<GuardedOutcome> out;
-        if (carries == "token") {
+        if (carries.startsWith("token")) {
             QMLoignModel::shareQMLogin()->setToken(kToken);
-            out = sendGuarded(QMHTTPMethod::POST, {{"ac", "comment"}});
+            out = sendGuarded(carries == "token" ? QMHTTPMethod::POST : QMHTTPMethod::GET, {{"ac", "comment"}});
         } else {
             out = sendLogin(carries);
         }
         QVERIFY(qmWaitUntil([&] { return out->finished; }));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(appeared);
-        QCOMPARE(stranger->carrying(secret), 0);
-        QCOMPARE(out->succeeded, sent);
+        QCOMPARE(stranger->requests.size(), 0);
+        QVERIFY2(out->succeeded == sent, qPrintable(out->error.message));
         QCOMPARE(own->carrying(secret), sent ? 1 : 0);
         if (sent) // to the name the call was given
             QVERIFY(own->requests.value(0).contains("\r\nHost: " + host.toLatin1() + ':' + QByteArray::number(port) + "\r\n"));

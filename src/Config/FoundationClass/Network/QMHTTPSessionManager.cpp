@@ -471,29 +471,51 @@ void withhold(const std::shared_ptr<QMOutgoing> &call, QMListenerOwner::Verdict 
     }
 }
 
+// Whether a call with the login may go on the connection Qt made for it, as judged: when not, it
+// is withheld and its request aborted before anything of it is written.
+bool connectionKept(const std::weak_ptr<QMOutgoing> &weak, QObject *request, QMListenerOwner::Verdict verdict)
+{
+    if (verdict == QMListenerOwner::Verdict::Own)
+        return true;
+    if (const std::shared_ptr<QMOutgoing> call = weak.lock())
+        withhold(call, verdict);
+    if (auto *reply = qobject_cast<QNetworkReply *>(request))
+        reply->abort();
+    return false;
+}
+
+quint16 portOf(const QUrl &url)
+{
+    return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
 // The gate of a form with the login: Qt has made (or taken) the connection the request is to go
 // on and waits for the form's bytes before it writes anything. The connections to the judged
 // address are judged now, off the window's thread: the form goes only when the socket at the
 // other end of each is this user's. Another's (a listener that took the port after the check):
-// the request is aborted unwritten. A GET has no such moment: its head, which holds the form,
-// goes as soon as the connection is made.
+// the request is aborted unwritten.
 QMSentOnceBody::Gate connectionGate(std::weak_ptr<QMOutgoing> weak, const QUrl &url)
 {
     const QHostAddress address(url.host());
-    const auto port = quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+    const quint16 port = portOf(url);
     return [weak = std::move(weak), address, port](QObject *request, std::function<void(bool)> answer) {
         QMListenerOwner::judgeConnections(
             address, port, [weak, request = QPointer<QObject>(request), answer](QMListenerOwner::Verdict verdict) {
-                const bool own = verdict == QMListenerOwner::Verdict::Own;
-                answer(own);
-                if (own)
-                    return;
-                if (const std::shared_ptr<QMOutgoing> call = weak.lock())
-                    withhold(call, verdict);
-                if (auto *reply = qobject_cast<QNetworkReply *>(request.data()))
-                    reply->abort();
+                answer(verdict == QMListenerOwner::Verdict::Own);
+                connectionKept(weak, request.data(), verdict);
             });
     };
+}
+
+// A GET's head holds its form, and Qt writes it as soon as the connection is made: over plain
+// http the application is given no moment before. Over https it is: Qt's HTTP thread waits for
+// the reply's `encrypted` before it writes the request, so the connection is judged there (on
+// the window's thread, which waits the kernel's few lookups).
+void judgeWhenEncrypted(QNetworkReply *reply, std::weak_ptr<QMOutgoing> weak, const QHostAddress &address, quint16 port)
+{
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, weak = std::move(weak), address, port] {
+        connectionKept(weak, reply, QMListenerOwner::judgeConnectionsNow(address, port));
+    });
 }
 
 // How a request goes out: as asked; a request that acts, with the proxy's Basic credentials after
@@ -554,6 +576,8 @@ QNetworkReply *startRequest(const QMOutgoing &call, Leg leg, int timeoutMs)
         reply = client->post(request, body);
         body->setParent(reply);
     }
+    if (call.judged && !call.to.isNull() && !isPost && url.scheme() == QLatin1String("https"))
+        judgeWhenEncrypted(reply, call.self, call.to, portOf(url));
     QMInterimAnswer::watch(reply);
     QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutMs);
     runningTasks().append(reply);
