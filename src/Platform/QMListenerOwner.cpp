@@ -382,9 +382,16 @@ public:
     {
         setObjectName(QStringLiteral("QMListenerOwner"));
         m_pool.setMaxThreadCount(1);
+        m_resolvers.setMaxThreadCount(2);
     }
-    ~QMCheckThread() override { m_pool.waitForDone(); }
+    ~QMCheckThread() override
+    {
+        m_pool.waitForDone();
+        m_resolvers.waitForDone();
+    }
     QThreadPool &pool() { return m_pool; }
+    // Resolutions for the proxy choice: a slow resolver holds up no check.
+    QThreadPool &resolvers() { return m_resolvers; }
 
     static QMCheckThread *instance()
     {
@@ -396,6 +403,7 @@ public:
 
 private:
     QThreadPool m_pool;
+    QThreadPool m_resolvers;
 };
 
 QMListenerOwner::Lookup currentLookup()
@@ -466,6 +474,21 @@ bool QMListenerOwner::isThisMachine(const QUrl &url)
     // The window's thread never waits for a resolver.
     QHostInfo::lookupHost(host, application, [host](const QHostInfo &info) { rememberName(host, info.addresses()); });
     return false;
+}
+
+bool QMListenerOwner::awaitsResolution(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    return !host.isEmpty() && !isLocalhostName(host) && QHostAddress(host).isNull() && !nameFound(host);
+}
+
+void QMListenerOwner::resolve(const QUrl &url, std::function<void()> done)
+{
+    QMCheckThread *thread = QMCheckThread::instance();
+    thread->resolvers().start([thread, host = url.host().toLower(), done = std::move(done)]() mutable {
+        rememberName(host, QHostInfo::fromName(host).addresses());
+        QMetaObject::invokeMethod(thread, std::move(done), Qt::QueuedConnection);
+    });
 }
 
 QList<QHostAddress> QMListenerOwner::targetsOnThisMachine(const QUrl &url)

@@ -42,6 +42,12 @@ public:
     // once off the application's thread; on it, in the background, for the next request (this one
     // takes the proxy it would anyway).
     static bool isThisMachine(const QUrl &url);
+    // Whether the host of `url` is a name not resolved lately, which isThisMachine cannot tell on
+    // the application's thread yet.
+    static bool awaitsResolution(const QUrl &url);
+    // Resolves the host of `url` off the application's thread, for isThisMachine; `done` runs
+    // later on the application's thread.
+    static void resolve(const QUrl &url, std::function<void()> done);
     // The addresses a connection to the host of `url` reaches on this machine, from its spelling
     // alone: "localhost" both loopbacks, 0.0.0.0 and :: the loopback of their family, a v4-mapped
     // address its IPv4 one, and this machine's own interface addresses themselves. Empty for

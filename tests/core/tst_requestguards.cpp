@@ -720,27 +720,41 @@ private slots:
 
     // Every network manager of the client goes to this machine directly, whatever proxy the
     // application names: the calls, the hot words and the pictures, at this machine's interface
-    // address (Qt itself passes by the proxy only for loopback addresses and names).
+    // address or by a name of this machine not resolved before (Qt itself passes by the proxy
+    // only for loopback addresses and "localhost").
     void noProxyToThisMachine_data()
     {
         QTest::addColumn<QString>("manager");
-        QTest::newRow("calls") << "calls";
-        QTest::newRow("hot words") << "hot words";
-        QTest::newRow("pictures") << "pictures";
+        QTest::addColumn<QString>("host");
+        const auto interface = interfaceOfThisMachine();
+        const QString name = QHostInfo::localHostName();
+        const QList<QHostAddress> named = QHostInfo::fromName(name).addresses();
+        const bool nameOfThisMachine = !named.isEmpty() && std::all_of(named.begin(), named.end(), [](const QHostAddress &a) {
+            return QHostAddress(a.toIPv4Address()) == a && (a.isLoopback() || QNetworkInterface::allAddresses().contains(a));
+        });
+        for (const char *manager : {"calls", "hot words", "pictures"}) {
+            if (interface)
+                QTest::addRow("%s, interface address", manager) << manager << interface->second.toString();
+            if (nameOfThisMachine)
+                QTest::addRow("%s, name of this machine", manager) << manager << name;
+        }
+        if (!interface && !nameOfThisMachine)
+            QTest::newRow("none here") << "" << "";
     }
     void noProxyToThisMachine()
     {
         QFETCH(QString, manager);
-        const auto interface = interfaceOfThisMachine();
-        if (!interface)
-            QSKIP("no interface but the loopback here");
-        KeptAliveListener listener(interface->second);
+        QFETCH(QString, host);
+        if (host.isEmpty())
+            QSKIP("no interface but the loopback, and no name of this machine, here");
+        QMListenerOwner::forgetNamesForTesting();
+        KeptAliveListener listener(QHostAddress::AnyIPv4);
         QVERIFY(listener.isListening());
         QMTestProxy proxy(listener.port(), "zento", "s3cret");
         const QNetworkProxy before = QNetworkProxy::applicationProxy();
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", "s3cret"));
         const auto restore = qScopeGuard([&] { QNetworkProxy::setApplicationProxy(before); });
-        QMSetDomainName(listener.endpoint(interface->second.toString()));
+        QMSetDomainName(listener.endpoint(host));
         bool done = false;
         if (manager == "calls") {
             const auto out = sendGuarded(QMHTTPMethod::GET, {{"ac", "index"}});
@@ -751,8 +765,7 @@ private slots:
                                                                       [&](const QMError &) { done = true; });
             QVERIFY(qmWaitUntil([&] { return done; }));
         } else {
-            const QString picture = QStringLiteral("http://%1:%2/upload/direct.png")
-                                        .arg(interface->second.toString()).arg(listener.port());
+            const QString picture = QStringLiteral("http://%1:%2/upload/direct.png").arg(host).arg(listener.port());
             QMImageLoader::shared()->removeImageForKey(picture);
             QLabel view;
             connect(QMImageLoader::shared(), &QMImageLoader::imageLoaded, this, [&](const QString &url, bool) {

@@ -2,6 +2,7 @@
 
 #include "Config/QMConst.h"
 #include "Platform/QMInterimAnswer.h"
+#include "Platform/QMListenerOwner.h"
 #include "Platform/QMLog.h"
 #include "Platform/QMProxyChoice.h"
 #include "Class/My/M/QMLoignModel.h"
@@ -88,6 +89,14 @@ std::optional<QMError> hotWordsFailure(QNetworkReply *reply)
 void askHotWords(QMSearchAPIManager::HotWordsBlock success, QMFailureBlock fail, bool again)
 {
     const QString urlString = QMSearchAPIManager::hotWordsURLString();
+    // Whether a proxy may take them depends on whether the name is this machine's: it is resolved
+    // first, off the window's thread.
+    if (QMListenerOwner::awaitsResolution(QUrl(urlString))) {
+        QMListenerOwner::resolve(QUrl(urlString), [success = std::move(success), fail = std::move(fail), again] {
+            askHotWords(success, fail, again);
+        });
+        return;
+    }
     QNetworkRequest request{QUrl(urlString)};
     request.setTransferTimeout(g_hotWordsTimeoutMs);
     QMRequestLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));

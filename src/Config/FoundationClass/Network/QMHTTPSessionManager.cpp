@@ -657,6 +657,9 @@ struct QMJudged
     int underWay = 0; // checked or on the wire
     QList<std::shared_ptr<QMOutgoing>> waiting;
     QList<std::shared_ptr<QMOutgoing>> checking; // waiting for the kernel's answer
+    // Calls without the login to a name not resolved yet: the proxy choice waits to know whether
+    // the name is this machine's (never a proxy then), and the window's thread does not resolve.
+    QList<std::shared_ptr<QMOutgoing>> resolving;
 };
 
 QMJudged &judgedCalls()
@@ -744,6 +747,22 @@ void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
     admitJudged();
 }
 
+// A call to a name not resolved yet goes once it is, within its time.
+void awaitResolution(const std::shared_ptr<QMOutgoing> &call)
+{
+    judgedCalls().resolving.append(call);
+    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
+        const std::shared_ptr<QMOutgoing> waited = weak.lock();
+        if (waited && !waited->reply)
+            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
+    });
+    QMListenerOwner::resolve(call->url, [call] {
+        judgedCalls().resolving.removeOne(call);
+        if (!call->ended)
+            issue(call, Leg::First);
+    });
+}
+
 // What a read sent with a login token answers belongs to that login: once the session has logged
 // out, or another login holds it, the answer is dropped as a failure that says nothing, so that
 // one account's figures never reach another's session. A call that acts is answered as it is: the
@@ -786,6 +805,10 @@ QNetworkReply *sendForm(QMHTTPMethod method, QVariantMap &parameters, QMSuccessB
     call->failure = std::move(failure);
     if (carriesCredentials(parameters) && QMListenerOwner::mayBeThisMachine(call->url)) {
         startJudged(call, true);
+        return nullptr;
+    }
+    if (QMListenerOwner::awaitsResolution(call->url)) {
+        awaitResolution(call);
         return nullptr;
     }
     return issue(call, Leg::First);
@@ -898,7 +921,8 @@ bool QMHTTPSessionManager::hasCallsAwaitingCheck()
     const QMJudged &judged = judgedCalls();
     const auto open = [](const std::shared_ptr<QMOutgoing> &call) { return !call->ended; };
     return std::any_of(judged.waiting.begin(), judged.waiting.end(), open)
-           || std::any_of(judged.checking.begin(), judged.checking.end(), open);
+           || std::any_of(judged.checking.begin(), judged.checking.end(), open)
+           || std::any_of(judged.resolving.begin(), judged.resolving.end(), open);
 }
 
 bool QMHTTPSessionManager::isNetwork()
@@ -935,7 +959,7 @@ void QMHTTPSessionManager::cancelAllRequest()
 {
     // Calls waiting for their check end as a cancelled request does.
     QMJudged &judged = judgedCalls();
-    const auto unsent = judged.waiting + judged.checking;
+    const auto unsent = judged.waiting + judged.checking + judged.resolving;
     judged.waiting.clear();
     for (const auto &call : unsent)
         fail(call, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());

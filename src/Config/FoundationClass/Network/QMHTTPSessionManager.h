@@ -92,7 +92,8 @@ public:
     static bool isNetwork();
     static void networkStatusWithBlock(const std::function<void(QMNetworkStatus)> &block);
     static void cancelAllRequest();
-    // Whether a call with the login waits for the check of its endpoint (it has no reply yet).
+    // Whether a call with the login waits for the check of its endpoint, or a call for the
+    // resolution of its endpoint's name (it has no reply yet).
     static bool hasCallsAwaitingCheck();
 
     // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not
