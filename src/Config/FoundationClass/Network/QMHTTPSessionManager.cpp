@@ -713,6 +713,22 @@ void takeVerdict(const std::shared_ptr<QMOutgoing> &call, const QMListenerOwner:
     judgedEnded();
 }
 
+// A call to a name not resolved yet goes once it is, within its time.
+void awaitResolution(const std::shared_ptr<QMOutgoing> &call)
+{
+    judgedCalls().resolving.append(call);
+    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
+        const std::shared_ptr<QMOutgoing> waited = weak.lock();
+        if (waited && !waited->reply)
+            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
+    });
+    QMListenerOwner::resolve(call->url, [call] {
+        judgedCalls().resolving.removeOne(call);
+        if (!call->ended)
+            issue(call, Leg::First);
+    });
+}
+
 void admitJudged()
 {
     QMJudged &judged = judgedCalls();
@@ -745,22 +761,6 @@ void startJudged(const std::shared_ptr<QMOutgoing> &call, bool first)
             fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
     });
     admitJudged();
-}
-
-// A call to a name not resolved yet goes once it is, within its time.
-void awaitResolution(const std::shared_ptr<QMOutgoing> &call)
-{
-    judgedCalls().resolving.append(call);
-    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
-        const std::shared_ptr<QMOutgoing> waited = weak.lock();
-        if (waited && !waited->reply)
-            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
-    });
-    QMListenerOwner::resolve(call->url, [call] {
-        judgedCalls().resolving.removeOne(call);
-        if (!call->ended)
-            issue(call, Leg::First);
-    });
 }
 
 // What a read sent with a login token answers belongs to that login: once the session has logged
