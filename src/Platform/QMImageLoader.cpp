@@ -1,5 +1,7 @@
 #include "Platform/QMImageLoader.h"
 
+#include "Platform/QMProxyChoice.h"
+
 #include "Platform/QMPrivateFolder.h"
 
 #include "Platform/QMImage.h"
@@ -388,6 +390,8 @@ private:
         network->setCache(nullptr);
         // A picture's redirect stays with the picture's own host.
         network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        // No proxy to this machine, as for every request of the client.
+        QMProxyChoice::apply(network);
         m_lanes.append(Lane{network, {}});
         return network;
     }

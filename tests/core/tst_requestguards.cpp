@@ -4,16 +4,23 @@
 #include "Class/My/M/QMLoignModel.h"
 #include "Config/FoundationClass/Network/QMHTTPSessionManager.h"
 #include "Config/QMConst.h"
+#include "Class/Search/APIManager/QMSearchAPIManager.h"
+#include "Platform/QMImageLoader.h"
 #include "Platform/QMListenerOwner.h"
 
 #include "QMTestProxy.h"
 
 #include <QElapsedTimer>
+#include <QHostInfo>
+#include <QLabel>
 #include <QJsonObject>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -116,34 +123,103 @@ private:
     quint16 m_port = 0;
 };
 
+// An interface of this machine other than the loopback, with an IPv4 address: its name and the
+// address. None on a machine without one.
+std::optional<std::pair<QByteArray, QHostAddress>> interfaceOfThisMachine()
+{
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack) || !interface.flags().testFlag(QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return std::pair{interface.name().toLatin1(), entry.ip()};
+        }
+    }
+    return std::nullopt;
+}
+
 // A free port: one the kernel just gave and took back.
 quint16 freePort()
 {
     return RawListener("127.0.0.1").port();
 }
 
-// An HTTP server that answers every request `{"status":1}` on a connection it keeps open, and
-// keeps its connections when it stops listening, as a stranger's program may.
+// A certificate for localhost, 127.0.0.1 and ::1, signed by itself: an https listener's, which the
+// client takes while a test trusts it (TrustedCertificate).
+const char kLocalhostCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBrjCCAVSgAwIBAgIUVX1iy979Erchygb5ckYrq+KWUyAwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTAwMjgyM1oYDzIxMjYxMTIx
+MDAyODIzWjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQy3vBxGJTvmmhEgGpcDVgRS0M3rXZZJ2B/C2/B5MjGu7mx7jOeEnmK
+h9MbaeWUMbvsvSZXCtHCSthl+xS34tj6o4GBMH8wHQYDVR0OBBYEFJkT6xQp0yDp
+wjDXS2HGWy0XoAbnMB8GA1UdIwQYMBaAFJkT6xQp0yDpwjDXS2HGWy0XoAbnMCwG
+A1UdEQQlMCOCCWxvY2FsaG9zdIcEfwAAAYcQAAAAAAAAAAAAAAAAAAAAATAPBgNV
+HRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0gAMEUCIBt4KiCyN0wVfmUeej9lGjMF
+9tivTGgGsG/2HTdqX1+AAiEAqzQbdnXOIUi/19v99CkexpmEevnVC0aDhmx4bWPI
+ouY=
+-----END CERTIFICATE-----
+)";
+const char kLocalhostKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgVSBWb1WKEVk51AMa
+SM12iIv4nS3JTF2auFf17ajdwhqhRANCAAQy3vBxGJTvmmhEgGpcDVgRS0M3rXZZ
+J2B/C2/B5MjGu7mx7jOeEnmKh9MbaeWUMbvsvSZXCtHCSthl+xS34tj6
+-----END PRIVATE KEY-----
+)";
+
+// The client trusts kLocalhostCertificate while it lives.
+class TrustedCertificate
+{
+public:
+    TrustedCertificate() : m_before(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(QByteArray(kLocalhostCertificate)));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedCertificate() { QSslConfiguration::setDefaultConfiguration(m_before); }
+
+private:
+    QSslConfiguration m_before;
+};
+
+// An HTTP server (https with `tls`) that answers every request `{"status":1}` on a connection it
+// keeps open, and keeps its connections when it stops listening, as a stranger's program may.
 class KeptAliveListener : public QObject
 {
 public:
-    explicit KeptAliveListener(const QHostAddress &on = QHostAddress(QHostAddress::LocalHost)) : m_on(on)
+    explicit KeptAliveListener(const QHostAddress &on = QHostAddress(QHostAddress::LocalHost), quint16 port = 0,
+                               bool tls = false)
+        : m_on(on), m_tls(tls)
     {
-        m_server.listen(m_on);
-        m_port = m_server.serverPort();
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(QSslCertificate(QByteArray(kLocalhostCertificate)));
+            configuration.setPrivateKey(QSslKey(QByteArray(kLocalhostKey), QSsl::Ec));
+            server->setSslConfiguration(configuration);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        m_server->listen(m_on, port);
+        m_port = m_server->serverPort();
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 if (stopAfterFirst)
-                    m_server.close();
+                    m_server->close();
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+                read(socket);
             }
         });
     }
-    bool listen() { return m_server.isListening() || m_server.listen(m_on, m_port); }
-    void stopListening() { m_server.close(); }
-    bool isListening() const { return m_server.isListening(); }
+    bool listen() { return m_server->isListening() || m_server->listen(m_on, m_port); }
+    void stopListening() { m_server->close(); }
+    bool isListening() const { return m_server->isListening(); }
     quint16 port() const { return m_port; }
-    QString endpoint(const QString &host) const { return QStringLiteral("http://%1:%2/api.php").arg(host).arg(m_port); }
+    QString endpoint(const QString &host) const
+    {
+        return QStringLiteral("%1://%2:%3/api.php").arg(m_tls ? "https" : "http", host).arg(m_port);
+    }
     // The requests that came, head and body.
     QList<QByteArray> requests;
     qsizetype carrying(const QByteArray &secret) const
@@ -174,8 +250,9 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    QTcpServer *m_server = nullptr;
     QHostAddress m_on;
+    bool m_tls = false;
     quint16 m_port = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
@@ -207,7 +284,7 @@ std::shared_ptr<GuardedOutcome> sendLogin(const QString &carries)
 
 QByteArray secretOf(const QString &carries)
 {
-    return (carries == "token" ? kToken : kPassword).toLatin1();
+    return (carries.startsWith("token") ? kToken : kPassword).toLatin1();
 }
 } // namespace
 
@@ -227,47 +304,114 @@ class RequestGuardsTest : public QMServerTest
 private slots:
     // The kernel names the owner of the socket a connection to one address and port reaches, with
     // real listeners of this user: that address or any address of its family, an IPv6 socket that
-    // takes IPv4 too (or not), a v4-mapped one, one bound to the loopback device; nothing listening.
+    // takes IPv4 too (or not), a v4-mapped one, one bound to a device (the loopback, or the
+    // interface that holds the address: a connection to this machine's own interface address
+    // arrives on that interface); nothing listening. Each answer is the one a real connection
+    // finds.
     void kernelNamesTheListener_data()
     {
         QTest::addColumn<QString>("listenOn");
         QTest::addColumn<bool>("v6only");
-        QTest::addColumn<bool>("onLoopbackDevice");
-        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("device"); // "eth": the interface of `target`
+        QTest::addColumn<QString>("target");    // "eth": that interface's address
         QTest::addColumn<bool>("found");
-        QTest::newRow("IPv4, its address") << "127.0.0.1" << false << false << "127.0.0.1" << true;
-        QTest::newRow("IPv4, any address") << "0.0.0.0" << false << false << "127.0.0.2" << true;
-        QTest::newRow("IPv4, another loopback address") << "127.0.0.2" << false << false << "127.0.0.1" << false;
-        QTest::newRow("IPv6, its address") << "::1" << false << false << "::1" << true;
-        QTest::newRow("IPv6 ::1, IPv4 target") << "::1" << false << false << "127.0.0.1" << false;
-        QTest::newRow("IPv6 any, IPv4 target") << "::" << false << false << "127.0.0.1" << true;
-        QTest::newRow("IPv6 any, IPv6 only, IPv4 target") << "::" << true << false << "127.0.0.1" << false;
-        QTest::newRow("IPv6 any, IPv6 only, IPv6 target") << "::" << true << false << "::1" << true;
-        QTest::newRow("v4-mapped") << "::ffff:127.0.0.1" << false << false << "127.0.0.1" << true;
-        QTest::newRow("bound to the loopback device") << "0.0.0.0" << false << true << "127.0.0.1" << true;
-        QTest::newRow("nothing listens") << "" << false << false << "127.0.0.1" << false;
-        QTest::newRow("nothing listens, IPv6") << "" << false << false << "::1" << false;
+        QTest::newRow("IPv4, its address") << "127.0.0.1" << false << QByteArray() << "127.0.0.1" << true;
+        QTest::newRow("IPv4, any address") << "0.0.0.0" << false << QByteArray() << "127.0.0.2" << true;
+        QTest::newRow("IPv4, another loopback address") << "127.0.0.2" << false << QByteArray() << "127.0.0.1" << false;
+        QTest::newRow("IPv6, its address") << "::1" << false << QByteArray() << "::1" << true;
+        QTest::newRow("IPv6 ::1, IPv4 target") << "::1" << false << QByteArray() << "127.0.0.1" << false;
+        QTest::newRow("IPv6 any, IPv4 target") << "::" << false << QByteArray() << "127.0.0.1" << true;
+        QTest::newRow("IPv6 any, IPv6 only, IPv4 target") << "::" << true << QByteArray() << "127.0.0.1" << false;
+        QTest::newRow("IPv6 any, IPv6 only, IPv6 target") << "::" << true << QByteArray() << "::1" << true;
+        QTest::newRow("v4-mapped") << "::ffff:127.0.0.1" << false << QByteArray() << "127.0.0.1" << true;
+        QTest::newRow("bound to the loopback device") << "0.0.0.0" << false << QByteArray("lo") << "127.0.0.1" << true;
+        QTest::newRow("interface address") << "0.0.0.0" << false << QByteArray() << "eth" << true;
+        QTest::newRow("interface address, bound to its interface") << "0.0.0.0" << false << QByteArray("eth") << "eth" << true;
+        QTest::newRow("interface address, bound to the loopback device") << "0.0.0.0" << false << QByteArray("lo") << "eth" << false;
+        QTest::newRow("loopback, bound to an interface") << "0.0.0.0" << false << QByteArray("eth") << "127.0.0.1" << false;
+        QTest::newRow("nothing listens") << "" << false << QByteArray() << "127.0.0.1" << false;
+        QTest::newRow("nothing listens, IPv6") << "" << false << QByteArray() << "::1" << false;
     }
     void kernelNamesTheListener()
     {
         QFETCH(QString, listenOn);
         QFETCH(bool, v6only);
-        QFETCH(bool, onLoopbackDevice);
+        QFETCH(QByteArray, device);
         QFETCH(QString, target);
         QFETCH(bool, found);
+        if (device == "eth" || target == "eth") {
+            const auto interface = interfaceOfThisMachine();
+            if (!interface)
+                QSKIP("no interface but the loopback here");
+            if (device == "eth")
+                device = interface->first;
+            if (target == "eth")
+                target = interface->second.toString();
+        }
         const quint16 port = freePort();
         std::optional<RawListener> listener;
         if (!listenOn.isEmpty()) {
-            listener.emplace(listenOn, port, v6only, onLoopbackDevice ? "lo" : nullptr);
+            listener.emplace(listenOn, port, v6only, device.isEmpty() ? nullptr : device.constData());
             QVERIFY(listener->listening());
         }
         const std::optional<QList<uint>> owners = QMListenerOwner::kernelLookup(QHostAddress(target), port);
         QVERIFY(owners);
         QCOMPARE(*owners, found ? QList<uint>{uint(::geteuid())} : QList<uint>{});
+        // The kernel's own connection says the same.
+        QTcpSocket connection;
+        connection.connectToHost(QHostAddress(target), port);
+        QCOMPARE(connection.waitForConnected(kQMTestWaitMs), found);
     }
 
-    // The addresses of this machine a connection to an endpoint reaches: each spelling of this
-    // machine is judged, other hosts are not (names other than "localhost" are not resolved).
+    // The connections this process made are judged by the socket at their other end, not by what
+    // listens now: one a program of this user took (whether its listener is still there or not),
+    // one still queued in this user's listener; a queued connection whose listener has gone was
+    // reset and reaches nobody.
+    void connectionsAreJudged_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("listenerStays");
+        QTest::addColumn<QMListenerOwner::Verdict>("verdict");
+        const auto own = QMListenerOwner::Verdict::Own;
+        const auto none = QMListenerOwner::Verdict::NoListener;
+        QTest::newRow("taken by this user's program") << "127.0.0.1" << true << true << own;
+        QTest::newRow("queued in this user's listener") << "127.0.0.1" << false << true << own;
+        QTest::newRow("taken, its listener closed since") << "127.0.0.1" << true << false << own;
+        QTest::newRow("listener gone, queued connection reset") << "127.0.0.1" << false << false << none;
+        QTest::newRow("IPv6, taken") << "::1" << true << true << own;
+        QTest::newRow("interface address, taken") << "eth" << true << true << own;
+    }
+    void connectionsAreJudged()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, accepted);
+        QFETCH(bool, listenerStays);
+        QFETCH(QMListenerOwner::Verdict, verdict);
+        if (address == "eth") {
+            const auto interface = interfaceOfThisMachine();
+            if (!interface)
+                QSKIP("no interface but the loopback here");
+            address = interface->second.toString();
+        }
+        QTcpServer server;
+        if (!server.listen(QHostAddress(address)))
+            QSKIP("cannot listen there");
+        const quint16 port = server.serverPort();
+        QTcpSocket connection;
+        connection.connectToHost(QHostAddress(address), port);
+        QVERIFY(connection.waitForConnected(kQMTestWaitMs));
+        if (accepted)
+            QVERIFY(qmWaitUntil([&] { return server.hasPendingConnections(); }));
+        std::unique_ptr<QTcpSocket> taken(accepted ? server.nextPendingConnection() : nullptr);
+        if (!listenerStays)
+            server.close();
+        QCOMPARE(QMListenerOwner::judgeConnectionsNow(QHostAddress(address), port), verdict);
+    }
+
+    // The addresses of this machine a connection to an endpoint reaches, by its spelling: each
+    // spelling of this machine is judged, other addresses are not (other names are resolved by
+    // the check itself).
     void endpointsOfThisMachine_data()
     {
         QTest::addColumn<QString>("host");
@@ -306,7 +450,8 @@ private slots:
         for (const QHostAddress &target : QMListenerOwner::targetsOnThisMachine(url))
             found << target.toString();
         QCOMPARE(found, targets);
-        QCOMPARE(QMListenerOwner::judgeNow(url) == QMListenerOwner::Verdict::NotThisMachine, targets.isEmpty());
+        if (!QHostAddress(url.host()).isNull())
+            QCOMPARE(QMListenerOwner::judgeNow(url).verdict == QMListenerOwner::Verdict::NotThisMachine, targets.isEmpty());
     }
 
     // The token and a password go to an endpoint on this machine only when the socket a connection
@@ -484,6 +629,156 @@ private slots:
         QCOMPARE(proxy.challenged + proxy.forwarded, 0);
     }
 
+    // Another user's listener appears after the check, before the connection: on the other
+    // loopback of "localhost" (the call goes to the address that was judged, never where Qt's own
+    // lookup of the name would lead), or in place of the user's own server, at a literal address
+    // or at a name of this machine (the form waits for the judgement of the connection that was
+    // made). The login and a form with the token reach no one but this user's server.
+    void listenerAfterTheCheckGetsNothing_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("ownOn");      // where the user's own server listens
+        QTest::addColumn<QString>("strangerOn"); // where the other user's listener appears
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("carries");
+        QTest::addColumn<bool>("sent");
+        const QString name = QHostInfo::localHostName();
+        const QList<QHostAddress> named = QHostInfo::fromName(name).addresses();
+        const bool nameOfThisMachine = !named.isEmpty() && std::all_of(named.begin(), named.end(), [](const QHostAddress &a) {
+            return a.isLoopback() || QNetworkInterface::allAddresses().contains(a);
+        });
+        // A GET over plain http has no moment between its connection and its head: over https, it
+        // has the handshake.
+        for (const char *carries : {"password", "token", "token, GET"}) {
+            const bool tls = QByteArray(carries) == "token, GET";
+            const char *scheme = tls ? "https" : "http";
+            QTest::addRow("%s localhost, ::1 after the check, %s", scheme, carries)
+                << "localhost" << "127.0.0.1" << "::1" << tls << carries << true;
+            QTest::addRow("%s literal, own server replaced, %s", scheme, carries)
+                << "127.0.0.1" << "127.0.0.1" << "127.0.0.1" << tls << carries << false;
+            if (nameOfThisMachine && !tls)
+                QTest::addRow("%s name of this machine, own server replaced, %s", scheme, carries)
+                    << name << named.first().toString() << named.first().toString() << tls << carries << false;
+        }
+    }
+    void listenerAfterTheCheckGetsNothing()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, ownOn);
+        QFETCH(QString, strangerOn);
+        QFETCH(bool, tls);
+        QFETCH(QString, carries);
+        QFETCH(bool, sent);
+        if (!RawListener("::1").listening())
+            QSKIP("no IPv6 loopback here");
+        const TrustedCertificate trusted;
+        auto own = std::make_unique<KeptAliveListener>(QHostAddress(ownOn), 0, tls);
+        const quint16 port = own->port();
+        std::unique_ptr<KeptAliveListener> stranger;
+        std::atomic<bool> appeared = false;
+        const int checkLookups = host == "localhost" ? 2 : 1;
+        std::atomic<int> lookups = 0;
+        QMListenerOwner::setLookupForTesting([&](const QHostAddress &address, quint16 at) {
+            std::optional<QList<uint>> owners = QMListenerOwner::kernelLookup(address, at);
+            // The stranger's socket (this user's here) stands for another user's.
+            if (appeared && owners && address == QHostAddress(strangerOn))
+                owners = othersInPlaceOfMine(address, at);
+            if (++lookups == checkLookups) {
+                // The check has its answer: the stranger comes before the call goes.
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        if (ownOn == strangerOn)
+                            own->stopListening();
+                        stranger = std::make_unique<KeptAliveListener>(QHostAddress(strangerOn), port, tls);
+                        appeared = stranger->isListening();
+                    },
+                    Qt::BlockingQueuedConnection);
+            }
+            return owners;
+        });
+        QMSetDomainName(own->endpoint(host));
+        const QByteArray secret = secretOf(carries);
+        std::shared_ptr<GuardedOutcome> out;
+        if (carries.startsWith("token")) {
+            QMLoignModel::shareQMLogin()->setToken(kToken);
+            out = sendGuarded(carries == "token" ? QMHTTPMethod::POST : QMHTTPMethod::GET, {{"ac", "comment"}});
+        } else {
+            out = sendLogin(carries);
+        }
+        QVERIFY(qmWaitUntil([&] { return out->finished; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(appeared);
+        QCOMPARE(stranger->requests.size(), 0);
+        QVERIFY2(out->succeeded == sent, qPrintable(out->error.message));
+        QCOMPARE(own->carrying(secret), sent ? 1 : 0);
+        if (sent) // to the name the call was given
+            QVERIFY(own->requests.value(0).contains("\r\nHost: " + host.toLatin1() + ':' + QByteArray::number(port) + "\r\n"));
+        else
+            QCOMPARE(out->error.code, QMHTTPSessionManager::kCredentialsWithheldError);
+    }
+
+    // Every network manager of the client goes to this machine directly, whatever proxy the
+    // application names: the calls, the hot words and the pictures, at this machine's interface
+    // address or by a name of this machine not resolved before (Qt itself passes by the proxy
+    // only for loopback addresses and "localhost").
+    void noProxyToThisMachine_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("host");
+        const auto interface = interfaceOfThisMachine();
+        const QString name = QHostInfo::localHostName();
+        const QList<QHostAddress> named = QHostInfo::fromName(name).addresses();
+        const bool nameOfThisMachine = !named.isEmpty() && std::all_of(named.begin(), named.end(), [](const QHostAddress &a) {
+            return QHostAddress(a.toIPv4Address()) == a && (a.isLoopback() || QNetworkInterface::allAddresses().contains(a));
+        });
+        for (const char *manager : {"calls", "hot words", "pictures"}) {
+            if (interface)
+                QTest::addRow("%s, interface address", manager) << manager << interface->second.toString();
+            if (nameOfThisMachine)
+                QTest::addRow("%s, name of this machine", manager) << manager << name;
+        }
+        if (!interface && !nameOfThisMachine)
+            QTest::newRow("none here") << "" << "";
+    }
+    void noProxyToThisMachine()
+    {
+        QFETCH(QString, manager);
+        QFETCH(QString, host);
+        if (host.isEmpty())
+            QSKIP("no interface but the loopback, and no name of this machine, here");
+        QMListenerOwner::forgetNamesForTesting();
+        KeptAliveListener listener(QHostAddress::AnyIPv4);
+        QVERIFY(listener.isListening());
+        QMTestProxy proxy(listener.port(), "zento", "s3cret");
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port(), "zento", "s3cret"));
+        const auto restore = qScopeGuard([&] { QNetworkProxy::setApplicationProxy(before); });
+        QMSetDomainName(listener.endpoint(host));
+        bool done = false;
+        if (manager == "calls") {
+            const auto out = sendGuarded(QMHTTPMethod::GET, {{"ac", "index"}});
+            QVERIFY(qmWaitUntil([&] { return out->finished; }));
+            QVERIFY(out->succeeded);
+        } else if (manager == "hot words") {
+            QMSearchAPIManager::searchHotWithCompletionHandlerSuccess([&](const QList<QMSearchModel> &) { done = true; },
+                                                                      [&](const QMError &) { done = true; });
+            QVERIFY(qmWaitUntil([&] { return done; }));
+        } else {
+            const QString picture = QStringLiteral("http://%1:%2/upload/direct.png").arg(host).arg(listener.port());
+            QMImageLoader::shared()->removeImageForKey(picture);
+            QLabel view;
+            connect(QMImageLoader::shared(), &QMImageLoader::imageLoaded, this, [&](const QString &url, bool) {
+                done = done || url == picture;
+            });
+            QMImageLoader::shared()->setImageWithURL(&view, picture, QString(), QSize(40, 40));
+            QVERIFY(qmWaitUntil([&] { return done; }));
+        }
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(listener.requests.size(), 1);
+        QCOMPARE(proxy.challenged + proxy.forwarded, 0);
+    }
+
     // The check runs on a thread of its own: the window's thread turns meanwhile, and a check that
     // hangs ends with the call's time (nothing sent). The next call goes once its check answers.
     void checkLeavesTheWindowFree()
@@ -546,7 +841,7 @@ private slots:
         const qint64 busy = qmThreadCpuNs(checks);
         QVERIFY2(busy < 3 * few, qPrintable(QStringLiteral("%1 ns with %2 more sockets, %3 ns without")
                                                   .arg(busy).arg(many.size()).arg(few)));
-        QCOMPARE(QMListenerOwner::judgeNow(endpoint), QMListenerOwner::Verdict::Own);
+        QCOMPARE(QMListenerOwner::judgeNow(endpoint).verdict, QMListenerOwner::Verdict::Own);
     }
 
     // An answer cut off half-way (its head and half its body, then the connection closes): a read
@@ -590,7 +885,8 @@ private slots:
         if (succeeded)
             QCOMPARE(out->answer.toObject().value("ac").toString(), QString("ping"));
         QCOMPARE(cutting.requestsFor("ping"), requests);
-        QCOMPARE(checks, token ? requests : 0);
+        // A form with the token is checked before it goes and once more on its connection.
+        QCOMPARE(checks, token ? requests * (method == QMHTTPMethod::GET ? 1 : 2) : 0);
     }
 
     // An interim answer (103 Early Hints) comes before the real one. It is never taken for the

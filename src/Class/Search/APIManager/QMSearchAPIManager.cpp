@@ -2,7 +2,9 @@
 
 #include "Config/QMConst.h"
 #include "Platform/QMInterimAnswer.h"
+#include "Platform/QMListenerOwner.h"
 #include "Platform/QMLog.h"
+#include "Platform/QMProxyChoice.h"
 #include "Class/My/M/QMLoignModel.h"
 
 #include <QCoreApplication>
@@ -21,7 +23,8 @@ constexpr int kHotWordsTimeoutMs = 15000;
 int g_hotWordsTimeoutMs = kHotWordsTimeoutMs;
 
 // The hot words' own session: nothing of the request layer's (keys, time-out) rides along. Like
-// every call, it follows no redirect, and one that met an interim answer is left behind.
+// every call, it follows no redirect, one that met an interim answer is left behind, and it never
+// takes a proxy to this machine.
 QNetworkAccessManager *hotWordsSession()
 {
     static QPointer<QNetworkAccessManager> session;
@@ -29,6 +32,7 @@ QNetworkAccessManager *hotWordsSession()
         session = new QNetworkAccessManager(QCoreApplication::instance());
         session->setCache(nullptr);
         session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        QMProxyChoice::apply(session);
     }
     return session;
 }
@@ -85,6 +89,14 @@ std::optional<QMError> hotWordsFailure(QNetworkReply *reply)
 void askHotWords(QMSearchAPIManager::HotWordsBlock success, QMFailureBlock fail, bool again)
 {
     const QString urlString = QMSearchAPIManager::hotWordsURLString();
+    // Whether a proxy may take them depends on whether the name is this machine's: it is resolved
+    // first, off the window's thread.
+    if (QMListenerOwner::awaitsResolution(QUrl(urlString))) {
+        QMListenerOwner::resolve(QUrl(urlString), [success = std::move(success), fail = std::move(fail), again] {
+            askHotWords(success, fail, again);
+        });
+        return;
+    }
     QNetworkRequest request{QUrl(urlString)};
     request.setTransferTimeout(g_hotWordsTimeoutMs);
     QMRequestLog(QStringLiteral("*** 搜索热词接口 %1 ***").arg(urlString));

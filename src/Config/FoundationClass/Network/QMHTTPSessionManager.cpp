@@ -4,6 +4,7 @@
 #include "Platform/QMInterimAnswer.h"
 #include "Platform/QMListenerOwner.h"
 #include "Platform/QMLog.h"
+#include "Platform/QMProxyChoice.h"
 #include "Platform/QMReplyLimit.h"
 
 #include <QCoreApplication>
@@ -56,10 +57,18 @@ int timeoutOf(const QVariantMap &parameters)
 // one out (a payment, a withdrawal). This body cannot be rewound once it was read (an empty one at
 // all), so such a request fails (ContentReSendError) rather than reaching the server twice. No
 // QBuffer: Qt reads a QBuffer's bytes itself and rewinds them, as it does a ReadPOST's bytes.
+// A gate, when set, is asked when Qt first reads the body: Qt does so on the connection it will
+// write the request on, once that is made, and writes the head of the request only with the
+// body's first bytes. Until the gate opens nothing of the request goes; shut, nothing ever does.
 class QMSentOnceBody : public QIODevice
 {
 public:
-    explicit QMSentOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)), m_read(m_bytes.isEmpty())
+    // Asked with the request the body belongs to (its parent).
+    using Gate = std::function<void(QObject *request, std::function<void(bool open)> answer)>;
+
+    explicit QMSentOnceBody(QByteArray bytes, Gate gate = {})
+        : m_bytes(std::move(bytes)), m_read(m_bytes.isEmpty()), m_gate(std::move(gate)),
+          m_state(m_gate ? State::Shut : State::Open)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -76,6 +85,18 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
+        if (m_state == State::Shut) {
+            m_state = State::Asking;
+            m_gate(parent(), [self = QPointer<QMSentOnceBody>(this)](bool open) {
+                if (!self)
+                    return;
+                self->m_state = open ? State::Open : State::Refused;
+                if (open)
+                    emit self->readyRead();
+            });
+        }
+        if (m_state != State::Open)
+            return 0;
         const qint64 n = qMin(maxSize, m_bytes.size() - pos());
         if (n <= 0)
             return 0;
@@ -86,8 +107,11 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    enum class State { Shut, Asking, Open, Refused };
     QByteArray m_bytes;
     bool m_read;
+    Gate m_gate;
+    State m_state;
 };
 
 bool acts(QMHTTPMethod method)
@@ -95,7 +119,7 @@ bool acts(QMHTTPMethod method)
     return method == QMHTTPMethod::POST || method == QMHTTPMethod::ActionGET;
 }
 
-// The mark of a request that acts, in its URL's fragment, which is never sent: QMProxyChoice
+// The mark of a request that acts, in its URL's fragment, which is never sent: QMActsProxyChoice
 // gives such a request its HTTP proxy without the credentials. Qt then cannot answer the proxy's
 // challenge by sending the request again (which the sent-once body refuses, failing a request the
 // server never saw); the challenge comes back as the request's answer, and this layer answers it.
@@ -113,24 +137,14 @@ bool isHttpProxy(const QNetworkProxy &proxy)
     return proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
 }
 
-// The proxies Qt would choose for `url` (the application's, else the system's).
-QList<QNetworkProxy> proxiesFor(QUrl url)
-{
-    url.setFragment(QString());
-    return QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-}
-
-class QMProxyChoice : public QNetworkProxyFactory
+// The proxy rule of every manager (never a proxy to this machine), and a request that acts meets
+// its HTTP proxy without the credentials.
+class QMActsProxyChoice : public QMProxyChoice
 {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
     {
-        QList<QNetworkProxy> proxies = proxiesFor(query.url());
-        // An endpoint on this machine is reached directly (Qt does so for loopback names only):
-        // the check judges the socket the call's own connection reaches, not one a proxy opens.
-        if (proxies.value(0).type() != QNetworkProxy::NoProxy && QMListenerOwner::mayBeThisMachine(query.url())
-            && !QMListenerOwner::targetsOnThisMachine(query.url()).isEmpty())
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        QList<QNetworkProxy> proxies = QMProxyChoice::queryProxy(query);
         if (marksActs(query.url())) {
             for (QNetworkProxy &proxy : proxies) {
                 if (isHttpProxy(proxy)) {
@@ -146,7 +160,7 @@ public:
 // The HTTP proxy of `url` that has credentials, when there is one.
 std::optional<QNetworkProxy> credentialedProxy(const QUrl &url)
 {
-    for (const QNetworkProxy &proxy : proxiesFor(url)) {
+    for (const QNetworkProxy &proxy : QMProxyChoice::proxiesFor(url)) {
         if (isHttpProxy(proxy))
             return proxy.user().isEmpty() ? std::nullopt : std::optional<QNetworkProxy>(proxy);
         if (proxy.type() != QNetworkProxy::DefaultProxy)
@@ -403,6 +417,8 @@ struct QMOutgoing
     // It carries the login to an endpoint on this machine: it goes only after the check, on
     // connections of its own (see startJudged).
     bool judged = false;
+    QHostAddress to; // the address of this machine the check judged: the call goes there alone
+    std::weak_ptr<QMOutgoing> self;
     bool ended = false; // its callbacks ran
     QPointer<QNetworkReply> reply; // while it is on the wire
     QMSuccessBlock success;
@@ -434,6 +450,85 @@ qint64 timeLeft(const QMOutgoing &call)
     return call.timeoutMs - call.clock.elapsed();
 }
 
+// The Host header Qt would write for `url`: its host (an IPv6 address in brackets), and the port
+// when the URL names one.
+QByteArray hostHeader(const QUrl &url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (QHostAddress(url.host()).protocol() == QAbstractSocket::IPv6Protocol)
+        host = '[' + host + ']';
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+// A call with the login to this machine that is not sent: why, as the user is told.
+void withhold(const std::shared_ptr<QMOutgoing> &call, QMListenerOwner::Verdict verdict)
+{
+    using Verdict = QMListenerOwner::Verdict;
+    const QString at = QMLogEndpoint(call->url.toString());
+    if (verdict == Verdict::NoListener) {
+        // Nobody listening is no licence to send: whoever listens by the time a connection is made
+        // would be sent the login. A connection there would be refused now: so is this one.
+        fail(call, QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused: nothing listens at %1").arg(at));
+    } else if (verdict == Verdict::NotFound) {
+        fail(call, QNetworkReply::HostNotFoundError, QStringLiteral("Host %1 not found").arg(call->url.host()));
+    } else {
+        QMWarn(verdict == Verdict::Foreign
+                   ? QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent").arg(at)
+                   : QStringLiteral("Whose socket listens at %1 cannot be told: the login and token are not sent").arg(at));
+        fail(call, QMHTTPSessionManager::kCredentialsWithheldError,
+             verdict == Verdict::Foreign ? kQMListenerNotOwnMsg : kQMListenerUncheckedMsg);
+    }
+}
+
+// Whether a call with the login may go on the connection Qt made for it, as judged: when not, it
+// is withheld and its request aborted before anything of it is written.
+bool connectionKept(const std::weak_ptr<QMOutgoing> &weak, QObject *request, QMListenerOwner::Verdict verdict)
+{
+    if (verdict == QMListenerOwner::Verdict::Own)
+        return true;
+    if (const std::shared_ptr<QMOutgoing> call = weak.lock())
+        withhold(call, verdict);
+    if (auto *reply = qobject_cast<QNetworkReply *>(request))
+        reply->abort();
+    return false;
+}
+
+quint16 portOf(const QUrl &url)
+{
+    return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+// The gate of a form with the login: Qt has made (or taken) the connection the request is to go
+// on and waits for the form's bytes before it writes anything. The connections to the judged
+// address are judged now, off the window's thread: the form goes only when the socket at the
+// other end of each is this user's. Another's (a listener that took the port after the check):
+// the request is aborted unwritten.
+QMSentOnceBody::Gate connectionGate(std::weak_ptr<QMOutgoing> weak, const QUrl &url)
+{
+    const QHostAddress address(url.host());
+    const quint16 port = portOf(url);
+    return [weak = std::move(weak), address, port](QObject *request, std::function<void(bool)> answer) {
+        QMListenerOwner::judgeConnections(
+            address, port, [weak, request = QPointer<QObject>(request), answer](QMListenerOwner::Verdict verdict) {
+                answer(verdict == QMListenerOwner::Verdict::Own);
+                connectionKept(weak, request.data(), verdict);
+            });
+    };
+}
+
+// A GET's head holds its form, and Qt writes it as soon as the connection is made: over plain
+// http the application is given no moment before. Over https it is: Qt's HTTP thread waits for
+// the reply's `encrypted` before it writes the request, so the connection is judged there (on
+// the window's thread, which waits the kernel's few lookups).
+void judgeWhenEncrypted(QNetworkReply *reply, std::weak_ptr<QMOutgoing> weak, const QHostAddress &address, quint16 port)
+{
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, weak = std::move(weak), address, port] {
+        connectionKept(weak, reply, QMListenerOwner::judgeConnectionsNow(address, port));
+    });
+}
+
 // How a request goes out: as asked; a request that acts, with the proxy's Basic credentials after
 // its challenge; or a request that acts on the road of reads, whose proxy Qt answers itself.
 enum class Leg { First, WithBasic, Plain };
@@ -448,17 +543,25 @@ QNetworkReply *startRequest(const QMOutgoing &call, Leg leg, int timeoutMs)
         url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
     if (acts(method) && leg != Leg::Plain)
         url.setFragment(kActsMark);
+    const QUrl named = url;
+    // A call with the login goes to the address that was judged, not to whatever Qt's own lookup
+    // of the name would pick; the server still sees the name it was given.
+    if (call.judged && !call.to.isNull())
+        url.setHost(call.to.toString());
     QNetworkRequest request(url);
+    if (call.judged && !call.to.isNull())
+        request.setRawHeader("Host", hostHeader(named));
     if (marksActs(url)) {
         const QByteArray authorization = proxyAuthorization(url, leg == Leg::WithBasic);
         if (!authorization.isEmpty())
             request.setRawHeader("Proxy-Authorization", authorization);
     }
     // Qt keeps connections by host, port, proxy and this name (which a plain connection does not
-    // use, and which an encrypted one checks as it would the host): the login goes only on
-    // connections opened after a check, never on one a call without it opened.
+    // use, and which an encrypted one checks the certificate against and names to the server):
+    // the login goes only on connections opened after a check, never on one a call without it
+    // opened.
     if (call.judged)
-        request.setPeerVerifyName(url.host());
+        request.setPeerVerifyName(named.host());
     QNetworkAccessManager *client = QMHTTPSessionManager::sharedClient();
     QNetworkReply *reply = nullptr;
     if (isPost) {
@@ -477,10 +580,15 @@ QNetworkReply *startRequest(const QMOutgoing &call, Leg leg, int timeoutMs)
     } else if (!sentOnce) {
         reply = client->post(request, form);
     } else {
-        auto *body = new QMSentOnceBody(form);
+        // The form of a call with the login waits for the judgement of the connection it is to
+        // go on (see connectionGate).
+        auto *body = new QMSentOnceBody(form, call.judged && !call.to.isNull() ? connectionGate(call.self, url)
+                                                                               : QMSentOnceBody::Gate());
         reply = client->post(request, body);
         body->setParent(reply);
     }
+    if (call.judged && !call.to.isNull() && !isPost && url.scheme() == QLatin1String("https"))
+        judgeWhenEncrypted(reply, call.self, call.to, portOf(url));
     QMInterimAnswer::watch(reply);
     QMHTTPSessionManager::limitReply(reply, QMHTTPSessionManager::kMaximumAnswerBytes, timeoutMs);
     runningTasks().append(reply);
@@ -560,6 +668,9 @@ struct QMJudged
     int underWay = 0; // checked or on the wire
     QList<std::shared_ptr<QMOutgoing>> waiting;
     QList<std::shared_ptr<QMOutgoing>> checking; // waiting for the kernel's answer
+    // Calls without the login to a name not resolved yet: the proxy choice waits to know whether
+    // the name is this machine's (never a proxy then), and the window's thread does not resolve.
+    QList<std::shared_ptr<QMOutgoing>> resolving;
 };
 
 QMJudged &judgedCalls()
@@ -589,7 +700,7 @@ bool carriesCredentials(const QVariantMap &parameters)
     return false;
 }
 
-void takeVerdict(const std::shared_ptr<QMOutgoing> &call, QMListenerOwner::Verdict verdict)
+void takeVerdict(const std::shared_ptr<QMOutgoing> &call, const QMListenerOwner::Judgement &judgement)
 {
     judgedCalls().checking.removeOne(call);
     using Verdict = QMListenerOwner::Verdict;
@@ -597,31 +708,36 @@ void takeVerdict(const std::shared_ptr<QMOutgoing> &call, QMListenerOwner::Verdi
         judgedEnded();
         return;
     }
-    if (verdict == Verdict::Own || verdict == Verdict::NotThisMachine) {
-        if (verdict == Verdict::NotThisMachine) {
-            call->judged = false;
-            --judgedCalls().underWay;
-        }
+    if (judgement.verdict == Verdict::NotThisMachine) {
+        call->judged = false;
+        --judgedCalls().underWay;
         issue(call, Leg::First);
-        if (verdict == Verdict::NotThisMachine)
-            admitJudged();
+        admitJudged();
         return;
     }
-    if (verdict == Verdict::NoListener) {
-        // Nobody listening is no licence to send: whoever listens by the time a connection is made
-        // would be sent the login. A connection there would be refused now: so is this one.
-        fail(call, QNetworkReply::ConnectionRefusedError,
-             QStringLiteral("Connection refused: nothing listens at %1").arg(QMLogEndpoint(call->url.toString())));
-    } else {
-        QMWarn(verdict == Verdict::Foreign
-                   ? QStringLiteral("The socket listening at %1 is not this user's: the login and token are not sent")
-                         .arg(QMLogEndpoint(call->url.toString()))
-                   : QStringLiteral("Whose socket listens at %1 cannot be told: the login and token are not sent")
-                         .arg(QMLogEndpoint(call->url.toString())));
-        fail(call, QMHTTPSessionManager::kCredentialsWithheldError,
-             verdict == Verdict::Foreign ? kQMListenerNotOwnMsg : kQMListenerUncheckedMsg);
+    if (judgement.verdict == Verdict::Own) {
+        call->to = judgement.address;
+        issue(call, Leg::First);
+        return;
     }
+    withhold(call, judgement.verdict);
     judgedEnded();
+}
+
+// A call to a name not resolved yet goes once it is, within its time.
+void awaitResolution(const std::shared_ptr<QMOutgoing> &call)
+{
+    judgedCalls().resolving.append(call);
+    QTimer::singleShot(call->timeoutMs, QCoreApplication::instance(), [weak = std::weak_ptr<QMOutgoing>(call)] {
+        const std::shared_ptr<QMOutgoing> waited = weak.lock();
+        if (waited && !waited->reply)
+            fail(waited, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());
+    });
+    QMListenerOwner::resolve(call->url, [call] {
+        judgedCalls().resolving.removeOne(call);
+        if (!call->ended)
+            issue(call, Leg::First);
+    });
 }
 
 void admitJudged()
@@ -633,7 +749,8 @@ void admitJudged()
             continue;
         ++judged.underWay;
         judged.checking.append(call);
-        QMListenerOwner::judge(call->url, [call](QMListenerOwner::Verdict verdict) { takeVerdict(call, verdict); });
+        QMListenerOwner::judge(call->url,
+                               [call](const QMListenerOwner::Judgement &judgement) { takeVerdict(call, judgement); });
     }
 }
 
@@ -709,6 +826,7 @@ QNetworkReply *sendForm(QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &p
     QMHTTPSessionManager::sendURLLogWithRequestType(method, parameters);
 
     auto call = std::make_shared<QMOutgoing>();
+    call->self = call;
     call->method = method;
     call->form = QMHTTPSessionManager::formEncode(parameters);
     call->url = endpointURL();
@@ -719,6 +837,10 @@ QNetworkReply *sendForm(QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &p
     call->failure = std::move(failure);
     if (carriesCredentials(parameters) && QMListenerOwner::mayBeThisMachine(call->url)) {
         startJudged(call, true);
+        return nullptr;
+    }
+    if (QMListenerOwner::awaitsResolution(call->url)) {
+        awaitResolution(call);
         return nullptr;
     }
     return issue(call, Leg::First);
@@ -737,7 +859,7 @@ QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
         // another host, and Qt follows a 301 or 302 of a POST with a GET without the form, whose
         // answer speaks of no request that was made. A redirected call fails.
         client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        client->setProxyFactory(new QMProxyChoice);
+        client->setProxyFactory(new QMActsProxyChoice);
     }
     return client;
 }
@@ -843,7 +965,8 @@ bool QMHTTPSessionManager::hasCallsAwaitingCheck()
     const QMJudged &judged = judgedCalls();
     const auto open = [](const std::shared_ptr<QMOutgoing> &call) { return !call->ended; };
     return std::any_of(judged.waiting.begin(), judged.waiting.end(), open)
-           || std::any_of(judged.checking.begin(), judged.checking.end(), open);
+           || std::any_of(judged.checking.begin(), judged.checking.end(), open)
+           || std::any_of(judged.resolving.begin(), judged.resolving.end(), open);
 }
 
 bool QMHTTPSessionManager::isNetwork()
@@ -902,7 +1025,7 @@ void QMHTTPSessionManager::cancelAllRequest()
 {
     // Calls waiting for their check end as a cancelled request does.
     QMJudged &judged = judgedCalls();
-    const auto unsent = judged.waiting + judged.checking;
+    const auto unsent = judged.waiting + judged.checking + judged.resolving;
     judged.waiting.clear();
     for (const auto &call : unsent)
         fail(call, QNetworkReply::OperationCanceledError, QMReplyLimit::timedOutMessage());

@@ -65,9 +65,11 @@ enum class QMNetworkStatus { Unknown, NotReachable, MobileData, WiFi };
 // proxy asks. An interim answer (1xx) is never taken for the answer: the connections it came on
 // are dropped (QMInterimAnswer); a read is asked once more, as is one whose answer a closed
 // connection cut off; a call that acts fails. A call carrying the token or a password to an
-// endpoint on this machine waits for the kernel to name the owner of the socket it would reach
-// (QMListenerOwner, off the window's thread, within the call's time) and goes only when that is
-// this user, on connections opened after such a check: else it fails unsent, with
+// endpoint that may be this machine (any name is resolved) waits for the kernel to name the owner
+// of the socket it would reach at each address (QMListenerOwner, off the window's thread, within
+// the call's time) and goes only when that is this user, to the address judged (the Host header
+// and the TLS name kept), on connections opened after such a check; a form sent as a body goes
+// only once the connection it is written on is judged this user's too: else it fails unsent, with
 // kCredentialsWithheldError (another user's, or cannot be told) or as a refused connection
 // (nothing listens). An endpoint on this machine is never reached through a proxy. The answer to a
 // call sent with a login token is handed on only while that login is the session's; otherwise an
@@ -114,7 +116,8 @@ public:
     static bool isNetwork();
     static void networkStatusWithBlock(const std::function<void(QMNetworkStatus)> &block);
     static void cancelAllRequest();
-    // Whether a call with the login waits for the check of its endpoint (it has no reply yet).
+    // Whether a call with the login waits for the check of its endpoint, or a call for the
+    // resolution of its endpoint's name (it has no reply yet).
     static bool hasCallsAwaitingCheck();
 
     // The per-request time-out, 30 seconds unless a test shortens it: for the whole request, not
