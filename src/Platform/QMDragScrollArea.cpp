@@ -31,6 +31,13 @@ bool QMDragScrollArea::isDragging() const
     return m_gesture->isDragging();
 }
 
+void QMDragScrollArea::showBackgroundThrough()
+{
+    viewport()->setAutoFillBackground(false);
+    if (QWidget *content = widget())
+        content->setAutoFillBackground(false);
+}
+
 QScrollBar *QMDragScrollArea::bar() const
 {
     return m_orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();

@@ -17,6 +17,9 @@ public:
 
     Qt::Orientation orientation() const { return m_orientation; }
     bool isDragging() const;
+    // Clear, as the phone's scroll view is: the screen's background shows through the area and
+    // its content, which a scroll area paints in the style's window grey (after setWidget).
+    void showBackgroundThrough();
 
 private:
     QScrollBar *bar() const;

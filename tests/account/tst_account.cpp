@@ -184,20 +184,22 @@ private slots:
         else if (failure == "redirect")
             answer = qmRedirect(301, "/api.php?moved=1");
         else if (failure == "time-out")
-            answer.delayMs = 2000;
+            answer.held = true;
         else
             answer = answerBody(failure.toUtf8());
         QVERIFY(login("player1", "123456").succeeded);
         QTRY_COMPARE(QMUserDefaults::standard()->value(kUserName).toString(), QString("player1"));
         (*server)->setCannedAnswer("login", "", answer);
-        if (answer.delayMs > 0)
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, "login");
+        if (answer.held)
+            QMHTTPSessionManager::setTimeoutInterval(kQMHeldAnswerWaitMs, "login");
         (*server)->clearRequests();
         QMToastRecorder toasts;
         QSignalSpy spinner(QMProgressHUD::shareQMProgressHUD(), &QMProgressHUD::spinnerShown);
         auto failed = std::make_shared<bool>(false);
         QMUserAPIManager::fetchUserLoginWithAutoLogin(QMCaller(QMAccountForm::kLoginFeedback), autoLogin, "player1",
                                                       "123456", nullptr, [failed](const QMError &) { *failed = true; });
+        if (answer.held)
+            QVERIFY(qmHeldAnswerTimesOut(**server, "login"));
         QVERIFY(qmWaitUntil([&] { return *failed; }));
         QMHTTPSessionManager::setTimeoutInterval(30000);
         QVERIFY(toasts.waitFor(toast));

@@ -717,12 +717,12 @@ private slots:
         QFETCH(int, answer);
         const BadAnswer bad = badAnswers().at(answer);
         (*server)->setCannedAnswer("searchkey", QString(), bad.answer);
-        QMSearchAPIManager::setHotWordsTimeoutInterval(qmAnswerIsHeld(bad.answer) ? kQMBadAnswerTimeoutMs : 0);
+        QMSearchAPIManager::setHotWordsTimeoutInterval(qmAnswerIsHeld(bad.answer) ? kQMHeldAnswerWaitMs : 0);
         QMSearchHelper *helper = QMSearchHelper::shareSearchHelper();
         helper->pushSearchViewController(host->nav);
         QTRY_VERIFY(!host->nav->isTransitioning());
         QMSearchPageViewController *page = helper->searchViewController();
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor("searchkey").isEmpty(); }));
+        QVERIFY(qmHeldAnswerTimesOut(**server, "searchkey"));
         // The hot words have their own network manager; their reply is gone once handled.
         QVERIFY(qmWaitUntil([] {
             for (auto *nam : qApp->findChildren<QNetworkAccessManager *>())

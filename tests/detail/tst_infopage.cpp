@@ -68,6 +68,17 @@ private slots:
         QVERIFY(thumbs.at(0)->property("qmImageURL").toString().startsWith((*server)->rootURL() + "/"));
     }
 
+    // The screenshots and the description stand on the page's white, the description's body in
+    // light grey (a scroll area paints its content in the style's grey unless told).
+    void partsStandOnThePageWhite()
+    {
+        QMGameDetailInfoViewController *info = openInfo("101");
+        QTRY_VERIFY(info->summaryLabel()->isVisible());
+        QCOMPARE(qmColourAt(info->gameIntroduceView(), QPoint(3, 30)), QColor(Qt::white));
+        QCOMPARE(qmColourAt(info->imageScrollV(), QPoint(5, 50)), QColor(Qt::white));
+        QVERIFY(qmNearColour(qmInkColour(info->summaryLabel()), QColor(170, 170, 170), 10));
+    }
+
     void relatedGames_data()
     {
         QTest::addColumn<int>("count");

@@ -108,6 +108,21 @@ private slots:
         qmSaveScreenshot(nav, "gift-detail");
     }
 
+    // The sections stand on the screen's white, their texts in light grey (a scroll area paints
+    // its content in the style's grey unless told).
+    void sectionsStandOnTheScreenWhite()
+    {
+        open("203");
+        const QList<QWidget *> sections = detail->sectionViews();
+        QCOMPARE(sections.size(), 3);
+        for (QWidget *s : sections) {
+            QCOMPARE(qmColourAt(s, QPoint(3, 45)), QColor(Qt::white));
+            QVERIFY(qmNearColour(qmInkColour(s->findChild<QLabel *>("sectionText")), QColor(170, 170, 170), 10));
+        }
+        QCOMPARE(qmColourAt(detail->giftContentScrollView(), QPoint(3, detail->giftContentScrollView()->height() - 3)),
+                 QColor(Qt::white));
+    }
+
     void buttonFollowsIsget_data()
     {
         QTest::addColumn<QJsonValue>("isget");

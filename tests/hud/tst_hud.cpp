@@ -151,12 +151,31 @@ private slots:
         QVERIFY(!QMProgressHUD::isSpinnerBlocking());
     }
 
-    // Toasts show one at a time, in order, each long enough to read: a sentence stays longer than
-    // a word, and the next waits for it. The same words twice in a row show once.
-    void toasts()
+    // A toast alone stays long enough to read its words: a sentence longer than a word (25
+    // characters take more than 3 seconds; the clock runs at least that long).
+    void toastAloneStaysToBeRead()
+    {
+        const QString sentence = "网络异常,无法确认本次操作是否已完成,正在核对余额";
+        QMProgressHUD::showMsgWithoutView(sentence);
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QPointer<QLabel> toast = static_cast<QLabel *>(QMProgressHUD::toastWidgets().first());
+        QCOMPARE(toast->text(), sentence);
+        QVERIFY((toast->geometry().center() - window->rect().center()).manhattanLength() <= 2);
+        QVERIFY(toast->width() <= 250 + 40);
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY(!toast);
+        QVERIFY(shown.elapsed() >= 3000);
+    }
+
+    // Toasts called in quick succession all show, one after the other (two at once would cover
+    // each other's words), centred: the first makes way for the next once it has been up 1.2 s,
+    // well before its own reading time (a sentence of 50 characters, 8 s alone), so newer words
+    // never wait long behind old ones. The same words twice in a row show once.
+    void toastsInQuickSuccessionTakeTurns()
     {
         QMToastRecorder rec;
-        const QString sentence = "网络异常,无法确认本次操作是否已完成,正在核对余额";
+        const QString sentence = QString("网络异常,无法确认本次操作是否已完成,正在核对余额").repeated(2);
         QMProgressHUD::showMsgWithoutView(sentence);
         QMProgressHUD::showNoNetworkMsg();
         QMProgressHUD::showNoNetworkMsg();
@@ -164,19 +183,45 @@ private slots:
         QCOMPARE(rec.messages(), QStringList({sentence, kQMNoNetworkMsg, kQMNoNetworkMsg}));
         QPointer<QLabel> first = static_cast<QLabel *>(QMProgressHUD::toastWidgets().first());
         QCOMPARE(first->text(), sentence);
-        QVERIFY((first->geometry().center() - window->rect().center()).manhattanLength() <= 2);
-        QVERIFY(first->width() <= 250 + 40);
         QElapsedTimer shown;
         shown.start();
-        QTRY_VERIFY(!first);
-        // 25 characters take more than 3 seconds to read (the clock runs at least that long).
-        QVERIFY(shown.elapsed() >= 3000);
-        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
-        QCOMPARE(static_cast<QLabel *>(QMProgressHUD::toastWidgets().first())->text(), kQMNoNetworkMsg);
+        QLabel *next = nullptr;
+        QVERIFY(qmWaitUntil([&] {
+            const auto toasts = QMProgressHUD::toastWidgets();
+            next = toasts.size() == 1 && toasts.first() != first ? static_cast<QLabel *>(toasts.first()) : nullptr;
+            return next != nullptr;
+        }));
+        QVERIFY(!first);
+        QVERIFY2(shown.elapsed() >= 1200 && shown.elapsed() < 8000, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(next->text(), kQMNoNetworkMsg);
+        QVERIFY((next->geometry().center() - window->rect().center()).manhattanLength() <= 2);
         // And then none: the repeated words did not show again.
         QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
         QTest::qWait(400);
         QCOMPARE(QMProgressHUD::toastWidgets().size(), 0);
+    }
+
+    // Words that waited over 3 s for their turn behind newer words (here a window held busy for
+    // longer than that) are no news any more and are not shown; the newest words still are.
+    void staleToastsAreDropped()
+    {
+        QMToastRecorder rec;
+        QMProgressHUD::showMsgWithoutView("first");
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 1);
+        QPointer<QWidget> first = QMProgressHUD::toastWidgets().first();
+        QMProgressHUD::showMsgWithoutView("stale");
+        QMProgressHUD::showMsgWithoutView("newest");
+        QVERIFY(rec.waitFor("newest"));
+        QThread::msleep(3500);
+        QStringList seen;
+        QVERIFY(qmWaitUntil([&] {
+            for (QWidget *t : QMProgressHUD::toastWidgets())
+                if (t != first && !seen.contains(static_cast<QLabel *>(t)->text()))
+                    seen << static_cast<QLabel *>(t)->text();
+            return !seen.isEmpty();
+        }));
+        QCOMPARE(seen, QStringList{"newest"});
+        QTRY_COMPARE(QMProgressHUD::toastWidgets().size(), 0);
     }
 
     void tapDismissesToast()

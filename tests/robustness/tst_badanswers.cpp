@@ -136,11 +136,7 @@ private slots:
         server = std::make_unique<QMTestServer>();
         qmTestWindow();
     }
-    void cleanup()
-    {
-        (*server)->clearCannedAnswers();
-        QMHTTPSessionManager::setTimeoutInterval(30000);
-    }
+    void cleanup() { qmDisarmBadAnswers(**server); }
 
     void everyCallTakesEveryBadAnswer_data()
     {
@@ -162,18 +158,13 @@ private slots:
         QMLoignModel::shareQMLogin()->setUid("1000");
         QMLoignModel::shareQMLogin()->setUsername("player1");
         QMLoignModel::shareQMLogin()->setToken("t");
-        (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
-        if (qmAnswerIsHeld(bad.answer))
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, c.ac, c.op);
-        (*server)->clearRequests();
+        qmArmBadAnswer(**server, c.ac, c.op, bad);
 
         auto outcome = std::make_shared<Outcome>();
         QSignalSpy ended(QMHTTPSessionManager::sharedClient(), &QNetworkAccessManager::finished);
         c.call(outcome);
-        QVERIFY(qmWaitUntil([&] { return !(*server)->requestsFor(c.ac).isEmpty(); }));
         // The reply's own handlers have run once the client reports it finished.
-        QVERIFY(qmWaitUntil([&] { return ended.count() > 0; }));
-        QVERIFY(qmWaitUntilQuiet());
+        QVERIFY(qmBadAnswerHandled(**server, c.ac, c.op, ended));
 
         QVERIFY(outcome->successes + outcome->failures <= 1);
         if (bad.transportFailure)
@@ -243,12 +234,11 @@ private slots:
         const auto bad = *std::find_if(answers.begin(), answers.end(), [&](const BadAnswer &a) { return answer == a.name; });
         QMLoignModel::shareQMLogin()->setUid("1000");
         QMLoignModel::shareQMLogin()->setToken("t");
-        (*server)->setCannedAnswer(c.ac, c.op, bad.answer);
-        if (qmAnswerIsHeld(bad.answer))
-            QMHTTPSessionManager::setTimeoutInterval(kQMBadAnswerTimeoutMs, c.ac, c.op);
+        qmArmBadAnswer(**server, c.ac, c.op, bad);
         QMToastRecorder toasts;
         auto outcome = std::make_shared<Outcome>();
         c.call(outcome);
+        QVERIFY(qmHeldAnswerTimesOut(**server, c.ac, c.op));
         QVERIFY(qmWaitUntil([&] { return outcome->failures > 0; }));
         QVERIFY(qmWaitUntil([&] { return !toasts.messages().isEmpty(); }));
         QCOMPARE(toasts.messages(), QStringList{toast});

@@ -1,3 +1,4 @@
+#include "QMBadAnswers.h"
 #include "QMSearchTestSupport.h"
 #include "QMScreenTestSupport.h"
 
@@ -113,12 +114,13 @@ private slots:
     void failedHotWordsLeaveHistoryAndSearch()
     {
         QMSearchHistory().addSearchText("旧词");
-        QMSearchAPIManager::setHotWordsTimeoutInterval(200);
+        QMSearchAPIManager::setHotWordsTimeoutInterval(kQMHeldAnswerWaitMs);
         QMCannedAnswer slow;
         slow.body = R"({"list":[{"word":"太迟"}]})";
-        slow.delayMs = 1500;
+        slow.held = true;
         (*server)->setCannedAnswer("searchkey", QString(), slow);
         open();
+        QVERIFY(qmHeldAnswerTimesOut(**server, "searchkey"));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE((*server)->requestsFor("searchkey").size(), 1);
         QVERIFY(page()->hotSearchTags().isEmpty());

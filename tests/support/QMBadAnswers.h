@@ -34,8 +34,9 @@ inline QList<BadAnswer> qmMakeBadAnswers()
                             + QByteArray(1024 * 1024, 'y') + "\"}";
     QMCannedAnswer dropped;
     dropped.dropConnection = true;
+    // Kept back until the row is over: the client's time-out ends it, whatever the machine's load.
     QMCannedAnswer slow = answerBody(R"({"status":1})");
-    slow.delayMs = 2000;
+    slow.held = true;
     // Never silent for long, so only a limit on the whole request ends it.
     QMCannedAnswer dripping = answerBody(R"({"status":1,"content":{},"list":[]})");
     dripping.dripMs = 40;
@@ -73,21 +74,31 @@ inline QList<BadAnswer> badAnswers()
 }
 
 
-// The request layer's time-out while a bad answer is armed: short enough for a held answer to
-// time out in a test.
+// The time a request whose answer the server holds has left once the server has it: short enough
+// for a test. Shortened only then: a time-out that ran from the sending could end, on a loaded
+// machine, before the server had even taken the request.
 inline constexpr int kQMBadAnswerTimeoutMs = 300;
+// The time-out such a request is sent with: the client still waits for as long as a loaded
+// server may take to take it.
+inline constexpr int kQMHeldAnswerWaitMs = 10 * 60 * 1000;
 // Whether an answer keeps the request running until the time-out ends it.
 inline bool qmAnswerIsHeld(const QMCannedAnswer &a)
 {
-    return a.delayMs > 0 || a.dripMs > 0;
+    return a.held || a.delayMs > 0 || a.dripMs > 0;
 }
 
-// Arms `bad` as the answer of `ac`/`op` and forgets the requests so far.
+// Arms `bad` as the answer of `ac`/`op` and forgets the requests so far; a held answer's request
+// is sent with kQMHeldAnswerWaitMs.
 void qmArmBadAnswer(QMSampleServer &server, const QString &ac, const QString &op, const BadAnswer &bad);
-// The sample server answers as itself again, with the default time-out.
+// The sample server answers as itself again (what it held is let go), with the default time-out.
 void qmDisarmBadAnswers(QMSampleServer &server);
-// Waits until `ac`/`op` was sent, its answer handled and the client quiet again (screens queue
-// their updates); `finished` spies on the request layer's network manager.
+// Once the server has a request for `ac` (and `op` unless empty), the requests on their way that
+// were sent with kQMHeldAnswerWaitMs (through the request layer or not) have kQMBadAnswerTimeoutMs
+// left; whether the server got it.
+bool qmHeldAnswerTimesOut(QMSampleServer &server, const QString &ac, const QString &op = QString());
+// Waits until `ac`/`op` was sent and reached the server, its answer handled (a held one's request
+// timed out) and the client quiet again (screens queue their updates); `finished` spies on the
+// request layer's network manager.
 bool qmBadAnswerHandled(QMSampleServer &server, const QString &ac, const QString &op, QSignalSpy &finished);
 // A spy on the request layer's finished replies.
 std::unique_ptr<QSignalSpy> qmFinishedSpy();

@@ -374,6 +374,15 @@ QColor qmInkColour(QWidget *item)
     return ink;
 }
 
+QColor qmColourAt(QWidget *widget, const QPoint &pos)
+{
+    if (!widget || !widget->isVisible())
+        return QColor();
+    QWidget *window = widget->window();
+    const QImage shot = window->grab(QRect(widget->mapTo(window, pos), QSize(1, 1))).toImage();
+    return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
+}
+
 bool qmNearColour(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance

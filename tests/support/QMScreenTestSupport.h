@@ -132,6 +132,8 @@ bool qmWaitUntilQuiet(int timeoutMs = kQMTestWaitMs);
 // The colour `item` is drawn in as its window shows it (any effect on it included): of its
 // pixels, the one farthest from the colour at its top-left corner, which is what lies behind it.
 QColor qmInkColour(QWidget *item);
+// The colour the window shows at `pos` (in `widget`'s coordinates).
+QColor qmColourAt(QWidget *widget, const QPoint &pos);
 // Whether `a` lies within `tolerance` of `b` in red, green and blue alike.
 bool qmNearColour(const QColor &a, const QColor &b, int tolerance = 40);
 // Whether `view` draws a picture round with a smooth edge: given an opaque picture and drawn on a

@@ -98,6 +98,8 @@ void QMGameDetailInfoViewController::setupViewsLayout()
     const int contentHeight = zp_bottom(m_gameIntroduceView) + (m_recommendView ? kRecommendHeight : 0);
     m_introduceContent->resize(QMScreen::width(), contentHeight);
     m_gameIntroduceScrollV->setWidget(m_introduceContent);
+    // The description and the screenshots stand on the page's white.
+    m_gameIntroduceScrollV->showBackgroundThrough();
     layoutPage();
 
     // Whether the game is followed, asked whether or not anyone is logged in.
@@ -125,6 +127,7 @@ void QMGameDetailInfoViewController::setupImageScrollView()
     m_magnifyImageArray = QList<QLabel *>(m_imageArray.size(), nullptr);
     content->resize(int(m_imageArray.size()) * m_screenshotStep + kMargin, rowHeight);
     m_imageScrollV->setWidget(content);
+    m_imageScrollV->showBackgroundThrough();
     connect(m_imageScrollV->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &QMGameDetailInfoViewController::loadScreenshotsInSight);
     loadScreenshotsInSight();

@@ -103,6 +103,8 @@ void QMGiftDetailViewController::setupViewsData()
         m_sectionTexts << textLab;
     }
     m_giftContentScrollView->setWidget(content);
+    // The sections stand on the screen's white.
+    m_giftContentScrollView->showBackgroundThrough();
 
     m_getGiftBtn = new QPushButton(QMGiftTableViewCell::giftButtonTitle(gift.isget), this);
     m_getGiftBtn->setObjectName(QStringLiteral("getGiftBtn"));

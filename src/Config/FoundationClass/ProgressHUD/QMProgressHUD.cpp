@@ -5,6 +5,7 @@
 #include "Platform/QMReadableText.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,11 +25,13 @@ constexpr int kToastPadY = 10;
 constexpr int kToastWindowMargin = 20;
 constexpr int kToastRadius = 20;
 constexpr int kFadeMs = 300;
-// A toast stays long enough to be read: 1.2 s for a word, about 170 ms a character for a
-// sentence (28 characters stay nearly 5 s), 8 s at most.
+// A toast alone stays long enough to be read: 1.2 s for a word, about 170 ms a character for a
+// sentence (28 characters stay nearly 5 s), 8 s at most. With newer words waiting it stays 1.2 s.
 constexpr int kToastStayMs = 1200;
 constexpr int kToastMsPerChar = 170;
 constexpr int kToastLongestStayMs = 8000;
+// Words that waited longer than this for their turn, with newer words behind them, are stale.
+constexpr qint64 kToastStaleMs = 3000;
 // Toasts waiting for the one shown; a flood keeps its latest.
 constexpr qsizetype kToastsWaiting = 8;
 constexpr int kSpinnerBox = 100;
@@ -84,8 +87,23 @@ public:
         show();
         raise();
         fade(1.0, [] {});
+        m_shown.start();
         const int stay = int(qBound<qsizetype>(qsizetype(kToastStayMs), text().size() * kToastMsPerChar, qsizetype(kToastLongestStayMs)));
-        QTimer::singleShot(kFadeMs + stay, this, [this] { dismiss(); });
+        m_stay.setSingleShot(true);
+        connect(&m_stay, &QTimer::timeout, this, [this] { dismiss(); });
+        m_stay.start(kFadeMs + stay);
+    }
+
+    // Newer words wait: this one goes once it has been up the shortest stay.
+    void hurry()
+    {
+        if (m_dismissing || !m_shown.isValid())
+            return;
+        const qint64 left = kFadeMs + kToastStayMs - m_shown.elapsed();
+        if (left <= 0)
+            dismiss();
+        else if (m_stay.remainingTime() > left)
+            m_stay.start(int(left));
     }
 
     void dismiss()
@@ -168,7 +186,16 @@ private:
     int m_textWidth = 0;
     QGraphicsOpacityEffect *m_effect = nullptr;
     bool m_dismissing = false;
+    QElapsedTimer m_shown;
+    QTimer m_stay;
 };
+
+// The toast shown, as the QMToast every toast is; never while it goes (its destroyed signal comes
+// from the widget's destructor, when it is a QMToast no more).
+QMToast *asToast(QWidget *toast)
+{
+    return static_cast<QMToast *>(toast);
+}
 
 } // namespace
 
@@ -323,17 +350,34 @@ void QMProgressHUD::showToastNow(const QString &message)
     // A hostile megabyte is cut before anything lays it out.
     const QString shown = qmReadableText(message, kQMScrollingTextLength);
     emit messageShown(shown);
-    // One at a time, each for its time: two at once would cover each other. The same words as
-    // the toast shown, or the last one waiting, are not said twice in a row.
+    // One at a time, since two at once would cover each other's words; the one shown makes way
+    // for newer words once it has been up the shortest stay. The same words as the toast shown,
+    // or the last one waiting, are not said twice in a row.
     if (m_toast) {
-        if (m_toastText == shown || (!m_waitingToasts.isEmpty() && m_waitingToasts.last() == shown))
+        if (m_toastText == shown || (!m_waitingToasts.isEmpty() && m_waitingToasts.last().text == shown))
             return;
         if (m_waitingToasts.size() >= kToastsWaiting)
             m_waitingToasts.removeFirst();
-        m_waitingToasts.append(shown);
+        WaitingToast waiting{shown, {}};
+        waiting.said.start();
+        m_waitingToasts.append(waiting);
+        asToast(m_toast)->hurry();
         return;
     }
     presentToast(shown);
+}
+
+void QMProgressHUD::presentNextToast()
+{
+    // Words overtaken by newer ones and kept waiting too long are no news any more; the newest
+    // words always show.
+    while (m_waitingToasts.size() > 1 && m_waitingToasts.first().said.elapsed() > kToastStaleMs)
+        m_waitingToasts.removeFirst();
+    if (m_waitingToasts.isEmpty())
+        return;
+    presentToast(m_waitingToasts.takeFirst().text);
+    if (m_toast && !m_waitingToasts.isEmpty())
+        asToast(m_toast)->hurry();
 }
 
 void QMProgressHUD::presentToast(const QString &text)
@@ -355,7 +399,7 @@ void QMProgressHUD::presentToast(const QString &text)
             this,
             [this] {
                 while (!m_toast && !m_waitingToasts.isEmpty())
-                    presentToast(m_waitingToasts.takeFirst());
+                    presentNextToast();
             },
             Qt::QueuedConnection);
     });

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <QWidget>
 class QMHUDSpinner;
 
-// The application's one channel for short messages and waiting indicators: toasts (one at a time,
-// each shown long enough to read its words), and a spinner
+// The application's one channel for short messages and waiting indicators: toasts (one at a time:
+// alone, long enough to read its words; with newer words waiting, 1.2 s; words left waiting too
+// long behind newer ones are dropped), and a spinner
 // with "加载中..." that blocks input (type 1) or lets it through (type 2). Every operation may be
 // called from any thread; drawing happens later on the GUI thread, each operation in one queued
 // step, in the order of the calls: a hideHUD called after a show runs after it.
@@ -42,8 +44,8 @@ public:
     static const QString &loadingText();
 
 signals:
-    // A toast's text as it shows, now or once those before it have gone: a long message is cut to
-    // a readable length.
+    // A toast's text as it is asked for, cut to a readable length: it shows now, after the one
+    // shown, or not at all once it is stale.
     void messageShown(const QString &message);
     void spinnerShown(unsigned type);
     void spinnerHidden();
@@ -54,14 +56,20 @@ private:
     QWidget *host() const;
     void showToastNow(const QString &message);
     void presentToast(const QString &text);
+    void presentNextToast();
     void showSpinnerNow(bool blocking);
     void hideSpinnerNow();
 
     QPointer<QWidget> m_host;
     QPointer<QMHUDSpinner> m_spinner;
-    // The toast shown, its text, and those waiting for it to go.
+    // The toast shown, its text, and those waiting for it to go (with how long since each was said).
+    struct WaitingToast
+    {
+        QString text;
+        QElapsedTimer said;
+    };
     QPointer<QWidget> m_toast;
     QString m_toastText;
-    QStringList m_waitingToasts;
+    QList<WaitingToast> m_waitingToasts;
     bool m_blocking = false;
 };
