@@ -848,12 +848,48 @@ QNetworkReply *sendForm(QMHTTPMethod method, QMAnswerOwner owner, QVariantMap &p
 
 } // namespace
 
+namespace {
+// At quit, what is under way is let go unanswered while the application is whole: no callback runs
+// (what an answer would have decided is left for the next run, as a killed client leaves it), and
+// the managers end their connections and threads now rather than inside the application's
+// destructor, which would leave their objects behind.
+void letGoAtQuit()
+{
+    QMJudged &judged = judgedCalls();
+    for (const auto &call : judged.waiting + judged.checking + judged.resolving)
+        end(*call);
+    judged.waiting.clear();
+    judged.checking.clear();
+    judged.resolving.clear();
+    const auto tasks = std::exchange(runningTasks(), {});
+    for (const QPointer<QNetworkReply> &reply : tasks) {
+        if (!reply)
+            continue;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        delete reply.data();
+    }
+    const auto managers = QCoreApplication::instance()->findChildren<QNetworkAccessManager *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    for (QNetworkAccessManager *manager : managers) {
+        if (manager->property("qmRequestRoad").toBool())
+            delete manager;
+    }
+}
+} // namespace
+
 QNetworkAccessManager *QMHTTPSessionManager::sharedClient()
 {
     static QPointer<QNetworkAccessManager> client;
+    static const bool letGo = [] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &letGoAtQuit);
+        return true;
+    }();
+    Q_UNUSED(letGo);
     // One that met an interim answer is left to the requests it still answers.
     if (!client || QMInterimAnswer::setAside(client)) {
         client = new QNetworkAccessManager(QCoreApplication::instance());
+        client->setProperty("qmRequestRoad", true);
         client->setCache(nullptr);
         // A call follows no redirect: one elsewhere would take the form (and a password in it) to
         // another host, and Qt follows a 301 or 302 of a POST with a GET without the form, whose
