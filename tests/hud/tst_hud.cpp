@@ -113,6 +113,41 @@ private slots:
         QCOMPARE(hidden.count(), 1);
     }
 
+    // The spinners of calls under way: one call that ends takes down no other's, and a blocking
+    // one stays blocking while a plain one comes and goes (a money tap's mask holds while another
+    // screen's list finishes).
+    void callsKeepEachOthersSpinners()
+    {
+        const QMCaller blocking(QMFeedback::BlockingSpinner);
+        const QMCaller plain(QMFeedback::Spinner);
+        blocking.began();
+        plain.began();
+        plain.ended();
+        qmSettle(0);
+        QVERIFY(QMProgressHUD::isSpinnerVisible());
+        QVERIFY(QMProgressHUD::isSpinnerBlocking());
+        plain.began();
+        blocking.ended();
+        qmSettle(0);
+        QVERIFY(QMProgressHUD::isSpinnerVisible());
+        QVERIFY(!QMProgressHUD::isSpinnerBlocking());
+        plain.ended();
+        qmSettle(0);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        // A screen that goes takes them all down.
+        blocking.began();
+        QMProgressHUD::hideHUD();
+        qmSettle(0);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+        blocking.ended(); // counts nothing below none
+        plain.began();
+        qmSettle(0);
+        QVERIFY(!QMProgressHUD::isSpinnerBlocking());
+        plain.ended();
+        qmSettle(0);
+        QVERIFY(!QMProgressHUD::isSpinnerVisible());
+    }
+
     // A hide called after a show runs after it, whichever spinner, whichever thread showed it, and
     // through a call's caller however soon its answer comes: nothing is left turning.
     void hideAfterShowRunsAfterIt_data()

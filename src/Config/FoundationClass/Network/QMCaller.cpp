@@ -9,16 +9,14 @@ void QMCaller::began() const
 {
     // The show is queued now, in one step as the hide is: the hide, which only the answer's
     // handling calls, always runs after it, however soon the answer comes.
-    if (wants(QMFeedback::BlockingSpinner))
-        QMProgressHUD::showProgressCircleHUD();
-    else if (wants(QMFeedback::Spinner))
-        QMProgressHUD::showAnimationHUD();
+    if (wants(QMFeedback::BlockingSpinner) || wants(QMFeedback::Spinner))
+        QMProgressHUD::callBegan(wants(QMFeedback::BlockingSpinner));
 }
 
 void QMCaller::ended() const
 {
     if (wants(QMFeedback::BlockingSpinner) || wants(QMFeedback::Spinner))
-        QMProgressHUD::hideHUD();
+        QMProgressHUD::callEnded(wants(QMFeedback::BlockingSpinner));
 }
 
 void QMCaller::refused(const QString &message) const

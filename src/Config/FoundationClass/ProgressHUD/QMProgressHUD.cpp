@@ -342,7 +342,33 @@ void QMProgressHUD::showHUDPublicMethodWithHUDType(unsigned type, const QString 
 void QMProgressHUD::hideHUD()
 {
     QMProgressHUD *hud = shareQMProgressHUD();
-    runOnGuiThread([hud] { hud->hideSpinnerNow(); });
+    runOnGuiThread([hud] {
+        hud->m_blockingCalls = hud->m_plainCalls = 0;
+        hud->hideSpinnerNow();
+    });
+}
+
+void QMProgressHUD::callBegan(bool blocking)
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    runOnGuiThread([hud, blocking] {
+        ++(blocking ? hud->m_blockingCalls : hud->m_plainCalls);
+        hud->showSpinnerNow(hud->m_blockingCalls > 0);
+    });
+}
+
+void QMProgressHUD::callEnded(bool blocking)
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    runOnGuiThread([hud, blocking] {
+        int &calls = blocking ? hud->m_blockingCalls : hud->m_plainCalls;
+        if (calls > 0)
+            --calls;
+        if (hud->m_blockingCalls > 0 || hud->m_plainCalls > 0)
+            hud->showSpinnerNow(hud->m_blockingCalls > 0);
+        else
+            hud->hideSpinnerNow();
+    });
 }
 
 void QMProgressHUD::showToastNow(const QString &message)

@@ -27,6 +27,11 @@ public:
     static void showHUDPublicMethodWithHUDType(unsigned type, const QString &message);
     static void hideHUD();
     static void showNoNetworkMsg();
+    // The spinner of a call under way: it shows while any call's does, blocking while any of
+    // theirs blocks, so one call that ends takes down no other's (a money tap's blocking mask
+    // stays up while another call's spinner goes). hideHUD takes them all down.
+    static void callBegan(bool blocking);
+    static void callEnded(bool blocking);
 
     // The window the HUD draws on; without one it uses the active or first visible window.
     static void setHostWindow(QWidget *window);
@@ -62,6 +67,9 @@ private:
 
     QPointer<QWidget> m_host;
     QPointer<QMHUDSpinner> m_spinner;
+    // The calls under way whose spinner shows, blocking and not.
+    int m_blockingCalls = 0;
+    int m_plainCalls = 0;
     // The toast shown, its text, and those waiting for it to go (with how long since each was said).
     struct WaitingToast
     {
