@@ -41,21 +41,23 @@ export APT_CONFIG="$scratch/apt.conf" DPKG_ADMINDIR="$scratch/dpkg"
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 
-# Holds `lock` for `seconds` as another apt would; it writes "released" to `mark` just before it
-# lets go.
-hold() { # LOCK SECONDS MARK
-  rm -f "$3"
+# Holds `lock` as another apt would, until the file `go` exists; it writes "released" to `mark`
+# just before it lets go. The test lets go only once setup has said that it waits: a loaded machine
+# may take any time to get there, and no clock decides.
+hold() { # LOCK MARK GO
+  rm -f "$2" "$3"
   "$python" - "$1" "$2" "$3" >"$scratch/holder.out" <<'PY' &
-import fcntl, sys, time
+import fcntl, os, sys, time
 lock = open(sys.argv[1], "a")
 fcntl.lockf(lock, fcntl.LOCK_EX)
 print("held", flush=True)
-time.sleep(float(sys.argv[2]))
-open(sys.argv[3], "w").write("released")
+while not os.path.exists(sys.argv[3]):
+    time.sleep(0.05)
+open(sys.argv[2], "w").write("released")
 lock.close()
 PY
   holder=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     grep -q held "$scratch/holder.out" 2>/dev/null && return 0
     sleep 0.05
   done
@@ -70,11 +72,24 @@ setup() { # WAIT
 # Each lock in turn: setup waits for it, says so (naming the holder), and goes on once it is free
 # (to apt-get's failure to find the packages in these empty lists, which it then says).
 for lock in "$scratch/lists/lock" "$scratch/dpkg/lock-frontend"; do
-  hold "$lock" 3 "$scratch/released"
-  setup 600
+  hold "$lock" "$scratch/released" "$scratch/go"
+  QM_APT_LOCK_WAIT=600 "$root/scripts/setup.sh" >"$scratch/out" 2>&1 &
+  waiting=$!
+  said=0
+  for _ in $(seq 3000); do
+    if grep -q "holds the package lock" "$scratch/out" 2>/dev/null; then
+      said=1
+      break
+    fi
+    kill -0 "$waiting" 2>/dev/null || break
+    sleep 0.1
+  done
+  touch "$scratch/go"
+  status=0
+  wait "$waiting" || status=$?
   wait "$holder" || true
   holder=""
-  [ -f "$scratch/released" ] || fail "setup ended while $lock was still held: $(cat "$scratch/out")"
+  [ "$said" -eq 1 ] || fail "setup did not say it waits for $lock: $(cat "$scratch/out")"
   [ "$status" -ne 0 ] || fail "setup succeeded without packages: $(cat "$scratch/out")"
   grep -q "holds the package lock .*waiting for it to finish, at most 10 minutes" "$scratch/out" ||
     fail "setup did not say it waits for $lock: $(cat "$scratch/out")"
@@ -84,7 +99,7 @@ for lock in "$scratch/lists/lock" "$scratch/dpkg/lock-frontend"; do
 done
 
 # Held past the wait: setup gives up, says what to do, and fails.
-hold "$scratch/dpkg/lock-frontend" 600 "$scratch/released"
+hold "$scratch/dpkg/lock-frontend" "$scratch/released" "$scratch/never"
 setup 1
 [ ! -f "$scratch/released" ] || fail "the lock was let go before setup gave up"
 [ "$status" -ne 0 ] || fail "setup succeeded while the lock was held: $(cat "$scratch/out")"
