@@ -762,6 +762,82 @@ private slots:
         QVERIFY(qmWaitUntil([&] { return sent(action) == 2; }));
     }
 
+    // A withdrawal's tap is reading the spendings when an exchange of the same earnings goes out
+    // from the other form (its answer lost after the server acted). The withdrawal, once read, goes
+    // over no record: it waits, told why, and the exchange's outcome stays open until decided.
+    void anotherSpendingOfTheMoneyMeanwhile()
+    {
+        QMBehaviorForm::setOutcomeWatchForTesting(60000, 300);
+        QMSampleAccount *account = logInFor("withdraw");
+        QVERIFY(account);
+        const QPointer<QPushButton> withdraw = open("withdraw");
+        QVERIFY(withdraw);
+        QVERIFY(qmWaitUntilQuiet());
+        QMCannedAnswer slow;
+        slow.held = true;
+        slow.actsLate = true;
+        (*server)->setCannedAnswer("profit", "spending", slow, 1);
+        (*server)->clearRequests();
+        qmTap(withdraw);
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
+        // The other form, driven past the mask as no user can.
+        auto *exchange = host->push(new QMChannelEarningsExchangeViewController, false);
+        exchange->coinMoneyTFd()->setText("10");
+        qmCan(**server, "profit", "exchange", "carried out, drop", 1);
+        exchange->coinExchangeButton()->click();
+        QVERIFY(qmWaitUntil([&] { return (*server)->requestsFor("profit", "exchange").size() == 1; }));
+        QVERIFY(qmWaitUntil([] { return QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings); }));
+        (*server)->releaseHeldAnswers();
+        QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE((*server)->requestsFor("profit", "withdrawalsub").size(), 0);
+        QCOMPARE(account->earnings, QString("310.00"));
+        const auto kept = QMMoneyOutcomeWatch::book().outcome(account->uid, kSpendsEarnings);
+        QVERIFY(kept);
+        QCOMPARE(kept->spending.operation, QString("收益兑换平台币"));
+        // Decided by what the server shows: the exchange was done.
+        QVERIFY(waitForNotice(told(kOutcomeDoneMsg, "exchange", "310.00")));
+    }
+
+    void noListBeforeTheSend_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("said"); // what the watch ends by saying
+        QTest::newRow("确认提现, income the form has not read") << "withdraw" << "done";
+        QTest::newRow("立即充值 into one's own account, no balance moves") << "settle own" << "undecided";
+    }
+    // The server refuses the list of spendings, so the spending goes with nothing to tell it
+    // by but the balance: that balance is read from the server just before it goes, not taken
+    // from the form, and a balance that did not move proves nothing.
+    void noListBeforeTheSend()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, said);
+        const MoneyActionRow &a = row(action);
+        QMBehaviorForm::setOutcomeWatchForTesting(1500, 300);
+        QMSampleAccount *account = logInFor(action);
+        QVERIFY(account);
+        const QPointer<QPushButton> button = open(action);
+        QVERIFY(button);
+        QVERIFY(qmWaitUntilQuiet());
+        if (action == "withdraw")
+            account->earnings = "370.00"; // income the form has not read
+        const bool earnings = spendsEarnings(action);
+        qmCan(**server, earnings ? "profit" : "quanrecharge", earnings ? "spending" : "list",
+              R"({"status":0,"msg":"系统繁忙"})", 1);
+        qmCan(**server, a.ac, a.op, "carried out, drop", 1);
+        (*server)->clearRequests();
+        qmTap(button);
+        QVERIFY(qmWaitUntil([&] { return sent(action) == 1; }));
+        const QString after = serverBalance(action);
+        if (said == "done")
+            QVERIFY(waitForNotice(told(kOutcomeDoneMsg, action, after)));
+        else
+            QVERIFY(waitForNotice(told(kOutcomeUndecidedMsg, action, after)));
+        QVERIFY(qmWaitUntilQuiet());
+        QCOMPARE(sent(action), 1);
+    }
+
     void runEndsWithTheRequestUnderWay_data()
     {
         QTest::addColumn<QString>("end");       // how the run ends
@@ -810,12 +886,16 @@ private slots:
                          {home.filePath("defaults.ini"), (*server)->endpoint(), "channel1", "888888", "50"});
             QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 1; }));
             QVERIFY(client.processId() > 0);
+            const qsizetype asked = (*server)->requests().size();
             ::kill(pid_t(client.processId()), end == "killed" ? SIGKILL : SIGTERM);
             QVERIFY(client.waitForFinished(kQMTestWaitMs));
             const QByteArray said = client.readAllStandardError();
             if (end == "terminated") {
                 QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0, said.constData());
                 QVERIFY2(said.contains("quit"), said.constData());
+                // Nothing ran after the end: no request went out, no timer was started.
+                QCOMPARE((*server)->requests().size(), asked);
+                QVERIFY2(!said.contains("Timers can only be used"), said.constData());
             } else {
                 QCOMPARE(client.exitStatus(), QProcess::CrashExit);
             }

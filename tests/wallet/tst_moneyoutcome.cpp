@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+
+#include <chrono>
 #include <climits>
 
 Q_DECLARE_METATYPE(QMMoneySpending)
@@ -139,8 +142,10 @@ private slots:
             << std::optional<QString>("112.00") << listed({old}) << std::optional<State>() << -1LL;
         QTest::newRow("income and nothing listed after the watch") << coinExchange() << kWatch + 0LL
             << std::optional<QString>("150.00") << listed({old}) << std::optional<State>() << -1LL;
+        // Without a list nothing proves it was not done (it may credit its own account).
         QTest::newRow("no list, the balance unchanged after the watch") << coinExchange(std::nullopt)
-            << kWatch + 0LL << std::optional<QString>("112.00") << unread << std::optional<State>() << -1LL;
+            << kWatch + 0LL << std::optional<QString>("112.00") << unread << std::optional(State::Undecided)
+            << 11200LL;
         QTest::newRow("an empty list before and after") << coinExchange(QStringList()) << kWatch + 0LL
             << std::optional<QString>("112.00") << listed({}) << std::optional<State>() << -1LL;
 
@@ -292,6 +297,41 @@ private slots:
                                 QMMoneyRead{now, "104.00", lines({{"R101", "-", "8.00"}, {"R100", "-", "5.00"}})}),
                      std::optional(State::Done));
         }
+    }
+
+    // One record per account and money: a spending never goes over another's, whatever state
+    // that one is in.
+    void oneRecordPerMoney()
+    {
+        const std::optional<QString> first = book->sending(kAccount, coinExchange());
+        QVERIFY(first);
+        QVERIFY(!book->sending(kAccount, coinExchange()));
+        book->failed(kAccount, kSpendsCoins, *first);
+        QVERIFY(!book->sending(kAccount, coinExchange()));
+        QCOMPARE(book->outcome(kAccount, kSpendsCoins)->id, *first);
+        // Another money, or another account, has its own.
+        QMMoneySpending earnings = coinExchange();
+        earnings.spends = kSpendsEarnings;
+        QVERIFY(book->sending(kAccount, earnings));
+        QVERIFY(book->sending("2002", coinExchange()));
+    }
+
+    // Without a clock of its own the book times the watch on the system's steady clock, which no
+    // one sets, and the record's times on the time of day.
+    void systemClocks()
+    {
+        QMMoneyOutcomeBook b(store.get());
+        const auto steady = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const qint64 before = steady();
+        const qint64 now = b.now();
+        QVERIFY(now >= before && now <= steady());
+        const qint64 wallBefore = QDateTime::currentMSecsSinceEpoch();
+        const qint64 wall = b.wallNow();
+        QVERIFY(wall >= wallBefore && wall <= QDateTime::currentMSecsSinceEpoch());
     }
 
     // A record that cannot be written first keeps its request from leaving.

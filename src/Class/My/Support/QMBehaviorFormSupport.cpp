@@ -358,11 +358,7 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
             if (uid() != account)
                 return;
             if (!lines && !error.refused) {
-                // Not read, so nothing is sent: the layer said why it sent nothing, or the login
-                // that asked has ended; otherwise the network failed, in the form's own words.
-                if (error.code != QMHTTPSessionManager::kCredentialsWithheldError &&
-                    error.code != QMHTTPSessionManager::kLoginChangedError)
-                    QMCaller(self.m_notSent).failed();
+                self.notRead(error);
                 return;
             }
             QMMoneySpending spending = described;
@@ -371,42 +367,102 @@ void MoneyAction::sendNow(const QMHold &hold, const Send &send) const
                 for (const QMSpendingLine &line : *lines)
                     ids << line.id;
                 spending.listedBefore = ids;
-            }
-            // Written down, on disk, before a byte goes: however this run ends, the next finds it.
-            QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
-            const std::optional<QString> id = book.sending(account, spending);
-            if (!id) {
-                QMProgressHUD::showMsgWithoutView(kOutcomeNotRecordedMsg);
+                self.sendRecorded(hold, send, account, spending);
                 return;
             }
-            const QString spends = spending.spends;
-            MoneyReply reply;
-            // Answered, whatever the answer said: what became of it is known. A failure has
-            // been handled by then, as its callback runs first.
-            reply.settled = [account, spends, id = *id](bool answered) {
-                if (answered)
-                    QMMoneyOutcomeWatch::book().settled(account, spends, id);
-            };
-            reply.failed = [self, hold, account, spends, id = *id](const QMError &failure) {
-                QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
-                // An answer came (a refusal, or one dropped for a login that has ended), or the
-                // request never left: what became of it is known.
-                if (failure.refused || failure.code == QMHTTPSessionManager::kLoginChangedError ||
-                    failure.code == QMHTTPSessionManager::kCredentialsWithheldError) {
-                    book.settled(account, spends, id);
+            // No list to tell it by: the balance as the server has it now is what a later read
+            // measures it against, not the figure the form was opened with.
+            self.readBalance(spending, [self, hold, send, account, spending](const QString &figure) mutable {
+                if (uid() != account)
                     return;
-                }
-                if (!QMHTTPSessionManager::mayHaveReachedServer(failure)) {
-                    book.settled(account, spends, id);
-                    QMCaller(self.m_notSent).failed();
-                    return;
-                }
-                // The form shows what the first read found (the watch shows each read on the
-                // forms of the money), keeping the trigger until it is on it.
-                QMMoneyOutcomeWatch::instance()->opened(account, spends, id, [hold] {});
-            };
-            send(hold, reply);
+                spending.beforeCents = QMMoneyOutcomeBook::cents(figure).value_or(-1);
+                self.sendRecorded(hold, send, account, spending);
+            });
         });
+}
+
+void MoneyAction::notRead(const QMError &error) const
+{
+    // Not read, so nothing is sent: the layer said why it sent nothing, or the login that asked
+    // has ended; otherwise the network failed, in the form's own words.
+    if (error.code != QMHTTPSessionManager::kCredentialsWithheldError &&
+        error.code != QMHTTPSessionManager::kLoginChangedError)
+        QMCaller(m_notSent).failed();
+}
+
+void MoneyAction::readBalance(const QMMoneySpending &spending, std::function<void(const QString &figure)> read) const
+{
+    const MoneyAction self = *this;
+    // A refusal says the server's reason, and nothing goes out.
+    const QMCaller caller(m_form.data(), QMFeedback::BlockingSpinner | QMFeedback::RefusalToast);
+    const auto failed = [self](const QMError &error) { self.notRead(error); };
+    if (spending.spends == kSpendsVouchers) {
+        QMBehaviorAPIManager::fetchExchangeGameListWithCompletionHandlerSuccess(
+            caller,
+            [read, appid = spending.appid](const QList<QMBehaviorExchangeGameTicketModel> &games) {
+                QString figure;
+                for (const QMBehaviorExchangeGameTicketModel &g : games)
+                    if (g.ID == appid)
+                        figure = g.daibi;
+                read(figure);
+            },
+            failed);
+        return;
+    }
+    QMMyAPIManager::userUpdataCompletionHandlerSuccess(
+        caller,
+        [read, earnings = spending.spends == kSpendsEarnings] {
+            // The answer has just written the session's figures.
+            const QMLoignModel *session = QMLoignModel::shareQMLogin();
+            read(earnings ? session->allEarnings() : session->money());
+        },
+        failed);
+}
+
+void MoneyAction::sendRecorded(const QMHold &hold, const Send &send, const QString &account,
+                               const QMMoneySpending &spending) const
+{
+    QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
+    const QString spends = spending.spends;
+    if (book.outcome(account, spends)) {
+        // Another spending of this money went out while this one was being read (the other form
+        // of the earnings): it is told, and this one waits for it.
+        QMMoneyOutcomeWatch::instance()->tell(account, spends);
+        return;
+    }
+    // Written down, on disk, before a byte goes: however this run ends, the next finds it.
+    const std::optional<QString> id = book.sending(account, spending);
+    if (!id) {
+        QMProgressHUD::showMsgWithoutView(kOutcomeNotRecordedMsg);
+        return;
+    }
+    const MoneyAction self = *this;
+    MoneyReply reply;
+    // Answered, whatever the answer said: what became of it is known. A failure has been handled
+    // by then, as its callback runs first.
+    reply.settled = [account, spends, id = *id](bool answered) {
+        if (answered)
+            QMMoneyOutcomeWatch::book().settled(account, spends, id);
+    };
+    reply.failed = [self, hold, account, spends, id = *id](const QMError &failure) {
+        QMMoneyOutcomeBook &book = QMMoneyOutcomeWatch::book();
+        // An answer came (a refusal, or one dropped for a login that has ended), or the request
+        // never left: what became of it is known.
+        if (failure.refused || failure.code == QMHTTPSessionManager::kLoginChangedError ||
+            failure.code == QMHTTPSessionManager::kCredentialsWithheldError) {
+            book.settled(account, spends, id);
+            return;
+        }
+        if (!QMHTTPSessionManager::mayHaveReachedServer(failure)) {
+            book.settled(account, spends, id);
+            QMCaller(self.m_notSent).failed();
+            return;
+        }
+        // The form shows what the first read found (the watch shows each read on the forms of the
+        // money), keeping the trigger until it is on it.
+        QMMoneyOutcomeWatch::instance()->opened(account, spends, id, [hold] {});
+    };
+    send(hold, reply);
 }
 
 QLabel *addRow(QGridLayout *grid, const QString &caption, QWidget *field)

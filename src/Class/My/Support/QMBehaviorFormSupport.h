@@ -100,6 +100,10 @@ public:
 private:
     void afterCheck(QObject *trigger, std::function<void(const QMHold &hold)> go) const;
     void sendNow(const QMHold &hold, const Send &send) const;
+    void notRead(const QMError &error) const;
+    void readBalance(const QMMoneySpending &spending, std::function<void(const QString &figure)> read) const;
+    void sendRecorded(const QMHold &hold, const Send &send, const QString &account,
+                      const QMMoneySpending &spending) const;
     QPointer<QObject> m_form;
     Describe m_describe;
     Show m_show;

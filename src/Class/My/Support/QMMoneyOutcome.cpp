@@ -198,7 +198,8 @@ void QMMoneyOutcomeBook::remove(const QString &account, const QString &spends)
 
 std::optional<QString> QMMoneyOutcomeBook::sending(const QString &account, const QMMoneySpending &spending)
 {
-    if (account.isEmpty() || spending.spends.isEmpty())
+    // One record per account and money: a spending never goes over another's.
+    if (account.isEmpty() || spending.spends.isEmpty() || outcome(account, spending.spends))
         return std::nullopt;
     Outcome o;
     o.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -346,7 +347,6 @@ std::optional<QMMoneyOutcomeBook::State> QMMoneyOutcomeBook::read(const QString 
     const bool fell = figure && s.beforeCents >= 0 && s.amountCents >= 0 && matches(s.beforeCents - figureCents);
     const qint64 from = m_watchFrom.value(watchKey(account, spends, o->id), r.askedAt);
     const bool afterWatch = r.askedAt - from >= m_watchMs;
-    const bool unchanged = figure && figureCents == s.beforeCents;
 
     if (s.listedBefore) {
         // The list was read before it went out: the list decides, the balance alone never does
@@ -364,15 +364,12 @@ std::optional<QMMoneyOutcomeBook::State> QMMoneyOutcomeBook::read(const QString 
         }
     } else if (fell) {
         o->state = State::Done;
-    } else if (!afterWatch) {
+    } else if (!afterWatch || !figure) {
         return State::Open;
-    } else if (unchanged) {
-        close(account, spends);
-        return std::nullopt;
-    } else if (figure) {
-        o->state = State::Undecided;
     } else {
-        return State::Open;
+        // Without a list, nothing proves it was not done: a balance that did not move may be a
+        // spending that credits its own account, or income that made up for it.
+        o->state = State::Undecided;
     }
     o->nowCents = figure ? figureCents : -1;
     save(account, *o);

@@ -73,13 +73,13 @@ struct QMMoneyRead
 // run that ended with it under way (quit, killed, a crash, a power cut), which the next run finds
 // as it was written. An open outcome is closed only by a read of the server:
 // - done: the money's list of spendings shows a new one of this amount and kind, or (where no list
-//   could be read before it went out) the balance fell by exactly the amount. A rise is income,
-//   never the spending. Told, it stays until the user has read it.
+//   could be read before it went out) the balance, read just before it went out, fell by exactly
+//   the amount. A rise is income, never the spending. Told, it stays until the user has read it.
 // - not done: a read asked once the watch is over (long after any server would still act on the
-//   request) shows none: no new spending listed, or (without the list) the balance unchanged.
-// - undecided: a read after the watch shows something else (another spending listed, a balance
-//   moved by another amount, with no list to tell): the user is told to check the records, and
-//   then decides.
+//   request) lists no new spending.
+// - undecided: a read after the watch shows something else (another spending listed; with no list
+//   to tell, any balance but one fallen by the amount): the user is told to check the records,
+//   and then decides.
 // While no read succeeds it stays open, however long. Kept in the settings under the account and
 // the money, with nothing secret: figures, ids, times. The watch is timed on a steady clock that
 // no one sets, in memory: it starts when the failure is seen, or when a run first finds the

@@ -478,7 +478,8 @@ void QMMoneyOutcomeWatch::quitting()
 {
     m_quitting = true;
     m_clock.stop();
-    for (const QPointer<QMMoneyLook> &l : std::as_const(m_looks))
+    // A copy: each look leaves the list as it ends.
+    for (const QPointer<QMMoneyLook> &l : QList<QPointer<QMMoneyLook>>(m_looks))
         if (l)
             l->end();
 }

@@ -264,10 +264,6 @@ void QMChannelEarningsExchangeViewController::exchangeButtonClick()
         },
         [this](const std::function<void()> &shown) {
             m_balanceLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
-    // shows them as they are.
-    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_balanceLabel,
-            [label = m_balanceLabel](const QString &earnings) { label->setText(earnings); });
             shown();
         });
     // The coin and the voucher buttons make one exchange between them.

@@ -87,10 +87,6 @@ void QMChannelEarningsWithdrawViewController::withdrawBtnClick()
         },
         [this](const std::function<void()> &shown) {
             m_moneyLabel->setText(QMLoignModel::shareQMLogin()->allEarnings());
-    // Whatever read the earnings since (the watch of an outcome, a tap, a refresh), the form
-    // shows them as they are.
-    connect(QMLoignModel::shareQMLogin(), &QMLoignModel::allEarningsChanged, m_moneyLabel,
-            [label = m_moneyLabel](const QString &earnings) { label->setText(earnings); });
             shown();
         });
     withdrawal.press(m_withdrawButton, [self = QPointer<QMViewController>(this),
