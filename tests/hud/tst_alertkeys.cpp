@@ -98,7 +98,7 @@ private slots:
                 key(Qt::Key_Space, " ");
             else
                 type(QString(c));
-            qmSettle(0);
+            QCoreApplication::sendPostedEvents();
         }
         QVERIFY(shows(alert));
         QCOMPARE(read, 0);
@@ -127,7 +127,7 @@ private slots:
         type("a");
         QVERIFY(qmWaitUntil([&] { return alert->keysArmed(); }));
         key(Qt::Key_Return, QString(), 120);
-        qmSettle(0);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(shows(alert));
         QVERIFY(qmWaitUntil([&] { return alert->keysArmed(); }));
         key(Qt::Key_Return, QString(), 1500);

@@ -11,6 +11,8 @@
 #include "Platform/QMScreen.h"
 #include "Platform/QMTableView.h"
 #include "Class/My/APIManager/QMUserAPIManager.h"
+#include "Class/My/Support/QMMoneyOutcomeWatch.h"
+#include "Platform/QMAlertController.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -541,6 +544,20 @@ bool qmLogIn(const QString &name, const QString &password)
     // The password stored, the session's follow-up calls answered.
     qmWaitUntilQuiet();
     return *ok;
+}
+
+QString qmMoneyNoticeShown()
+{
+    QMAlertController *alert = QMMoneyNotice::shown();
+    return alert && alert->isVisible() ? alert->message() : QString();
+}
+
+void qmReadMoneyNotice()
+{
+    QPointer<QMAlertController> alert = QMMoneyNotice::shown();
+    QVERIFY(alert);
+    qmTap(alert->actionButton(kOutcomeReadTitle));
+    QTRY_VERIFY(!alert || !alert->isVisible());
 }
 
 QMCannedAnswer qmCanned(const QByteArray &cell)

@@ -153,6 +153,11 @@ bool qmShowsFocusFrame(QWidget *widget);
 // Logs an account in through the account call, as the login screen does.
 bool qmLogIn(const QString &name = QStringLiteral("player1"), const QString &password = QStringLiteral("123456"));
 
+// What the money alert shown now says; empty when none is shown.
+QString qmMoneyNoticeShown();
+// The user reads the money alert shown: taps its one action, and it goes.
+void qmReadMoneyNotice();
+
 // A canned answer from a table cell: "http 500", "drop" and "html" stand for transport failures,
 // "carried out, drop" for a call the server carries out before it drops the connection, anything
 // else is the JSON body.

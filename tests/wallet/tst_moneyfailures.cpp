@@ -75,13 +75,6 @@ QString told(const QString &format, const QString &action, const QString &fourth
     QString text = format;
     return text.replace("%1", a.operation).replace("%2", a.amount).replace("%3", a.money).replace("%4", fourth);
 }
-
-// What an alert of a money outcome says now; empty when none is shown.
-QString noticeShown()
-{
-    QMAlertController *alert = QMMoneyNotice::shown();
-    return alert && alert->isVisible() ? alert->message() : QString();
-}
 } // namespace
 
 // A request that may move money, whose answer never came: the server may have carried it out
@@ -201,14 +194,6 @@ class MoneyFailureTest : public QMServerTest
         QMMyAPIManager::userUpdataCompletionHandlerSuccess(QMCaller(), [done] { *done = true; }, nullptr);
         return qmWaitUntil([done] { return *done; }) && qmWaitUntilQuiet() ? account : nullptr;
     }
-    // The user reads the alert shown: taps its one action.
-    void readNotice()
-    {
-        QPointer<QMAlertController> alert = QMMoneyNotice::shown();
-        QVERIFY(alert);
-        qmTap(alert->actionButton(kOutcomeReadTitle));
-        QTRY_VERIFY(!alert || !alert->isVisible());
-    }
     // Whether a tap on `button` lands on the alert shown, wherever on it.
     static bool coveredByNotice(QWidget *button)
     {
@@ -217,7 +202,7 @@ class MoneyFailureTest : public QMServerTest
         QWidget *under = button->window()->childAt(at);
         return alert && alert->isVisible() && under && (under == alert || alert->isAncestorOf(under));
     }
-    bool waitForNotice(const QString &text) { return qmWaitUntil([&] { return noticeShown() == text; }); }
+    bool waitForNotice(const QString &text) { return qmWaitUntil([&] { return qmMoneyNoticeShown() == text; }); }
     // The spendings of the money of `action` that reached the server, from either earnings form.
     qsizetype sent(const QString &action)
     {
@@ -308,7 +293,7 @@ private slots:
 
         // A tap meets the alert; once it is read, the next one goes out.
         QVERIFY(coveredByNotice(button));
-        readNotice();
+        qmReadMoneyNotice();
         QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
         QTRY_VERIFY(button && !qmIsHeld(button));
         QVERIFY(qmWaitUntilQuiet());
@@ -362,7 +347,7 @@ private slots:
         QVERIFY(waitForNotice(told(kOutcomeUnknownMsg, action)));
         QVERIFY(qmWaitUntilQuiet());
         QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
-        readNotice();
+        qmReadMoneyNotice();
 
         // A host goes before the next comes: the alerts show on the one that stays.
         if (scenario == "two forms on the same money") {
@@ -398,17 +383,17 @@ private slots:
             QVERIFY(waitForNotice(told(kOutcomeCheckRefusedMsg, action, "请先登录")));
         else
             QVERIFY(qmWaitUntil(
-                [&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
+                [&] { return qmMoneyNoticeShown().startsWith(told(kOutcomeWaitMsg, action).section("请", 0, 0)); }));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(action), 1);
         if (scenario == "server acting late") {
             // The seconds it says count down while it shows.
-            const auto seconds = [] { return noticeShown().section("请", -1).section("秒", 0, 0).toInt(); };
+            const auto seconds = [] { return qmMoneyNoticeShown().section("请", -1).section("秒", 0, 0).toInt(); };
             const int first = seconds();
             QVERIFY(first > 0);
             QVERIFY(qmWaitUntil([&] { return seconds() > 0 && seconds() < first; }));
         }
-        readNotice();
+        qmReadMoneyNotice();
         QTRY_VERIFY(button && !qmIsHeld(button) && !qmIsHeld(host->top()));
 
         // The server acts now: the watch tells it without a tap, and shows it on the form.
@@ -422,7 +407,7 @@ private slots:
         QVERIFY(coveredByNotice(button));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(sent(action), 1);
-        readNotice();
+        qmReadMoneyNotice();
         QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
     }
 
@@ -471,7 +456,7 @@ private slots:
         const qsizetype asked = reads();
         QTest::qWait(700);
         QCOMPARE(reads(), asked);
-        readNotice();
+        qmReadMoneyNotice();
 
         // The network is back: the tap reads first, finds the spending, and sends nothing.
         disconnected.dismiss();
@@ -581,7 +566,7 @@ private slots:
             QVERIFY(qmWaitUntil([&] { return !QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)); }));
             QVERIFY(waitForNotice(told(kOutcomeNotDoneMsg, action, before)));
             QVERIFY(toasts.messages().isEmpty());
-            readNotice();
+            qmReadMoneyNotice();
         } else {
             QVERIFY(toasts.waitFor(notSentMessage(action)));
             QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(spendsOf(action)));
@@ -683,7 +668,7 @@ private slots:
         qmTap(payType->payButton());
         QVERIFY(waitForNotice(kOrderMayHoldVouchersMsg.arg("60.00", "32.00", "星海纪元代金券(20.00)")));
         QVERIFY(qmWaitUntilQuiet());
-        readNotice();
+        qmReadMoneyNotice();
         QTRY_VERIFY(!qmIsHeld(payType->payButton()));
 
         qmTap(payType->payButton());
@@ -692,7 +677,7 @@ private slots:
         QCOMPARE((*server)->requestsFor("channel", "daibicharge").size(), 2);
         QVERIFY(browser.opened().isEmpty());
         QVERIFY(toasts.messages().isEmpty());
-        readNotice();
+        qmReadMoneyNotice();
 
         host->nav->popViewControllerAnimated(true);
         QVERIFY(host->waitForTop<QMBechaviorGameTicketRechargeViewController>());
@@ -915,7 +900,7 @@ private slots:
             QVERIFY(waitForNotice(told(kOutcomeDoneMsg, "withdraw", "270.00")));
             QCOMPARE(QMMoneyNotice::shownForTesting(),
                      (QStringList{told(kOutcomeInterruptedMsg, "withdraw"), told(kOutcomeDoneMsg, "withdraw", "270.00")}));
-            readNotice();
+            qmReadMoneyNotice();
             QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings));
             const QPointer<QPushButton> button = open("withdraw");
             QVERIFY(button);
@@ -923,13 +908,13 @@ private slots:
         } else {
             // Read, the alert leaves the outcome open: a tap reads the server and sends nothing.
             QVERIFY(qmWaitUntilQuiet());
-            readNotice();
+            qmReadMoneyNotice();
             const QPointer<QPushButton> button = open("withdraw");
             QVERIFY(button);
             QVERIFY(qmWaitUntilQuiet());
             qmTap(button);
             QVERIFY(qmWaitUntil(
-                [&] { return noticeShown().startsWith(told(kOutcomeWaitMsg, "withdraw").section("请", 0, 0)); }));
+                [&] { return qmMoneyNoticeShown().startsWith(told(kOutcomeWaitMsg, "withdraw").section("请", 0, 0)); }));
             QVERIFY(qmWaitUntilQuiet());
             QVERIFY(QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsEarnings));
         }
@@ -1049,10 +1034,9 @@ private slots:
                                                       nullptr);
         QVERIFY(qmWaitUntil([&] { return *in && QMLoignModel::shareQMLogin()->uid() == next->uid; }));
         host = std::make_unique<QMScreenHost>();
-        qmSettle(300);
+        // What the owner's outcome said is gone with its session, once the login is taken in.
+        QVERIFY(qmWaitUntil([] { return qmMoneyNoticeShown().isEmpty(); }));
         QCOMPARE((*server)->heldAnswers(), 1);
-        // What the owner's outcome said is gone with its session.
-        QCOMPARE(noticeShown(), QString());
         (*server)->clearRequests();
         const QStringList toldBefore = QMMoneyNotice::shownForTesting();
 
@@ -1060,14 +1044,15 @@ private slots:
         (*server)->releaseHeldAnswers();
         QVERIFY(qmWaitUntil([&] { return (*server)->heldAnswers() == 0; }));
         QVERIFY(qmWaitUntilQuiet());
-        // Nothing read with the other's login for the owner's outcome, nothing said.
+        // Nothing read for the owner's outcome once it left, with any login: its look ended
+        // before its balances (a login asks none by itself).
         const auto reads = [&](const QString &ac, const QString &op) { return (*server)->requestsFor(ac, op).size(); };
         if (figure != "watched") {
             QCOMPARE(reads("common", "recache"), 0);
             QCOMPARE(reads("unionapp", ""), 0);
         }
         QCOMPARE(QMMoneyNotice::shownForTesting(), toldBefore);
-        QCOMPARE(noticeShown(), QString());
+        QCOMPARE(qmMoneyNoticeShown(), QString());
         const auto kept = QMMoneyOutcomeWatch::book().outcome(owner->uid, spends);
         QVERIFY(kept);
         QCOMPARE(kept->state, QMMoneyOutcomeBook::State::Open);
@@ -1174,7 +1159,7 @@ private slots:
                                              : told(kOutcomeNotDoneMsg, "coins", after)));
         QCOMPARE(QMMoneyNotice::shown()->parentWidget(), delegate.window());
         QCOMPARE(QMMoneyNotice::shownForTesting().size(), 1);
-        readNotice();
+        qmReadMoneyNotice();
         QVERIFY(!QMBehaviorForm::MoneyAction::outcomeOpen(kSpendsCoins));
         // The watch has ended: a while later, nothing more is asked.
         QVERIFY(qmWaitUntilQuiet());

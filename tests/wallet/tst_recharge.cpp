@@ -41,6 +41,12 @@
 QString QMSampleWalletMoney(long long cents);
 
 namespace {
+// The time a user lets pass before a tap that is no second click of the last one.
+void afterDoubleClickTime()
+{
+    qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+}
+
 struct BrowserAnswer
 {
     int status = 0;
@@ -179,8 +185,6 @@ class CoinRechargeTest : public QMServerTest
         return browser.opened().last();
     }
 
-    // The time a user lets pass before a tap that is no second click of the last one.
-    static void afterDoubleClickTime() { qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
     // Whether 去支付 shows that it is held: it says that the payment page is opening, cannot be
     // pressed, and looks other than when it can (`idle`: its look then, when known).
     static bool showsHeld(QPushButton *pay, const QImage &idle = QImage())
@@ -906,19 +910,6 @@ class VoucherOrderTest : public QMServerTest
     {
         return QUrlQuery(orderTextOf(cashier)).queryItemValue("total_fee", QUrl::FullyDecoded);
     }
-    static QString noticeShown()
-    {
-        QMAlertController *alert = QMMoneyNotice::shown();
-        return alert && alert->isVisible() ? alert->message() : QString();
-    }
-    static void readNotice()
-    {
-        QPointer<QMAlertController> alert = QMMoneyNotice::shown();
-        QVERIFY(alert);
-        qmTap(alert->actionButton(kOutcomeReadTitle));
-        QTRY_VERIFY(!alert || !alert->isVisible());
-    }
-    static void afterDoubleClickTime() { qmSettle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100); }
 
     void setUpCase() override { host = std::make_unique<QMScreenHost>(); }
     void tearDownCase() override { host.reset(); }
@@ -982,13 +973,13 @@ private slots:
 
         afterDoubleClickTime();
         qmTap(payType->payButton());
-        QVERIFY(qmWaitUntil([&] { return noticeShown() == kPayableChangedMsg.arg("16.00", "4.00"); }));
+        QVERIFY(qmWaitUntil([&] { return qmMoneyNoticeShown() == kPayableChangedMsg.arg("16.00", "4.00"); }));
         QVERIFY(qmWaitUntilQuiet());
         QCOMPARE(orders(), 2);
         QCOMPARE(browser.opened().size(), 1);
         QVERIFY(payType->payableLabel()->isVisible());
         QCOMPARE(payType->payableLabel()->text(), QString("需要支付16.00元"));
-        readNotice();
+        qmReadMoneyNotice();
 
         QTRY_VERIFY(!qmIsHeld(payType->payButton()));
         afterDoubleClickTime();
@@ -1059,7 +1050,7 @@ private slots:
         if (!toast.isEmpty())
             QVERIFY(toasts.waitFor(toast));
         else
-            QVERIFY(qmWaitUntil([&] { return noticeShown() == notice; }));
+            QVERIFY(qmWaitUntil([&] { return qmMoneyNoticeShown() == notice; }));
         QTRY_VERIFY(!qmIsHeld(payType->payButton()));
         back.dismiss();
         QMSetDomainName((*server)->endpoint());

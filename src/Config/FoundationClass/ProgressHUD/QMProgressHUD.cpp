@@ -106,6 +106,8 @@ public:
             m_stay.start(int(left));
     }
 
+    int stayMs() const { return m_dismissing ? 0 : m_stay.interval(); }
+
     void dismiss()
     {
         if (m_dismissing)
@@ -506,6 +508,12 @@ void QMProgressHUD::dropToastsForTesting()
     QMProgressHUD *hud = shareQMProgressHUD();
     hud->m_waitingToasts.clear();
     delete hud->m_toast.data();
+}
+
+int QMProgressHUD::toastStayMs()
+{
+    QMProgressHUD *hud = shareQMProgressHUD();
+    return hud->m_toast ? asToast(hud->m_toast)->stayMs() : -1;
 }
 
 QList<QWidget *> QMProgressHUD::toastWidgets()

@@ -43,6 +43,9 @@ public:
     static bool isSpinnerBlocking();
     static QWidget *spinnerWidget();
     static QList<QWidget *> toastWidgets();
+    // How long the toast shown was last set to stay, fading in included, in ms; -1 with none
+    // (tests: what the HUD decided, whatever the machine's speed).
+    static int toastStayMs();
     // Closes the toast shown and forgets those waiting (tests, between cases).
     static void dropToastsForTesting();
 
